@@ -1,0 +1,57 @@
+#pragma once
+// Date-time value: days since 30 December 1899 with the time of day as fraction, so that zero is the
+// "empty" date the records and statements test for, and date arithmetic works in days.
+#include "platform/format.h"
+
+#include <cstdint>
+#include <string>
+
+struct TDateTime {
+    double Value = 0.0;
+
+    constexpr TDateTime() = default;
+    constexpr explicit TDateTime(double v) : Value(v) {}
+    bool IsZero() const { return Value == 0.0; }
+    friend bool operator==(TDateTime a, TDateTime b) { return a.Value == b.Value; }
+    friend auto operator<=>(TDateTime a, TDateTime b) { return a.Value <=> b.Value; }
+};
+
+struct TDateTimeParts {
+    int Year = 1899, Month = 12, Day = 30;
+    int Hour = 0, Minute = 0, Second = 0, MilliSecond = 0;
+};
+
+bool IsValidDate(int y, int m, int d);
+bool TryEncodeDateTime(int y, int m, int d, int h, int n, int s, int ms, TDateTime& out);
+// Raise EConvertError on impossible values.
+TDateTime EncodeDate(int y, int m, int d);
+TDateTime EncodeTime(int h, int n, int s, int ms = 0);
+TDateTime EncodeDateTime(int y, int m, int d, int h, int n, int s, int ms = 0);
+TDateTimeParts DecodeDateTime(TDateTime dt);
+
+TDateTime Now();
+TDateTime Date();
+TDateTime DateOf(TDateTime dt);
+TDateTime TimeOf(TDateTime dt);
+TDateTime IncDay(TDateTime dt, double days);
+TDateTime IncSecond(TDateTime dt, int64_t seconds);
+TDateTime IncMilliSecond(TDateTime dt, int64_t ms);
+// Whole seconds between two values, always zero or more.
+int64_t SecondsBetween(TDateTime a, TDateTime b);
+int64_t MilliSecondsBetween(TDateTime a, TDateTime b);
+
+// Format with the usual patterns: yyyy yy mm m dd d (m after h is minutes) hh h nn n ss s zzz z, "/" and ":"
+// for the settings' separators, text in quotes copied as is, c = short date and long time.
+std::string FormatDateTime(const std::string& format, TDateTime dt);
+std::string FormatDateTime(const std::string& format, TDateTime dt, const TFormatSettings& fs);
+std::string DateToStr(TDateTime dt);
+std::string TimeToStr(TDateTime dt);
+std::string DateTimeToStr(TDateTime dt);
+
+// Reads a date (and optional time) in the order of the settings' short date format, with its separator.
+bool TryStrToDateTime(const std::string& s, TDateTime& out, const TFormatSettings& fs);
+TDateTime StrToDateTime(const std::string& s);
+TDateTime StrToDate(const std::string& s);
+bool TryStrToTime(const std::string& s, TDateTime& out, const TFormatSettings& fs);
+// "YYYY-MM-DD", "YYYY-MM-DD hh:mm:ss[.fff]" or "YYYY-MM-DDThh:mm:ss[.fff][zone]" (a zone is ignored), "hh:mm:ss".
+bool TryParseIsoDateTime(const std::string& s, TDateTime& out);

@@ -1,0 +1,168 @@
+#include "platform/format.h"
+
+#include "platform/exceptions.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+TFormatSettings g_settings;
+
+std::string TrimLeftBlanks(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size() && static_cast<unsigned char>(s[i]) <= 32) ++i;
+    return s.substr(i);
+}
+} // namespace
+
+TFormatSettings& FormatSettings() { return g_settings; }
+void ResetFormatSettings() { g_settings = TFormatSettings{}; }
+
+std::string IntToStr(int64_t v) { return std::to_string(v); }
+
+bool TryStrToInt64(const std::string& text, int64_t& out) {
+    std::string s = TrimLeftBlanks(text);
+    if (s.empty()) return false;
+    size_t i = 0;
+    bool neg = false;
+    if (s[i] == '+' || s[i] == '-') {
+        neg = s[i] == '-';
+        ++i;
+    }
+    int base = 10;
+    if (i < s.size() && s[i] == '$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= s.size()) return false;
+    unsigned __int128 acc = 0;
+    for (; i < s.size(); ++i) {
+        char c = s[i];
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return false;
+        acc = acc * base + d;
+        if (acc > static_cast<unsigned __int128>(std::numeric_limits<int64_t>::max()) + 1) return false;
+    }
+    if (!neg && acc > static_cast<unsigned __int128>(std::numeric_limits<int64_t>::max())) return false;
+    out = neg ? static_cast<int64_t>(-static_cast<__int128>(acc)) : static_cast<int64_t>(acc);
+    return true;
+}
+
+bool TryStrToInt(const std::string& s, int32_t& out) {
+    int64_t v;
+    if (!TryStrToInt64(s, v)) return false;
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
+    out = static_cast<int32_t>(v);
+    return true;
+}
+
+int32_t StrToInt(const std::string& s) {
+    int32_t v;
+    if (!TryStrToInt(s, v)) throw EConvertError("'" + s + "' is not a valid integer value");
+    return v;
+}
+
+int64_t StrToInt64(const std::string& s) {
+    int64_t v;
+    if (!TryStrToInt64(s, v)) throw EConvertError("'" + s + "' is not a valid integer value");
+    return v;
+}
+
+int32_t StrToIntDef(const std::string& s, int32_t def) {
+    int32_t v;
+    return TryStrToInt(s, v) ? v : def;
+}
+
+int64_t StrToInt64Def(const std::string& s, int64_t def) {
+    int64_t v;
+    return TryStrToInt64(s, v) ? v : def;
+}
+
+std::string FloatToStr(double v) { return FloatToStr(v, g_settings); }
+
+std::string FloatToStr(double v, const TFormatSettings& fs) {
+    if (std::isnan(v)) return "NAN";
+    if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15G", v);
+    std::string s = buf;
+    std::string out;
+    size_t e = s.find('E');
+    std::string mant = e == std::string::npos ? s : s.substr(0, e);
+    for (char& c : mant)
+        if (c == '.') c = fs.DecimalSeparator;
+    out = mant;
+    if (e != std::string::npos) {
+        // "E+20" -> "E20", "E-05" -> "E-5"
+        std::string ex = s.substr(e + 1);
+        bool neg = !ex.empty() && ex[0] == '-';
+        if (!ex.empty() && (ex[0] == '+' || ex[0] == '-')) ex = ex.substr(1);
+        while (ex.size() > 1 && ex[0] == '0') ex = ex.substr(1);
+        out += "E";
+        if (neg) out += "-";
+        out += ex;
+    }
+    if (out == "-0") out = "0";
+    return out;
+}
+
+std::string FloatToStrF2(double v, int decimals, const TFormatSettings& fs) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals < 0 ? 0 : decimals, v);
+    std::string s = buf;
+    for (char& c : s)
+        if (c == '.') c = fs.DecimalSeparator;
+    return s;
+}
+
+bool TryStrToFloat(const std::string& text, double& out, const TFormatSettings& fs) {
+    std::string s = text;
+    size_t a = 0, b = s.size();
+    while (a < b && static_cast<unsigned char>(s[a]) <= 32) ++a;
+    while (b > a && static_cast<unsigned char>(s[b - 1]) <= 32) --b;
+    s = s.substr(a, b - a);
+    if (s.empty()) return false;
+    std::string c;
+    for (char ch : s) {
+        if (ch == fs.DecimalSeparator)
+            c += '.';
+        else if (ch == '.' || ch == ',')
+            return false; // only the settings' separator counts
+        else if ((ch >= '0' && ch <= '9') || ch == '+' || ch == '-' || ch == 'e' || ch == 'E')
+            c += ch;
+        else
+            return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    double v = std::strtod(c.c_str(), &end);
+    if (end == c.c_str() || *end != '\0') return false;
+    out = v;
+    return true;
+}
+
+double StrToFloat(const std::string& s) { return StrToFloat(s, g_settings); }
+
+double StrToFloat(const std::string& s, const TFormatSettings& fs) {
+    double v;
+    if (!TryStrToFloat(s, v, fs)) throw EConvertError("'" + s + "' is not a valid floating point value");
+    return v;
+}
+
+double StrToFloatDef(const std::string& s, double def) {
+    double v;
+    return TryStrToFloat(s, v, g_settings) ? v : def;
+}

@@ -1,0 +1,209 @@
+#include "platform/ini.h"
+
+#include "platform/exceptions.h"
+#include "platform/format.h"
+#include "platform/text.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsSectionLine(const std::string& trimmed, std::string& name) {
+    if (trimmed.size() < 2 || trimmed.front() != '[') return false;
+    size_t close = trimmed.find(']');
+    if (close == std::string::npos) return false;
+    name = text::Trim(trimmed.substr(1, close - 1));
+    return true;
+}
+
+bool SplitKeyLine(const std::string& line, std::string& key, std::string& value) {
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) return false;
+    key = text::Trim(line.substr(0, eq));
+    value = text::Trim(line.substr(eq + 1));
+    return true;
+}
+
+std::string Unquote(const std::string& v) {
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
+    return v;
+}
+
+} // namespace
+
+TIniFile::TIniFile(fs::path path) : path_(std::move(path)) {}
+
+TIniFile::Content TIniFile::Load() const {
+    Content c;
+    std::ifstream in(path_, std::ios::binary);
+    if (!in) return c;
+    std::ostringstream s;
+    s << in.rdbuf();
+    std::string bytes = s.str();
+    std::string_view view(bytes);
+    if (view.size() >= 3 && view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
+    std::string txt;
+    if (text::IsValidUtf8(view)) {
+        txt = std::string(view);
+    } else {
+        txt = text::Cp1252ToUtf8(view);
+        c.cp1252 = true;
+    }
+    std::string line;
+    std::istringstream ls(txt);
+    while (std::getline(ls, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        c.lines.push_back(line);
+    }
+    return c;
+}
+
+void TIniFile::Save(const Content& c) const {
+    std::string out;
+    for (const auto& l : c.lines) out += l + "\n";
+    if (c.cp1252) out = text::Utf8ToCp1252(out);
+    std::error_code ec;
+    if (!path_.parent_path().empty()) fs::create_directories(path_.parent_path(), ec);
+    std::ofstream f(path_, std::ios::binary | std::ios::trunc);
+    if (!f) throw EInOutError("Unable to write to " + path_.string());
+    f << out;
+    if (!f) throw EInOutError("Unable to write to " + path_.string());
+}
+
+std::string TIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
+    Content c = Load();
+    bool in = false;
+    for (const auto& raw : c.lines) {
+        std::string t = text::Trim(raw), name, k, v;
+        if (IsSectionLine(t, name)) {
+            in = text::AnsiSameText(name, section);
+            continue;
+        }
+        if (in && SplitKeyLine(raw, k, v) && text::AnsiSameText(k, key)) return Unquote(v);
+    }
+    return def;
+}
+
+int TIniFile::ReadInteger(const std::string& section, const std::string& key, int def) const {
+    return StrToIntDef(ReadString(section, key, ""), def);
+}
+
+bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool def) const {
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+bool TIniFile::SectionExists(const std::string& section) const {
+    for (const auto& raw : Load().lines) {
+        std::string name;
+        if (IsSectionLine(text::Trim(raw), name) && text::AnsiSameText(name, section)) return true;
+    }
+    return false;
+}
+
+bool TIniFile::ValueExists(const std::string& section, const std::string& key) const {
+    for (const auto& k : ReadSection(section))
+        if (text::AnsiSameText(k, key)) return true;
+    return false;
+}
+
+std::vector<std::string> TIniFile::ReadSection(const std::string& section) const {
+    std::vector<std::string> keys;
+    bool in = false;
+    for (const auto& raw : Load().lines) {
+        std::string t = text::Trim(raw), name, k, v;
+        if (IsSectionLine(t, name)) {
+            in = text::AnsiSameText(name, section);
+            continue;
+        }
+        if (in && SplitKeyLine(raw, k, v) && !k.empty()) keys.push_back(k);
+    }
+    return keys;
+}
+
+std::vector<std::string> TIniFile::ReadSections() const {
+    std::vector<std::string> out;
+    for (const auto& raw : Load().lines) {
+        std::string name;
+        if (IsSectionLine(text::Trim(raw), name)) out.push_back(name);
+    }
+    return out;
+}
+
+void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+    Content c = Load();
+    int sectionLine = -1, lastInSection = -1;
+    bool in = false;
+    for (size_t i = 0; i < c.lines.size(); ++i) {
+        std::string t = text::Trim(c.lines[i]), name, k, v;
+        if (IsSectionLine(t, name)) {
+            if (in) break;
+            in = text::AnsiSameText(name, section);
+            if (in) {
+                sectionLine = static_cast<int>(i);
+                lastInSection = static_cast<int>(i);
+            }
+            continue;
+        }
+        if (!in) continue;
+        if (!t.empty()) lastInSection = static_cast<int>(i);
+        if (SplitKeyLine(c.lines[i], k, v) && text::AnsiSameText(k, key)) {
+            c.lines[i] = k + "=" + value;
+            Save(c);
+            return;
+        }
+    }
+    if (sectionLine < 0) {
+        if (!c.lines.empty() && !text::Trim(c.lines.back()).empty()) c.lines.emplace_back("");
+        c.lines.push_back("[" + section + "]");
+        c.lines.push_back(key + "=" + value);
+    } else {
+        c.lines.insert(c.lines.begin() + lastInSection + 1, key + "=" + value);
+    }
+    Save(c);
+}
+
+void TIniFile::WriteInteger(const std::string& section, const std::string& key, int value) {
+    WriteString(section, key, std::to_string(value));
+}
+
+void TIniFile::WriteBool(const std::string& section, const std::string& key, bool value) {
+    WriteString(section, key, value ? "1" : "0");
+}
+
+void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
+    Content c = Load();
+    bool in = false;
+    for (size_t i = 0; i < c.lines.size(); ++i) {
+        std::string t = text::Trim(c.lines[i]), name, k, v;
+        if (IsSectionLine(t, name)) {
+            in = text::AnsiSameText(name, section);
+            continue;
+        }
+        if (in && SplitKeyLine(c.lines[i], k, v) && text::AnsiSameText(k, key)) {
+            c.lines.erase(c.lines.begin() + i);
+            Save(c);
+            return;
+        }
+    }
+}
+
+void TIniFile::EraseSection(const std::string& section) {
+    Content c = Load();
+    std::vector<std::string> kept;
+    bool in = false, changed = false;
+    for (const auto& l : c.lines) {
+        std::string name;
+        if (IsSectionLine(text::Trim(l), name)) in = text::AnsiSameText(name, section);
+        if (in)
+            changed = true;
+        else
+            kept.push_back(l);
+    }
+    if (!changed) return;
+    c.lines = kept;
+    Save(c);
+}

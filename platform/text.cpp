@@ -1,0 +1,309 @@
+#include "platform/text.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace text {
+
+namespace {
+
+// Decodes one code point; invalid sequences yield the byte as a code point of its own.
+char32_t NextCodePoint(std::string_view s, size_t& i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    auto cont = [&](size_t k) { return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80; };
+    if (c < 0x80) {
+        ++i;
+        return c;
+    }
+    if ((c & 0xE0) == 0xC0 && c >= 0xC2 && cont(1)) {
+        char32_t cp = ((c & 0x1F) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F);
+        i += 2;
+        return cp;
+    }
+    if ((c & 0xF0) == 0xE0 && cont(1) && cont(2)) {
+        char32_t cp = ((c & 0x0F) << 12) | ((static_cast<unsigned char>(s[i + 1]) & 0x3F) << 6) |
+                      (static_cast<unsigned char>(s[i + 2]) & 0x3F);
+        if (cp >= 0x800) {
+            i += 3;
+            return cp;
+        }
+    }
+    if ((c & 0xF8) == 0xF0 && cont(1) && cont(2) && cont(3)) {
+        char32_t cp = ((c & 0x07) << 18) | ((static_cast<unsigned char>(s[i + 1]) & 0x3F) << 12) |
+                      ((static_cast<unsigned char>(s[i + 2]) & 0x3F) << 6) | (static_cast<unsigned char>(s[i + 3]) & 0x3F);
+        if (cp >= 0x10000 && cp <= 0x10FFFF) {
+            i += 4;
+            return cp;
+        }
+    }
+    ++i;
+    return c; // stray byte: taken as Latin-1
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+// Latin-1 letters are enough for the station's texts (Portuguese and Spanish).
+char32_t UpperCp(char32_t c) {
+    if (c >= 'a' && c <= 'z') return c - 32;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
+    if (c == 0xFF) return 0x178;
+    return c;
+}
+
+char32_t LowerCp(char32_t c) {
+    if (c >= 'A' && c <= 'Z') return c + 32;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+    if (c == 0x178) return 0xFF;
+    return c;
+}
+
+std::string Iconv(std::string_view in, const char* from, const char* to) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
+    std::string out;
+    out.resize(in.size() * 4 + 16);
+    char* inp = const_cast<char*>(in.data());
+    size_t inleft = in.size();
+    char* outp = out.data();
+    size_t outleft = out.size();
+    while (inleft > 0) {
+        size_t r = iconv(cd, &inp, &inleft, &outp, &outleft);
+        if (r != static_cast<size_t>(-1)) break;
+        if (errno == EILSEQ || errno == EINVAL) {
+            // A character the target cannot hold: write '?' and skip the whole source character.
+            size_t skip = 1;
+            if (std::strcmp(from, "UTF-8") == 0) {
+                size_t k = 0;
+                std::string_view rest(inp, inleft);
+                NextCodePoint(rest, k);
+                skip = k;
+            }
+            inp += skip;
+            inleft -= skip;
+            if (outleft == 0) break;
+            *outp++ = '?';
+            --outleft;
+        } else {
+            break;
+        }
+    }
+    iconv_close(cd);
+    out.resize(out.size() - outleft);
+    return out;
+}
+
+} // namespace
+
+std::u16string ToUtf16(std::string_view s) {
+    std::u16string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        char32_t cp = NextCodePoint(s, i);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+    }
+    return out;
+}
+
+std::string FromUtf16(std::u16string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        char32_t c = s[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD; // lone surrogate
+        }
+        AppendUtf8(out, c);
+    }
+    return out;
+}
+
+int Length(std::string_view s) {
+    int n = 0;
+    size_t i = 0;
+    while (i < s.size()) n += NextCodePoint(s, i) >= 0x10000 ? 2 : 1;
+    return n;
+}
+
+std::string Copy(std::string_view s, int index, int count) {
+    if (count < 1) return {};
+    std::u16string u = ToUtf16(s);
+    if (index < 1) index = 1;
+    if (index > static_cast<int>(u.size())) return {};
+    return FromUtf16(std::u16string_view(u).substr(index - 1, count));
+}
+
+std::string CopyFrom(std::string_view s, int index) { return Copy(s, index, 0x7FFFFFFF); }
+
+int Pos(std::string_view sub, std::string_view s, int offset) {
+    if (sub.empty() || offset < 1) return 0;
+    std::u16string u = ToUtf16(s), p = ToUtf16(sub);
+    if (offset > static_cast<int>(u.size())) return 0;
+    size_t at = u.find(p, offset - 1);
+    return at == std::u16string::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+char16_t CharAt(std::string_view s, int index) {
+    std::u16string u = ToUtf16(s);
+    if (index < 1 || index > static_cast<int>(u.size())) return 0;
+    return u[index - 1];
+}
+
+std::string Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
+
+std::string TrimLeft(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size() && static_cast<unsigned char>(s[i]) <= 32) ++i;
+    return std::string(s.substr(i));
+}
+
+std::string TrimRight(std::string_view s) {
+    size_t n = s.size();
+    while (n > 0 && static_cast<unsigned char>(s[n - 1]) <= 32) --n;
+    return std::string(s.substr(0, n));
+}
+
+std::string UpperCase(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = ToUpperAscii(c);
+    return out;
+}
+
+std::string LowerCase(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = ToLowerAscii(c);
+    return out;
+}
+
+bool SameText(std::string_view a, std::string_view b) { return CompareText(a, b) == 0; }
+
+int CompareText(std::string_view a, std::string_view b) {
+    size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(ToUpperAscii(a[i]));
+        unsigned char y = static_cast<unsigned char>(ToUpperAscii(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+std::string AnsiUpperCase(std::string_view s) {
+    std::string out;
+    size_t i = 0;
+    while (i < s.size()) AppendUtf8(out, UpperCp(NextCodePoint(s, i)));
+    return out;
+}
+
+std::string AnsiLowerCase(std::string_view s) {
+    std::string out;
+    size_t i = 0;
+    while (i < s.size()) AppendUtf8(out, LowerCp(NextCodePoint(s, i)));
+    return out;
+}
+
+bool AnsiSameText(std::string_view a, std::string_view b) { return AnsiUpperCase(a) == AnsiUpperCase(b); }
+
+bool StartsText(std::string_view prefix, std::string_view s) {
+    return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);
+}
+
+bool EndsText(std::string_view suffix, std::string_view s) {
+    return s.size() >= suffix.size() && SameText(s.substr(s.size() - suffix.size()), suffix);
+}
+
+bool ContainsText(std::string_view s, std::string_view sub) {
+    return UpperCase(s).find(UpperCase(sub)) != std::string::npos;
+}
+
+std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to, bool ignoreCase) {
+    if (from.empty() || s.empty()) return std::string(s);
+    std::string hay = ignoreCase ? UpperCase(s) : std::string(s);
+    std::string needle = ignoreCase ? UpperCase(from) : std::string(from);
+    std::string out;
+    size_t pos = 0;
+    while (true) {
+        size_t at = hay.find(needle, pos);
+        if (at == std::string::npos) break;
+        out.append(s.substr(pos, at - pos));
+        out.append(to);
+        pos = at + from.size();
+    }
+    out.append(s.substr(pos));
+    return out;
+}
+
+std::vector<std::string> Split(std::string_view s, char sep) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (true) {
+        size_t at = s.find(sep, start);
+        if (at == std::string_view::npos) {
+            out.emplace_back(s.substr(start));
+            break;
+        }
+        out.emplace_back(s.substr(start, at - start));
+        start = at + 1;
+    }
+    return out;
+}
+
+bool IsValidUtf8(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t before = i;
+        char32_t cp = NextCodePoint(s, i);
+        if (i - before == 1 && cp == c) return false; // stray byte
+        if (cp >= 0xD800 && cp <= 0xDFFF) return false;
+    }
+    return true;
+}
+
+std::string Cp1252ToUtf8(std::string_view s) { return Iconv(s, "WINDOWS-1252", "UTF-8"); }
+std::string Utf8ToCp1252(std::string_view s) { return Iconv(s, "UTF-8", "WINDOWS-1252"); }
+std::string Cp850ToUtf8(std::string_view s) { return Iconv(s, "CP850", "UTF-8"); }
+std::string Utf8ToCp850(std::string_view s) { return Iconv(s, "UTF-8", "CP850"); }
+
+std::string DecodeFileText(std::string_view bytes) {
+    if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
+        static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF)
+        bytes.remove_prefix(3);
+    if (IsValidUtf8(bytes)) return std::string(bytes);
+    return Cp1252ToUtf8(bytes);
+}
+
+} // namespace text

@@ -1,0 +1,56 @@
+#pragma once
+// Text helpers over UTF-8 std::string. Lengths and positions that the program counts are UTF-16 code
+// units from 1, as on the old platform: use these helpers, never size(), where a length matters.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace text {
+
+std::u16string ToUtf16(std::string_view s);
+std::string FromUtf16(std::u16string_view s);
+// UTF-16 length of a UTF-8 text (invalid bytes count one unit each).
+int Length(std::string_view s);
+// Copy(s, index, count): index from 1; an index below 1 counts as 1, a count below 1 gives "".
+std::string Copy(std::string_view s, int index, int count);
+// Everything from index on.
+std::string CopyFrom(std::string_view s, int index);
+// Position from 1 of the first occurrence of sub in s (0: none, or sub empty).
+int Pos(std::string_view sub, std::string_view s, int offset = 1);
+// UTF-16 unit at position index (from 1); 0 when out of range.
+char16_t CharAt(std::string_view s, int index);
+
+// Trim removes characters of code 32 or below at both ends.
+std::string Trim(std::string_view s);
+std::string TrimLeft(std::string_view s);
+std::string TrimRight(std::string_view s);
+
+// Case mapping of the letters A to Z only (the rule for names of fields, members and switches).
+std::string UpperCase(std::string_view s);
+std::string LowerCase(std::string_view s);
+bool SameText(std::string_view a, std::string_view b);
+int CompareText(std::string_view a, std::string_view b);
+// Case mapping that also covers the accented Latin letters (user-visible text).
+std::string AnsiUpperCase(std::string_view s);
+std::string AnsiLowerCase(std::string_view s);
+bool AnsiSameText(std::string_view a, std::string_view b);
+
+bool StartsText(std::string_view prefix, std::string_view s); // without case (A-Z)
+bool EndsText(std::string_view suffix, std::string_view s);
+bool ContainsText(std::string_view s, std::string_view sub);
+
+// Replace every occurrence of from (case-sensitive, or without case of A-Z), left to right, no overlaps.
+std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to, bool ignoreCase = false);
+std::vector<std::string> Split(std::string_view s, char sep);
+
+bool IsValidUtf8(std::string_view s);
+// Conversions between UTF-8 and the Windows code pages the station's files and printers use.
+// Characters the target cannot hold become '?'.
+std::string Cp1252ToUtf8(std::string_view s);
+std::string Utf8ToCp1252(std::string_view s);
+std::string Cp850ToUtf8(std::string_view s);
+std::string Utf8ToCp850(std::string_view s);
+// A file's text: UTF-8 as is (a byte-order mark removed), anything else read as Windows-1252.
+std::string DecodeFileText(std::string_view bytes);
+
+} // namespace text

@@ -1,0 +1,118 @@
+#include "platform/datetime.h"
+#include "platform/exceptions.h"
+#include "platform/format.h"
+#include "platform/ini.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FormatSettingsGuard {
+    ~FormatSettingsGuard() { ResetFormatSettings(); }
+};
+
+TEST(DateTime, EncodesDaysSinceTheOldEpochAndFormatsBack) {
+    EXPECT_DOUBLE_EQ(EncodeDate(1899, 12, 30).Value, 0.0);
+    EXPECT_DOUBLE_EQ(EncodeDate(1900, 1, 1).Value, 2.0);
+    EXPECT_DOUBLE_EQ(EncodeDate(2025, 6, 9).Value, 45817.0);
+    TDateTime dt = EncodeDateTime(2025, 6, 9, 14, 5, 7, 42);
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", dt), "2025-06-09 14:05:07.042");
+    EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:mm:ss", dt), "09/06/2025 14:05:07");
+    EXPECT_EQ(FormatDateTime("yyyy\"\\\"mm", dt), "2025\\06");
+    auto p = DecodeDateTime(dt);
+    EXPECT_EQ(p.Year * 10000 + p.Month * 100 + p.Day, 20250609);
+    EXPECT_EQ(p.MilliSecond, 42);
+    EXPECT_THROW(EncodeDate(2025, 2, 29), EConvertError);
+}
+
+TEST(DateTime, ParsesDayFirstAndIsoTexts) {
+    FormatSettingsGuard g;
+    TDateTime dt;
+    ASSERT_TRUE(TryStrToDateTime("01/02/2025 10:11:12", dt, FormatSettings()));
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", dt), "2025-02-01 10:11:12");
+    EXPECT_FALSE(TryStrToDateTime("31/02/2025", dt, FormatSettings()));
+    ASSERT_TRUE(TryParseIsoDateTime("2024-12-31 23:59:58.5", dt));
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", dt), "2024-12-31 23:59:58.500");
+    ASSERT_TRUE(TryParseIsoDateTime("2024-12-31T08:00:00-03:00", dt));
+    EXPECT_EQ(FormatDateTime("hh:nn", dt), "08:00");
+    EXPECT_EQ(SecondsBetween(IncSecond(dt, 1800), dt), 1800);
+}
+
+TEST(Format, FloatAndIntegerTextsFollowTheSettings) {
+    FormatSettingsGuard g;
+    struct Case {
+        double v;
+        char sep;
+        const char* want;
+    } cases[] = {{12.5, ',', "12,5"},   {12.5, '.', "12.5"}, {0.00001, ',', "1E-5"}, {1.5e20, ',', "1,5E20"},
+                 {100, ',', "100"},     {-0.0, ',', "0"},    {0.1 + 0.2, '.', "0.3"}, {28.999999999999996, ',', "29"}};
+    for (const auto& c : cases) {
+        FormatSettings().DecimalSeparator = c.sep;
+        EXPECT_EQ(FloatToStr(c.v), c.want) << c.v;
+    }
+    FormatSettings().DecimalSeparator = ',';
+    EXPECT_DOUBLE_EQ(StrToFloat("12,75"), 12.75);
+    EXPECT_THROW(StrToFloat("12.75"), EConvertError);
+    EXPECT_EQ(StrToInt(" 42"), 42);
+    EXPECT_EQ(StrToInt("$1F"), 31);
+    try {
+        StrToInt("abc");
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), "'abc' is not a valid integer value");
+        EXPECT_STREQ(e.ClassName(), "EConvertError");
+    }
+}
+
+TEST(Text, CountsUtf16UnitsFromOne) {
+    EXPECT_EQ(text::Length("Ação"), 4);
+    EXPECT_EQ(text::Length("a\xF0\x9F\x98\x80" "b"), 4); // a surrogate pair counts two
+    EXPECT_EQ(text::Copy("São Paulo", 1, 3), "São");
+    EXPECT_EQ(text::Copy("São Paulo", 0, 2), "Sã");
+    EXPECT_EQ(text::Copy("abc", 5, 2), "");
+    EXPECT_EQ(text::Pos("Paulo", "São Paulo"), 5);
+    EXPECT_EQ(text::Trim("\t\r\n x y \x01"), "x y");
+    EXPECT_EQ(text::UpperCase("ação"), "AçãO");
+    EXPECT_EQ(text::AnsiUpperCase("ação"), "AÇÃO");
+    EXPECT_EQ(text::Cp1252ToUtf8("\xC7\xE3o"), "Ção");
+    EXPECT_EQ(text::Utf8ToCp1252("Ção€✓"), "\xC7\xE3o\x80?");
+    EXPECT_EQ(text::ReplaceAll("Abc abc", "abc", "x"), "Abc x");
+}
+
+TEST(Ini, ReadsWithoutCaseAndWritesKeepingTheRest) {
+    testsupport::TempStationRoot root;
+    root.WriteFile("Conf/PDVService.ini", "; station\r\n[Banco de Dados]\r\n IP = 10.0.0.5 \r\nSENHA=\"a b\"\r\n\r\n[OUTRA]\r\nX=1\r\n");
+    TIniFile ini(paths::StationPath("conf/pdvservice.INI"));
+    EXPECT_EQ(ini.ReadString("BANCO DE DADOS", "ip", "localhost"), "10.0.0.5");
+    EXPECT_EQ(ini.ReadString("BANCO DE DADOS", "SENHA", ""), "a b");
+    EXPECT_EQ(ini.ReadString("BANCO DE DADOS", "PORTA", "5432"), "5432");
+    EXPECT_EQ(ini.ReadInteger("OUTRA", "X", 0), 1);
+    ini.WriteString("BANCO DE DADOS", "PORTA", "5433");
+    ini.WriteString("BANCO DE DADOS", "IP", "db");
+    ini.WriteString("NOVA", "K", "v");
+    EXPECT_EQ(testsupport::ReadFile(ini.FileName()),
+              "; station\n[Banco de Dados]\nIP=db\nSENHA=\"a b\"\nPORTA=5433\n\n[OUTRA]\nX=1\n\n[NOVA]\nK=v\n");
+    TIniFile missing(root.Path() / "none.ini");
+    EXPECT_EQ(missing.ReadString("A", "B", "def"), "def");
+}
+
+TEST(Ini, ReadsWindows1252FilesAndKeepsTheirEncoding) {
+    testsupport::TempStationRoot root;
+    root.WriteFile("Conf/Pdv.ini", "[CONFIGURA\xC7\xC3O]\r\nPDV=7\r\n");
+    TIniFile ini(paths::StationPath("Conf/PDV.ini"));
+    EXPECT_EQ(ini.ReadString("CONFIGURAÇÃO", "PDV", ""), "7");
+    EXPECT_EQ(ini.ReadString("configuração", "PDV", ""), "7");
+    ini.WriteString("CONFIGURAÇÃO", "PDV", "8");
+    EXPECT_EQ(testsupport::ReadFile(ini.FileName()), "[CONFIGURA\xC7\xC3O]\nPDV=8\n");
+}
+
+TEST(TestDatabase, RunsAgainstTheThrowAwayCluster) {
+    testsupport::PgTestDb db;
+    db.Exec("create table t(x int); insert into t values (41),(1)");
+    EXPECT_EQ(db.Scalar("select sum(x) from t"), "42");
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+#include "tests/support/TestSupport.h"
+
+#include <libpq-fe.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace testsupport {
+
+namespace {
+
+std::string Env(const char* name, const char* def) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : def;
+}
+
+std::string Quote(const std::string& v) {
+    std::string out = "'";
+    for (char c : v) {
+        if (c == '\'' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "'";
+}
+
+std::string ConnInfoFor(const std::string& db) {
+    return "host=" + Quote(PgHost()) + " port=" + Quote(PgPort()) + " user=" + Quote(PgUser()) +
+           " dbname=" + Quote(db) + " connect_timeout=10";
+}
+
+struct Conn {
+    PGconn* c;
+    explicit Conn(const std::string& db) : c(PQconnectdb(ConnInfoFor(db).c_str())) {
+        if (PQstatus(c) != CONNECTION_OK) {
+            std::string msg = PQerrorMessage(c);
+            PQfinish(c);
+            throw std::runtime_error("test database connection failed: " + msg);
+        }
+        PQclear(PQexec(c, "SET client_min_messages = warning"));
+    }
+    ~Conn() { PQfinish(c); }
+    PGresult* Run(const std::string& sql) const {
+        PGresult* r = PQexec(c, sql.c_str());
+        auto st = PQresultStatus(r);
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+            std::string msg = PQresultErrorMessage(r);
+            PQclear(r);
+            throw std::runtime_error("SQL failed: " + msg + "\n" + sql.substr(0, 400));
+        }
+        return r;
+    }
+};
+
+std::string UniqueName(const std::string& prefix) {
+    static std::atomic<int> counter{0};
+    std::random_device rd;
+    std::ostringstream s;
+    s << prefix << getpid() << "_" << counter++ << "_" << (rd() % 100000);
+    return s.str();
+}
+
+} // namespace
+
+std::string PgHost() { return Env("PGHOST", "127.0.0.1"); }
+std::string PgPort() { return Env("PGPORT", "5432"); }
+std::string PgUser() { return Env("PGUSER", "postgres"); }
+
+fs::path FixturesDir() { return fs::path(TAVERNEL_FIXTURES_DIR); }
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + p.string());
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+fs::path MakeTempDir(const std::string& prefix) {
+    std::string tmpl = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    return fs::path(tmpl);
+}
+
+PgTestDb::PgTestDb(const std::vector<std::string>& fixtures) : name_(UniqueName("tdb_")) {
+    {
+        Conn admin("postgres");
+        PQclear(admin.Run("CREATE DATABASE " + name_ + " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'"));
+    }
+    for (const auto& f : fixtures) Exec(ReadFile(FixturesDir() / f));
+}
+
+PgTestDb::~PgTestDb() {
+    try {
+        Conn admin("postgres");
+        PQclear(admin.Run("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)"));
+    } catch (...) {
+    }
+}
+
+void PgTestDb::Exec(const std::string& sql) const {
+    Conn c(name_);
+    PQclear(c.Run(sql));
+}
+
+std::string PgTestDb::Scalar(const std::string& sql) const {
+    Conn c(name_);
+    PGresult* r = c.Run(sql);
+    std::string out;
+    if (PQntuples(r) > 0 && PQnfields(r) > 0) out = PQgetisnull(r, 0, 0) ? "<null>" : PQgetvalue(r, 0, 0);
+    PQclear(r);
+    return out;
+}
+
+std::string PgTestDb::ConnInfo() const { return ConnInfoFor(name_); }
+
+TempStationRoot::TempStationRoot() : path_(MakeTempDir("station_")) {
+    if (const char* p = std::getenv("MORAVEN_ROOT")) {
+        previous_ = p;
+        hadPrevious_ = true;
+    }
+    setenv("MORAVEN_ROOT", path_.c_str(), 1);
+}
+
+TempStationRoot::~TempStationRoot() {
+    if (hadPrevious_)
+        setenv("MORAVEN_ROOT", previous_.c_str(), 1);
+    else
+        unsetenv("MORAVEN_ROOT");
+    std::error_code ec;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+}
+
+void TempStationRoot::WriteFile(const std::string& relative, const std::string& content) const {
+    fs::path p = path_ / relative;
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+} // namespace testsupport

@@ -1,0 +1,55 @@
+#pragma once
+// Shared test helpers: throw-away databases on the cluster that scripts/with-postgres started,
+// temporary station roots, and small file utilities.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// Connection settings of the test cluster (PGHOST/PGPORT/PGUSER), with libpq's defaults when unset.
+std::string PgHost();
+std::string PgPort();
+std::string PgUser();
+
+// A database of its own for one test, dropped again by the destructor.
+// The named fixture files (relative to tests/fixtures/) are loaded in order.
+class PgTestDb {
+public:
+    explicit PgTestDb(const std::vector<std::string>& fixtures = {});
+    ~PgTestDb();
+    PgTestDb(const PgTestDb&) = delete;
+    PgTestDb& operator=(const PgTestDb&) = delete;
+
+    const std::string& Name() const { return name_; }
+    // Runs SQL on the test database through a connection of its own; throws std::runtime_error on failure.
+    void Exec(const std::string& sql) const;
+    // First column of the first row as text ("" for no row, "<null>" for null).
+    std::string Scalar(const std::string& sql) const;
+    // libpq connection string for this database.
+    std::string ConnInfo() const;
+
+private:
+    std::string name_;
+};
+
+// A temporary station root: MORAVEN_ROOT points at it while the object lives.
+class TempStationRoot {
+public:
+    TempStationRoot();
+    ~TempStationRoot();
+    const std::filesystem::path& Path() const { return path_; }
+    // Writes a file below the root, creating its folders.
+    void WriteFile(const std::string& relative, const std::string& content) const;
+
+private:
+    std::filesystem::path path_;
+    std::string previous_;
+    bool hadPrevious_ = false;
+};
+
+std::filesystem::path FixturesDir();
+std::string ReadFile(const std::filesystem::path& p);
+std::filesystem::path MakeTempDir(const std::string& prefix);
+
+} // namespace testsupport
