@@ -1,0 +1,44 @@
+#pragma once
+// Field types of query columns and dataset fields, named as the old platform named them, so that the rules
+// that go by field type (integers, large integers, BCD, floats, texts, memos, dates, ...) read as written.
+#include <string>
+
+enum class TFieldType {
+    ftUnknown,
+    ftString,
+    ftSmallint,
+    ftInteger,
+    ftWord,
+    ftBoolean,
+    ftFloat,
+    ftCurrency,
+    ftBCD,
+    ftDate,
+    ftTime,
+    ftDateTime,
+    ftBytes,
+    ftVarBytes,
+    ftAutoInc,
+    ftBlob,
+    ftMemo,
+    ftFixedChar,
+    ftWideString,
+    ftLargeint,
+    ftGuid,
+    ftTimeStamp,
+    ftFMTBcd,
+    ftFixedWideChar,
+    ftWideMemo,
+    ftShortint,
+    ftByte,
+    ftExtended,
+    ftLongWord,
+    ftSingle,
+};
+
+// "ftInteger", "ftWideString", ...
+std::string FieldTypeName(TFieldType t);
+bool IsIntegerFieldType(TFieldType t);  // small, integer, word, auto-increment, short, byte, long word
+bool IsFloatFieldType(TFieldType t);    // float, currency, BCD, FMT BCD, extended, single
+bool IsTextFieldType(TFieldType t);     // string, fixed, wide, memo kinds, GUID
+bool IsDateTimeFieldType(TFieldType t); // date, time, date-time, timestamp
