@@ -1,0 +1,136 @@
+#include "foundation/ucGlobal.h"
+#include "foundation/ucLogs.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+
+namespace fs = std::filesystem;
+using testsupport::ReadFile;
+
+namespace {
+
+class LogFiles : public ::testing::Test {
+protected:
+    testsupport::TempStationRoot root;
+    std::string prog = NomeExecutavel();
+
+    fs::path LogDir() const { return root.Path() / "LOG"; }
+    // Every hour file written below the log root.
+    std::vector<fs::path> Files() const {
+        std::vector<fs::path> r;
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(LogDir(), ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_regular_file()) r.push_back(it->path());
+        return r;
+    }
+};
+
+TEST_F(LogFiles, ProgramNameIsTheWholeFileNameWithoutAPoint) {
+    EXPECT_EQ(prog, "test_foundation");
+}
+
+TEST_F(LogFiles, HourFileNamesAndDayFolders) {
+    struct Case {
+        TDateTime at;
+        const char* folder;
+        const char* suffix;
+    } cases[] = {
+        {EncodeDateTime(2025, 6, 9, 14, 5, 7, 42), "2025/06/09", "_20256914.txt"},
+        {EncodeDateTime(2025, 6, 9, 0, 30, 0), "2025/06/09", "_2025690.txt"},
+        {EncodeDateTime(2025, 6, 9, 23, 59, 59, 999), "2025/06/09", "_20256923.txt"},
+        {EncodeDateTime(2025, 1, 11, 1, 0, 0), "2025/01/11", "_20251111.txt"},
+        {EncodeDateTime(2025, 11, 1, 1, 0, 0), "2025/11/01", "_20251111.txt"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CaminhoArquivoLog(c.at), (LogDir() / prog / c.folder / (prog + c.suffix)).string())
+            << c.suffix;
+    }
+    EXPECT_FALSE(fs::exists(LogDir())) << "the path alone creates nothing";
+}
+
+TEST_F(LogFiles, LinesCarryTheTimeStampAndTheMessageAsGiven) {
+    TDateTime at = EncodeDateTime(2025, 6, 9, 14, 5, 7, 42);
+    GravarLinhaLog("Pausa 3 minutos", at);
+    GravarLinhaLog("  com brancos  ", IncMilliSecond(at, 1));
+    GravarLinhaLog("linha 1\nlinha 2", IncMilliSecond(at, 2));
+    GravarLinhaLog("", at);
+    GravarLinhaLog(" \t\r\n ", at);
+    EXPECT_EQ(ReadFile(CaminhoArquivoLog(at)), "2025-06-09 14:05:07.042 Pausa 3 minutos\n"
+                                               "2025-06-09 14:05:07.043   com brancos  \n"
+                                               "2025-06-09 14:05:07.044 linha 1\nlinha 2\n");
+    // A new hour and a new day each start a file of their own, creating the folders they need.
+    GravarLinhaLog("hora nova", EncodeDateTime(2025, 6, 9, 15, 0, 0));
+    GravarLinhaLog("dia novo", EncodeDateTime(2026, 1, 1, 0, 0, 0, 5));
+    EXPECT_EQ(ReadFile(CaminhoArquivoLog(EncodeDateTime(2025, 6, 9, 15, 0, 0))),
+              "2025-06-09 15:00:00.000 hora nova\n");
+    EXPECT_EQ(ReadFile(LogDir() / prog / "2026/01/01" / (prog + "_2026110.txt")),
+              "2026-01-01 00:00:00.005 dia novo\n");
+    EXPECT_EQ(Files().size(), 3u);
+}
+
+TEST_F(LogFiles, BlankMessagesCreateNothing) {
+    EscreverLog("   ");
+    EscreverLogSistema("");
+    EscreverLogErro(""); // "ERRO->" alone is not blank: it is written
+    auto files = Files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(ReadFile(files[0]).find(" ERRO->\n"), std::string::npos);
+    fs::remove_all(LogDir());
+    EscreverLog(" \t ");
+    EXPECT_FALSE(fs::exists(LogDir()));
+}
+
+TEST_F(LogFiles, WritersReplaceOrKeepAccents) {
+    EscreverLog("Ação concluída");
+    EscreverLogSistema("Ação concluída");
+    EscreverLogErro("Falha");
+    std::string content;
+    for (const auto& f : Files())
+        content += ReadFile(f); // two files only when the hour turned meanwhile
+    std::regex line(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3} (.*)\n)");
+    std::vector<std::string> messages;
+    for (std::sregex_iterator it(content.begin(), content.end(), line), end; it != end; ++it)
+        messages.push_back((*it)[1]);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Acao concluida", "Ação concluída", "ERRO->Falha"}));
+}
+
+TEST(LogText, AccentTable) {
+    EXPECT_EQ(RemoverAcentos("Évora, Ñandú, São Paulo"), "Evora, Nandu, Sao Paulo");
+    EXPECT_EQ(RemoverAcentos("àâêôûãõáéíóúçüñýÀÂÊÔÛÃÕÁÉÍÓÚÇÜÑÝ"), "aaeouaoaeioucunyAAEOUAOAEIOUCUNY");
+    EXPECT_EQ(RemoverAcentos("crème èìòùîäëïö ÈÌÒÙÎÄËÏÖ ß €"), "crème èìòùîäëïö ÈÌÒÙÎÄËÏÖ ß €");
+    EXPECT_EQ(RemoverAcentos(std::string("a\xC3") + "\xFF" + "\xC3"), std::string("a\xC3") + "\xFF" + "\xC3");
+}
+
+TEST(LogText, ZerosEsquerda) {
+    struct Case {
+        const char* in;
+        int size;
+        const char* want;
+    } cases[] = {
+        {"7", 2, "07"}, {" 5 ", 2, "05"}, {"123", 2, "123"}, {"", 3, "000"}, {"\t42\r\n", 4, "0042"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ZerosEsquerda(c.in, c.size), c.want) << c.in;
+}
+
+TEST(LogFilesUnwritable, WritersReturnQuietly) {
+    testsupport::TempStationRoot root;
+    // A regular file where the root should be: no folder can be made below it, whoever runs the test.
+    root.WriteFile("root-is-a-file", "x");
+    std::string blocked = (root.Path() / "root-is-a-file").string();
+    setenv("MORAVEN_ROOT", blocked.c_str(), 1);
+    EXPECT_NO_THROW(EscreverLog("perdida"));
+    EXPECT_NO_THROW(EscreverLogErro("perdida"));
+    EXPECT_NO_THROW(EscreverLogSistema("perdida"));
+    // LOG itself a file under a real root.
+    setenv("MORAVEN_ROOT", root.Path().c_str(), 1);
+    root.WriteFile("LOG", "x");
+    EXPECT_NO_THROW(EscreverLog("perdida"));
+    EXPECT_EQ(ReadFile(blocked), "x");
+    EXPECT_EQ(ReadFile(root.Path() / "LOG"), "x");
+}
+
+} // namespace
