@@ -3,6 +3,8 @@
 #include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/ui.h"
+#include "version.h"
 
 #include <fcntl.h>
 #include <filesystem>
@@ -109,4 +111,105 @@ void EscreverLog(const std::string& psMensagem) {
 
 void EscreverLogErro(const std::string& psMensagem) {
     EscreverLog("ERRO->" + psMensagem);
+}
+
+// ---- application descriptor, message boxes, status texts -------------------------------------------------
+
+std::unique_ptr<TAplicacao> Aplicacao;
+
+void LerVersaoArquivo(const std::string& psArquivo) {
+    if (!Aplicacao) return;
+    if (!psArquivo.empty()) {
+        std::error_code ec;
+        if (!fs::equivalent(psArquivo, paths::ExePath(), ec)) return;
+    }
+    // What the version resource held: these four keys and no others.
+    TEXEVersionData& d = Aplicacao->AppDef;
+    d.FileDescription = TAVERNEL_PRODUCT_NAME;
+    d.ProductName = TAVERNEL_PRODUCT_NAME;
+    d.FileVersion = TAVERNEL_VERSION_TEXT;
+    d.ProductVersion = TAVERNEL_VERSION_TEXT;
+}
+
+void InicializarAplicacao() {
+    if (!Aplicacao) Aplicacao = std::make_unique<TAplicacao>();
+    LerVersaoArquivo("");
+    Aplicacao->AppDef.FileVersion = "25.06.1.1";
+    if (Aplicacao->AppDef.InternalName.empty())
+        Aplicacao->AppDef.InternalName = text::ReplaceAll(paths::ExeFileName(), ".exe", "");
+}
+
+namespace {
+
+ui::MessageBoxes& Caixas() {
+    // Boxes that nobody can answer go to the hour log.
+    static const bool logLigado = (ui::SetHeadlessLog([](const std::string& s) { EscreverLog(s); }), true);
+    (void)logLigado;
+    return ui::ActiveMessageBoxes();
+}
+
+std::string TituloCaixa() {
+    return Aplicacao ? Aplicacao->AppDef.ProductName : std::string();
+}
+
+void MostrarSeNaoVazia(const std::string& psMensagem, ui::Icon icone) {
+    if (!text::Trim(psMensagem).empty()) Caixas().Show(TituloCaixa(), psMensagem, icone);
+}
+
+} // namespace
+
+void TMensagens::MensagemAviso(const std::string& psMensagem) {
+    MostrarSeNaoVazia(psMensagem, ui::Icon::Information);
+}
+void TMensagens::MensagemErro(const std::string& psMensagem) {
+    MostrarSeNaoVazia(psMensagem, ui::Icon::Error);
+}
+void TMensagens::MensagemSistema(const std::string& psMensagem) {
+    MostrarSeNaoVazia(psMensagem, ui::Icon::None);
+}
+
+bool TMensagens::MensagemConfirmacao(const std::string& psMensagem, bool pbSimComoPadrao) {
+    return Caixas().Confirm(TituloCaixa(), psMensagem, pbSimComoPadrao);
+}
+
+std::string TMensagens::MensagemDigitar(const std::string& psTitulo, const std::string& psSubTitulo,
+                                        const std::string& psConteudo) {
+    return Caixas().Input(psTitulo, psSubTitulo, psConteudo);
+}
+
+TColor TSituacao::CorSituacao(const std::string& psSituacao) {
+    if (psSituacao == "A") return clHighlight;
+    if (psSituacao == "C") return clRed;
+    if (psSituacao == "B") return clGreen;
+    return clBlack;
+}
+
+bool TSituacao::isEditavel(const std::string& psSituacao) {
+    return psSituacao == "A";
+}
+
+std::string TSituacao::NomeSituacao(const std::string& psSituacao) {
+    if (psSituacao == "A") return "Aberta";
+    if (psSituacao == "C") return "Cancelada";
+    if (psSituacao == "B") return "Baixada";
+    if (psSituacao == "X") return "Bloqueada";
+    return "";
+}
+
+std::string TSituacao::MontaSqlSituacao(const std::string& psCampoOrigem,
+                                        const std::string& psCampoReferencia) {
+    const std::string& o = psCampoOrigem;
+    // clang-format off
+    return "case \r"
+           "  when " + o + " = 'A' then 'Aberto' \r"
+           "  when " + o + " = 'C' then 'Cancelado' \r"
+           "  when " + o + " = 'B' then 'Baixado' \r"
+           "  when " + o + " = 'X' then 'Bloqueado' \r"
+           "  else '' \r"
+           "end as " + psCampoReferencia + ", \r"
+           "case \r"
+           "  when pve_bl_orcamento then 'Orçamento' \r"
+           "  else '' \r"
+           "end as TipoVenda \r";
+    // clang-format on
 }

@@ -3,7 +3,10 @@
 // helpers, the application descriptor and message boxes, and the dataset XML recognisers.
 // Each block below is kept by the module that implements it.
 #include "platform/datetime.h"
+#include "platform/exceptions.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 // ---- log files -------------------------------------------------------------------------------------------
@@ -31,6 +34,75 @@ std::string ZerosEsquerda(const std::string& psTexto, int piTamanho);
 // ---- text and number helpers -----------------------------------------------------------------------------
 
 // ---- application descriptor, message boxes, status texts -------------------------------------------------
+
+// The executable's version data (built-in constants of the build).
+struct TEXEVersionData {
+    std::string CompanyName, FileDescription, FileVersion, InternalName, LegalCopyright, LegalTrademarks,
+        OriginalFileName, ProductName, ProductVersion, Comments, PrivateBuild, SpecialBuild;
+};
+
+enum TipoControleMensagem { tpWindows, tpSistema, tpTouch, tpTimeTouch };
+
+class TAplicacao {
+public:
+    int32_t CodigoRegistroSistema = 0; // key of this run's registry row, once the run manager stored it
+    TEXEVersionData AppDef;
+    TipoControleMensagem ControleMensagem = tpWindows;
+};
+
+// The process's descriptor: absent until InicializarAplicacao, freed at exit.
+extern std::unique_ptr<TAplicacao> Aplicacao;
+
+// Creates the descriptor when missing and fills its version data; FileVersion is always "25.06.1.1".
+void InicializarAplicacao();
+// Version data of a file into Aplicacao->AppDef (empty: the running executable). Only the running
+// executable carries version data; any other file leaves the descriptor as it was.
+void LerVersaoArquivo(const std::string& psArquivo);
+
+// Modal boxes above every other window, titled with the product name (platform/ui chooses how they show).
+class TMensagens {
+public:
+    TMensagens() = delete;
+    // Shown only when the trimmed text is not empty; the text itself is shown untrimmed.
+    static void MensagemAviso(const std::string& psMensagem);
+    static void MensagemErro(const std::string& psMensagem);
+    static void MensagemSistema(const std::string& psMensagem);
+    static bool MensagemConfirmacao(const std::string& psMensagem, bool pbSimComoPadrao);
+    // The edited text after OK; psConteudo after Cancel.
+    static std::string MensagemDigitar(const std::string& psTitulo, const std::string& psSubTitulo,
+                                       const std::string& psConteudo);
+};
+
+// Colours as the old forms stored them ($00BBGGRR); clHighlight stands for the system's highlight colour.
+using TColor = uint32_t;
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clRed = 0x0000FF;
+constexpr TColor clGreen = 0x008000;
+constexpr TColor clHighlight = 0xFF00000D;
+
+// One-letter status codes: "A" open, "C" cancelled, "B" settled, "X" blocked (compared exactly).
+class TSituacao {
+public:
+    TSituacao() = delete;
+    static TColor CorSituacao(const std::string& psSituacao);
+    static bool isEditavel(const std::string& psSituacao);
+    static std::string NomeSituacao(const std::string& psSituacao);
+    // Select-list text naming the status of column psCampoOrigem as psCampoReferencia, and the sale kind
+    // as TipoVenda; both arguments are column names, never values.
+    static std::string MontaSqlSituacao(const std::string& psCampoOrigem,
+                                        const std::string& psCampoReferencia);
+};
+
+// A rejection by the tax authority's service, with its XML.
+class TRejeicaoSefazException : public Exception {
+public:
+    TRejeicaoSefazException(std::string ErrorMessage, std::string Xml, std::string AcaoRecomendada,
+                            std::string Produto)
+        : Exception(std::move(ErrorMessage)), Xml(std::move(Xml)),
+          AcaoRecomendada(std::move(AcaoRecomendada)), Produto(std::move(Produto)) {}
+    const char* ClassName() const noexcept override { return "TRejeicaoSefazException"; }
+    std::string Xml, AcaoRecomendada, Produto;
+};
 
 // ---- dataset XML (EhXml, XmlParaJson) ---------------------------------------------------------------------
 
