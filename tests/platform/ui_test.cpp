@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -37,6 +38,7 @@ protected:
         static int argc = 1;
         static char name[] = "test_platform";
         static char* argv[] = {name, nullptr};
+        setenv("QT_QPA_PLATFORM", "offscreen", 0); // no display on the build machines
         if (!QApplication::instance()) new QApplication(argc, argv);
     }
 
