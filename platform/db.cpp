@@ -1,0 +1,657 @@
+#include "platform/db.h"
+
+#include "platform/exceptions.h"
+#include "platform/format.h"
+#include "platform/text.h"
+
+#include <libpq-fe.h>
+
+#include <cmath>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+namespace db {
+
+namespace {
+
+// Built-in type numbers of the server (stable across versions).
+enum : Oid {
+    kBool = 16, kBytea = 17, kChar = 18, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25,
+    kOid = 26, kJson = 114, kXml = 142, kFloat4 = 700, kFloat8 = 701, kMoney = 790, kBpchar = 1042,
+    kVarchar = 1043, kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestamptz = 1184, kInterval = 1186,
+    kTimetz = 1266, kNumeric = 1700, kUuid = 2950, kJsonb = 3802,
+};
+
+// The old platform kept numerics of up to 18 digits with up to 4 decimals in its BCD type and wider
+// ones in its FMT BCD type; both read as floating values.
+constexpr int kMaxBcdPrecision = 18;
+constexpr int kMaxBcdScale = 4;
+
+// libpq's messages end with a line break and continue on indented lines: one line for log and message.
+std::string OneLine(const char* msg) {
+    std::string out;
+    bool blank = false;
+    for (const char* p = msg ? msg : ""; *p; ++p) {
+        char c = *p;
+        if (c == '\n' || c == '\r' || c == '\t' || c == ' ') {
+            blank = !out.empty();
+            continue;
+        }
+        if (blank) out += ' ';
+        blank = false;
+        out += c;
+    }
+    return out;
+}
+
+std::string ResultError(const PGresult* r, PGconn* c) {
+    if (r) {
+        if (const char* primary = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)) return OneLine(primary);
+        std::string m = OneLine(PQresultErrorMessage(r));
+        if (!m.empty()) return m;
+    }
+    std::string m = OneLine(PQerrorMessage(c));
+    return m.empty() ? "unknown database error" : m;
+}
+
+void NoNotices(void*, const char*) {}
+
+std::string TwoDigits(int v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%02d", v);
+    return b;
+}
+
+std::string IsoDate(const TDateTimeParts& p) {
+    char b[24];
+    std::snprintf(b, sizeof b, "%04d-%02d-%02d", p.Year, p.Month, p.Day);
+    return b;
+}
+
+std::string IsoTime(const TDateTimeParts& p) {
+    std::string s = TwoDigits(p.Hour) + ":" + TwoDigits(p.Minute) + ":" + TwoDigits(p.Second);
+    if (p.MilliSecond) {
+        char b[8];
+        std::snprintf(b, sizeof b, ".%03d", p.MilliSecond);
+        s += b;
+    }
+    return s;
+}
+
+std::string IsoTimestamp(TDateTime dt) {
+    TDateTimeParts p = DecodeDateTime(dt);
+    return IsoDate(p) + " " + IsoTime(p);
+}
+
+std::string DoubleLiteral(double v) {
+    if (std::isnan(v)) return "NaN";
+    if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+    char b[40];
+    std::snprintf(b, sizeof b, "%.17g", v);
+    // The shortest form that reads back as the same number, so 150.5 is sent as 150.5.
+    for (int prec = 1; prec <= 17; ++prec) {
+        char t[40];
+        std::snprintf(t, sizeof t, "%.*g", prec, v);
+        if (std::strtod(t, nullptr) == v) return t;
+    }
+    return b;
+}
+
+// The literal text of a value: what an untyped parameter carries.
+std::string LiteralText(const Variant& v) {
+    switch (v.Type()) {
+    case TVarType::Boolean: return v.AsBoolean() ? "true" : "false";
+    case TVarType::Double: return DoubleLiteral(v.AsDouble());
+    case TVarType::DateTime: return IsoTimestamp(v.AsDateTime());
+    default: return v.AsString();
+    }
+}
+
+struct BoundParam {
+    Oid type = 0;
+    bool null = false;
+    std::string text;
+};
+
+BoundParam Bind(const Param& p) {
+    BoundParam b;
+    const Variant& v = p.Value;
+    if (v.IsBlank()) {
+        b.null = true;
+        if (p.Type == ParamType::Date) b.type = kDate;
+        if (p.Type == ParamType::Time) b.type = kTime;
+        if (p.Type == ParamType::Timestamp) b.type = kTimestamp;
+        if (p.Type == ParamType::Text) b.type = kText;
+        return b;
+    }
+    switch (p.Type) {
+    case ParamType::Date: b.type = kDate; b.text = IsoDate(DecodeDateTime(v.AsDateTime())); return b;
+    case ParamType::Time: b.type = kTime; b.text = IsoTime(DecodeDateTime(v.AsDateTime())); return b;
+    case ParamType::Timestamp: b.type = kTimestamp; b.text = IsoTimestamp(v.AsDateTime()); return b;
+    case ParamType::Text: b.type = kText; b.text = v.AsString(); return b;
+    case ParamType::Untyped: b.text = LiteralText(v); return b;
+    case ParamType::Auto: break;
+    }
+    switch (v.Type()) {
+    case TVarType::Boolean: b.type = kBool; break;
+    case TVarType::Integer: {
+        int64_t i = v.AsInt64();
+        b.type = i >= INT32_MIN && i <= INT32_MAX ? kInt4 : kInt8;
+        break;
+    }
+    case TVarType::Double: b.type = kFloat8; break;
+    case TVarType::DateTime: b.type = kTimestamp; break;
+    default: break; // texts untyped
+    }
+    b.text = LiteralText(v);
+    return b;
+}
+
+struct TypeInfo {
+    TFieldType type = TFieldType::ftWideMemo;
+    int size = 0;
+    int precision = 0;
+};
+
+TypeInfo MapType(Oid oid, int typmod) {
+    TypeInfo t;
+    switch (oid) {
+    case kBool: t.type = TFieldType::ftBoolean; break;
+    case kBytea: t.type = TFieldType::ftBlob; break;
+    case kChar: t.type = TFieldType::ftFixedWideChar; t.size = 1; break;
+    case kName: t.type = TFieldType::ftWideString; t.size = 63; break;
+    case kInt8: t.type = TFieldType::ftLargeint; break;
+    case kInt2: t.type = TFieldType::ftSmallint; break;
+    case kInt4: t.type = TFieldType::ftInteger; break;
+    case kOid: t.type = TFieldType::ftLongWord; break;
+    case kFloat4: t.type = TFieldType::ftSingle; break;
+    case kFloat8: t.type = TFieldType::ftFloat; break;
+    case kMoney: t.type = TFieldType::ftCurrency; break;
+    case kBpchar:
+        t.type = TFieldType::ftFixedWideChar;
+        t.size = typmod > 4 ? typmod - 4 : 1;
+        break;
+    case kVarchar:
+        // Without a length a varchar is a text of any length, as text is.
+        if (typmod > 4) {
+            t.type = TFieldType::ftWideString;
+            t.size = typmod - 4;
+        }
+        break;
+    case kDate: t.type = TFieldType::ftDate; break;
+    case kTime:
+    case kTimetz: t.type = TFieldType::ftTime; break;
+    case kTimestamp:
+    case kTimestamptz: t.type = TFieldType::ftDateTime; break;
+    case kNumeric:
+        if (typmod >= 4) {
+            t.precision = ((typmod - 4) >> 16) & 0xffff;
+            t.size = (typmod - 4) & 0xffff;
+        }
+        t.type = t.precision > 0 && t.precision <= kMaxBcdPrecision && t.size <= kMaxBcdScale ? TFieldType::ftBCD
+                                                                                            : TFieldType::ftFMTBcd;
+        break;
+    case kUuid: t.type = TFieldType::ftGuid; t.size = 38; break;
+    default: break; // text, json, xml, interval and the rest: read as text
+    }
+    return t;
+}
+
+bool IsBuiltinMapped(Oid oid) {
+    switch (oid) {
+    case kBool: case kBytea: case kChar: case kName: case kInt8: case kInt2: case kInt4: case kText:
+    case kOid: case kJson: case kXml: case kFloat4: case kFloat8: case kMoney: case kBpchar: case kVarchar:
+    case kDate: case kTime: case kTimestamp: case kTimestamptz: case kInterval: case kTimetz: case kNumeric:
+    case kUuid: case kJsonb:
+        return true;
+    default: return false;
+    }
+}
+
+// A money text in the server's monetary format ("$1,234.56", "-R$ 1.234,56", "($5.00)"): the digits,
+// the sign, and as decimal separator the last point or comma followed by at most two digits.
+double ParseMoney(const std::string& s) {
+    bool negative = s.find('-') != std::string::npos || s.find('(') != std::string::npos;
+    size_t last = s.find_last_of(".,");
+    size_t decimals = 0;
+    if (last != std::string::npos) {
+        size_t i = last + 1;
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+        decimals = i - last - 1;
+        if (decimals == 0 || decimals > 2) last = std::string::npos;
+    }
+    std::string digits;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (i == last) digits += '.';
+        else if (std::isdigit(static_cast<unsigned char>(s[i]))) digits += s[i];
+    }
+    if (digits.empty() || digits == ".") throw EConvertError("'" + s + "' is not a valid floating point value");
+    double v = std::strtod(digits.c_str(), nullptr);
+    return negative ? -v : v;
+}
+
+std::string DecodeBytea(const std::string& s) {
+    if (s.size() >= 2 && s[0] == '\\' && s[1] == 'x') {
+        std::string out;
+        out.reserve((s.size() - 2) / 2);
+        for (size_t i = 2; i + 1 < s.size(); i += 2) out += static_cast<char>(std::stoi(s.substr(i, 2), nullptr, 16));
+        return out;
+    }
+    size_t len = 0;
+    unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(s.c_str()), &len);
+    if (!raw) return s;
+    std::string out(reinterpret_cast<char*>(raw), len);
+    PQfreemem(raw);
+    return out;
+}
+
+// A numeric text with the process's decimal separator and no trailing zeros ("150.50" -> "150,5").
+std::string NumericText(std::string s) {
+    size_t dot = s.find('.');
+    if (dot == std::string::npos) return s;
+    size_t end = s.find_last_not_of('0');
+    if (end != std::string::npos && end >= dot) s.erase(end + 1);
+    if (s.back() == '.') s.pop_back();
+    else s[dot] = FormatSettings().DecimalSeparator;
+    return s;
+}
+
+[[noreturn]] void NotConvertible(const std::string& text, const char* what) {
+    throw EConvertError("'" + text + "' is not a valid " + what);
+}
+
+TDateTime ParseIso(const std::string& s) {
+    TDateTime dt;
+    if (!TryParseIsoDateTime(s, dt)) NotConvertible(s, "date and time");
+    return dt;
+}
+
+} // namespace
+
+// ---- Result -----------------------------------------------------------------------------------------------
+
+struct Result::Data {
+    std::shared_ptr<PGresult> res;
+    std::vector<Column> columns;
+    int rows = 0;
+    int64_t affected = 0;
+};
+
+Result::Result() : d_(std::make_shared<Data>()) {}
+Result::Result(std::shared_ptr<const Data> d) : d_(std::move(d)) {}
+
+int Result::FieldCount() const { return static_cast<int>(d_->columns.size()); }
+const std::vector<Column>& Result::Columns() const { return d_->columns; }
+
+const Column& Result::Columns(int col) const {
+    if (col < 0 || col >= FieldCount()) throw EDatabaseError("Field index out of range: " + std::to_string(col));
+    return d_->columns[col];
+}
+
+int Result::FindField(const std::string& name) const {
+    for (int i = 0; i < FieldCount(); ++i)
+        if (text::SameText(d_->columns[i].Name, name)) return i;
+    return -1;
+}
+
+int Result::RecordCount() const { return d_->rows; }
+int64_t Result::RowsAffected() const { return d_->affected; }
+
+Field Result::Fields(int col) const { return Value(row_, col); }
+
+Field Result::FieldByName(const std::string& name) const {
+    int col = FindField(name);
+    if (col < 0) throw EDatabaseError("Field '" + name + "' not found");
+    return Value(row_, col);
+}
+
+Field Result::Value(int row, int col) const {
+    Columns(col); // range check
+    return Field(this, row, col);
+}
+
+// ---- Field ------------------------------------------------------------------------------------------------
+
+const std::string& Field::FieldName() const { return r_->d_->columns[col_].Name; }
+TFieldType Field::DataType() const { return r_->d_->columns[col_].FieldType; }
+int Field::Size() const { return r_->d_->columns[col_].Size; }
+
+bool Field::IsNull() const {
+    const auto& d = *r_->d_;
+    return row_ < 0 || row_ >= d.rows || PQgetisnull(d.res.get(), row_, col_);
+}
+
+std::string Field::RawText() const {
+    if (IsNull()) return {};
+    const auto& d = *r_->d_;
+    return std::string(PQgetvalue(d.res.get(), row_, col_), PQgetlength(d.res.get(), row_, col_));
+}
+
+namespace {
+[[noreturn]] void AccessError(const Field& f, const char* type) {
+    throw EDatabaseError("Cannot access field '" + f.FieldName() + "' as type " + type);
+}
+} // namespace
+
+std::string Field::AsString() const {
+    if (IsNull()) return {};
+    std::string raw = RawText();
+    switch (DataType()) {
+    case TFieldType::ftBoolean: return AsBoolean() ? "True" : "False";
+    case TFieldType::ftFloat:
+    case TFieldType::ftSingle:
+    case TFieldType::ftCurrency: return FloatToStr(AsFloat());
+    case TFieldType::ftBCD:
+    case TFieldType::ftFMTBcd: return NumericText(raw);
+    case TFieldType::ftDate: return DateToStr(AsDateTime());
+    case TFieldType::ftTime: return TimeToStr(AsDateTime());
+    case TFieldType::ftDateTime: return DateTimeToStr(AsDateTime());
+    case TFieldType::ftFixedWideChar: {
+        size_t end = raw.find_last_not_of(' ');
+        return end == std::string::npos ? std::string() : raw.substr(0, end + 1);
+    }
+    case TFieldType::ftBlob: return DecodeBytea(raw);
+    default: return raw;
+    }
+}
+
+namespace {
+// What the getters convert from.
+enum class Kind { Integer, Float, Money, Boolean, Date, Blob, Text };
+
+Kind KindOf(TFieldType t) {
+    if (t == TFieldType::ftLargeint || IsIntegerFieldType(t)) return Kind::Integer;
+    if (t == TFieldType::ftCurrency) return Kind::Money;
+    if (IsFloatFieldType(t)) return Kind::Float;
+    if (t == TFieldType::ftBoolean) return Kind::Boolean;
+    if (IsDateTimeFieldType(t)) return Kind::Date;
+    if (t == TFieldType::ftBlob) return Kind::Blob;
+    return Kind::Text;
+}
+} // namespace
+
+int64_t Field::AsLargeInt() const {
+    if (IsNull()) return 0;
+    switch (KindOf(DataType())) {
+    case Kind::Integer: return std::strtoll(RawText().c_str(), nullptr, 10);
+    case Kind::Float:
+    case Kind::Money: return static_cast<int64_t>(std::llround(AsFloat()));
+    case Kind::Text: return StrToInt64(AsString());
+    default: AccessError(*this, "Integer");
+    }
+}
+
+int32_t Field::AsInteger() const {
+    if (IsNull()) return 0;
+    if (KindOf(DataType()) == Kind::Text) return StrToInt(AsString());
+    return static_cast<int32_t>(AsLargeInt());
+}
+
+double Field::AsFloat() const {
+    if (IsNull()) return 0;
+    std::string raw = RawText();
+    switch (KindOf(DataType())) {
+    case Kind::Integer: return static_cast<double>(AsLargeInt());
+    case Kind::Float:
+        if (raw == "NaN") return NAN;
+        if (raw == "Infinity") return INFINITY;
+        if (raw == "-Infinity") return -INFINITY;
+        return std::strtod(raw.c_str(), nullptr);
+    case Kind::Money: return ParseMoney(raw);
+    case Kind::Date: return AsDateTime().Value;
+    case Kind::Text: return StrToFloat(AsString());
+    default: AccessError(*this, "Float");
+    }
+}
+
+bool Field::AsBoolean() const {
+    if (IsNull()) return false;
+    std::string raw = RawText();
+    switch (KindOf(DataType())) {
+    case Kind::Boolean: return raw == "t";
+    case Kind::Text: {
+        std::string s = text::UpperCase(text::Trim(raw));
+        if (s == "T" || s == "TRUE" || s == "Y" || s == "YES") return true;
+        if (s == "F" || s == "FALSE" || s == "N" || s == "NO" || s.empty()) return false;
+        NotConvertible(raw, "Boolean value");
+    }
+    default: AccessError(*this, "Boolean");
+    }
+}
+
+TDateTime Field::AsDateTime() const {
+    if (IsNull()) return TDateTime();
+    switch (KindOf(DataType())) {
+    case Kind::Date: {
+        TDateTime dt = ParseIso(RawText());
+        return DataType() == TFieldType::ftTime ? TimeOf(dt) : dt;
+    }
+    case Kind::Text: return StrToDateTime(AsString());
+    default: AccessError(*this, "DateTime");
+    }
+}
+
+Variant Field::AsVariant() const {
+    if (IsNull()) return Variant::Null();
+    switch (KindOf(DataType())) {
+    case Kind::Boolean: return AsBoolean();
+    case Kind::Integer: return static_cast<long long>(AsLargeInt());
+    case Kind::Float:
+    case Kind::Money: return AsFloat();
+    case Kind::Date: return AsDateTime();
+    default: return AsString();
+    }
+}
+
+// ---- Connection -------------------------------------------------------------------------------------------
+
+struct Connection::Impl {
+    ConnectionSettings settings;
+    PGconn* conn = nullptr;
+    int tag = 0;
+    int depth = 0; // transaction nesting: 0 none, 1 a transaction, more: save points within it
+    std::map<Oid, TypeInfo> types; // types of this database beyond the built-in ones (domains, enums)
+
+    ~Impl() { Drop(); }
+
+    void Drop() {
+        if (conn) PQfinish(conn);
+        conn = nullptr;
+        depth = 0;
+        types.clear();
+    }
+
+    bool Alive() const { return conn && PQstatus(conn) == CONNECTION_OK; }
+
+    void Open() {
+        if (Alive()) return;
+        Drop();
+        std::vector<std::pair<std::string, std::string>> kv;
+        auto add = [&](const char* k, const std::string& v) {
+            if (!v.empty()) kv.emplace_back(k, v);
+        };
+        add("host", settings.Host);
+        add("port", settings.Port);
+        add("dbname", settings.Database);
+        add("user", settings.User);
+        add("password", settings.Password);
+        add("application_name", settings.ApplicationName);
+        if (settings.ConnectTimeoutSeconds > 0) add("connect_timeout", std::to_string(settings.ConnectTimeoutSeconds));
+        add("client_encoding", "UTF8");
+        add("options", "-c DateStyle=ISO,DMY");
+        std::vector<const char*> keys, values;
+        for (auto& [k, v] : kv) {
+            keys.push_back(k.c_str());
+            values.push_back(v.c_str());
+        }
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+        PGconn* c = PQconnectdbParams(keys.data(), values.data(), 0);
+        if (!c) throw EDatabaseError("out of memory while connecting to the database");
+        if (PQstatus(c) != CONNECTION_OK) {
+            std::string msg = OneLine(PQerrorMessage(c));
+            PQfinish(c);
+            throw EDatabaseError(msg);
+        }
+        PQsetNoticeProcessor(c, NoNotices, nullptr);
+        conn = c;
+    }
+
+    std::shared_ptr<PGresult> Run(const std::string& sql, const Params& params) {
+        if (!Alive()) Open();
+        PGresult* r;
+        if (params.empty()) {
+            r = PQexec(conn, sql.c_str());
+        } else {
+            std::vector<BoundParam> bound;
+            bound.reserve(params.size());
+            for (const auto& p : params) bound.push_back(Bind(p));
+            std::vector<Oid> types;
+            std::vector<const char*> values;
+            for (const auto& b : bound) {
+                types.push_back(b.type);
+                values.push_back(b.null ? nullptr : b.text.c_str());
+            }
+            r = PQexecParams(conn, sql.c_str(), static_cast<int>(params.size()), types.data(), values.data(),
+                             nullptr, nullptr, 0);
+        }
+        std::shared_ptr<PGresult> res(r, [](PGresult* x) { PQclear(x); });
+        ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY) {
+            std::string msg = ResultError(r, conn);
+            if (!Alive()) depth = 0;
+            throw EDatabaseError(msg);
+        }
+        return res;
+    }
+
+    void Simple(const std::string& sql) { Run(sql, {}); }
+
+    // Field types of the types that this database defines itself: a domain reads as its base type.
+    void LookUpTypes(const std::vector<Oid>& oids) {
+        std::vector<Oid> missing;
+        for (Oid o : oids)
+            if (!IsBuiltinMapped(o) && !types.count(o)) missing.push_back(o);
+        if (missing.empty()) return;
+        std::string list = "{";
+        for (size_t i = 0; i < missing.size(); ++i) list += (i ? "," : "") + std::to_string(missing[i]);
+        list += "}";
+        try {
+            auto r = Run("SELECT t.oid, b.oid, t.typtypmod FROM pg_type t "
+                         "LEFT JOIN pg_type b ON b.oid = t.typbasetype WHERE t.oid = ANY($1::oid[])",
+                         {Param(list)});
+            for (int i = 0; i < PQntuples(r.get()); ++i) {
+                Oid oid = std::strtoul(PQgetvalue(r.get(), i, 0), nullptr, 10);
+                Oid base = PQgetisnull(r.get(), i, 1) ? 0 : std::strtoul(PQgetvalue(r.get(), i, 1), nullptr, 10);
+                int typmod = std::atoi(PQgetvalue(r.get(), i, 2));
+                types[oid] = base ? MapType(base, typmod) : TypeInfo{};
+            }
+        } catch (const EDatabaseError&) {
+            // Unknown types read as text.
+        }
+        for (Oid o : missing) types.emplace(o, TypeInfo{});
+    }
+
+    Result MakeResult(std::shared_ptr<PGresult> res) {
+        auto d = std::make_shared<Result::Data>();
+        PGresult* r = res.get();
+        d->rows = PQntuples(r);
+        d->affected = std::strtoll(PQcmdTuples(r), nullptr, 10);
+        int n = PQnfields(r);
+        std::vector<Oid> oids;
+        for (int i = 0; i < n; ++i) oids.push_back(PQftype(r, i));
+        LookUpTypes(oids);
+        for (int i = 0; i < n; ++i) {
+            Oid oid = oids[i];
+            TypeInfo t = IsBuiltinMapped(oid) ? MapType(oid, PQfmod(r, i)) : types[oid];
+            d->columns.push_back(Column{PQfname(r, i), t.type, t.size, t.precision, oid});
+        }
+        d->res = std::move(res);
+        return Result(std::move(d));
+    }
+};
+
+Connection::Connection() : p_(std::make_unique<Impl>()) {}
+Connection::Connection(ConnectionSettings settings) : Connection() { p_->settings = std::move(settings); }
+Connection::~Connection() = default;
+
+const ConnectionSettings& Connection::Settings() const { return p_->settings; }
+void Connection::SetSettings(ConnectionSettings settings) { p_->settings = std::move(settings); }
+
+std::vector<std::string> Connection::ParamList() const {
+    const auto& s = p_->settings;
+    return {"Server=" + s.Host,       "DataBase=" + s.Database, "Password=" + s.Password,
+            "User_name=" + s.User,    "DriverID=PG",            "ApplicationName=" + s.ApplicationName,
+            "Port=" + s.Port};
+}
+
+int Connection::Tag() const { return p_->tag; }
+void Connection::SetTag(int tag) { p_->tag = tag; }
+
+void Connection::Open() { p_->Open(); }
+void Connection::Close() { p_->Drop(); }
+bool Connection::Connected() const { return p_->Alive(); }
+
+void Connection::StartTransaction() {
+    if (!p_->Alive()) p_->Open();
+    if (p_->depth == 0 && PQtransactionStatus(p_->conn) != PQTRANS_IDLE)
+        throw EDatabaseError("A transaction is already active on this connection");
+    p_->Simple(p_->depth == 0 ? "BEGIN" : "SAVEPOINT sp" + std::to_string(p_->depth));
+    ++p_->depth;
+}
+
+void Connection::Commit() {
+    if (p_->depth == 0 || !p_->Alive()) {
+        p_->depth = 0;
+        throw EDatabaseError("No transaction is active on this connection");
+    }
+    if (p_->depth > 1) {
+        p_->Simple("RELEASE SAVEPOINT sp" + std::to_string(p_->depth - 1));
+        --p_->depth;
+        return;
+    }
+    auto r = p_->Run("COMMIT", {});
+    p_->depth = 0;
+    // The server answers a commit of an aborted transaction with a rollback and no error.
+    if (std::string(PQcmdStatus(r.get())) == "ROLLBACK")
+        throw EDatabaseError("The transaction was rolled back: a statement within it had failed");
+}
+
+void Connection::Rollback() {
+    if (p_->depth == 0 || !p_->Alive()) {
+        p_->depth = 0;
+        throw EDatabaseError("No transaction is active on this connection");
+    }
+    if (p_->depth > 1) {
+        std::string sp = "sp" + std::to_string(p_->depth - 1);
+        p_->Simple("ROLLBACK TO SAVEPOINT " + sp + "; RELEASE SAVEPOINT " + sp);
+        --p_->depth;
+        return;
+    }
+    p_->depth = 0;
+    p_->Simple("ROLLBACK");
+}
+
+bool Connection::InTransaction() const { return p_->Alive() && p_->depth > 0; }
+
+int64_t Connection::Execute(const std::string& sql, const Params& params) {
+    auto r = p_->Run(sql, params);
+    return std::strtoll(PQcmdTuples(r.get()), nullptr, 10);
+}
+
+Result Connection::Query(const std::string& sql, const Params& params) {
+    return p_->MakeResult(p_->Run(sql, params));
+}
+
+std::string Connection::QuoteIdentifier(const std::string& name) {
+    if (!p_->Alive()) p_->Open();
+    char* q = PQescapeIdentifier(p_->conn, name.c_str(), name.size());
+    if (!q) throw EDatabaseError(OneLine(PQerrorMessage(p_->conn)));
+    std::string out(q);
+    PQfreemem(q);
+    return out;
+}
+
+} // namespace db

@@ -1,0 +1,192 @@
+#pragma once
+// PostgreSQL connections, statements with bound parameters and typed results, over libpq.
+// libpq stays inside db.cpp: the rest of the program includes only this header.
+//
+// Every connection is made from separate settings (never a pasted connection string) and sets DateStyle
+// "ISO, DMY" and the client encoding UTF8, so day-first literals read day-first on every station.
+// Statement text is sent as written: no macros, no escape sequences, no client-side substitution.
+// Parameters are positional ($1, $2, ...) and always bound, never spliced into the text.
+// Every failure raises EDatabaseError with the server's message.
+#include "platform/fieldtypes.h"
+#include "platform/variant.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace db {
+
+struct ConnectionSettings {
+    std::string Host;
+    std::string Port;
+    std::string Database; // empty: the server's default database for the user
+    std::string User;
+    std::string Password; // never logged or shown
+    std::string ApplicationName;
+    int ConnectTimeoutSeconds = 60;
+};
+
+// How a parameter reaches the server. Auto types it by the variant: Boolean as boolean, integers as
+// integer (bigint beyond 32 bits), floating as double precision, date-times as timestamp, texts untyped
+// (the server reads them as it would a quoted literal, in the type the context needs), empty and null as
+// null. Date, Time and Timestamp take the value as a date-time (a text is read with the process's date
+// format) and send it in ISO form with that type, so the server never guesses the day order. Untyped
+// sends any value's literal text form (a point as decimal separator, dates in ISO form) with no type.
+// Text forces the text type.
+enum class ParamType { Auto, Untyped, Text, Date, Time, Timestamp };
+
+struct Param {
+    Variant Value;
+    ParamType Type = ParamType::Auto;
+
+    Param() = default;
+    Param(Variant v, ParamType t) : Value(std::move(v)), Type(t) {}
+    template <class T>
+        requires std::is_constructible_v<Variant, T>
+    Param(T v) : Value(std::move(v)) {}
+
+    static Param Date(Variant v) { return {std::move(v), ParamType::Date}; }
+    static Param Time(Variant v) { return {std::move(v), ParamType::Time}; }
+    static Param Timestamp(Variant v) { return {std::move(v), ParamType::Timestamp}; }
+    static Param Untyped(Variant v) { return {std::move(v), ParamType::Untyped}; }
+    static Param Null() { return {Variant::Null(), ParamType::Auto}; }
+};
+using Params = std::vector<Param>;
+
+// One column of a result. Size: characters for varchar and char, the scale for numeric, 38 for uuid,
+// 0 otherwise. Precision: the digits of a numeric column (0 when the column declares none).
+struct Column {
+    std::string Name;
+    TFieldType FieldType = TFieldType::ftUnknown;
+    int Size = 0;
+    int Precision = 0;
+    unsigned TypeOid = 0;
+};
+
+class Result;
+
+// One value of a result: a column of a row. Outside the rows (an empty result, past the end) it reads as
+// null. Getters convert as the old platform's fields did: null gives "", 0, false or the zero date; a text
+// that does not hold the wanted type raises EConvertError; a conversion the field type does not have
+// raises EDatabaseError "Cannot access field '<name>' as type <type>".
+class Field {
+public:
+    const std::string& FieldName() const;
+    TFieldType DataType() const;
+    int Size() const;
+    bool IsNull() const;
+    // The value as the server wrote it ("" for null); numbers with a point, dates in ISO form.
+    std::string RawText() const;
+
+    // Dates in the process's short date format, times in its long time format, numbers with its decimal
+    // separator, Booleans "True"/"False", fixed-width texts without trailing blanks, bytea as its bytes.
+    std::string AsString() const;
+    int32_t AsInteger() const;
+    int64_t AsLargeInt() const;
+    double AsFloat() const;
+    bool AsBoolean() const;
+    TDateTime AsDateTime() const;
+    // Null, Boolean, Integer, Double, DateTime or String by field type.
+    Variant AsVariant() const;
+
+private:
+    friend class Result;
+    Field(const Result* r, int row, int col) : r_(r), row_(row), col_(col) {}
+    const Result* r_;
+    int row_;
+    int col_;
+};
+
+// The rows of a statement, with a cursor (starting on the first row). Copies share the rows and have a
+// cursor of their own.
+class Result {
+public:
+    Result();
+
+    int FieldCount() const;
+    const Column& Columns(int col) const;
+    const std::vector<Column>& Columns() const;
+    // Column index by name without regard to case; -1 when there is none.
+    int FindField(const std::string& name) const;
+
+    int RecordCount() const;
+    bool IsEmpty() const { return RecordCount() == 0; }
+    // Rows inserted, changed, deleted or returned by the statement.
+    int64_t RowsAffected() const;
+
+    void First() { row_ = 0; }
+    void Next() {
+        if (row_ < RecordCount()) ++row_;
+    }
+    bool Eof() const { return row_ >= RecordCount(); }
+    int RecNo() const { return row_; } // from 0
+    void MoveTo(int row) { row_ = row < 0 ? 0 : row; }
+
+    // Values of the current row.
+    Field Fields(int col) const;
+    // Raises EDatabaseError "Field '<name>' not found".
+    Field FieldByName(const std::string& name) const;
+    // Any row and column.
+    Field Value(int row, int col) const;
+
+    struct Data;
+
+private:
+    friend class Field;
+    friend class Connection;
+    explicit Result(std::shared_ptr<const Data> d);
+    std::shared_ptr<const Data> d_;
+    int row_ = 0;
+};
+
+class Connection {
+public:
+    Connection();
+    explicit Connection(ConnectionSettings settings);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    const ConnectionSettings& Settings() const;
+    // Takes effect on the next Open.
+    void SetSettings(ConnectionSettings settings);
+
+    // The parameter list, in order: "Server=", "DataBase=", "Password=", "User_name=", "DriverID=PG",
+    // "ApplicationName=", "Port=". It holds the password: never log or show it whole.
+    std::vector<std::string> ParamList() const;
+
+    // A number the owner gives the connection to name it in log lines.
+    int Tag() const;
+    void SetTag(int tag);
+
+    // Connects (does nothing when connected); raises EDatabaseError with the server's message.
+    void Open();
+    void Close();
+    // False also once the server has dropped the connection.
+    bool Connected() const;
+
+    // Transactions: outside one each statement commits by itself. A start within a transaction sets a
+    // save point, which the matching commit or rollback releases or rolls back to. A commit of a
+    // transaction that the server has aborted (an earlier statement failed) rolls it back and raises.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+
+    // Statements connect first when the connection is not open. Without parameters the text may hold
+    // several statements (the result is the last one's).
+    int64_t Execute(const std::string& sql, const Params& params = {});
+    Result Query(const std::string& sql, const Params& params = {});
+
+    // An identifier quoted by libpq's rules, for names that come from outside.
+    std::string QuoteIdentifier(const std::string& name);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> p_;
+};
+
+} // namespace db

@@ -1,0 +1,267 @@
+#include "platform/db.h"
+#include "platform/exceptions.h"
+#include "platform/format.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+using testsupport::PgTestDb;
+
+db::ConnectionSettings SettingsFor(const PgTestDb& t) {
+    db::ConnectionSettings s;
+    s.Host = testsupport::PgHost();
+    s.Port = testsupport::PgPort();
+    s.User = testsupport::PgUser();
+    s.Database = t.Name();
+    s.ApplicationName = "Tavernel";
+    s.ConnectTimeoutSeconds = 10;
+    return s;
+}
+
+struct DbTest : ::testing::Test {
+    PgTestDb t;
+    db::Connection c{SettingsFor(t)};
+    void TearDown() override { ResetFormatSettings(); }
+    std::string Scalar(const std::string& sql, const db::Params& p = {}) {
+        auto r = c.Query(sql, p);
+        return r.Fields(0).RawText();
+    }
+};
+
+TEST_F(DbTest, ConnectsFromSettingsWithTheSessionOptions) {
+    c.Open();
+    EXPECT_TRUE(c.Connected());
+    EXPECT_EQ(Scalar("SHOW DateStyle"), "ISO, DMY");
+    EXPECT_EQ(Scalar("SHOW client_encoding"), "UTF8");
+    EXPECT_EQ(Scalar("SELECT current_setting('application_name')"), "Tavernel");
+    EXPECT_EQ(Scalar("SELECT current_database()"), t.Name());
+    c.Close();
+    EXPECT_FALSE(c.Connected());
+    // A statement on a closed connection connects again.
+    EXPECT_EQ(Scalar("SELECT 1"), "1");
+}
+
+TEST_F(DbTest, ParameterListKeepsItsOrder) {
+    auto s = c.Settings();
+    s.Password = "secret";
+    c.SetSettings(s);
+    std::vector<std::string> want = {"Server=" + s.Host,    "DataBase=" + t.Name(), "Password=secret",
+                                     "User_name=" + s.User, "DriverID=PG",          "ApplicationName=Tavernel",
+                                     "Port=" + s.Port};
+    EXPECT_EQ(c.ParamList(), want);
+}
+
+TEST(DbConnect, FailureRaisesTheServerMessageWithoutThePassword) {
+    PgTestDb t;
+    struct Case {
+        const char* what;
+        db::ConnectionSettings s;
+        const char* expect;
+    };
+    auto good = SettingsFor(t);
+    auto wrongDb = good;
+    wrongDb.Database = "no_such_database_here";
+    wrongDb.Password = "pw-hidden";
+    auto closedPort = good;
+    closedPort.Port = "1";
+    closedPort.Password = "pw-hidden";
+    for (const auto& k : {Case{"database", wrongDb, "no_such_database_here"}, Case{"port", closedPort, "failed"}}) {
+        db::Connection c(k.s);
+        try {
+            c.Open();
+            ADD_FAILURE() << k.what;
+        } catch (const EDatabaseError& e) {
+            std::string m = e.Message();
+            EXPECT_NE(m.find(k.expect), std::string::npos) << m;
+            EXPECT_EQ(m.find("pw-hidden"), std::string::npos) << m;
+            EXPECT_EQ(m.find('\n'), std::string::npos) << m;
+        }
+        EXPECT_FALSE(c.Connected());
+    }
+}
+
+TEST_F(DbTest, BoundTextIsStoredLiterally) {
+    c.Execute("CREATE TABLE t (id int, s varchar(100))");
+    const std::string nasty = "O'Brien\"; DROP TABLE t; -- \\ :param $1 {fn now()}";
+    EXPECT_EQ(c.Execute("INSERT INTO t VALUES ($1, $2)", {1, nasty}), 1);
+    EXPECT_EQ(t.Scalar("SELECT s FROM t WHERE id = 1"), nasty);
+    // The same text as an untyped comparison value, and a placeholder-like text in the statement itself.
+    EXPECT_EQ(Scalar("SELECT count(*) FROM t WHERE s = $1", {nasty}), "1");
+    EXPECT_EQ(Scalar("SELECT ':x ?'"), ":x ?");
+}
+
+TEST_F(DbTest, ParametersAreTypedByValueAndByMark) {
+    struct Case {
+        const char* what;
+        db::Param p;
+        const char* type;
+        const char* text;
+    };
+    const TDateTime ts = EncodeDateTime(2025, 6, 9, 14, 5, 7);
+    const Case cases[] = {
+        {"bool", true, "boolean", "t"},
+        {"int", 42, "integer", "42"},
+        {"bigint", static_cast<long long>(INT64_C(5000000000)), "bigint", "5000000000"},
+        {"double", 150.5, "double precision", "150.5"},
+        {"text", std::string("abc"), "text", "abc"},
+        {"timestamp", ts, "timestamp without time zone", "2025-06-09 14:05:07"},
+        {"date", db::Param::Date(ts), "date", "2025-06-09"},
+        {"time", db::Param::Time(ts), "time without time zone", "14:05:07"},
+        {"timestamp from day-first text", db::Param::Timestamp("09/06/2025 14:05:07"), "timestamp without time zone",
+         "2025-06-09 14:05:07"},
+        {"untyped number", db::Param::Untyped(12.5), "text", "12.5"},
+        {"null", db::Param::Null(), "text", "<null>"},
+        {"empty", Variant(), "text", "<null>"},
+        {"null date", db::Param::Date(Variant::Null()), "date", "<null>"},
+    };
+    for (const auto& k : cases) {
+        // An untyped value takes its type from the context; alone in a select list it becomes text.
+        auto r = c.Query("SELECT pg_typeof(x)::text, x FROM (SELECT $1 AS x) s", {k.p});
+        EXPECT_EQ(r.Fields(0).AsString(), k.type) << k.what;
+        EXPECT_EQ(r.Fields(1).IsNull() ? "<null>" : r.Fields(1).RawText(), k.text) << k.what;
+    }
+    // An untyped text takes the type the context asks for, as a quoted literal would.
+    c.Execute("CREATE TABLE n (id int, v numeric(18,2))");
+    EXPECT_EQ(c.Execute("INSERT INTO n VALUES ($1, $2)", {db::Param::Untyped("7"), 150.5}), 1);
+    EXPECT_EQ(Scalar("SELECT v FROM n WHERE id = $1", {db::Param::Untyped("7")}), "150.50");
+}
+
+TEST_F(DbTest, DayFirstLiteralReadsDayFirst) {
+    auto r = c.Query("SELECT '09/06/2025 14:05:07'::timestamp, '01/02/2025'::date");
+    EXPECT_EQ(r.Fields(0).AsDateTime(), EncodeDateTime(2025, 6, 9, 14, 5, 7));
+    EXPECT_EQ(r.Fields(1).AsDateTime(), EncodeDate(2025, 2, 1));
+}
+
+TEST_F(DbTest, ColumnsCarryTheOldPlatformsFieldTypes) {
+    c.Execute("CREATE DOMAIN char_8 AS char(8);"
+              "CREATE TABLE ty (a int2, b int4, c int8, d numeric(18,2), e numeric(20,6), f numeric, g float8,"
+              " h varchar(30), i text, j char(5), k bool, l date, m time, n timestamp, o money, p bytea, q uuid,"
+              " r char_8, s timestamptz)");
+    struct Case {
+        TFieldType type;
+        int size;
+    };
+    using enum TFieldType;
+    const Case want[] = {{ftSmallint, 0},     {ftInteger, 0},  {ftLargeint, 0},  {ftBCD, 2},        {ftFMTBcd, 6},
+                         {ftFMTBcd, 0},       {ftFloat, 0},    {ftWideString, 30}, {ftWideMemo, 0}, {ftFixedWideChar, 5},
+                         {ftBoolean, 0},      {ftDate, 0},     {ftTime, 0},      {ftDateTime, 0},   {ftCurrency, 0},
+                         {ftBlob, 0},         {ftGuid, 38},    {ftFixedWideChar, 8}, {ftDateTime, 0}};
+    auto r = c.Query("SELECT * FROM ty");
+    ASSERT_EQ(r.FieldCount(), static_cast<int>(std::size(want)));
+    for (int i = 0; i < r.FieldCount(); ++i) {
+        EXPECT_EQ(FieldTypeName(r.Columns(i).FieldType), FieldTypeName(want[i].type)) << r.Columns(i).Name;
+        EXPECT_EQ(r.Columns(i).Size, want[i].size) << r.Columns(i).Name;
+    }
+    EXPECT_EQ(r.Columns(3).Precision, 18);
+    EXPECT_EQ(r.FindField("H"), 7);
+    EXPECT_EQ(r.FindField("zz"), -1);
+    EXPECT_THROW(r.FieldByName("zz"), EDatabaseError);
+}
+
+TEST_F(DbTest, GettersConvertAsTheOldFieldsDid) {
+    auto r = c.Query("SELECT 12.5::float8, 150.50::numeric(18,2), '2025-06-09'::date, '14:05:07'::time,"
+                     " '2025-06-09 14:05:07'::timestamp, 'ab   '::char(5), true, 42, '12'::text, 'x'::text,"
+                     " 1234.56::money, '\\x41420a'::bytea, '2025-06-09 00:00:00'::timestamp");
+    EXPECT_EQ(r.Fields(0).AsString(), "12,5");
+    EXPECT_EQ(r.Fields(1).AsString(), "150,5");
+    EXPECT_DOUBLE_EQ(r.Fields(1).AsFloat(), 150.5);
+    EXPECT_EQ(r.Fields(2).AsString(), "09/06/2025");
+    EXPECT_EQ(r.Fields(2).AsDateTime(), EncodeDate(2025, 6, 9));
+    EXPECT_EQ(r.Fields(3).AsString(), "14:05:07");
+    EXPECT_EQ(r.Fields(4).AsString(), "09/06/2025 14:05:07");
+    EXPECT_EQ(r.Fields(5).AsString(), "ab");
+    EXPECT_TRUE(r.Fields(6).AsBoolean());
+    EXPECT_EQ(r.Fields(6).AsString(), "True");
+    EXPECT_EQ(r.Fields(7).AsInteger(), 42);
+    EXPECT_EQ(r.Fields(7).AsVariant(), Variant(42));
+    EXPECT_EQ(r.Fields(8).AsInteger(), 12);
+    EXPECT_THROW(r.Fields(9).AsInteger(), EConvertError);
+    EXPECT_DOUBLE_EQ(r.Fields(10).AsFloat(), 1234.56);
+    EXPECT_EQ(r.Fields(11).AsString(), "AB\n");
+    EXPECT_EQ(r.Fields(12).AsString(), "09/06/2025");
+    EXPECT_THROW(r.Fields(2).AsInteger(), EDatabaseError);
+
+    FormatSettings().DecimalSeparator = '.';
+    FormatSettings().ShortDateFormat = "yyyy-MM-dd";
+    FormatSettings().DateSeparator = '-';
+    EXPECT_EQ(r.Fields(0).AsString(), "12.5");
+    EXPECT_EQ(r.Fields(2).AsString(), "2025-06-09");
+}
+
+TEST_F(DbTest, NullsAndMissingRowsReadEmpty) {
+    auto r = c.Query("SELECT NULL::int AS a, NULL::text AS b, NULL::date AS c WHERE $1", {db::Param(true)});
+    ASSERT_EQ(r.RecordCount(), 1);
+    auto empty = c.Query("SELECT 1::int AS a, 'x'::text AS b, now()::date AS c WHERE false");
+    for (auto* res : {&r, &empty}) {
+        EXPECT_TRUE(res->Fields(0).IsNull());
+        EXPECT_EQ(res->Fields(0).AsInteger(), 0);
+        EXPECT_EQ(res->Fields(1).AsString(), "");
+        EXPECT_EQ(res->Fields(2).AsDateTime(), TDateTime());
+        EXPECT_TRUE(res->Fields(2).AsVariant().IsNull());
+    }
+    EXPECT_TRUE(empty.Eof());
+}
+
+TEST_F(DbTest, CursorWalksRowsAndCountsAffectedRows) {
+    c.Execute("CREATE TABLE r (id int)");
+    EXPECT_EQ(c.Execute("INSERT INTO r SELECT generate_series(1, 3)"), 3);
+    EXPECT_EQ(c.Execute("UPDATE r SET id = id WHERE id > 5"), 0);
+    auto res = c.Query("SELECT id FROM r ORDER BY id");
+    std::vector<int> seen;
+    for (res.First(); !res.Eof(); res.Next()) seen.push_back(res.FieldByName("ID").AsInteger());
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(res.Value(2, 0).AsInteger(), 3);
+    EXPECT_EQ(c.Query("DELETE FROM r WHERE id = 1").RowsAffected(), 1);
+    // Several statements in one text without parameters.
+    EXPECT_EQ(c.Execute("INSERT INTO r VALUES (10); DELETE FROM r WHERE id >= 2"), 3);
+}
+
+TEST_F(DbTest, StatementErrorsRaiseTheServerMessage) {
+    try {
+        c.Execute("SELECT * FROM missing_table");
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "relation \"missing_table\" does not exist");
+    }
+    EXPECT_TRUE(c.Connected());
+}
+
+TEST_F(DbTest, TransactionsCommitRollBackAndNest) {
+    c.Execute("CREATE TABLE x (id int)");
+    EXPECT_FALSE(c.InTransaction());
+    c.StartTransaction();
+    EXPECT_TRUE(c.InTransaction());
+    c.Execute("INSERT INTO x VALUES ($1)", {1});
+    EXPECT_EQ(t.Scalar("SELECT count(*) FROM x"), "0"); // not visible to others yet
+    c.Rollback();
+    EXPECT_FALSE(c.InTransaction());
+    EXPECT_EQ(t.Scalar("SELECT count(*) FROM x"), "0");
+
+    c.StartTransaction();
+    c.Execute("INSERT INTO x VALUES (2)");
+    c.StartTransaction();
+    c.Execute("INSERT INTO x VALUES (3)");
+    c.Rollback(); // back to the save point
+    EXPECT_TRUE(c.InTransaction());
+    c.Commit();
+    EXPECT_EQ(t.Scalar("SELECT string_agg(id::text, ',') FROM x"), "2");
+
+    // A commit after a failed statement does not report success.
+    c.StartTransaction();
+    c.Execute("INSERT INTO x VALUES (4)");
+    EXPECT_THROW(c.Execute("INSERT INTO x VALUES ('no')"), EDatabaseError);
+    EXPECT_THROW(c.Commit(), EDatabaseError);
+    EXPECT_FALSE(c.InTransaction());
+    EXPECT_EQ(t.Scalar("SELECT count(*) FROM x"), "1");
+    EXPECT_THROW(c.Commit(), EDatabaseError);
+}
+
+TEST_F(DbTest, QuotesIdentifiers) {
+    EXPECT_EQ(c.QuoteIdentifier("a\"b"), "\"a\"\"b\"");
+}
+
+} // namespace
