@@ -1,0 +1,232 @@
+#include "platform/exceptions.h"
+#include "platform/json.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using json::Escapes;
+using json::TokenType;
+using json::Value;
+
+TEST(Json, ObjectsKeepMemberOrderAndRepeatedNames) {
+    const std::string text = R"({"b":1,"a":"x","b":2,"A":true})";
+    Value v = json::Parse(text);
+    ASSERT_TRUE(v.IsObject());
+    ASSERT_EQ(v.Count(), 4u);
+    EXPECT_EQ(v.Members()[0].name, "b");
+    EXPECT_EQ(v.Members()[2].name, "b");
+    // Lookups take the first member of the name; case counts unless the caller says otherwise.
+    EXPECT_EQ(v.Get("b")->Literal(), "1");
+    EXPECT_EQ(v.Get("a")->AsString(), "x");
+    EXPECT_EQ(v.Get("A", true)->AsString(), "x");
+    EXPECT_TRUE(v.Get("A")->IsTrue());
+    EXPECT_EQ(v.Get("c"), nullptr);
+    EXPECT_EQ(v.ToJson(), text);
+
+    Value built = Value::Object();
+    built.Add("K", Value::Number(1));
+    built.Add("K", Value::String("dois"));
+    EXPECT_EQ(built.ToJson(), R"({"K":1,"K":"dois"})");
+    EXPECT_EQ(built.Get("K")->Literal(), "1");
+}
+
+TEST(Json, NumbersKeepTheirLiteralAsWritten) {
+    struct Case {
+        const char* literal;
+        bool integer;
+        double value;
+    } cases[] = {
+        {"0", true, 0},
+        {"-12", true, -12},
+        {"1.50", false, 1.5},
+        {"12.0", false, 12},
+        {"1e5", false, 1e5},
+        {"-2.5E-3", false, -0.0025},
+        {"123456789012345678901234567890", true, 1.2345678901234568e29},
+        {"18446744073709551615", true, 1.8446744073709552e19},
+    };
+    for (const Case& c : cases) {
+        std::string text = std::string("[") + c.literal + "]";
+        Value v = json::Parse(text);
+        const Value& n = v[0];
+        EXPECT_EQ(n.Literal(), c.literal);
+        EXPECT_EQ(n.IsInteger(), c.integer) << c.literal;
+        EXPECT_DOUBLE_EQ(n.AsDouble(), c.value) << c.literal;
+        EXPECT_EQ(v.ToJson(), text);
+    }
+    int32_t i32;
+    int64_t i64;
+    EXPECT_TRUE(json::Parse("2147483647").TryGetInt32(i32));
+    EXPECT_FALSE(json::Parse("2147483648").TryGetInt32(i32));
+    EXPECT_TRUE(json::Parse("2147483648").TryGetInt64(i64));
+    EXPECT_FALSE(json::Parse("12.0").TryGetInt64(i64));
+    EXPECT_FALSE(json::Parse("123456789012345678901234567890").TryGetInt64(i64));
+}
+
+TEST(Json, NumbersBuiltInCodeGetALiteralFromTheirValue) {
+    EXPECT_EQ(Value::Number(int64_t{-9007199254740993}).Literal(), "-9007199254740993");
+    EXPECT_EQ(Value::Number(150.0).Literal(), "150");
+    EXPECT_TRUE(Value::Number(150.0).IsInteger()); // the literal decides, as it will when read back
+    EXPECT_EQ(Value::Number(0.1).Literal(), "0.1");
+    EXPECT_EQ(Value::Number(0.29 * 100).Literal(), "29");
+    EXPECT_EQ(Value::Number(1234.5678).Literal(), "1234.5678");
+    EXPECT_EQ(Value::Number(1e-5).Literal(), "1E-5");
+    EXPECT_EQ(Value::Number(1.5e20).Literal(), "1.5E20");
+    EXPECT_NO_THROW(json::Parse(Value::Number(1.5e20).ToJson()));
+    EXPECT_THROW(Value::Number(std::nan("")), EJSONException);
+    EXPECT_THROW(Value::Number(HUGE_VAL), EJSONException);
+    for (const char* bad : {"", "01", "1.", ".5", "+1", "1e", "0x10", "1,5", " 1"})
+        EXPECT_THROW(Value::NumberLiteral(bad), EJSONException) << bad;
+}
+
+TEST(Json, StrictParseRejectsAnythingButOneValue) {
+    const char* bad[] = {
+        "",
+        "   ",
+        "{} x",
+        "{}{}",
+        "[1] ]",
+        "{\"a\":\"linha\nquebrada\"}",
+        "{\"a\":\"tab\there\"}",
+        "{\"a\":1,}",
+        "[1 2]",
+        "{a:1}",
+        "{'a':1}",
+        "[NaN]",
+        "{\"a\":\"\xE9\"}", // not UTF-8
+        "[\"\\x\"]",
+        "{\"a\"",
+        "<?xml version=\"1.0\"?>",
+    };
+    for (const char* text : bad) {
+        try {
+            json::Parse(text);
+            ADD_FAILURE() << "accepted: " << text;
+        } catch (const EJSONParseException& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Invalid JSON: ", 0), 0u) << e.what();
+            EXPECT_STREQ(e.ClassName(), "EJSONParseException");
+        }
+        EXPECT_FALSE(json::TryParse(text).has_value()) << text;
+    }
+    EXPECT_TRUE(json::Parse(" \r\n{\"a\":[]}\n ").Get("a")->IsArray());
+    EXPECT_EQ(json::Parse("\"a\\nb\\u00e9\\ud83d\\ude00\"").AsString(), "a\nb\xC3\xA9\xF0\x9F\x98\x80");
+}
+
+TEST(Json, DeepNestingIsRefusedNotACrash) {
+    std::string deep(100000, '[');
+    EXPECT_THROW(json::Parse(deep), EJSONParseException);
+    EXPECT_THROW(json::TokenReader(deep).Read(), EJSONParseException);
+    std::string fine = std::string(200, '[') + std::string(200, ']');
+    EXPECT_NO_THROW(json::Parse(fine));
+}
+
+TEST(Json, KindMismatchesRaiseJsonErrors) {
+    Value v = json::Parse(R"({"a":[1],"s":"x"})");
+    EXPECT_THROW(v.Items(), EJSONException);
+    EXPECT_THROW(v.Get("s")->Literal(), EJSONException);
+    EXPECT_THROW(v.Get("a")->Members(), EJSONException);
+    EXPECT_THROW((*v.Get("a"))[1], EJSONException);
+    EXPECT_THROW(v.Get("a")->Add("n", Value()), EJSONException);
+    EXPECT_EQ(v.Get("s")->Get("x"), nullptr);
+    EXPECT_EQ(v.Get("a")->ValueText(), "");
+    EXPECT_EQ(json::Parse("null").ValueText(), "null");
+    EXPECT_EQ(json::Parse("1.50").ValueText(), "1.50");
+}
+
+TEST(Json, WriterEscapes) {
+    const std::string s = "a\"b\\c/d\x01\b\t\n\f\r\x7F\xC3\xA9\xF0\x9F\x98\x80";
+    EXPECT_EQ(json::Quote(s), "\"a\\\"b\\\\c/d\\u0001\\b\\t\\n\\f\\r\x7F\xC3\xA9\xF0\x9F\x98\x80\"");
+    EXPECT_EQ(json::Quote(s, Escapes::Ascii),
+              "\"a\\\"b\\\\c\\/d\\u0001\\b\\t\\n\\f\\r\x7F\\u00E9\\uD83D\\uDE00\"");
+    // Whatever the escapes, the text reads back to the same string.
+    for (Escapes e : {Escapes::Standard, Escapes::Ascii})
+        EXPECT_EQ(json::Parse(Value::String(s).ToJson(e)).AsString(), s);
+}
+
+TEST(Json, IndentedLayout) {
+    Value v = json::Parse(R"({"A":[{"X":"1","Y":null}],"B":{},"C":[]})");
+    EXPECT_EQ(v.Format(),
+              "{\n"
+              "  \"A\": [\n"
+              "    {\n"
+              "      \"X\": \"1\",\n"
+              "      \"Y\": null\n"
+              "    }\n"
+              "  ],\n"
+              "  \"B\": {},\n"
+              "  \"C\": []\n"
+              "}");
+    EXPECT_EQ(json::Parse(v.Format()), v);
+}
+
+TEST(Json, FindValueByPath) {
+    Value v = json::Parse(R"({"usuario":{"token":"abc","token":"dup"},"lista":[{"id":1},{"id":2},{"id":3}],)"
+                          R"("a.b":{"c":true},"m":[[10,20]]})");
+    EXPECT_EQ(v.FindValue("usuario.token")->AsString(), "abc");
+    EXPECT_EQ(v.FindValue("lista[2].id")->Literal(), "3");
+    EXPECT_EQ(v.FindValue("m[0][1]")->Literal(), "20");
+    EXPECT_TRUE(v.FindValue("['a.b'].c")->IsTrue());
+    EXPECT_TRUE(v.FindValue("[\"a.b\"]")->IsObject());
+    EXPECT_EQ(v.FindValue(""), &v);
+    EXPECT_EQ(v.FindValue("lista[3]"), nullptr);
+    EXPECT_EQ(v.FindValue("usuario[0]"), nullptr);
+    EXPECT_EQ(v.FindValue("usuario.senha"), nullptr);
+    EXPECT_EQ(v.FindValue("lista.id"), nullptr);
+    for (const char* bad : {"a..b", ".a", "a.", "lista[x]", "lista[1", "lista[0]id", "['a"})
+        EXPECT_THROW(v.FindValue(bad), EJSONException) << bad;
+}
+
+TEST(Json, TokenReaderGivesEachTokensPath) {
+    json::TokenReader r(R"({"usuario":{"token":"abc"},"lista":[{"id":1},{"id":2.5}],"n":null,"a.b":[true]})");
+    std::vector<std::tuple<TokenType, std::string, std::string>> got;
+    while (r.Read()) got.emplace_back(r.Type(), r.Path(), r.Text());
+    const std::vector<std::tuple<TokenType, std::string, std::string>> want = {
+        {TokenType::StartObject, "", "(empty)"},
+        {TokenType::PropertyName, "usuario", "usuario"},
+        {TokenType::StartObject, "usuario", "(empty)"},
+        {TokenType::PropertyName, "usuario.token", "token"},
+        {TokenType::String, "usuario.token", "abc"},
+        {TokenType::EndObject, "usuario", "(empty)"},
+        {TokenType::PropertyName, "lista", "lista"},
+        {TokenType::StartArray, "lista", "(empty)"},
+        {TokenType::StartObject, "lista[0]", "(empty)"},
+        {TokenType::PropertyName, "lista[0].id", "id"},
+        {TokenType::Integer, "lista[0].id", "1"},
+        {TokenType::EndObject, "lista[0]", "(empty)"},
+        {TokenType::StartObject, "lista[1]", "(empty)"},
+        {TokenType::PropertyName, "lista[1].id", "id"},
+        {TokenType::Float, "lista[1].id", "2.5"},
+        {TokenType::EndObject, "lista[1]", "(empty)"},
+        {TokenType::EndArray, "lista", "(empty)"},
+        {TokenType::PropertyName, "n", "n"},
+        {TokenType::Null, "n", "(empty)"},
+        {TokenType::PropertyName, "['a.b']", "a.b"},
+        {TokenType::StartArray, "['a.b']", "(empty)"},
+        {TokenType::Boolean, "['a.b'][0]", "true"},
+        {TokenType::EndArray, "['a.b']", "(empty)"},
+        {TokenType::EndObject, "", "(empty)"},
+    };
+    EXPECT_EQ(got, want);
+    EXPECT_FALSE(r.Read());
+    EXPECT_EQ(r.Type(), TokenType::None);
+
+    // A root array's elements are [n]; the paths read back through FindValue.
+    json::TokenReader a("[[1],{\"x\":2}]");
+    std::vector<std::string> paths;
+    while (a.Read()) paths.push_back(a.Path());
+    EXPECT_EQ(paths, (std::vector<std::string>{"", "[0]", "[0][0]", "[0]", "[1]", "[1].x", "[1].x", "[1]", ""}));
+}
+
+TEST(Json, TokenReaderRaisesBeforeAnyTokenOnBadText) {
+    for (const char* bad : {"{\"a\":1} trailing", "{\"a\":\"x\ny\"}", "", "{\"a\":"}) {
+        json::TokenReader r(bad);
+        EXPECT_THROW(r.Read(), EJSONParseException) << bad;
+        EXPECT_FALSE(r.Read());
+        EXPECT_EQ(r.Type(), TokenType::None);
+    }
+}
+
+} // namespace
