@@ -33,6 +33,7 @@ TAVERNEL_EXCEPTION(EFOpenError, Exception)
 TAVERNEL_EXCEPTION(EAbort, Exception)
 TAVERNEL_EXCEPTION(EJSONException, Exception)
 TAVERNEL_EXCEPTION(EJSONParseException, EJSONException)
+TAVERNEL_EXCEPTION(EInvalidCast, Exception) // a value of another kind than the one asked for
 TAVERNEL_EXCEPTION(EXmlError, Exception)
 TAVERNEL_EXCEPTION(EHttpError, Exception)
 

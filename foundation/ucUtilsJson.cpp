@@ -1,0 +1,129 @@
+#include "foundation/ucUtilsJson.h"
+
+#include "platform/db.h"
+#include "platform/exceptions.h"
+#include "platform/text.h"
+
+namespace {
+
+std::optional<json::Value> ParseAs(const std::string& text, json::Kind kind) {
+    std::optional<json::Value> v = json::TryParse(text);
+    if (v && v->kind() != kind) throw EInvalidCast("Invalid class typecast");
+    return v;
+}
+
+json::Value Packet(int ret) {
+    json::Value p = json::Value::Object();
+    p.Add("RET", json::Value::Number(ret));
+    return p;
+}
+
+} // namespace
+
+std::string UtilsJson::retOk() {
+    return Packet(0).ToJson();
+}
+
+std::string UtilsJson::retMen(const std::string& pMenssagem) {
+    json::Value p = Packet(1);
+    p.Add("MEN", json::Value::String(pMenssagem));
+    return p.ToJson();
+}
+
+std::string UtilsJson::retObj(std::optional<json::Value> pPacote) {
+    json::Value p = Packet(0);
+    if (pPacote) p.Add("OBJ", std::move(*pPacote));
+    return p.ToJson();
+}
+
+std::string UtilsJson::retObj(const std::string& pPacote) {
+    return "{\"RET\": 0, \"OBJ\": " + pPacote + "}";
+}
+
+std::string UtilsJson::montaOBJ(const std::string& pPacote) {
+    std::optional<json::Value> obj = newJsonObject(pPacote);
+    if (!obj) return "{}";
+    json::Value p = json::Value::Object();
+    p.Add("OBJ", std::move(*obj));
+    return p.ToJson();
+}
+
+bool UtilsJson::isRetObjOK(const std::string& pPacote) {
+    return getValueTag(pPacote, "RET") == "0";
+}
+
+std::string UtilsJson::getMen(const std::string& pPacote) {
+    return getValueTag(pPacote, "MEN");
+}
+
+std::string UtilsJson::getValueTag(const std::string& pJson, const std::string& pTag) {
+    if (pJson.find(pTag) == std::string::npos) return {};
+    std::optional<json::Value> obj = newJsonObject(pJson);
+    return obj ? getValueTag(*obj, pTag) : std::string();
+}
+
+std::string UtilsJson::getValueTag(const json::Value& pJson, const std::string& pTag) {
+    const json::Value* v = pJson.Get(pTag);
+    return v ? v->ValueText() : std::string();
+}
+
+std::optional<json::Value> UtilsJson::getJsonObjetctByTag(const std::string& Tag, const std::string& Pacote) {
+    if (Pacote.empty()) throw Exception("O pacote JSON vazio.");
+    if (Tag.empty()) throw Exception("Tag a ser lida no pacote JSON não foi informada.");
+    json::Value packet = json::Parse(Pacote);
+    if (!packet.IsObject()) throw EInvalidCast("Invalid class typecast");
+    json::Value* v = packet.Get(Tag);
+    if (!v) return std::nullopt;
+    if (!v->IsObject()) throw EInvalidCast("Invalid class typecast");
+    return std::move(*v);
+}
+
+std::optional<json::Value> UtilsJson::newJsonObject(const std::string& json) {
+    return ParseAs(json, json::Kind::Object);
+}
+
+std::optional<json::Value> UtilsJson::newJsonArray(const std::string& json) {
+    return ParseAs(json, json::Kind::Array);
+}
+
+json::Value UtilsJson::jsonBoolean(bool pBoolean) {
+    return json::Value::Boolean(pBoolean);
+}
+
+json::Value UtilsJson::qryToJson(const db::Result& qry) {
+    json::Value row = json::Value::Object();
+    for (int i = 0; i < qry.FieldCount(); ++i) {
+        db::Field f = qry.Fields(i);
+        std::string name = text::UpperCase(f.FieldName());
+        switch (f.DataType()) {
+        case TFieldType::ftInteger:
+            // A zero (or null) integer goes as its text, not as a number: the readers of these rows
+            // rely on it.
+            if (int32_t v = f.AsInteger(); v != 0)
+                row.Add(std::move(name), json::Value::Number(v));
+            else
+                row.Add(std::move(name), json::Value::String(text::Trim(f.AsString())));
+            break;
+        case TFieldType::ftFloat:
+        case TFieldType::ftSingle:
+        case TFieldType::ftExtended:
+        case TFieldType::ftBCD:
+        case TFieldType::ftFMTBcd:
+            row.Add(std::move(name), json::Value::Number(f.AsFloat()));
+            break;
+        case TFieldType::ftBoolean:
+            row.Add(std::move(name), json::Value::Boolean(f.AsBoolean()));
+            break;
+        default:
+            row.Add(std::move(name), json::Value::String(text::Trim(f.AsString())));
+        }
+    }
+    return row;
+}
+
+json::Value UtilsJson::qryToJsonArray(db::Result& qry) {
+    json::Value rows = json::Value::Array();
+    if (qry.IsEmpty()) return rows;
+    for (qry.First(); !qry.Eof(); qry.Next()) rows.Add(qryToJson(qry));
+    return rows;
+}

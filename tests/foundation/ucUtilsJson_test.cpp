@@ -1,0 +1,149 @@
+#include "foundation/ucUtilsJson.h"
+#include "platform/db.h"
+#include "platform/exceptions.h"
+#include "platform/format.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(UtilsJsonPackets, ExactTexts) {
+    json::Value obj = json::Value::Object();
+    obj.Add("A", json::Value::Number(1));
+    struct Case {
+        std::string got, want;
+    } cases[] = {
+        {UtilsJson::retOk(), R"({"RET":0})"},
+        {UtilsJson::retMen("Falha"), R"({"RET":1,"MEN":"Falha"})"},
+        {UtilsJson::retMen(""), R"({"RET":1,"MEN":""})"},
+        {UtilsJson::retMen("diz \"não\"\n"), R"({"RET":1,"MEN":"diz \"não\"\n"})"},
+        {UtilsJson::retObj(obj), R"({"RET":0,"OBJ":{"A":1}})"},
+        {UtilsJson::retObj(std::nullopt), R"({"RET":0})"},
+        {UtilsJson::retObj(std::string("{}")), R"({"RET": 0, "OBJ": {}})"},
+        {UtilsJson::montaOBJ(R"({"B" : [1, 2]})"), R"({"OBJ":{"B":[1,2]}})"},
+        {UtilsJson::montaOBJ("não é JSON"), "{}"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+    EXPECT_EQ(json::Parse(UtilsJson::retMen("diz \"não\"\n")).Get("MEN")->AsString(), "diz \"não\"\n");
+    EXPECT_THROW(UtilsJson::montaOBJ("[1]"), EInvalidCast);
+}
+
+TEST(UtilsJsonPackets, RetAndMenReaders) {
+    struct Case {
+        const char* packet;
+        bool ok;
+        const char* men;
+    } cases[] = {
+        {R"({"RET":0})", true, ""},
+        {R"({"RET":"0","MEN":"x"})", true, "x"},
+        {R"({"RET":1,"MEN":"Falha"})", false, "Falha"},
+        {R"({"RET":0.0})", false, ""},
+        {R"({"MEN":"sem RET"})", false, "sem RET"},
+        {R"({"RET":0,"RET":1})", true, ""},
+        {"RET: 0, não é JSON", false, ""},
+        {"", false, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UtilsJson::isRetObjOK(c.packet), c.ok) << c.packet;
+        EXPECT_EQ(UtilsJson::getMen(c.packet), c.men) << c.packet;
+    }
+    EXPECT_EQ(UtilsJson::isRetObjOK(UtilsJson::retOk()), true);
+    EXPECT_EQ(UtilsJson::isRetObjOK(UtilsJson::retMen("x")), false);
+}
+
+TEST(UtilsJsonPackets, GetValueTag) {
+    struct Case {
+        const char* packet;
+        const char* tag;
+        const char* want;
+    } cases[] = {
+        {R"({"A":"x","B":12.50,"C":true,"D":null,"E":{"F":1},"G":[1]})", "A", "x"},
+        {R"({"A":"x","B":12.50})", "B", "12.50"},
+        {R"({"C":true})", "C", "true"},
+        {R"({"D":null})", "D", "null"},
+        {R"({"E":{"F":1}})", "E", ""},
+        {R"({"E":{"F":1}})", "F", ""}, // top level only
+        {R"({"A":"TAG"})", "TAG", ""}, // occurs only inside a value
+        {R"({"a":1})", "A", ""},       // names are exact
+        {R"({"A":1,"A":2})", "A", "1"},
+        {"sem a etiqueta", "RET", ""},
+        {"RET mas não JSON", "RET", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(UtilsJson::getValueTag(c.packet, c.tag), c.want) << c.packet;
+    // Valid JSON of another kind is the caller's error; without the tag's text nothing is parsed at all.
+    EXPECT_THROW(UtilsJson::getValueTag(R"(["RET"])", "RET"), EInvalidCast);
+    EXPECT_EQ(UtilsJson::getValueTag("[1]", "RET"), "");
+
+    json::Value obj = json::Parse(R"({"K":"v","N":3})");
+    EXPECT_EQ(UtilsJson::getValueTag(obj, "N"), "3");
+    EXPECT_EQ(UtilsJson::getValueTag(obj, "X"), "");
+}
+
+TEST(UtilsJsonPackets, ObjectByTag) {
+    auto o = UtilsJson::getJsonObjetctByTag("OBJ", R"({"RET":0,"OBJ":{"A":1},"OBJ":{"A":2}})");
+    ASSERT_TRUE(o.has_value());
+    EXPECT_EQ(o->ToJson(), R"({"A":1})");
+    EXPECT_FALSE(UtilsJson::getJsonObjetctByTag("OBJ", R"({"RET":0})").has_value());
+
+    auto message = [](const std::string& tag, const std::string& packet) {
+        try {
+            UtilsJson::getJsonObjetctByTag(tag, packet);
+        } catch (const Exception& e) {
+            return std::string(e.ClassName()) + ": " + e.Message();
+        }
+        return std::string("no error");
+    };
+    EXPECT_EQ(message("OBJ", ""), "Exception: O pacote JSON vazio.");
+    EXPECT_EQ(message("", "{}"), "Exception: Tag a ser lida no pacote JSON não foi informada.");
+    EXPECT_EQ(message("OBJ", R"({"OBJ":[1]})"), "EInvalidCast: Invalid class typecast");
+    EXPECT_EQ(message("OBJ", "[1]"), "EInvalidCast: Invalid class typecast");
+    EXPECT_EQ(message("OBJ", "{").rfind("EJSONParseException: Invalid JSON", 0), 0u);
+}
+
+TEST(UtilsJsonPackets, NewObjectAndArray) {
+    EXPECT_FALSE(UtilsJson::newJsonObject("{").has_value());
+    EXPECT_FALSE(UtilsJson::newJsonArray("").has_value());
+    EXPECT_EQ(UtilsJson::newJsonObject(R"( {"a":1} )")->Count(), 1u);
+    EXPECT_EQ(UtilsJson::newJsonArray("[1,2]")->Count(), 2u);
+    EXPECT_THROW(UtilsJson::newJsonObject("[1]"), EInvalidCast);
+    EXPECT_THROW(UtilsJson::newJsonArray("{}"), EInvalidCast);
+    EXPECT_EQ(UtilsJson::jsonBoolean(true).ToJson(), "true");
+}
+
+db::ConnectionSettings SettingsFor(const testsupport::PgTestDb& t) {
+    db::ConnectionSettings s;
+    s.Host = testsupport::PgHost();
+    s.Port = testsupport::PgPort();
+    s.User = testsupport::PgUser();
+    s.Database = t.Name();
+    return s;
+}
+
+TEST(UtilsJsonQuery, RowsByFieldType) {
+    testsupport::PgTestDb t;
+    db::Connection c(SettingsFor(t));
+    ResetFormatSettings();
+    db::Result r = c.Query(
+        "SELECT v.* FROM (VALUES "
+        "(1, 0::int4, NULL::int4, 15::int4, 12.50::numeric(10,2), NULL::numeric, true, NULL::bool,"
+        "  '  texto '::varchar, DATE '2024-12-31', 7::int8, 3::int2, 2.25::float8),"
+        "(2, -4, 0, 1, 0, 1, false, true, '', NULL, NULL, NULL, NULL)"
+        ") AS v(ordem, zero, nulo, quinze, valor, vnull, flag, fnull, nome, dia, grande, pequeno, real) "
+        "ORDER BY ordem");
+    EXPECT_EQ(UtilsJson::qryToJson(r).ToJson(),
+              R"({"ORDEM":1,"ZERO":"0","NULO":"","QUINZE":15,"VALOR":12.5,"VNULL":0,"FLAG":true,"FNULL":false,)"
+              R"("NOME":"texto","DIA":"31/12/2024","GRANDE":"7","PEQUENO":"3","REAL":2.25})");
+    EXPECT_EQ(r.RecNo(), 0);
+
+    json::Value rows = UtilsJson::qryToJsonArray(r);
+    ASSERT_EQ(rows.Count(), 2u);
+    EXPECT_EQ(rows[1].ToJson(), R"({"ORDEM":2,"ZERO":-4,"NULO":"0","QUINZE":1,"VALOR":0,"VNULL":1,"FLAG":false,)"
+                                R"("FNULL":true,"NOME":"","DIA":"","GRANDE":"","PEQUENO":"","REAL":0})");
+    EXPECT_TRUE(r.Eof());
+
+    db::Result none = c.Query("SELECT 1 AS a WHERE false");
+    EXPECT_EQ(UtilsJson::qryToJsonArray(none).ToJson(), "[]");
+}
+
+} // namespace
