@@ -1,0 +1,167 @@
+#include "foundation/ucUtilsDB.h"
+
+#include "foundation/ucGlobal.h"
+#include "platform/exceptions.h"
+#include "platform/ini.h"
+#include "platform/paths.h"
+
+#include <filesystem>
+#include <mutex>
+#include <random>
+
+namespace {
+
+const char* const kSecaoBanco = "BANCO DE DADOS";
+const char* const kErroConexao = "Erro ao conectar no banco de dados";
+
+std::mutex& Trava() {
+    static std::mutex m;
+    return m;
+}
+std::string& Titulo() {
+    static std::string t;
+    return t;
+}
+TFormularioConexao& Formulario() {
+    static TFormularioConexao f;
+    return f;
+}
+
+// The id only names a connection in the log: it comes from the process-wide generator, not unique.
+int NovoIdConexao() {
+    static std::mt19937 gerador{std::random_device{}()};
+    std::lock_guard<std::mutex> l(Trava());
+    return std::uniform_int_distribution<int>(0, 999998)(gerador);
+}
+
+struct ConfigBanco {
+    std::string ip, base, porta, usuario, senha;
+};
+
+ConfigBanco LerConfigBanco(const std::string& caminho) {
+    TIniFile ini(caminho);
+    return {ini.ReadString(kSecaoBanco, "IP", "localhost"), ini.ReadString(kSecaoBanco, "NOME_BASE", "posto"),
+            ini.ReadString(kSecaoBanco, "PORTA", "5432"), ini.ReadString(kSecaoBanco, "USUARIO", "postgres"),
+            ini.ReadString(kSecaoBanco, "SENHA", "")};
+}
+
+void MostrarFormularioConexao(const std::string& caminhoIni) {
+    TFormularioConexao formulario;
+    {
+        std::lock_guard<std::mutex> l(Trava());
+        formulario = Formulario();
+    }
+    if (!formulario) {
+        // Nobody can fix the settings here (no form in this mode of the program): the caller gets the
+        // connection unopened, as after a form closed without saving.
+        EscreverLog("conexao_banco - Formulario de conexao indisponivel - " + caminhoIni);
+        return;
+    }
+    formulario(caminhoIni);
+}
+
+} // namespace
+
+std::string TituloAplicacao() {
+    std::lock_guard<std::mutex> l(Trava());
+    return Titulo();
+}
+
+void DefinirTituloAplicacao(const std::string& titulo) {
+    std::lock_guard<std::mutex> l(Trava());
+    Titulo() = titulo;
+}
+
+void RegistrarFormularioConexao(TFormularioConexao formulario) {
+    std::lock_guard<std::mutex> l(Trava());
+    Formulario() = std::move(formulario);
+}
+
+std::string UtilsDB::CaminhoIniConexao() {
+    if (TituloAplicacao() == "MoravenPDV") return paths::StationPath("Conf/PDV.ini").string();
+    std::filesystem::path proprio = paths::ExePathOf("Conf/" + NomeExecutavel() + ".ini");
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(proprio, ec)) return proprio.string();
+    return paths::StationPath("Conf/PDVService.ini").string();
+}
+
+std::unique_ptr<db::Connection> UtilsDB::getConexao(const std::string& psOrigem) {
+    return getConexao(false, psOrigem);
+}
+
+std::unique_ptr<db::Connection> UtilsDB::getConexao(bool& conectado, const std::string& Server,
+                                                    const std::string& DataBase, const std::string& Port,
+                                                    const std::string& psOrigem) {
+    auto conexao = std::make_unique<db::Connection>();
+    conectado = false;
+    try {
+        int id = NovoIdConexao();
+        conexao->SetTag(id);
+        EscreverLog("conexao_banco - Criando nova conexao - getConexao - (id_conexao: " + std::to_string(id) + ") " +
+                    psOrigem);
+        ConfigBanco config = LerConfigBanco(CaminhoIniConexao());
+        db::ConnectionSettings s;
+        s.Host = Server;
+        s.Database = DataBase;
+        s.Port = Port;
+        s.User = config.usuario;
+        s.Password = config.senha;
+        s.ApplicationName = paths::ExeFileName();
+        conexao->SetSettings(std::move(s));
+        conexao->Open();
+        conectado = conexao->Connected();
+    } catch (const std::exception& e) {
+        conectado = false;
+        EscreverLog(std::string(kErroConexao) + ": " + e.what());
+    }
+    return conexao;
+}
+
+std::unique_ptr<db::Connection> UtilsDB::getConexao(bool vAbreConfigurador, const std::string& psOrigem) {
+    const std::string caminho = CaminhoIniConexao();
+    std::unique_ptr<db::Connection> conexao;
+    try {
+        ConfigBanco config = LerConfigBanco(caminho);
+        bool conectado = false;
+        conexao = getConexao(conectado, config.ip, config.base, config.porta, psOrigem);
+        if (!conectado) {
+            EscreverLog(kErroConexao);
+            if (!vAbreConfigurador) throw Exception(kErroConexao);
+            MostrarFormularioConexao(caminho);
+        }
+    } catch (const std::exception& e) {
+        if (!vAbreConfigurador) throw Exception(std::string(kErroConexao) + ": " + e.what());
+        EscreverLog(std::string(kErroConexao) + ":" + e.what());
+        MostrarFormularioConexao(caminho);
+    }
+    if (!conexao) conexao = std::make_unique<db::Connection>();
+    return conexao;
+}
+
+void UtilsDB::beginTransacao(db::Connection& pConexao) { pConexao.StartTransaction(); }
+void UtilsDB::commit(db::Connection& pConexao) { pConexao.Commit(); }
+void UtilsDB::RollBack(db::Connection& pConexao) { pConexao.Rollback(); }
+
+int UtilsDB::ExecutarSqlDireto(const std::string& psSql, db::Connection& conexao, bool pLog,
+                               const db::Params& params) {
+    if (pLog) EscreverLog(psSql);
+    return static_cast<int>(conexao.Execute(psSql, params));
+}
+
+int UtilsDB::ExecutarSqlConteudoCampo(const std::string& psSql, db::Connection& conexao, bool pLog,
+                                      const db::Params& params) {
+    if (pLog) EscreverLog(psSql);
+    try {
+        db::Result r = conexao.Query(psSql, params);
+        if (r.FieldCount() == 0) return 0;
+        return r.Fields(0).AsInteger();
+    } catch (const std::exception& e) {
+        EscreverLogErro("SqlErro1 " + psSql + " - " + e.what());
+        return 0;
+    }
+}
+
+bool UtilsDB::RemoveConexao(db::Connection& pConexao) {
+    EscreverLogErro("conexao_banco - Remove conexao - (id_conexao: " + std::to_string(pConexao.Tag()) + ") ");
+    return true;
+}

@@ -1,0 +1,284 @@
+#include "foundation/ucGlobalDb.h"
+#include "foundation/ucUtilsDB.h"
+#include "platform/exceptions.h"
+#include "platform/paths.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+using testsupport::PgTestDb;
+using testsupport::TempStationRoot;
+
+namespace {
+
+// Messages of every log line written below the station root so far, in order.
+std::vector<std::string> LogMessages(const TempStationRoot& root) {
+    std::vector<fs::path> files;
+    if (fs::exists(root.Path() / "LOG"))
+        for (const auto& e : fs::recursive_directory_iterator(root.Path() / "LOG"))
+            if (e.is_regular_file()) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> out;
+    for (const auto& f : files) {
+        std::ifstream in(f);
+        for (std::string line; std::getline(in, line);) out.push_back(line.size() > 24 ? line.substr(24) : line);
+    }
+    return out;
+}
+
+bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+struct UtilsDBTest : ::testing::Test {
+    TempStationRoot root;
+    PgTestDb t;
+
+    void SetUp() override {
+        // The rule that picks the connection file looks beside the executable first.
+        ASSERT_FALSE(fs::exists(paths::ExePathOf("Conf/" + std::string("test_foundation") + ".ini")));
+    }
+    void TearDown() override {
+        DefinirTituloAplicacao("");
+        RegistrarFormularioConexao(nullptr);
+    }
+    void WriteIni(const std::string& file, const std::string& port, const std::string& base,
+                  const std::string& senha = "s3gredo") const {
+        root.WriteFile("Conf/" + file, "[BANCO DE DADOS]\nIP=" + testsupport::PgHost() + "\nPORTA=" + port +
+                                           "\nNOME_BASE=" + base + "\nUSUARIO=" + testsupport::PgUser() +
+                                           "\nSENHA=" + senha + "\n");
+    }
+    std::string Scalar(db::Connection& c, const std::string& sql) { return c.Query(sql).Fields(0).AsString(); }
+};
+
+TEST_F(UtilsDBTest, ConnectsFromTheStationConnectionFile) {
+    WriteIni("PDVService.ini", testsupport::PgPort(), t.Name());
+    auto c = UtilsDB::getConexao("getConexao1");
+    ASSERT_TRUE(c->Connected());
+    EXPECT_EQ(Scalar(*c, "SELECT current_database()"), t.Name());
+    EXPECT_EQ(Scalar(*c, "SHOW DateStyle"), "ISO, DMY");
+    EXPECT_EQ(Scalar(*c, "SELECT current_setting('application_name')"), paths::ExeFileName());
+    EXPECT_GE(c->Tag(), 0);
+    EXPECT_LE(c->Tag(), 999998);
+    EXPECT_EQ(ParametroConexao(*c, "DataBase"), t.Name());
+    EXPECT_EQ(ParametroConexao(*c, "password"), "s3gredo");
+
+    auto log = LogMessages(root);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "conexao_banco - Criando nova conexao - getConexao - (id_conexao: " + std::to_string(c->Tag()) +
+                          ") getConexao1");
+
+    UtilsDB::RemoveConexao(*c);
+    EXPECT_TRUE(c->Connected()) << "removal only logs";
+    EXPECT_EQ(LogMessages(root).back(), "ERRO->conexao_banco - Remove conexao - (id_conexao: " +
+                                            std::to_string(c->Tag()) + ") ");
+}
+
+TEST_F(UtilsDBTest, PointOfSaleTitleReadsItsOwnFile) {
+    WriteIni("PDVService.ini", "1", "errado");
+    WriteIni("PDV.ini", testsupport::PgPort(), t.Name());
+    DefinirTituloAplicacao("MoravenPDV");
+    EXPECT_EQ(UtilsDB::CaminhoIniConexao(), paths::StationPath("Conf/PDV.ini").string());
+    auto c = UtilsDB::getConexao("getConexao1");
+    EXPECT_TRUE(c->Connected());
+    DefinirTituloAplicacao("moravenpdv"); // the title must match exactly
+    EXPECT_EQ(UtilsDB::CaminhoIniConexao(), paths::StationPath("Conf/PDVService.ini").string());
+}
+
+TEST_F(UtilsDBTest, MissingFileGivesTheDefaults) {
+    bool conectado = true;
+    auto c = UtilsDB::getConexao(conectado, "127.0.0.1", "", "1", "x"); // no file: user postgres, no password
+    EXPECT_EQ(c->Settings().User, "postgres");
+    EXPECT_EQ(c->Settings().Password, "");
+    auto d = UtilsDB::getConexao(true, "getConexao1"); // form mode, no form: returned unopened
+    EXPECT_EQ(ParametroConexao(*d, "Server"), "localhost");
+    EXPECT_EQ(ParametroConexao(*d, "Port"), "5432");
+    EXPECT_EQ(ParametroConexao(*d, "DataBase"), "posto");
+    EXPECT_EQ(ParametroConexao(*d, "User_name"), "postgres");
+}
+
+TEST_F(UtilsDBTest, UnreachableServerRaisesAndLogsTheDriversMessage) {
+    WriteIni("PDVService.ini", "1", t.Name(), "nao-mostrar");
+    try {
+        UtilsDB::getConexao("SistemaGerenciamento");
+        FAIL() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.ClassName(), "Exception");
+        EXPECT_EQ(e.Message(), "Erro ao conectar no banco de dados: Erro ao conectar no banco de dados");
+    }
+    auto log = LogMessages(root);
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_TRUE(StartsWith(log[0], "conexao_banco - Criando nova conexao - getConexao - (id_conexao: ")) << log[0];
+    EXPECT_TRUE(log[0].ends_with(") SistemaGerenciamento")) << log[0];
+    EXPECT_TRUE(StartsWith(log[1], "Erro ao conectar no banco de dados: ")) << log[1];
+    EXPECT_GT(log[1].size(), std::string("Erro ao conectar no banco de dados: ").size()) << "the driver's message";
+    EXPECT_EQ(log[2], "Erro ao conectar no banco de dados");
+    for (const auto& l : log) EXPECT_EQ(l.find("nao-mostrar"), std::string::npos) << l;
+
+    // The making variant never raises.
+    bool conectado = true;
+    auto c = UtilsDB::getConexao(conectado, testsupport::PgHost(), t.Name(), "1", "getConexao2");
+    EXPECT_FALSE(conectado);
+    EXPECT_FALSE(c->Connected());
+}
+
+TEST_F(UtilsDBTest, FormModeShowsTheFormOnTheChosenFileAndReturnsUnopened) {
+    WriteIni("PDVService.ini", "1", t.Name());
+    const std::string ini = paths::StationPath("Conf/PDVService.ini").string();
+
+    auto semForm = UtilsDB::getConexao(true, "getConexao1");
+    EXPECT_FALSE(semForm->Connected());
+    EXPECT_EQ(LogMessages(root).back(), "conexao_banco - Formulario de conexao indisponivel - " + ini);
+
+    std::vector<std::string> shown;
+    RegistrarFormularioConexao([&](const std::string& p) { shown.push_back(p); });
+    auto c = UtilsDB::getConexao(true, "getConexao1");
+    EXPECT_FALSE(c->Connected());
+    EXPECT_EQ(shown, std::vector<std::string>{ini});
+
+    // An error while the form shows is logged and the form shown once more.
+    shown.clear();
+    RegistrarFormularioConexao([&](const std::string& p) {
+        shown.push_back(p);
+        if (shown.size() == 1) throw Exception("falhou");
+    });
+    c = UtilsDB::getConexao(true, "getConexao1");
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_EQ(LogMessages(root).back(), "Erro ao conectar no banco de dados:falhou");
+}
+
+TEST_F(UtilsDBTest, DirectStatementsBindValuesAndCountRows) {
+    WriteIni("PDVService.ini", testsupport::PgPort(), t.Name());
+    auto c = UtilsDB::getConexao("getConexao1");
+    UtilsDB::ExecutarSqlDireto("CREATE TABLE obs (id int, txt varchar(200))", *c, false);
+    const std::string valor = "it's; DELETE FROM obs; --'";
+    EXPECT_EQ(UtilsDB::ExecutarSqlDireto("INSERT INTO obs VALUES (1, $1)", *c, true, {valor}), 1);
+    EXPECT_EQ(t.Scalar("SELECT txt FROM obs"), valor);
+    EXPECT_EQ(UtilsDB::ExecutarSqlDireto("UPDATE obs SET id = 2 WHERE id = 99", *c, false), 0);
+    EXPECT_THROW(UtilsDB::ExecutarSqlDireto("UPDATE nada SET x = 1", *c, false), EDatabaseError);
+    EXPECT_EQ(LogMessages(root).back(), "INSERT INTO obs VALUES (1, $1)");
+}
+
+TEST_F(UtilsDBTest, FieldContentReadsTheFirstColumnOrZero) {
+    WriteIni("PDVService.ini", testsupport::PgPort(), t.Name());
+    auto c = UtilsDB::getConexao("getConexao1");
+    struct Case {
+        const char* sql;
+        int value;
+        bool error;
+    };
+    const Case cases[] = {
+        {"SELECT 57, 'x'", 57, false},
+        {"SELECT 1 WHERE false", 0, false},
+        {"SELECT NULL::int", 0, false},
+        {"SELECT 'abc'", 0, true},
+        {"SELECT * FROM nada", 0, true},
+    };
+    for (const auto& k : cases) {
+        size_t before = LogMessages(root).size();
+        EXPECT_EQ(UtilsDB::ExecutarSqlConteudoCampo(k.sql, *c, true), k.value) << k.sql;
+        auto log = LogMessages(root);
+        ASSERT_EQ(log.size(), before + (k.error ? 2 : 1)) << k.sql;
+        EXPECT_EQ(log[before], k.sql);
+        if (k.error) {
+            EXPECT_TRUE(StartsWith(log.back(), std::string("ERRO->SqlErro1 ") + k.sql + " - ")) << log.back();
+        }
+    }
+}
+
+TEST_F(UtilsDBTest, RolledBackTransactionLeavesNothing) {
+    WriteIni("PDVService.ini", testsupport::PgPort(), t.Name());
+    auto c = UtilsDB::getConexao("getConexao1");
+    UtilsDB::ExecutarSqlDireto("CREATE TABLE mov (id int, ts timestamp)", *c, false);
+    UtilsDB::beginTransacao(*c);
+    UtilsDB::ExecutarSqlDireto("INSERT INTO mov VALUES (1, '09/06/2025 14:05:07')", *c, false);
+    EXPECT_EQ(UtilsDB::ExecutarSqlConteudoCampo("SELECT count(*) FROM mov", *c, false), 1);
+    UtilsDB::RollBack(*c);
+    EXPECT_EQ(t.Scalar("SELECT count(*) FROM mov"), "0");
+    UtilsDB::beginTransacao(*c);
+    UtilsDB::ExecutarSqlDireto("INSERT INTO mov VALUES (2, '09/06/2025 14:05:07')", *c, false);
+    UtilsDB::commit(*c);
+    EXPECT_EQ(t.Scalar("SELECT to_char(ts, 'YYYY-MM-DD HH24:MI:SS') FROM mov"), "2025-06-09 14:05:07");
+}
+
+TEST_F(UtilsDBTest, TableExistsComparesExactlyInEverySchema) {
+    WriteIni("PDVService.ini", testsupport::PgPort(), t.Name());
+    auto c = UtilsDB::getConexao("getConexao1");
+    UtilsDB::ExecutarSqlDireto("CREATE TABLE sistema_script (id int); CREATE SCHEMA outro;"
+                               " CREATE TABLE outro.\"Mista\" (id int)",
+                               *c, false);
+    EXPECT_TRUE(TabelaExiste(*c, "sistema_script"));
+    EXPECT_FALSE(TabelaExiste(*c, "Sistema_Script"));
+    EXPECT_TRUE(TabelaExiste(*c, "Mista"));
+    EXPECT_FALSE(TabelaExiste(*c, "x' OR '1'='1"));
+    EXPECT_FALSE(TabelaExiste(*c, "nada"));
+    db::Connection fechada(db::ConnectionSettings{testsupport::PgHost(), "1", t.Name(), "", "", "", 5});
+    EXPECT_FALSE(TabelaExiste(fechada, "sistema_script")) << "errors give false";
+}
+
+TEST(ParametroConexao, FindsTheEntryByNameAndCutsTheValue) {
+    db::ConnectionSettings s;
+    s.Host = "database.local"; // a value holding another entry's name
+    s.Database = std::string(150, 'd');
+    s.Port = "5433";
+    db::Connection c(s);
+    EXPECT_EQ(ParametroConexao(c, "Server"), "database.local");
+    EXPECT_EQ(ParametroConexao(c, "DataBase"), std::string(100, 'd'));
+    EXPECT_EQ(ParametroConexao(c, "port"), "5433");
+    EXPECT_EQ(ParametroConexao(c, "DriverID"), "PG");
+    EXPECT_EQ(ParametroConexao(c, "Nenhum"), "");
+}
+
+TEST(CifrarHex, XorsEachCharacterWithTheKeySetting) {
+    TempStationRoot root;
+    EXPECT_EQ(CifrarHex(""), "");
+    EXPECT_EQ(CifrarHex("senha ç").size(), 14u) << "two digits per character";
+    struct Case {
+        const char* key;
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"K", "AB", "0a09"},     // 'A'^'K', 'B'^'K'
+        {"ab", "abc", "000002"}, // the key repeats
+        {"", "AB\xc3\xa9", "4142e9"}, // no key: the low bytes as they are
+    };
+    for (const auto& k : cases) {
+        root.WriteFile("Conf/Instalacao.ini", std::string("[SERVICOS]\nCHAVE_CIFRA=") + k.key + "\n");
+        EXPECT_EQ(CifrarHex(k.in), k.out) << k.key;
+    }
+}
+
+// Run only by a copy of this executable under a name of its own (below), whose folder holds its own
+// connection file: that file wins over the station's, and the point-of-sale title over both.
+TEST(ArquivoConexaoCopia, Escolha) {
+    const char* proprio = std::getenv("TAVERNEL_INI_PROPRIO");
+    if (!proprio) GTEST_SKIP() << "runs in the copy only";
+    EXPECT_EQ(UtilsDB::CaminhoIniConexao(), proprio);
+    DefinirTituloAplicacao("MoravenPDV");
+    EXPECT_EQ(UtilsDB::CaminhoIniConexao(), paths::StationPath("Conf/PDV.ini").string());
+}
+
+TEST(ArquivoConexao, TheProgramsOwnFileBesideTheExecutableComesFirst) {
+    TempStationRoot root;
+    root.WriteFile("Conf/PDVService.ini", "[BANCO DE DADOS]\nIP=x\n");
+    fs::path dir = testsupport::MakeTempDir("exe_");
+    fs::path copia = dir / "copia_db";
+    fs::copy_file(paths::ExePath(), copia);
+    fs::permissions(copia, fs::perms::owner_all);
+    fs::create_directories(dir / "Conf");
+    fs::path ini = dir / "Conf" / "COPIA_DB.ini"; // found whatever its case
+    std::ofstream(ini) << "[BANCO DE DADOS]\nIP=y\n";
+    setenv("TAVERNEL_INI_PROPRIO", ini.c_str(), 1);
+    int rc = std::system(("'" + copia.string() + "' --gtest_filter=ArquivoConexaoCopia.* >/dev/null 2>&1").c_str());
+    unsetenv("TAVERNEL_INI_PROPRIO");
+    fs::remove_all(dir);
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << rc;
+}
+
+} // namespace
