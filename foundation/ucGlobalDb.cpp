@@ -15,7 +15,8 @@ const char* const kChaveCifraPadrao =
 bool TabelaExiste(db::Connection& conexao, const std::string& nomeTabela) {
     try {
         db::Result r = conexao.Query(
-            "SELECT coalesce(table_name, '') FROM information_schema.tables WHERE table_name = $1", {nomeTabela});
+            "SELECT coalesce(table_name, '') FROM information_schema.tables WHERE table_name = $1",
+            {nomeTabela});
         return !r.Eof() && !r.Fields(0).AsString().empty();
     } catch (const std::exception&) {
         return false;

@@ -97,8 +97,8 @@ std::unique_ptr<db::Connection> UtilsDB::getConexao(bool& conectado, const std::
     try {
         int id = NovoIdConexao();
         conexao->SetTag(id);
-        EscreverLog("conexao_banco - Criando nova conexao - getConexao - (id_conexao: " + std::to_string(id) + ") " +
-                    psOrigem);
+        EscreverLog("conexao_banco - Criando nova conexao - getConexao - (id_conexao: " + std::to_string(id) +
+                    ") " + psOrigem);
         ConfigBanco config = LerConfigBanco(CaminhoIniConexao());
         db::ConnectionSettings s;
         s.Host = Server;
@@ -138,9 +138,15 @@ std::unique_ptr<db::Connection> UtilsDB::getConexao(bool vAbreConfigurador, cons
     return conexao;
 }
 
-void UtilsDB::beginTransacao(db::Connection& pConexao) { pConexao.StartTransaction(); }
-void UtilsDB::commit(db::Connection& pConexao) { pConexao.Commit(); }
-void UtilsDB::RollBack(db::Connection& pConexao) { pConexao.Rollback(); }
+void UtilsDB::beginTransacao(db::Connection& pConexao) {
+    pConexao.StartTransaction();
+}
+void UtilsDB::commit(db::Connection& pConexao) {
+    pConexao.Commit();
+}
+void UtilsDB::RollBack(db::Connection& pConexao) {
+    pConexao.Rollback();
+}
 
 int UtilsDB::ExecutarSqlDireto(const std::string& psSql, db::Connection& conexao, bool pLog,
                                const db::Params& params) {

@@ -6,8 +6,8 @@
 
 #include <libpq-fe.h>
 
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -18,10 +18,31 @@ namespace {
 
 // Built-in type numbers of the server (stable across versions).
 enum : Oid {
-    kBool = 16, kBytea = 17, kChar = 18, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25,
-    kOid = 26, kJson = 114, kXml = 142, kFloat4 = 700, kFloat8 = 701, kMoney = 790, kBpchar = 1042,
-    kVarchar = 1043, kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestamptz = 1184, kInterval = 1186,
-    kTimetz = 1266, kNumeric = 1700, kUuid = 2950, kJsonb = 3802,
+    kBool = 16,
+    kBytea = 17,
+    kChar = 18,
+    kName = 19,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kText = 25,
+    kOid = 26,
+    kJson = 114,
+    kXml = 142,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kMoney = 790,
+    kBpchar = 1042,
+    kVarchar = 1043,
+    kDate = 1082,
+    kTime = 1083,
+    kTimestamp = 1114,
+    kTimestamptz = 1184,
+    kInterval = 1186,
+    kTimetz = 1266,
+    kNumeric = 1700,
+    kUuid = 2950,
+    kJsonb = 3802,
 };
 
 // The old platform kept numerics of up to 18 digits with up to 4 decimals in its BCD type and wider
@@ -102,10 +123,14 @@ std::string DoubleLiteral(double v) {
 // The literal text of a value: what an untyped parameter carries.
 std::string LiteralText(const Variant& v) {
     switch (v.Type()) {
-    case TVarType::Boolean: return v.AsBoolean() ? "true" : "false";
-    case TVarType::Double: return DoubleLiteral(v.AsDouble());
-    case TVarType::DateTime: return IsoTimestamp(v.AsDateTime());
-    default: return v.AsString();
+    case TVarType::Boolean:
+        return v.AsBoolean() ? "true" : "false";
+    case TVarType::Double:
+        return DoubleLiteral(v.AsDouble());
+    case TVarType::DateTime:
+        return IsoTimestamp(v.AsDateTime());
+    default:
+        return v.AsString();
     }
 }
 
@@ -127,23 +152,45 @@ BoundParam Bind(const Param& p) {
         return b;
     }
     switch (p.Type) {
-    case ParamType::Date: b.type = kDate; b.text = IsoDate(DecodeDateTime(v.AsDateTime())); return b;
-    case ParamType::Time: b.type = kTime; b.text = IsoTime(DecodeDateTime(v.AsDateTime())); return b;
-    case ParamType::Timestamp: b.type = kTimestamp; b.text = IsoTimestamp(v.AsDateTime()); return b;
-    case ParamType::Text: b.type = kText; b.text = v.AsString(); return b;
-    case ParamType::Untyped: b.text = LiteralText(v); return b;
-    case ParamType::Auto: break;
+    case ParamType::Date:
+        b.type = kDate;
+        b.text = IsoDate(DecodeDateTime(v.AsDateTime()));
+        return b;
+    case ParamType::Time:
+        b.type = kTime;
+        b.text = IsoTime(DecodeDateTime(v.AsDateTime()));
+        return b;
+    case ParamType::Timestamp:
+        b.type = kTimestamp;
+        b.text = IsoTimestamp(v.AsDateTime());
+        return b;
+    case ParamType::Text:
+        b.type = kText;
+        b.text = v.AsString();
+        return b;
+    case ParamType::Untyped:
+        b.text = LiteralText(v);
+        return b;
+    case ParamType::Auto:
+        break;
     }
     switch (v.Type()) {
-    case TVarType::Boolean: b.type = kBool; break;
+    case TVarType::Boolean:
+        b.type = kBool;
+        break;
     case TVarType::Integer: {
         int64_t i = v.AsInt64();
         b.type = i >= INT32_MIN && i <= INT32_MAX ? kInt4 : kInt8;
         break;
     }
-    case TVarType::Double: b.type = kFloat8; break;
-    case TVarType::DateTime: b.type = kTimestamp; break;
-    default: break; // texts untyped
+    case TVarType::Double:
+        b.type = kFloat8;
+        break;
+    case TVarType::DateTime:
+        b.type = kTimestamp;
+        break;
+    default:
+        break; // texts untyped
     }
     b.text = LiteralText(v);
     return b;
@@ -158,17 +205,41 @@ struct TypeInfo {
 TypeInfo MapType(Oid oid, int typmod) {
     TypeInfo t;
     switch (oid) {
-    case kBool: t.type = TFieldType::ftBoolean; break;
-    case kBytea: t.type = TFieldType::ftBlob; break;
-    case kChar: t.type = TFieldType::ftFixedWideChar; t.size = 1; break;
-    case kName: t.type = TFieldType::ftWideString; t.size = 63; break;
-    case kInt8: t.type = TFieldType::ftLargeint; break;
-    case kInt2: t.type = TFieldType::ftSmallint; break;
-    case kInt4: t.type = TFieldType::ftInteger; break;
-    case kOid: t.type = TFieldType::ftLongWord; break;
-    case kFloat4: t.type = TFieldType::ftSingle; break;
-    case kFloat8: t.type = TFieldType::ftFloat; break;
-    case kMoney: t.type = TFieldType::ftCurrency; break;
+    case kBool:
+        t.type = TFieldType::ftBoolean;
+        break;
+    case kBytea:
+        t.type = TFieldType::ftBlob;
+        break;
+    case kChar:
+        t.type = TFieldType::ftFixedWideChar;
+        t.size = 1;
+        break;
+    case kName:
+        t.type = TFieldType::ftWideString;
+        t.size = 63;
+        break;
+    case kInt8:
+        t.type = TFieldType::ftLargeint;
+        break;
+    case kInt2:
+        t.type = TFieldType::ftSmallint;
+        break;
+    case kInt4:
+        t.type = TFieldType::ftInteger;
+        break;
+    case kOid:
+        t.type = TFieldType::ftLongWord;
+        break;
+    case kFloat4:
+        t.type = TFieldType::ftSingle;
+        break;
+    case kFloat8:
+        t.type = TFieldType::ftFloat;
+        break;
+    case kMoney:
+        t.type = TFieldType::ftCurrency;
+        break;
     case kBpchar:
         t.type = TFieldType::ftFixedWideChar;
         t.size = typmod > 4 ? typmod - 4 : 1;
@@ -180,33 +251,66 @@ TypeInfo MapType(Oid oid, int typmod) {
             t.size = typmod - 4;
         }
         break;
-    case kDate: t.type = TFieldType::ftDate; break;
+    case kDate:
+        t.type = TFieldType::ftDate;
+        break;
     case kTime:
-    case kTimetz: t.type = TFieldType::ftTime; break;
+    case kTimetz:
+        t.type = TFieldType::ftTime;
+        break;
     case kTimestamp:
-    case kTimestamptz: t.type = TFieldType::ftDateTime; break;
+    case kTimestamptz:
+        t.type = TFieldType::ftDateTime;
+        break;
     case kNumeric:
         if (typmod >= 4) {
             t.precision = ((typmod - 4) >> 16) & 0xffff;
             t.size = (typmod - 4) & 0xffff;
         }
-        t.type = t.precision > 0 && t.precision <= kMaxBcdPrecision && t.size <= kMaxBcdScale ? TFieldType::ftBCD
-                                                                                            : TFieldType::ftFMTBcd;
+        t.type = t.precision > 0 && t.precision <= kMaxBcdPrecision && t.size <= kMaxBcdScale
+                     ? TFieldType::ftBCD
+                     : TFieldType::ftFMTBcd;
         break;
-    case kUuid: t.type = TFieldType::ftGuid; t.size = 38; break;
-    default: break; // text, json, xml, interval and the rest: read as text
+    case kUuid:
+        t.type = TFieldType::ftGuid;
+        t.size = 38;
+        break;
+    default:
+        break; // text, json, xml, interval and the rest: read as text
     }
     return t;
 }
 
 bool IsBuiltinMapped(Oid oid) {
     switch (oid) {
-    case kBool: case kBytea: case kChar: case kName: case kInt8: case kInt2: case kInt4: case kText:
-    case kOid: case kJson: case kXml: case kFloat4: case kFloat8: case kMoney: case kBpchar: case kVarchar:
-    case kDate: case kTime: case kTimestamp: case kTimestamptz: case kInterval: case kTimetz: case kNumeric:
-    case kUuid: case kJsonb:
+    case kBool:
+    case kBytea:
+    case kChar:
+    case kName:
+    case kInt8:
+    case kInt2:
+    case kInt4:
+    case kText:
+    case kOid:
+    case kJson:
+    case kXml:
+    case kFloat4:
+    case kFloat8:
+    case kMoney:
+    case kBpchar:
+    case kVarchar:
+    case kDate:
+    case kTime:
+    case kTimestamp:
+    case kTimestamptz:
+    case kInterval:
+    case kTimetz:
+    case kNumeric:
+    case kUuid:
+    case kJsonb:
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -218,16 +322,20 @@ double ParseMoney(const std::string& s) {
     size_t decimals = 0;
     if (last != std::string::npos) {
         size_t i = last + 1;
-        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
+            ++i;
         decimals = i - last - 1;
         if (decimals == 0 || decimals > 2) last = std::string::npos;
     }
     std::string digits;
     for (size_t i = 0; i < s.size(); ++i) {
-        if (i == last) digits += '.';
-        else if (std::isdigit(static_cast<unsigned char>(s[i]))) digits += s[i];
+        if (i == last)
+            digits += '.';
+        else if (std::isdigit(static_cast<unsigned char>(s[i])))
+            digits += s[i];
     }
-    if (digits.empty() || digits == ".") throw EConvertError("'" + s + "' is not a valid floating point value");
+    if (digits.empty() || digits == ".")
+        throw EConvertError("'" + s + "' is not a valid floating point value");
     double v = std::strtod(digits.c_str(), nullptr);
     return negative ? -v : v;
 }
@@ -236,7 +344,8 @@ std::string DecodeBytea(const std::string& s) {
     if (s.size() >= 2 && s[0] == '\\' && s[1] == 'x') {
         std::string out;
         out.reserve((s.size() - 2) / 2);
-        for (size_t i = 2; i + 1 < s.size(); i += 2) out += static_cast<char>(std::stoi(s.substr(i, 2), nullptr, 16));
+        for (size_t i = 2; i + 1 < s.size(); i += 2)
+            out += static_cast<char>(std::stoi(s.substr(i, 2), nullptr, 16));
         return out;
     }
     size_t len = 0;
@@ -253,8 +362,10 @@ std::string NumericText(std::string s) {
     if (dot == std::string::npos) return s;
     size_t end = s.find_last_not_of('0');
     if (end != std::string::npos && end >= dot) s.erase(end + 1);
-    if (s.back() == '.') s.pop_back();
-    else s[dot] = FormatSettings().DecimalSeparator;
+    if (s.back() == '.')
+        s.pop_back();
+    else
+        s[dot] = FormatSettings().DecimalSeparator;
     return s;
 }
 
@@ -282,11 +393,16 @@ struct Result::Data {
 Result::Result() : d_(std::make_shared<Data>()) {}
 Result::Result(std::shared_ptr<const Data> d) : d_(std::move(d)) {}
 
-int Result::FieldCount() const { return static_cast<int>(d_->columns.size()); }
-const std::vector<Column>& Result::Columns() const { return d_->columns; }
+int Result::FieldCount() const {
+    return static_cast<int>(d_->columns.size());
+}
+const std::vector<Column>& Result::Columns() const {
+    return d_->columns;
+}
 
 const Column& Result::Columns(int col) const {
-    if (col < 0 || col >= FieldCount()) throw EDatabaseError("Field index out of range: " + std::to_string(col));
+    if (col < 0 || col >= FieldCount())
+        throw EDatabaseError("Field index out of range: " + std::to_string(col));
     return d_->columns[col];
 }
 
@@ -296,10 +412,16 @@ int Result::FindField(const std::string& name) const {
     return -1;
 }
 
-int Result::RecordCount() const { return d_->rows; }
-int64_t Result::RowsAffected() const { return d_->affected; }
+int Result::RecordCount() const {
+    return d_->rows;
+}
+int64_t Result::RowsAffected() const {
+    return d_->affected;
+}
 
-Field Result::Fields(int col) const { return Value(row_, col); }
+Field Result::Fields(int col) const {
+    return Value(row_, col);
+}
 
 Field Result::FieldByName(const std::string& name) const {
     int col = FindField(name);
@@ -314,9 +436,15 @@ Field Result::Value(int row, int col) const {
 
 // ---- Field ------------------------------------------------------------------------------------------------
 
-const std::string& Field::FieldName() const { return r_->d_->columns[col_].Name; }
-TFieldType Field::DataType() const { return r_->d_->columns[col_].FieldType; }
-int Field::Size() const { return r_->d_->columns[col_].Size; }
+const std::string& Field::FieldName() const {
+    return r_->d_->columns[col_].Name;
+}
+TFieldType Field::DataType() const {
+    return r_->d_->columns[col_].FieldType;
+}
+int Field::Size() const {
+    return r_->d_->columns[col_].Size;
+}
 
 bool Field::IsNull() const {
     const auto& d = *r_->d_;
@@ -339,21 +467,29 @@ std::string Field::AsString() const {
     if (IsNull()) return {};
     std::string raw = RawText();
     switch (DataType()) {
-    case TFieldType::ftBoolean: return AsBoolean() ? "True" : "False";
+    case TFieldType::ftBoolean:
+        return AsBoolean() ? "True" : "False";
     case TFieldType::ftFloat:
     case TFieldType::ftSingle:
-    case TFieldType::ftCurrency: return FloatToStr(AsFloat());
+    case TFieldType::ftCurrency:
+        return FloatToStr(AsFloat());
     case TFieldType::ftBCD:
-    case TFieldType::ftFMTBcd: return NumericText(raw);
-    case TFieldType::ftDate: return DateToStr(AsDateTime());
-    case TFieldType::ftTime: return TimeToStr(AsDateTime());
-    case TFieldType::ftDateTime: return DateTimeToStr(AsDateTime());
+    case TFieldType::ftFMTBcd:
+        return NumericText(raw);
+    case TFieldType::ftDate:
+        return DateToStr(AsDateTime());
+    case TFieldType::ftTime:
+        return TimeToStr(AsDateTime());
+    case TFieldType::ftDateTime:
+        return DateTimeToStr(AsDateTime());
     case TFieldType::ftFixedWideChar: {
         size_t end = raw.find_last_not_of(' ');
         return end == std::string::npos ? std::string() : raw.substr(0, end + 1);
     }
-    case TFieldType::ftBlob: return DecodeBytea(raw);
-    default: return raw;
+    case TFieldType::ftBlob:
+        return DecodeBytea(raw);
+    default:
+        return raw;
     }
 }
 
@@ -375,11 +511,15 @@ Kind KindOf(TFieldType t) {
 int64_t Field::AsLargeInt() const {
     if (IsNull()) return 0;
     switch (KindOf(DataType())) {
-    case Kind::Integer: return std::strtoll(RawText().c_str(), nullptr, 10);
+    case Kind::Integer:
+        return std::strtoll(RawText().c_str(), nullptr, 10);
     case Kind::Float:
-    case Kind::Money: return static_cast<int64_t>(std::llround(AsFloat()));
-    case Kind::Text: return StrToInt64(AsString());
-    default: AccessError(*this, "Integer");
+    case Kind::Money:
+        return static_cast<int64_t>(std::llround(AsFloat()));
+    case Kind::Text:
+        return StrToInt64(AsString());
+    default:
+        AccessError(*this, "Integer");
     }
 }
 
@@ -393,16 +533,21 @@ double Field::AsFloat() const {
     if (IsNull()) return 0;
     std::string raw = RawText();
     switch (KindOf(DataType())) {
-    case Kind::Integer: return static_cast<double>(AsLargeInt());
+    case Kind::Integer:
+        return static_cast<double>(AsLargeInt());
     case Kind::Float:
         if (raw == "NaN") return NAN;
         if (raw == "Infinity") return INFINITY;
         if (raw == "-Infinity") return -INFINITY;
         return std::strtod(raw.c_str(), nullptr);
-    case Kind::Money: return ParseMoney(raw);
-    case Kind::Date: return AsDateTime().Value;
-    case Kind::Text: return StrToFloat(AsString());
-    default: AccessError(*this, "Float");
+    case Kind::Money:
+        return ParseMoney(raw);
+    case Kind::Date:
+        return AsDateTime().Value;
+    case Kind::Text:
+        return StrToFloat(AsString());
+    default:
+        AccessError(*this, "Float");
     }
 }
 
@@ -410,14 +555,16 @@ bool Field::AsBoolean() const {
     if (IsNull()) return false;
     std::string raw = RawText();
     switch (KindOf(DataType())) {
-    case Kind::Boolean: return raw == "t";
+    case Kind::Boolean:
+        return raw == "t";
     case Kind::Text: {
         std::string s = text::UpperCase(text::Trim(raw));
         if (s == "T" || s == "TRUE" || s == "Y" || s == "YES") return true;
         if (s == "F" || s == "FALSE" || s == "N" || s == "NO" || s.empty()) return false;
         NotConvertible(raw, "Boolean value");
     }
-    default: AccessError(*this, "Boolean");
+    default:
+        AccessError(*this, "Boolean");
     }
 }
 
@@ -428,20 +575,27 @@ TDateTime Field::AsDateTime() const {
         TDateTime dt = ParseIso(RawText());
         return DataType() == TFieldType::ftTime ? TimeOf(dt) : dt;
     }
-    case Kind::Text: return StrToDateTime(AsString());
-    default: AccessError(*this, "DateTime");
+    case Kind::Text:
+        return StrToDateTime(AsString());
+    default:
+        AccessError(*this, "DateTime");
     }
 }
 
 Variant Field::AsVariant() const {
     if (IsNull()) return Variant::Null();
     switch (KindOf(DataType())) {
-    case Kind::Boolean: return AsBoolean();
-    case Kind::Integer: return static_cast<long long>(AsLargeInt());
+    case Kind::Boolean:
+        return AsBoolean();
+    case Kind::Integer:
+        return static_cast<long long>(AsLargeInt());
     case Kind::Float:
-    case Kind::Money: return AsFloat();
-    case Kind::Date: return AsDateTime();
-    default: return AsString();
+    case Kind::Money:
+        return AsFloat();
+    case Kind::Date:
+        return AsDateTime();
+    default:
+        return AsString();
     }
 }
 
@@ -478,7 +632,8 @@ struct Connection::Impl {
         add("user", settings.User);
         add("password", settings.Password);
         add("application_name", settings.ApplicationName);
-        if (settings.ConnectTimeoutSeconds > 0) add("connect_timeout", std::to_string(settings.ConnectTimeoutSeconds));
+        if (settings.ConnectTimeoutSeconds > 0)
+            add("connect_timeout", std::to_string(settings.ConnectTimeoutSeconds));
         add("client_encoding", "UTF8");
         add("options", "-c DateStyle=ISO,DMY");
         std::vector<const char*> keys, values;
@@ -507,7 +662,8 @@ struct Connection::Impl {
         } else {
             std::vector<BoundParam> bound;
             bound.reserve(params.size());
-            for (const auto& p : params) bound.push_back(Bind(p));
+            for (const auto& p : params)
+                bound.push_back(Bind(p));
             std::vector<Oid> types;
             std::vector<const char*> values;
             for (const auto& b : bound) {
@@ -536,7 +692,8 @@ struct Connection::Impl {
             if (!IsBuiltinMapped(o) && !types.count(o)) missing.push_back(o);
         if (missing.empty()) return;
         std::string list = "{";
-        for (size_t i = 0; i < missing.size(); ++i) list += (i ? "," : "") + std::to_string(missing[i]);
+        for (size_t i = 0; i < missing.size(); ++i)
+            list += (i ? "," : "") + std::to_string(missing[i]);
         list += "}";
         try {
             auto r = Run("SELECT t.oid, b.oid, t.typtypmod FROM pg_type t "
@@ -544,14 +701,16 @@ struct Connection::Impl {
                          {Param(list)});
             for (int i = 0; i < PQntuples(r.get()); ++i) {
                 Oid oid = std::strtoul(PQgetvalue(r.get(), i, 0), nullptr, 10);
-                Oid base = PQgetisnull(r.get(), i, 1) ? 0 : std::strtoul(PQgetvalue(r.get(), i, 1), nullptr, 10);
+                Oid base =
+                    PQgetisnull(r.get(), i, 1) ? 0 : std::strtoul(PQgetvalue(r.get(), i, 1), nullptr, 10);
                 int typmod = std::atoi(PQgetvalue(r.get(), i, 2));
                 types[oid] = base ? MapType(base, typmod) : TypeInfo{};
             }
         } catch (const EDatabaseError&) {
             // Unknown types read as text.
         }
-        for (Oid o : missing) types.emplace(o, TypeInfo{});
+        for (Oid o : missing)
+            types.emplace(o, TypeInfo{});
     }
 
     Result MakeResult(std::shared_ptr<PGresult> res) {
@@ -561,7 +720,8 @@ struct Connection::Impl {
         d->affected = std::strtoll(PQcmdTuples(r), nullptr, 10);
         int n = PQnfields(r);
         std::vector<Oid> oids;
-        for (int i = 0; i < n; ++i) oids.push_back(PQftype(r, i));
+        for (int i = 0; i < n; ++i)
+            oids.push_back(PQftype(r, i));
         LookUpTypes(oids);
         for (int i = 0; i < n; ++i) {
             Oid oid = oids[i];
@@ -574,25 +734,45 @@ struct Connection::Impl {
 };
 
 Connection::Connection() : p_(std::make_unique<Impl>()) {}
-Connection::Connection(ConnectionSettings settings) : Connection() { p_->settings = std::move(settings); }
+Connection::Connection(ConnectionSettings settings) : Connection() {
+    p_->settings = std::move(settings);
+}
 Connection::~Connection() = default;
 
-const ConnectionSettings& Connection::Settings() const { return p_->settings; }
-void Connection::SetSettings(ConnectionSettings settings) { p_->settings = std::move(settings); }
+const ConnectionSettings& Connection::Settings() const {
+    return p_->settings;
+}
+void Connection::SetSettings(ConnectionSettings settings) {
+    p_->settings = std::move(settings);
+}
 
 std::vector<std::string> Connection::ParamList() const {
     const auto& s = p_->settings;
-    return {"Server=" + s.Host,       "DataBase=" + s.Database, "Password=" + s.Password,
-            "User_name=" + s.User,    "DriverID=PG",            "ApplicationName=" + s.ApplicationName,
+    return {"Server=" + s.Host,
+            "DataBase=" + s.Database,
+            "Password=" + s.Password,
+            "User_name=" + s.User,
+            "DriverID=PG",
+            "ApplicationName=" + s.ApplicationName,
             "Port=" + s.Port};
 }
 
-int Connection::Tag() const { return p_->tag; }
-void Connection::SetTag(int tag) { p_->tag = tag; }
+int Connection::Tag() const {
+    return p_->tag;
+}
+void Connection::SetTag(int tag) {
+    p_->tag = tag;
+}
 
-void Connection::Open() { p_->Open(); }
-void Connection::Close() { p_->Drop(); }
-bool Connection::Connected() const { return p_->Alive(); }
+void Connection::Open() {
+    p_->Open();
+}
+void Connection::Close() {
+    p_->Drop();
+}
+bool Connection::Connected() const {
+    return p_->Alive();
+}
 
 void Connection::StartTransaction() {
     if (!p_->Alive()) p_->Open();
@@ -634,7 +814,9 @@ void Connection::Rollback() {
     p_->Simple("ROLLBACK");
 }
 
-bool Connection::InTransaction() const { return p_->Alive() && p_->depth > 0; }
+bool Connection::InTransaction() const {
+    return p_->Alive() && p_->depth > 0;
+}
 
 int64_t Connection::Execute(const std::string& sql, const Params& params) {
     auto r = p_->Run(sql, params);

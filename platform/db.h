@@ -44,8 +44,7 @@ struct Param {
     Param() = default;
     Param(Variant v, ParamType t) : Value(std::move(v)), Type(t) {}
     template <class T>
-        requires std::is_constructible_v<Variant, T>
-    Param(T v) : Value(std::move(v)) {}
+    requires std::is_constructible_v<Variant, T> Param(T v) : Value(std::move(v)) {}
 
     static Param Date(Variant v) { return {std::move(v), ParamType::Date}; }
     static Param Time(Variant v) { return {std::move(v), ParamType::Time}; }

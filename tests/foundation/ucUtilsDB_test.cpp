@@ -28,12 +28,15 @@ std::vector<std::string> LogMessages(const TempStationRoot& root) {
     std::vector<std::string> out;
     for (const auto& f : files) {
         std::ifstream in(f);
-        for (std::string line; std::getline(in, line);) out.push_back(line.size() > 24 ? line.substr(24) : line);
+        for (std::string line; std::getline(in, line);)
+            out.push_back(line.size() > 24 ? line.substr(24) : line);
     }
     return out;
 }
 
-bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+bool StartsWith(const std::string& s, const std::string& prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
 
 struct UtilsDBTest : ::testing::Test {
     TempStationRoot root;
@@ -53,7 +56,9 @@ struct UtilsDBTest : ::testing::Test {
                                            "\nNOME_BASE=" + base + "\nUSUARIO=" + testsupport::PgUser() +
                                            "\nSENHA=" + senha + "\n");
     }
-    std::string Scalar(db::Connection& c, const std::string& sql) { return c.Query(sql).Fields(0).AsString(); }
+    std::string Scalar(db::Connection& c, const std::string& sql) {
+        return c.Query(sql).Fields(0).AsString();
+    }
 };
 
 TEST_F(UtilsDBTest, ConnectsFromTheStationConnectionFile) {
@@ -70,13 +75,13 @@ TEST_F(UtilsDBTest, ConnectsFromTheStationConnectionFile) {
 
     auto log = LogMessages(root);
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0], "conexao_banco - Criando nova conexao - getConexao - (id_conexao: " + std::to_string(c->Tag()) +
-                          ") getConexao1");
+    EXPECT_EQ(log[0], "conexao_banco - Criando nova conexao - getConexao - (id_conexao: " +
+                          std::to_string(c->Tag()) + ") getConexao1");
 
     UtilsDB::RemoveConexao(*c);
     EXPECT_TRUE(c->Connected()) << "removal only logs";
-    EXPECT_EQ(LogMessages(root).back(), "ERRO->conexao_banco - Remove conexao - (id_conexao: " +
-                                            std::to_string(c->Tag()) + ") ");
+    EXPECT_EQ(LogMessages(root).back(),
+              "ERRO->conexao_banco - Remove conexao - (id_conexao: " + std::to_string(c->Tag()) + ") ");
 }
 
 TEST_F(UtilsDBTest, PointOfSaleTitleReadsItsOwnFile) {
@@ -113,12 +118,15 @@ TEST_F(UtilsDBTest, UnreachableServerRaisesAndLogsTheDriversMessage) {
     }
     auto log = LogMessages(root);
     ASSERT_EQ(log.size(), 3u);
-    EXPECT_TRUE(StartsWith(log[0], "conexao_banco - Criando nova conexao - getConexao - (id_conexao: ")) << log[0];
+    EXPECT_TRUE(StartsWith(log[0], "conexao_banco - Criando nova conexao - getConexao - (id_conexao: "))
+        << log[0];
     EXPECT_TRUE(log[0].ends_with(") SistemaGerenciamento")) << log[0];
     EXPECT_TRUE(StartsWith(log[1], "Erro ao conectar no banco de dados: ")) << log[1];
-    EXPECT_GT(log[1].size(), std::string("Erro ao conectar no banco de dados: ").size()) << "the driver's message";
+    EXPECT_GT(log[1].size(), std::string("Erro ao conectar no banco de dados: ").size())
+        << "the driver's message";
     EXPECT_EQ(log[2], "Erro ao conectar no banco de dados");
-    for (const auto& l : log) EXPECT_EQ(l.find("nao-mostrar"), std::string::npos) << l;
+    for (const auto& l : log)
+        EXPECT_EQ(l.find("nao-mostrar"), std::string::npos) << l;
 
     // The making variant never raises.
     bool conectado = true;
@@ -173,11 +181,8 @@ TEST_F(UtilsDBTest, FieldContentReadsTheFirstColumnOrZero) {
         bool error;
     };
     const Case cases[] = {
-        {"SELECT 57, 'x'", 57, false},
-        {"SELECT 1 WHERE false", 0, false},
-        {"SELECT NULL::int", 0, false},
-        {"SELECT 'abc'", 0, true},
-        {"SELECT * FROM nada", 0, true},
+        {"SELECT 57, 'x'", 57, false}, {"SELECT 1 WHERE false", 0, false}, {"SELECT NULL::int", 0, false},
+        {"SELECT 'abc'", 0, true},     {"SELECT * FROM nada", 0, true},
     };
     for (const auto& k : cases) {
         size_t before = LogMessages(root).size();
@@ -244,8 +249,8 @@ TEST(CifrarHex, XorsEachCharacterWithTheKeySetting) {
         const char* out;
     };
     const Case cases[] = {
-        {"K", "AB", "0a09"},     // 'A'^'K', 'B'^'K'
-        {"ab", "abc", "000002"}, // the key repeats
+        {"K", "AB", "0a09"},          // 'A'^'K', 'B'^'K'
+        {"ab", "abc", "000002"},      // the key repeats
         {"", "AB\xc3\xa9", "4142e9"}, // no key: the low bytes as they are
     };
     for (const auto& k : cases) {
@@ -275,7 +280,8 @@ TEST(ArquivoConexao, TheProgramsOwnFileBesideTheExecutableComesFirst) {
     fs::path ini = dir / "Conf" / "COPIA_DB.ini"; // found whatever its case
     std::ofstream(ini) << "[BANCO DE DADOS]\nIP=y\n";
     setenv("TAVERNEL_INI_PROPRIO", ini.c_str(), 1);
-    int rc = std::system(("'" + copia.string() + "' --gtest_filter=ArquivoConexaoCopia.* >/dev/null 2>&1").c_str());
+    int rc = std::system(
+        ("'" + copia.string() + "' --gtest_filter=ArquivoConexaoCopia.* >/dev/null 2>&1").c_str());
     unsetenv("TAVERNEL_INI_PROPRIO");
     fs::remove_all(dir);
     EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << rc;

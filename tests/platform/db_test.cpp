@@ -49,9 +49,9 @@ TEST_F(DbTest, ParameterListKeepsItsOrder) {
     auto s = c.Settings();
     s.Password = "secret";
     c.SetSettings(s);
-    std::vector<std::string> want = {"Server=" + s.Host,    "DataBase=" + t.Name(), "Password=secret",
-                                     "User_name=" + s.User, "DriverID=PG",          "ApplicationName=Tavernel",
-                                     "Port=" + s.Port};
+    std::vector<std::string> want = {
+        "Server=" + s.Host, "DataBase=" + t.Name(),     "Password=secret", "User_name=" + s.User,
+        "DriverID=PG",      "ApplicationName=Tavernel", "Port=" + s.Port};
     EXPECT_EQ(c.ParamList(), want);
 }
 
@@ -69,7 +69,8 @@ TEST(DbConnect, FailureRaisesTheServerMessageWithoutThePassword) {
     auto closedPort = good;
     closedPort.Port = "1";
     closedPort.Password = "pw-hidden";
-    for (const auto& k : {Case{"database", wrongDb, "no_such_database_here"}, Case{"port", closedPort, "failed"}}) {
+    for (const auto& k :
+         {Case{"database", wrongDb, "no_such_database_here"}, Case{"port", closedPort, "failed"}}) {
         db::Connection c(k.s);
         try {
             c.Open();
@@ -111,8 +112,8 @@ TEST_F(DbTest, ParametersAreTypedByValueAndByMark) {
         {"timestamp", ts, "timestamp without time zone", "2025-06-09 14:05:07"},
         {"date", db::Param::Date(ts), "date", "2025-06-09"},
         {"time", db::Param::Time(ts), "time without time zone", "14:05:07"},
-        {"timestamp from day-first text", db::Param::Timestamp("09/06/2025 14:05:07"), "timestamp without time zone",
-         "2025-06-09 14:05:07"},
+        {"timestamp from day-first text", db::Param::Timestamp("09/06/2025 14:05:07"),
+         "timestamp without time zone", "2025-06-09 14:05:07"},
         {"untyped number", db::Param::Untyped(12.5), "text", "12.5"},
         {"null", db::Param::Null(), "text", "<null>"},
         {"empty", Variant(), "text", "<null>"},
@@ -137,19 +138,21 @@ TEST_F(DbTest, DayFirstLiteralReadsDayFirst) {
 }
 
 TEST_F(DbTest, ColumnsCarryTheOldPlatformsFieldTypes) {
-    c.Execute("CREATE DOMAIN char_8 AS char(8);"
-              "CREATE TABLE ty (a int2, b int4, c int8, d numeric(18,2), e numeric(20,6), f numeric, g float8,"
-              " h varchar(30), i text, j char(5), k bool, l date, m time, n timestamp, o money, p bytea, q uuid,"
-              " r char_8, s timestamptz)");
+    c.Execute(
+        "CREATE DOMAIN char_8 AS char(8);"
+        "CREATE TABLE ty (a int2, b int4, c int8, d numeric(18,2), e numeric(20,6), f numeric, g float8,"
+        " h varchar(30), i text, j char(5), k bool, l date, m time, n timestamp, o money, p bytea, q uuid,"
+        " r char_8, s timestamptz)");
     struct Case {
         TFieldType type;
         int size;
     };
     using enum TFieldType;
-    const Case want[] = {{ftSmallint, 0},     {ftInteger, 0},  {ftLargeint, 0},  {ftBCD, 2},        {ftFMTBcd, 6},
-                         {ftFMTBcd, 0},       {ftFloat, 0},    {ftWideString, 30}, {ftWideMemo, 0}, {ftFixedWideChar, 5},
-                         {ftBoolean, 0},      {ftDate, 0},     {ftTime, 0},      {ftDateTime, 0},   {ftCurrency, 0},
-                         {ftBlob, 0},         {ftGuid, 38},    {ftFixedWideChar, 8}, {ftDateTime, 0}};
+    const Case want[] = {{ftSmallint, 0}, {ftInteger, 0},       {ftLargeint, 0}, {ftBCD, 2},
+                         {ftFMTBcd, 6},   {ftFMTBcd, 0},        {ftFloat, 0},    {ftWideString, 30},
+                         {ftWideMemo, 0}, {ftFixedWideChar, 5}, {ftBoolean, 0},  {ftDate, 0},
+                         {ftTime, 0},     {ftDateTime, 0},      {ftCurrency, 0}, {ftBlob, 0},
+                         {ftGuid, 38},    {ftFixedWideChar, 8}, {ftDateTime, 0}};
     auto r = c.Query("SELECT * FROM ty");
     ASSERT_EQ(r.FieldCount(), static_cast<int>(std::size(want)));
     for (int i = 0; i < r.FieldCount(); ++i) {
@@ -212,7 +215,8 @@ TEST_F(DbTest, CursorWalksRowsAndCountsAffectedRows) {
     EXPECT_EQ(c.Execute("UPDATE r SET id = id WHERE id > 5"), 0);
     auto res = c.Query("SELECT id FROM r ORDER BY id");
     std::vector<int> seen;
-    for (res.First(); !res.Eof(); res.Next()) seen.push_back(res.FieldByName("ID").AsInteger());
+    for (res.First(); !res.Eof(); res.Next())
+        seen.push_back(res.FieldByName("ID").AsInteger());
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(res.Value(2, 0).AsInteger(), 3);
     EXPECT_EQ(c.Query("DELETE FROM r WHERE id = 1").RowsAffected(), 1);
