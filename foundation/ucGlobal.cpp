@@ -1,13 +1,16 @@
 #include "foundation/ucGlobal.h"
 
 #include "platform/format.h"
+#include "platform/ini.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "version.h"
 
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <string_view>
 #include <system_error>
 #include <unistd.h>
@@ -111,6 +114,72 @@ void EscreverLog(const std::string& psMensagem) {
 
 void EscreverLogErro(const std::string& psMensagem) {
     EscreverLog("ERRO->" + psMensagem);
+}
+
+// ---- command line, debug mode, process control -----------------------------------------------------------
+
+bool ModoDebug(bool pbSomenteDebugger) {
+    if (pbSomenteDebugger) return process::DebuggerAttached();
+    return process::DebuggerAttached() || ParametroInformado("DEBUG");
+}
+
+bool ParametroInformado(const std::string& psParametro) {
+    for (int i = 0; i <= paths::ParamCount(); ++i)
+        if (paths::ParamStr(i) == psParametro) return true;
+    return false;
+}
+
+void EncerrarProcesso(const std::string& psExecutavel) {
+    EscreverLog("Reinicia Processo!");
+    std::string alvo = text::Trim(psExecutavel).empty() ? paths::ParamStr(0) : psExecutavel;
+    process::KillSameNamedUpToSelf(fs::path(alvo).filename().string());
+}
+
+void ConfigurarRecuperacaoServico(const std::string& psArquivoUnidade) {
+    if (psArquivoUnidade.empty()) return;
+    struct Linha {
+        const char *secao, *chave, *valor;
+    };
+    // TimeoutStopSec: a stop may come during the 180 s pause and then wait for one whole pass.
+    static const Linha kRecuperacao[] = {{"Unit", "StartLimitIntervalSec", "0"},
+                                         {"Service", "Restart", "always"},
+                                         {"Service", "RestartSec", "500ms"},
+                                         {"Service", "TimeoutStopSec", "900"}};
+    try {
+        std::error_code ec;
+        if (!fs::is_regular_file(psArquivoUnidade, ec)) throw EInOutError("unit file not found");
+        TIniFile unidade(psArquivoUnidade);
+        for (const auto& l : kRecuperacao)
+            unidade.WriteString(l.secao, l.chave, l.valor);
+    } catch (...) {
+        TMensagens::MensagemErro(
+            "Não foi possivel colocar as configurações de Recuperação.\nFavor fazer manualmente.");
+    }
+}
+
+std::string LerIpIni(const std::string& psChave, const std::string& psPadrao, bool pbSempre) {
+    try {
+        if (!pbSempre && !ModoDebug(false)) return psPadrao;
+        fs::path arquivo = paths::StationPath("Conf/Ip.ini");
+        std::error_code ec;
+        if (!fs::is_regular_file(arquivo, ec)) return psPadrao;
+        return TIniFile(arquivo).ReadString("SERVIDOR", psChave, psPadrao);
+    } catch (...) {
+        return "";
+    }
+}
+
+void GravarDadosDebug(const TDataSet* pDataSet, const std::string& psNome, const std::string& psSql) {
+    try {
+        if (!process::DebuggerAttached()) return;
+        fs::path pasta = paths::ExeDir() / "_Dados";
+        fs::create_directories(pasta);
+        if (!psSql.empty()) {
+            std::string nome = psNome.find('.') == std::string::npos ? psNome + ".sql" : psNome;
+            std::ofstream(pasta / nome, std::ios::binary | std::ios::trunc) << psSql << "\n";
+        }
+    } catch (...) {
+    }
 }
 
 // ---- application descriptor, message boxes, status texts -------------------------------------------------

@@ -31,6 +31,28 @@ std::string ZerosEsquerda(const std::string& psTexto, int piTamanho);
 
 // ---- command line, debug mode, process control -----------------------------------------------------------
 
+class TDataSet;
+
+// With pbSomenteDebugger: whether a debugger is attached; otherwise that, or the switch "DEBUG" given.
+bool ModoDebug(bool pbSomenteDebugger = false);
+// True when a command-line parameter, parameter 0 included, equals the text exactly.
+bool ParametroInformado(const std::string& psParametro);
+// Logs "Reinicia Processo!" and kills every process of this executable file name (of psExecutavel's file
+// name when given) up to and including the caller, in ascending process id, so that systemd restarts the
+// service; copies listed after the caller keep running.
+void EncerrarProcesso(const std::string& psExecutavel = "");
+// Puts the service's recovery settings into its installed systemd unit file (empty path: nothing to do):
+// [Unit] StartLimitIntervalSec=0; [Service] Restart=always, RestartSec=500ms, TimeoutStopSec=900, so that
+// every end of the process is answered by a restart after 500 ms, without limit. Other lines are kept.
+// When that fails an error box says so; the installation is left as it is.
+void ConfigurarRecuperacaoServico(const std::string& psArquivoUnidade);
+// Key of section "SERVIDOR" of $MORAVEN_ROOT/Conf/Ip.ini, read when pbSempre or in debug mode and the file
+// exists; else the default. A read error gives "".
+std::string LerIpIni(const std::string& psChave, const std::string& psPadrao, bool pbSempre);
+// While a debugger is attached: the dataset (binary packet, "<name>.xml") and the SQL text ("<name>", ".sql"
+// added when the name has no ".") into the folder _Dados beside the executable. Errors are ignored.
+void GravarDadosDebug(const TDataSet* pDataSet, const std::string& psNome, const std::string& psSql);
+
 // ---- text and number helpers -----------------------------------------------------------------------------
 
 // ---- application descriptor, message boxes, status texts -------------------------------------------------

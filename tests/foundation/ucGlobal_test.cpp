@@ -1,10 +1,218 @@
 #include "foundation/ucGlobal.h"
+#include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/ui.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using testsupport::ChildProcess;
+using testsupport::ReadFile;
+
 namespace {
+
+// True once the child has left the forked test binary for its copy (the name the walk looks at).
+bool RunsItsOwnProgram(pid_t pid) {
+    for (int i = 0; i < 1000; ++i) {
+        if (process::ExeFileNameOf(pid) != "test_foundation") return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// ---- child modes: this binary run again, as a copy under a name of its own -------------------------------
+
+bool WaitForFile(const fs::path& p, int seconds) {
+    for (int i = 0; i < seconds * 100; ++i) {
+        if (fs::exists(p)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+const bool childModes = [] {
+    testsupport::RegisterChildMode("wait", [](const auto&) {
+        std::this_thread::sleep_for(std::chrono::seconds(60));
+        return 0;
+    });
+    // Waits for the trigger file, then restarts the process: returning at all is a failure.
+    testsupport::RegisterChildMode("encerrar", [](const std::vector<std::string>& a) {
+        if (!WaitForFile(a.at(0), 30)) return 2;
+        EncerrarProcesso("");
+        return 3;
+    });
+    testsupport::RegisterChildMode("names", [](const auto&) {
+        InicializarAplicacao();
+        std::cout << NomeExecutavel() << "\n"
+                  << CaminhoArquivoLog(EncodeDateTime(2025, 6, 9, 14, 5, 0)) << "\n"
+                  << Aplicacao->AppDef.InternalName << "\n";
+        return 0;
+    });
+    testsupport::RegisterChildMode("debug-dump", [](const auto&) {
+        std::cout << ModoDebug(true) << ModoDebug(false) << "\n";
+        GravarDadosDebug(nullptr, "ConsultaRPS", "select * from pdv where pdv_cd_pdv = 1");
+        GravarDadosDebug(nullptr, "lista.txt", "a;b");
+        GravarDadosDebug(nullptr, "vazio", "");
+        return 0;
+    });
+    return true;
+}();
+
+struct Box {
+    std::string kind, title, text;
+    ui::Icon icon = ui::Icon::None;
+    bool yesIsDefault = false;
+};
+
+// Records every box and answers as told.
+class RecordingBoxes : public ui::MessageBoxes {
+public:
+    explicit RecordingBoxes(std::vector<Box>& log) : log_(log) {}
+    void Show(const std::string& title, const std::string& text, ui::Icon icon) override {
+        log_.push_back({"show", title, text, icon});
+    }
+    bool Confirm(const std::string& title, const std::string& text, bool yesIsDefault) override {
+        log_.push_back({"confirm", title, text, ui::Icon::Question, yesIsDefault});
+        return !yesIsDefault;
+    }
+    std::string Input(const std::string& caption, const std::string& prompt,
+                      const std::string& value) override {
+        log_.push_back({"input", caption, prompt + "|" + value});
+        return "digitado";
+    }
+
+private:
+    std::vector<Box>& log_;
+};
+
+// ---- log files: the program name of a copy with points in its name --------------------------------------
+
+TEST(NomeExecutavel, CutBeforeTheFirstPoint) {
+    testsupport::TempStationRoot root;
+    fs::path exe = testsupport::CopyOfSelf(root.Path(), "Tavernel.Servico.exe");
+    ChildProcess child(exe, "names", {});
+    EXPECT_EQ(child.Output(), "Tavernel\n" +
+                                  (root.Path() / "LOG/Tavernel/2025/06/09/Tavernel_20256914.txt").string() +
+                                  "\nTavernel.Servico\n");
+}
+
+// ---- command line, debug mode, process control -----------------------------------------------------------
+
+struct CommandLineGuard {
+    ~CommandLineGuard() { paths::SetCommandLine(std::vector<std::string>{}); }
+};
+
+TEST(ComandoLinha, SwitchesAreWholeExactParametersInAnyPosition) {
+    CommandLineGuard g;
+    paths::SetCommandLine({"Tavernel", "CONFIG", "DEBUG", " SEM_IMPRESSAO "});
+    EXPECT_TRUE(ParametroInformado("DEBUG"));
+    EXPECT_TRUE(ParametroInformado("CONFIG"));
+    EXPECT_FALSE(ParametroInformado("debug"));
+    EXPECT_FALSE(ParametroInformado("SEM_IMPRESSAO"));
+    EXPECT_TRUE(ParametroInformado(paths::ExePath().string())) << "parameter 0 counts";
+    EXPECT_TRUE(ModoDebug(false));
+    EXPECT_FALSE(ModoDebug(true)) << "the switch alone is no debugger";
+    paths::SetCommandLine({"Tavernel", "HOMOLOGACAO"});
+    EXPECT_FALSE(ModoDebug());
+}
+
+TEST(ComandoLinha, LerIpIniReadsOnlyWhenAskedOrInDebugMode) {
+    CommandLineGuard g;
+    testsupport::TempStationRoot root;
+    paths::SetCommandLine({"Tavernel"});
+    EXPECT_EQ(LerIpIni("URL_RETARGUARDA", "padrao", true), "padrao") << "no file";
+    root.WriteFile("conf/IP.INI", "[servidor]\nURL_RETARGUARDA=http://retaguarda:8080\nEXECUTAR=SIM\n");
+    EXPECT_EQ(LerIpIni("URL_RETARGUARDA", "padrao", false), "padrao") << "not read outside debug mode";
+    EXPECT_EQ(LerIpIni("URL_RETARGUARDA", "padrao", true), "http://retaguarda:8080");
+    EXPECT_EQ(LerIpIni("PERFIL", "104", true), "104");
+    paths::SetCommandLine({"Tavernel", "DEBUG"});
+    EXPECT_EQ(LerIpIni("EXECUTAR", "NAO", false), "SIM");
+}
+
+TEST(ComandoLinha, RecoverySettingsGoIntoTheUnitFile) {
+    testsupport::TempStationRoot root;
+    InicializarAplicacao();
+    std::vector<Box> boxes;
+    ui::SetMessageBoxes(std::make_unique<RecordingBoxes>(boxes));
+    root.WriteFile("VivovodEzeve.service",
+                   "[Unit]\nDescription=Tavernel\n\n[Service]\nExecStart=/opt/moraven/Tavernel\n"
+                   "Restart=on-failure\n\n[Install]\nWantedBy=multi-user.target\n");
+    ConfigurarRecuperacaoServico((root.Path() / "VivovodEzeve.service").string());
+    ConfigurarRecuperacaoServico("");
+    ConfigurarRecuperacaoServico((root.Path() / "missing.service").string());
+    ui::SetMessageBoxes(nullptr);
+
+    EXPECT_EQ(
+        ReadFile(root.Path() / "VivovodEzeve.service"),
+        "[Unit]\nDescription=Tavernel\nStartLimitIntervalSec=0\n\n[Service]\nExecStart=/opt/moraven/"
+        "Tavernel\n"
+        "Restart=always\nRestartSec=500ms\nTimeoutStopSec=900\n\n[Install]\nWantedBy=multi-user.target\n");
+    ASSERT_EQ(boxes.size(), 1u) << "only the missing unit is reported";
+    EXPECT_EQ(boxes[0].text,
+              "Não foi possivel colocar as configurações de Recuperação.\nFavor fazer manualmente.");
+    EXPECT_EQ(boxes[0].icon, ui::Icon::Error);
+    EXPECT_EQ(boxes[0].title, "Tavernel");
+    EXPECT_FALSE(fs::exists(root.Path() / "missing.service"));
+}
+
+TEST(ComandoLinha, EncerrarProcessoEndsTheCallerAndTheCopiesListedBeforeIt) {
+    testsupport::TempStationRoot root; // holds the copies too, and goes with them
+    const fs::path& dir = root.Path();
+    // Names of this run alone: the walk must not reach copies that other test runs started.
+    std::string name = "encerrar_" + std::to_string(getpid());
+    fs::path same = testsupport::CopyOfSelf(dir, name), other = testsupport::CopyOfSelf(dir, name + "_outro");
+    fs::path trigger = dir / "go";
+    ChildProcess before(same, "wait", {});
+    ChildProcess otherName(other, "wait", {});
+    ChildProcess caller(same, "encerrar", {trigger.string()});
+    ChildProcess after(same, "wait", {});
+    if (!(before.Pid() < caller.Pid() && caller.Pid() < after.Pid()))
+        GTEST_SKIP() << "process ids wrapped around";
+    for (pid_t pid : {before.Pid(), otherName.Pid(), caller.Pid(), after.Pid()})
+        ASSERT_TRUE(RunsItsOwnProgram(pid)) << pid;
+    std::ofstream(trigger).put('g');
+    ASSERT_TRUE(caller.WaitEnd(20000));
+    EXPECT_TRUE(caller.KilledBy(SIGKILL));
+    ASSERT_TRUE(before.WaitEnd(5000));
+    EXPECT_TRUE(before.KilledBy(SIGKILL));
+    EXPECT_TRUE(after.Running()) << "listed after the caller";
+    EXPECT_TRUE(otherName.Running()) << "another file name";
+    std::string log;
+    for (const auto& e : fs::recursive_directory_iterator(root.Path() / "LOG" / name))
+        if (e.is_regular_file()) log += ReadFile(e.path());
+    EXPECT_NE(log.find(" Reinicia Processo!\n"), std::string::npos) << log;
+}
+
+TEST(ComandoLinha, DebugDumpsOnlyUnderADebugger) {
+    testsupport::TempStationRoot root;
+    const fs::path& dir = root.Path();
+    fs::path exe = testsupport::CopyOfSelf(dir, "Tavernel");
+    {
+        ChildProcess plain(exe, "debug-dump", {});
+        EXPECT_EQ(plain.Output(), "00\n");
+        EXPECT_FALSE(fs::exists(dir / "_Dados"));
+    }
+    std::unique_ptr<ChildProcess> traced;
+    try {
+        traced = std::make_unique<ChildProcess>(exe, "debug-dump", std::vector<std::string>{}, true);
+    } catch (const std::exception& e) {
+        GTEST_SKIP() << e.what();
+    }
+    EXPECT_EQ(traced->Output(), "11\n");
+    EXPECT_EQ(ReadFile(dir / "_Dados/ConsultaRPS.sql"), "select * from pdv where pdv_cd_pdv = 1\n");
+    EXPECT_EQ(ReadFile(dir / "_Dados/lista.txt"), "a;b\n");
+    EXPECT_FALSE(fs::exists(dir / "_Dados/vazio.sql"));
+}
 
 // ---- application descriptor, message boxes, status texts -------------------------------------------------
 
@@ -37,33 +245,6 @@ TEST(Aplicacao, DescriptorHoldsTheBuiltInVersionDataAndIsKeptOnASecondStart) {
     LerVersaoArquivo("/bin/sh");
     EXPECT_EQ(Aplicacao->AppDef.ProductName, "outro");
 }
-
-struct Box {
-    std::string kind, title, text;
-    ui::Icon icon = ui::Icon::None;
-    bool yesIsDefault = false;
-};
-
-// Records every box and answers as told.
-class RecordingBoxes : public ui::MessageBoxes {
-public:
-    explicit RecordingBoxes(std::vector<Box>& log) : log_(log) {}
-    void Show(const std::string& title, const std::string& text, ui::Icon icon) override {
-        log_.push_back({"show", title, text, icon});
-    }
-    bool Confirm(const std::string& title, const std::string& text, bool yesIsDefault) override {
-        log_.push_back({"confirm", title, text, ui::Icon::Question, yesIsDefault});
-        return !yesIsDefault;
-    }
-    std::string Input(const std::string& caption, const std::string& prompt,
-                      const std::string& value) override {
-        log_.push_back({"input", caption, prompt + "|" + value});
-        return "digitado";
-    }
-
-private:
-    std::vector<Box>& log_;
-};
 
 TEST(Mensagens, BlankTextsShowNothingAndOthersShowUntrimmedUnderTheProductName) {
     InicializarAplicacao();
