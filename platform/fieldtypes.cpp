@@ -32,6 +32,10 @@ std::string FieldTypeName(TFieldType t) {
     case TFieldType::ftExtended: return "ftExtended";
     case TFieldType::ftLongWord: return "ftLongWord";
     case TFieldType::ftSingle: return "ftSingle";
+    case TFieldType::ftGraphic: return "ftGraphic";
+    case TFieldType::ftVariant: return "ftVariant";
+    case TFieldType::ftArray: return "ftArray";
+    case TFieldType::ftDataSet: return "ftDataSet";
     }
     return "ftUnknown";
 }

@@ -34,6 +34,10 @@ enum class TFieldType {
     ftExtended,
     ftLongWord,
     ftSingle,
+    ftGraphic,
+    ftVariant,
+    ftArray,
+    ftDataSet, // a field whose value in each row is a nested dataset
 };
 
 // "ftInteger", "ftWideString", ...
