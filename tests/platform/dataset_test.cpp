@@ -1,4 +1,5 @@
 #include "platform/dataset.h"
+#include "platform/dataset_db.h"
 #include "platform/exceptions.h"
 #include "platform/format.h"
 #include "tests/support/TestSupport.h"
@@ -322,6 +323,60 @@ TEST(DataSet, SavesAndLoadsFiles) {
     EXPECT_THROW(back.LoadFromFile((dir / "none").string()), EFOpenError);
     EXPECT_THROW(ds.SaveToFile((dir / "no" / "such" / "dir").string()), EInOutError);
     std::filesystem::remove_all(dir);
+}
+
+TEST(DataSetFromQuery, TakesTheColumnsTypesAndEveryRow) {
+    FormatGuard guard;
+    testsupport::PgTestDb t;
+    db::Connection c(db::ConnectionSettings{testsupport::PgHost(), testsupport::PgPort(), t.Name(), testsupport::PgUser()});
+    c.Execute("CREATE TABLE v (i integer, n numeric(12,2), tx text, vc varchar(20), ch char(4), d date, ts timestamp, "
+              "b boolean, g bigint)");
+    c.Execute("INSERT INTO v VALUES (1, 12.5, 'texto', 'nome', 'ab', '31/12/2024', '31/12/2024 08:00:05', true, 0), "
+              "(0, 0, '', '', NULL, NULL, NULL, false, NULL), (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)");
+    db::Result r = c.Query("SELECT i, n, tx, vc, ch, d, ts, b, g, i FROM v ORDER BY i NULLS LAST");
+    TClientDataSet ds;
+    FillDataSet(ds, r);
+
+    const std::pair<const char*, TFieldType> expected[] = {
+        {"i", TFieldType::ftInteger}, {"n", TFieldType::ftBCD},      {"tx", TFieldType::ftWideMemo},
+        {"vc", TFieldType::ftWideString}, {"ch", TFieldType::ftFixedWideChar}, {"d", TFieldType::ftDate},
+        {"ts", TFieldType::ftDateTime}, {"b", TFieldType::ftBoolean}, {"g", TFieldType::ftLargeint},
+        {"i_1", TFieldType::ftInteger},
+    };
+    ASSERT_EQ(ds.FieldCount(), 10);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(ds.Fields(i).FieldName(), expected[i].first);
+        EXPECT_EQ(ds.Fields(i).DataType(), expected[i].second) << expected[i].first;
+    }
+    EXPECT_EQ(ds.FieldByName("vc").Size(), 20);
+    EXPECT_EQ(ds.FieldByName("n").Size(), 2);
+    ASSERT_EQ(ds.RecordCount(), 3);
+    ds.SetRecNo(2); // the row of ones
+    EXPECT_EQ(ds.FieldByName("n").AsString(), "12,5");
+    EXPECT_EQ(ds.FieldByName("ch").AsString(), "ab");
+    EXPECT_EQ(ds.FieldByName("ts").AsString(), "31/12/2024 08:00:05");
+    EXPECT_EQ(ds.FieldByName("d").AsString(), "31/12/2024");
+    EXPECT_TRUE(ds.FieldByName("b").AsBoolean());
+
+    // Zero, empty text and null survive the packet as they are.
+    TClientDataSet back;
+    back.SetXMLData(ds.XMLData());
+    ASSERT_EQ(back.RecordCount(), 3);
+    for (int row = 1; row <= 3; ++row) {
+        ds.SetRecNo(row);
+        back.SetRecNo(row);
+        for (int i = 0; i < ds.FieldCount(); ++i) {
+            EXPECT_EQ(back.Fields(i).DataType(), ds.Fields(i).DataType());
+            EXPECT_EQ(back.Fields(i).IsNull(), ds.Fields(i).IsNull()) << row << " " << ds.Fields(i).FieldName();
+            EXPECT_EQ(back.Fields(i).AsString(), ds.Fields(i).AsString()) << row << " " << ds.Fields(i).FieldName();
+        }
+    }
+    back.First();
+    EXPECT_FALSE(back.FieldByName("i").IsNull());
+    EXPECT_EQ(back.FieldByName("i").AsInteger(), 0);
+    EXPECT_EQ(back.FieldByName("tx").AsString(), "");
+    EXPECT_FALSE(back.FieldByName("tx").IsNull());
+    EXPECT_TRUE(back.FieldByName("d").IsNull());
 }
 
 } // namespace
