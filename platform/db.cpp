@@ -655,7 +655,14 @@ struct Connection::Impl {
     }
 
     std::shared_ptr<PGresult> Run(const std::string& sql, const Params& params) {
-        if (!Alive()) Open();
+        if (!Alive()) {
+            // A connection lost inside a transaction must not reconnect and go on in autocommit: the
+            // statements before the loss are gone, and the rest would be committed one by one.
+            if (depth > 0) {
+                throw EDatabaseError("The connection to the database was lost during a transaction");
+            }
+            Open();
+        }
         PGresult* r;
         if (params.empty()) {
             r = PQexec(conn, sql.c_str());
@@ -677,7 +684,12 @@ struct Connection::Impl {
         ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY) {
             std::string msg = ResultError(r, conn);
-            if (!Alive()) depth = 0;
+            if (!Alive()) {
+                // Keep the transaction marked open: later statements fail until the owner rolls it back.
+                int open = depth;
+                Drop();
+                depth = open;
+            }
             throw EDatabaseError(msg);
         }
         return res;
@@ -800,6 +812,11 @@ void Connection::Commit() {
 }
 
 void Connection::Rollback() {
+    if (p_->depth > 0 && !p_->Alive()) {
+        // The server has dropped the transaction with the connection: nothing is left to roll back.
+        p_->depth = 0;
+        return;
+    }
     if (p_->depth == 0 || !p_->Alive()) {
         p_->depth = 0;
         throw EDatabaseError("No transaction is active on this connection");

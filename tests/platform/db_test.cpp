@@ -269,3 +269,24 @@ TEST_F(DbTest, QuotesIdentifiers) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DbTest, ALostConnectionInsideATransactionFailsInsteadOfCommittingPiecemeal) {
+    c.Execute("CREATE TABLE t(x int)");
+    c.StartTransaction();
+    c.Execute("INSERT INTO t VALUES (1)");
+    std::string pid = Scalar("SELECT pg_backend_pid()");
+    {
+        db::Connection killer{SettingsFor(t)};
+        killer.Query("SELECT pg_terminate_backend($1::int)", {std::stoi(pid)});
+    }
+    EXPECT_THROW(c.Execute("INSERT INTO t VALUES (2)"), EDatabaseError);
+    EXPECT_THROW(c.Execute("INSERT INTO t VALUES (2)"), EDatabaseError) << "still inside the lost transaction";
+    c.Rollback();
+    EXPECT_FALSE(c.InTransaction());
+    // Out of the transaction the connection is made again and nothing of the lost work was kept.
+    EXPECT_EQ(Scalar("SELECT count(*) FROM t"), "0");
+}
+
+} // namespace
