@@ -1,7 +1,14 @@
 #pragma once
 // UtilsXE: conversions between JSON texts, in-memory datasets, dataset XML and objects.
 // Class-level operations only; the class keeps no state. Each block is kept by the module that implements it.
+#include "platform/fieldtypes.h"
+#include "platform/variant.h"
+
 #include <string>
+
+namespace json {
+class Value;
+}
 
 class UtilsXE {
 public:
@@ -17,6 +24,62 @@ public:
     // ---- dataset conversions (CdsToJson, JsonToCds, RetornaObjeto, ...) ----------------------------------
 
     // ---- field readers and reply packets (getValueTag readers, MensagemRetorno, ...) --------------------
+    // Text of a JSON value for these readers: a string's content; a number in the process's general number
+    // format (its decimal separator, trailing zeros dropped), except that a number written without a
+    // decimal point and 12 or more characters long keeps its digits; "true", "false", "null".
+
+    // The part of the packet under the top-level member psProperty: an object or array as its JSON text,
+    // any other value as its text. Dataset XML is first turned into JSON under psProperty. A text without
+    // psProperty in quotes is given whole (empty with pbRetornaSomenteSeExistir); a text that is not JSON is
+    // repaired (an array that was written inside quotes). Unless pbArray, the outer brackets of an array
+    // (with the quotes around them) are removed; pbRemoveAspas removes every double quote. pbUtilsJson
+    // gives UtilsJson::getValueTag instead. JSON that is not an object raises EInvalidCast.
+    static std::string getStringJson(const std::string& psParametro, const std::string& psProperty,
+                                     bool pbArray = false, bool pbRetornaSomenteSeExistir = false,
+                                     bool pbUtilsJson = false, bool pbRemoveAspas = false);
+    // The text of the top-level member psCampo (name trimmed, exact or ignoring the case of A to Z; the last
+    // match wins) of the packet, unwrapped from psProperty first; objects and arrays give empty. A text that
+    // is not JSON is searched as text; JSON that is not an object raises EInvalidCast.
+    static std::string getCampoJsonString(const std::string& psJson, const std::string& psCampo,
+                                          const std::string& psProperty = "OBJ");
+    // getCampoJsonString on element piIndice (from 0; -1 the first) of a JSON array; empty past the end
+    // or when the text is not JSON; JSON of another kind raises EInvalidCast.
+    static std::string getCampoJsonArrayString(const std::string& psJson, const std::string& psCampo, int piIndice,
+                                               const std::string& psProperty = "OBJ");
+    // The value after the first member named psCampo at any depth: an integer (0 beyond 32 bits), a floating
+    // value, a text or a Boolean; "(empty)" for null, an object or an array; "" when there is no such member.
+    // A text that is not JSON raises EJSONParseException.
+    static Variant getCampoJson(const std::string& psJson, const std::string& psCampo);
+    // The text of the value at the path psCampo ("usuario.token", "lista[2].id"), or at psSubCampo within it:
+    // a string's content, a number as written, "true"/"false"; empty for null, objects, arrays and absent
+    // paths. Never raises: failures are logged and give empty.
+    static std::string TryGetCampoJson(const std::string& psJson, const std::string& psCampo,
+                                       const std::string& psSubCampo = "");
+    // With pbRetornoPadrao, a packet holding no {"OBJ": or {"CAM": (plain or with escaped quotes) anywhere is
+    // wrapped as {"OBJ":<packet>}; otherwise the packet as given.
+    static std::string JsonToJsonPadraoOBJ(const std::string& pJson, bool pbRetornoPadrao);
+    // Adds the member psParametro (ftInteger and ftFloat: a number of psConteudo's floating value; any other
+    // type: psConteudo's text) to objStocks, or to a new object, and gives that object's JSON text. An empty
+    // name adds nothing. objStocks stays the caller's.
+    static std::string MontaConteudoJson(const Variant& psParametro, const Variant& psConteudo,
+                                         json::Value* objStocks, TFieldType pTipo);
+    // An object of up to five text members, in order; members with an empty name are left out.
+    static std::string MontaConteudoJsonParametros(const std::string& psParametro1, const std::string& psConteudo1,
+                                                   const std::string& psParametro2 = "",
+                                                   const std::string& psConteudo2 = "",
+                                                   const std::string& psParametro3 = "",
+                                                   const std::string& psConteudo3 = "",
+                                                   const std::string& psParametro4 = "",
+                                                   const std::string& psConteudo4 = "",
+                                                   const std::string& psParametro5 = "",
+                                                   const std::string& psConteudo5 = "");
+    // Error reply {"SERVIDOR_MENSAGEM":<message>[,"SERVIDOR_DADOS":<data>]}; psPadrao when the message is empty.
+    static std::string MensagemRetorno(const std::string& psMensagem, const std::string& psPadrao = "",
+                                       const std::string& psServidorDados = "");
+    // Warning reply {"SERVIDOR_AVISO":<message>[,"SERVIDOR_DADOS":<data>]}; when the message is empty, the
+    // data when there is any, else psPadrao.
+    static std::string AvisoRetorno(const std::string& psMensagem, const std::string& psPadrao = "",
+                                    const std::string& psServidorDados = "");
 
     // ---- object conversions (JsonToObjeto, ObjetoToCds, ObjetoToJson, RetornoOk, ...) -------------------
 };
