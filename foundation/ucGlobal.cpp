@@ -8,6 +8,7 @@
 #include "platform/ui.h"
 #include "version.h"
 
+#include <cmath>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -180,6 +181,116 @@ void GravarDadosDebug(const TDataSet* pDataSet, const std::string& psNome, const
         }
     } catch (...) {
     }
+}
+
+// ---- text and number helpers -----------------------------------------------------------------------------
+
+std::string Replicar(const std::string& psTexto, int piQuantidade) {
+    std::string r;
+    for (int i = 0; i < piQuantidade; ++i)
+        r += psTexto;
+    return r;
+}
+
+std::string CompletarDireita(const std::string& psTexto, const std::string& psCompletar, int piTamanho) {
+    std::string t = text::Trim(psTexto);
+    return t + Replicar(psCompletar, piTamanho - text::Length(t));
+}
+
+std::string CompletarEsquerda(const std::string& psTexto, const std::string& psCompletar, int piTamanho) {
+    std::string t = text::Trim(psTexto);
+    return Replicar(psCompletar, piTamanho - text::Length(t)) + text::Copy(t, 1, piTamanho);
+}
+
+std::string CompletarEspacos(const std::string& psTexto, int piTamanho) {
+    std::string t = text::Trim(psTexto);
+    return text::Copy(t, 1, piTamanho) + Replicar(" ", piTamanho - text::Length(t));
+}
+
+std::string Centralizar(const std::string& psTexto, int piLargura) {
+    int metade = (piLargura - text::Length(psTexto)) / 2;
+    std::string r = " " + Replicar(" ", metade) + psTexto;
+    return r + Replicar(" ", piLargura - text::Length(r));
+}
+
+std::string ZerosEsquerdaFixo(const std::string& psTexto, int piTamanho) {
+    if (piTamanho <= 0) return "";
+    std::string t = text::Trim(psTexto);
+    int n = text::Length(t);
+    return n > piTamanho ? text::CopyFrom(t, n - piTamanho + 1) : Replicar("0", piTamanho - n) + t;
+}
+
+std::string RemoverMascara(const std::string& psTexto) {
+    std::string r;
+    for (char c : psTexto)
+        if (std::string_view(" ()-./\\{}").find(c) == std::string_view::npos) r += c;
+    return text::Trim(r);
+}
+
+std::string SomenteNumeros(const std::string& psTexto) {
+    std::string r;
+    for (char c : psTexto)
+        if (c >= '0' && c <= '9') r += c;
+    return r;
+}
+
+std::string SubstituirTexto(const std::string& psTexto, const std::string& psProcurar,
+                            const std::string& psSubstituir) {
+    return text::ReplaceAll(psTexto, psProcurar, psSubstituir);
+}
+
+std::vector<std::string> SepararTexto(char pDelimitador, const std::string& psTexto) {
+    std::vector<std::string> r;
+    const size_t n = psTexto.size();
+    size_t i = 0;
+    while (i < n) {
+        std::string entrada;
+        if (psTexto[i] == '"') {
+            // Quoted: up to the closing quote (or the end); the rest up to the delimiter is an entry of its
+            // own.
+            for (++i; i < n; ++i) {
+                if (psTexto[i] != '"') {
+                    entrada += psTexto[i];
+                } else if (i + 1 < n && psTexto[i + 1] == '"') {
+                    entrada += '"';
+                    ++i;
+                } else {
+                    ++i;
+                    break;
+                }
+            }
+        } else {
+            size_t fim = psTexto.find(pDelimitador, i);
+            if (fim == std::string::npos) fim = n;
+            entrada = psTexto.substr(i, fim - i);
+            i = fim;
+        }
+        r.push_back(std::move(entrada));
+        if (i < n && psTexto[i] == pDelimitador) {
+            ++i;
+            if (i == n) r.emplace_back();
+        }
+    }
+    return r;
+}
+
+std::string FormatarCpfCnpj(const std::string& psTexto) {
+    std::string t = text::Trim(RemoverMascara(psTexto));
+    auto c = [&t](int i, int n) { return text::Copy(t, i, n); };
+    if (text::Length(t) <= 11) return c(1, 3) + "." + c(4, 3) + "." + c(7, 3) + "-" + c(10, 2);
+    return c(1, 2) + "." + c(3, 3) + "." + c(6, 3) + "/" + c(9, 4) + "-" + c(13, 2);
+}
+
+double TruncarDecimais(int piDecimais, bool pbMultiplicar, double pdValor) {
+    double fator = StrToInt(text::Copy("100000000000000", 1, piDecimais + 1));
+    double valor = pbMultiplicar ? pdValor * fator : pdValor;
+    // The test looks for a literal comma: with a point as decimal separator nothing is cut.
+    if (FloatToStr(valor).find(',') != std::string::npos) valor = std::trunc(valor) + 0.0;
+    return valor / fator;
+}
+
+Variant Iif(bool pbCondicao, const Variant& pVerdadeiro, const Variant& pFalso) {
+    return pbCondicao ? pVerdadeiro : pFalso;
 }
 
 // ---- application descriptor, message boxes, status texts -------------------------------------------------

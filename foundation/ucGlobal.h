@@ -4,10 +4,12 @@
 // Each block below is kept by the module that implements it.
 #include "platform/datetime.h"
 #include "platform/exceptions.h"
+#include "platform/variant.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // ---- log files -------------------------------------------------------------------------------------------
 // One text file per hour: $MORAVEN_ROOT/LOG/<program>/yyyy/mm/dd/<program>_<y><m><d><h>.txt, each line
@@ -54,6 +56,33 @@ std::string LerIpIni(const std::string& psChave, const std::string& psPadrao, bo
 void GravarDadosDebug(const TDataSet* pDataSet, const std::string& psNome, const std::string& psSql);
 
 // ---- text and number helpers -----------------------------------------------------------------------------
+// Lengths count UTF-16 units; "trimmed" drops characters of code 32 or below at both ends.
+
+// Trimmed text followed by the fill text (size - length) times; a longer text comes back whole.
+std::string CompletarDireita(const std::string& psTexto, const std::string& psCompletar, int piTamanho);
+// Trimmed text cut to size, with the fill text put in front (size - trimmed length) times.
+std::string CompletarEsquerda(const std::string& psTexto, const std::string& psCompletar, int piTamanho);
+// Trimmed text cut to size, with blanks appended up to it.
+std::string CompletarEspacos(const std::string& psTexto, int piTamanho);
+std::string Replicar(const std::string& psTexto, int piQuantidade);
+// One blank more than an even split in front, blanks behind up to the width; never cut.
+std::string Centralizar(const std::string& psTexto, int piLargura);
+// Trimmed text with zeros in front up to size; a longer one keeps its last size characters.
+std::string ZerosEsquerdaFixo(const std::string& psTexto, int piTamanho);
+// Without blanks and ( ) - . / \ { }, then trimmed.
+std::string RemoverMascara(const std::string& psTexto);
+std::string SomenteNumeros(const std::string& psTexto);
+// Every occurrence replaced, left to right, case-sensitive.
+std::string SubstituirTexto(const std::string& psTexto, const std::string& psProcurar,
+                            const std::string& psSubstituir);
+// Entries between the delimiters, blanks kept; "..." entries unquoted ("" inside for one quote).
+std::vector<std::string> SepararTexto(char pDelimitador, const std::string& psTexto);
+// 999.999.999-99 up to 11 characters, else 99.999.999/9999-99; the digits are not checked.
+std::string FormatarCpfCnpj(const std::string& psTexto);
+// Truncates toward zero to piDecimais (0 to 9; others raise EConvertError). The scaled value is cut only when
+// its text under the process's format settings shows a comma, so 0.29 stays 0.29.
+double TruncarDecimais(int piDecimais, bool pbMultiplicar, double pdValor);
+Variant Iif(bool pbCondicao, const Variant& pVerdadeiro, const Variant& pFalso);
 
 // ---- application descriptor, message boxes, status texts -------------------------------------------------
 

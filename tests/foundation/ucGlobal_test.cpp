@@ -318,3 +318,102 @@ TEST(Situacao, SelectListTextEndsEachLineWithACarriageReturn) {
 }
 
 } // namespace
+
+namespace {
+
+// ---- text and number helpers -----------------------------------------------------------------------------
+
+TEST(Texto, FillAndCut) {
+    struct Case {
+        std::string got, want;
+    } cases[] = {
+        {CompletarDireita("  ab  ", "*", 5), "ab***"},
+        {CompletarDireita("abcdef", "*", 3), "abcdef"},
+        {CompletarDireita("a", "xy", 3), "axyxy"},
+        {CompletarDireita(" a ", "*", 0), "a"},
+        {CompletarEsquerda("7", "0", 3), "007"},
+        {CompletarEsquerda("12345", "0", 3), "123"},
+        {CompletarEsquerda("7", "ab", 3), "abab7"},
+        {CompletarEsquerda("7", "0", 0), ""},
+        {CompletarEspacos("ab", 4), "ab  "},
+        {CompletarEspacos("abcdef", 4), "abcd"},
+        {CompletarEspacos("ab", 0), ""},
+        {CompletarEspacos(" ção ", 5), "ção  "},
+        {ZerosEsquerdaFixo(" 12 ", 3), "012"},
+        {ZerosEsquerdaFixo("9876543", 5), "76543"},
+        {ZerosEsquerdaFixo("1", 0), ""},
+        {Replicar("-", 0), ""},
+        {Replicar("ab", 3), "ababab"},
+        {Centralizar("abcd", 11), "    abcd   "},
+        {Centralizar("abcd", 10), "    abcd  "},
+        {Centralizar("0123456789", 10), " 0123456789"},
+        {Centralizar("", 4), "    "},
+        {Centralizar("é", 4), "  é "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.got, c.want);
+}
+
+TEST(Texto, MasksDigitsAndReplacement) {
+    EXPECT_EQ(RemoverMascara("(11) 3456-7890"), "1134567890");
+    EXPECT_EQ(RemoverMascara("12.345.678/0001-95"), "12345678000195");
+    EXPECT_EQ(RemoverMascara("a{b}c\\d"), "abcd");
+    EXPECT_EQ(RemoverMascara("\t1\t2\r\n"), "1\t2");
+    EXPECT_EQ(SomenteNumeros("R$ 7.890,12"), "789012");
+    EXPECT_EQ(SomenteNumeros("١٢3"), "3") << "other Unicode digits are dropped";
+    EXPECT_EQ(SubstituirTexto("Abc abc", "abc", "x"), "Abc x");
+    EXPECT_EQ(SubstituirTexto("aaa", "aa", "b"), "ba");
+    EXPECT_EQ(SubstituirTexto("abc", "", "x"), "abc");
+}
+
+TEST(Texto, SepararTextoIsStrictWithQuotes) {
+    using L = std::vector<std::string>;
+    struct Case {
+        const char* in;
+        L want;
+    } cases[] = {
+        {"1;2;;3", {"1", "2", "", "3"}},
+        {"1;", {"1", ""}},
+        {";", {"", ""}},
+        {" a ; b ", {" a ", " b "}},
+        {"", {}},
+        {"\"a;b\";c", {"a;b", "c"}},
+        {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
+        {"\"open;rest", {"open;rest"}},
+        {"\"ab\"cd;e", {"ab", "cd", "e"}},
+        {"x\"y;z", {"x\"y", "z"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SepararTexto(';', c.in), c.want) << c.in;
+}
+
+TEST(Texto, FormatarCpfCnpj) {
+    EXPECT_EQ(FormatarCpfCnpj("12345678901"), "123.456.789-01");
+    EXPECT_EQ(FormatarCpfCnpj("123.456.789-01"), "123.456.789-01");
+    EXPECT_EQ(FormatarCpfCnpj("12345678000195"), "12.345.678/0001-95");
+    EXPECT_EQ(FormatarCpfCnpj("12.345.678/0001-95"), "12.345.678/0001-95");
+    EXPECT_EQ(FormatarCpfCnpj("98765"), "987.65.-");
+    EXPECT_EQ(FormatarCpfCnpj("1234567800019599"), "12.345.678/0001-95");
+}
+
+struct FormatGuard {
+    ~FormatGuard() { ResetFormatSettings(); }
+};
+
+TEST(Numero, TruncarDecimaisCutsOnlyWhatShowsAFraction) {
+    FormatGuard g;
+    FormatSettings().DecimalSeparator = ',';
+    EXPECT_DOUBLE_EQ(TruncarDecimais(2, true, 12.349), 12.34);
+    EXPECT_DOUBLE_EQ(TruncarDecimais(2, true, -12.349), -12.34);
+    EXPECT_DOUBLE_EQ(TruncarDecimais(2, false, 1234.7), 12.34);
+    EXPECT_DOUBLE_EQ(TruncarDecimais(2, true, 0.29), 0.29);
+    EXPECT_DOUBLE_EQ(TruncarDecimais(0, true, 7.9), 7.0);
+    EXPECT_DOUBLE_EQ(TruncarDecimais(9, true, 1.0000000019), 1.000000001);
+    EXPECT_DOUBLE_EQ(TruncarDecimais(2, true, 1e300), 1e300) << "shows no comma: left whole";
+    FormatSettings().DecimalSeparator = '.';
+    EXPECT_DOUBLE_EQ(TruncarDecimais(2, true, 12.349), 12.349);
+    EXPECT_THROW(TruncarDecimais(10, true, 1.0), EConvertError);
+    EXPECT_THROW(TruncarDecimais(-1, true, 1.0), EConvertError);
+}
+
+} // namespace
