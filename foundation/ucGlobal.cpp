@@ -1,5 +1,6 @@
 #include "foundation/ucGlobal.h"
 
+#include "platform/dataset.h"
 #include "platform/format.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
@@ -170,11 +171,13 @@ std::string LerIpIni(const std::string& psChave, const std::string& psPadrao, bo
     }
 }
 
-void GravarDadosDebug(const TDataSet* pDataSet, const std::string& psNome, const std::string& psSql) {
+void GravarDadosDebug(const TClientDataSet* pDataSet, const std::string& psNome, const std::string& psSql) {
     try {
         if (!process::DebuggerAttached()) return;
         fs::path pasta = paths::ExeDir() / "_Dados";
         fs::create_directories(pasta);
+        // ".xml" although the content is the binary packet, as the dumps were always named.
+        if (pDataSet) pDataSet->SaveToFile((pasta / (psNome + ".xml")).string(), TDataPacketFormat::dfBinary);
         if (!psSql.empty()) {
             std::string nome = psNome.find('.') == std::string::npos ? psNome + ".sql" : psNome;
             std::ofstream(pasta / nome, std::ios::binary | std::ios::trunc) << psSql << "\n";

@@ -33,7 +33,7 @@ std::string ZerosEsquerda(const std::string& psTexto, int piTamanho);
 
 // ---- command line, debug mode, process control -----------------------------------------------------------
 
-class TDataSet;
+class TClientDataSet;
 
 // With pbSomenteDebugger: whether a debugger is attached; otherwise that, or the switch "DEBUG" given.
 bool ModoDebug(bool pbSomenteDebugger = false);
@@ -53,7 +53,7 @@ void ConfigurarRecuperacaoServico(const std::string& psArquivoUnidade);
 std::string LerIpIni(const std::string& psChave, const std::string& psPadrao, bool pbSempre);
 // While a debugger is attached: the dataset (binary packet, "<name>.xml") and the SQL text ("<name>", ".sql"
 // added when the name has no ".") into the folder _Dados beside the executable. Errors are ignored.
-void GravarDadosDebug(const TDataSet* pDataSet, const std::string& psNome, const std::string& psSql);
+void GravarDadosDebug(const TClientDataSet* pDataSet, const std::string& psNome, const std::string& psSql);
 
 // ---- text and number helpers -----------------------------------------------------------------------------
 // Lengths count UTF-16 units; "trimmed" drops characters of code 32 or below at both ends.

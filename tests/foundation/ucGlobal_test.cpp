@@ -1,4 +1,5 @@
 #include "foundation/ucGlobal.h"
+#include "platform/dataset.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/ui.h"
@@ -60,7 +61,14 @@ const bool childModes = [] {
     });
     testsupport::RegisterChildMode("debug-dump", [](const auto&) {
         std::cout << ModoDebug(true) << ModoDebug(false) << "\n";
-        GravarDadosDebug(nullptr, "ConsultaRPS", "select * from pdv where pdv_cd_pdv = 1");
+        TClientDataSet ds;
+        ds.FieldDefs.Add("pdv_cd_pdv", TFieldType::ftInteger);
+        ds.CreateDataSet();
+        ds.Append();
+        ds.FieldByName("pdv_cd_pdv").SetAsInteger(1);
+        ds.Post();
+        GravarDadosDebug(&ds, "ConsultaRPS", "select * from pdv where pdv_cd_pdv = 1");
+        GravarDadosDebug(&ds, "SoDados", "");
         GravarDadosDebug(nullptr, "lista.txt", "a;b");
         GravarDadosDebug(nullptr, "vazio", "");
         return 0;
@@ -212,6 +220,14 @@ TEST(ComandoLinha, DebugDumpsOnlyUnderADebugger) {
     EXPECT_EQ(ReadFile(dir / "_Dados/ConsultaRPS.sql"), "select * from pdv where pdv_cd_pdv = 1\n");
     EXPECT_EQ(ReadFile(dir / "_Dados/lista.txt"), "a;b\n");
     EXPECT_FALSE(fs::exists(dir / "_Dados/vazio.sql"));
+    EXPECT_FALSE(fs::exists(dir / "_Dados/SoDados.sql"));
+    for (const char* name : {"ConsultaRPS.xml", "SoDados.xml"}) {
+        TClientDataSet back;
+        back.LoadFromFile((dir / "_Dados" / name).string());
+        EXPECT_EQ(back.SaveToString(TDataPacketFormat::dfBinary), ReadFile(dir / "_Dados" / name))
+            << "binary form";
+        EXPECT_EQ(back.FieldByName("pdv_cd_pdv").AsInteger(), 1);
+    }
 }
 
 // ---- application descriptor, message boxes, status texts -------------------------------------------------
