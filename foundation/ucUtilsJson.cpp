@@ -1,5 +1,7 @@
 #include "foundation/ucUtilsJson.h"
 
+#include "platform/dataset.h"
+#include "platform/dataset_filter.h"
 #include "platform/db.h"
 #include "platform/exceptions.h"
 #include "platform/text.h"
@@ -126,4 +128,32 @@ json::Value UtilsJson::qryToJsonArray(db::Result& qry) {
     if (qry.IsEmpty()) return rows;
     for (qry.First(); !qry.Eof(); qry.Next()) rows.Add(qryToJson(qry));
     return rows;
+}
+
+json::Value UtilsJson::GetJSONArray(const TClientDataSet& JCDS, const std::string& campo, const std::string& filtro) {
+    json::Value values = json::Value::Array();
+    if (JCDS.RecordCount() == 0) return values;
+    TClientDataSet copy;
+    copy.SetData(JCDS.Data());
+    std::optional<TDataSetFilter> filter;
+    if (!filtro.empty()) filter.emplace(filtro, copy);
+    std::vector<int> passing;
+    for (copy.First(); !copy.Eof(); copy.Next())
+        if (!filter || filter->Matches()) passing.push_back(copy.RecNo());
+    if (passing.empty()) return values;
+
+    const TField& f = copy.FieldByName(campo);
+    for (int recNo : passing) {
+        copy.SetRecNo(recNo);
+        switch (f.DataType()) {
+        case TFieldType::ftInteger:
+        case TFieldType::ftAutoInc: values.Add(json::Value::Number(f.AsInteger())); break;
+        case TFieldType::ftFloat:
+        case TFieldType::ftCurrency:
+        case TFieldType::ftSingle:
+        case TFieldType::ftExtended: values.Add(json::Value::Number(f.AsFloat())); break;
+        default: values.Add(json::Value::String(f.AsString()));
+        }
+    }
+    return values;
 }

@@ -10,6 +10,7 @@
 namespace db {
 class Result;
 }
+class TClientDataSet;
 
 class UtilsJson {
 public:
@@ -51,4 +52,10 @@ public:
     static json::Value qryToJson(const db::Result& qry);
     // Every row of the query; the query is left after its last row.
     static json::Value qryToJsonArray(db::Result& qry);
+
+    // The values of the field campo of every record (of those that pass the filter expression filtro, when
+    // one is given): integers and floating values as numbers, the rest as texts. The walk runs over a copy,
+    // so the dataset keeps its position. A missing field raises EDatabaseError.
+    static json::Value GetJSONArray(const TClientDataSet& JCDS, const std::string& campo,
+                                    const std::string& filtro = "");
 };

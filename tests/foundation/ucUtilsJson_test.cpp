@@ -1,4 +1,5 @@
 #include "foundation/ucUtilsJson.h"
+#include "platform/dataset.h"
 #include "platform/db.h"
 #include "platform/exceptions.h"
 #include "platform/format.h"
@@ -144,6 +145,46 @@ TEST(UtilsJsonQuery, RowsByFieldType) {
 
     db::Result none = c.Query("SELECT 1 AS a WHERE false");
     EXPECT_EQ(UtilsJson::qryToJsonArray(none).ToJson(), "[]");
+}
+
+TEST(UtilsJsonDataset, FieldValuesAsArray) {
+    ResetFormatSettings();
+    TClientDataSet ds;
+    ds.FieldDefs.Add("CODIGO", TFieldType::ftInteger);
+    ds.FieldDefs.Add("VALOR", TFieldType::ftFloat);
+    ds.FieldDefs.Add("NOME", TFieldType::ftString, 20);
+    ds.FieldDefs.Add("QTD", TFieldType::ftLargeint);
+    ds.CreateDataSet();
+    EXPECT_EQ(UtilsJson::GetJSONArray(ds, "NOME").ToJson(), "[]");
+    struct Row {
+        int codigo;
+        double valor;
+        const char* nome;
+    } rows[] = {{1, 1.5, " a "}, {2, 0, "b"}, {3, 2, ""}};
+    for (const Row& r : rows) {
+        ds.Append();
+        ds.FieldByName("CODIGO").SetAsInteger(r.codigo);
+        ds.FieldByName("VALOR").SetAsFloat(r.valor);
+        ds.FieldByName("NOME").SetAsString(r.nome);
+        ds.FieldByName("QTD").SetAsLargeInt(r.codigo * 10);
+        ds.Post();
+    }
+    ds.SetRecNo(2);
+    EXPECT_EQ(UtilsJson::GetJSONArray(ds, "CODIGO").ToJson(), "[1,2,3]");
+    EXPECT_EQ(UtilsJson::GetJSONArray(ds, "valor").ToJson(), "[1.5,0,2]");
+    EXPECT_EQ(UtilsJson::GetJSONArray(ds, "NOME").ToJson(), R"([" a ","b",""])");
+    EXPECT_EQ(UtilsJson::GetJSONArray(ds, "QTD").ToJson(), R"(["10","20","30"])");
+    EXPECT_EQ(UtilsJson::GetJSONArray(ds, "NOME", "CODIGO >= 2").ToJson(), R"(["b",""])");
+    // No record passes: an empty array, even for a field that does not exist.
+    EXPECT_EQ(UtilsJson::GetJSONArray(ds, "NADA", "CODIGO > 9").ToJson(), "[]");
+    EXPECT_EQ(ds.RecNo(), 2) << "the caller's dataset keeps its position";
+    try {
+        UtilsJson::GetJSONArray(ds, "NADA");
+        ADD_FAILURE();
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "Field 'NADA' not found");
+    }
+    EXPECT_THROW(UtilsJson::GetJSONArray(ds, "NOME", "CODIGO >"), EDatabaseError);
 }
 
 } // namespace
