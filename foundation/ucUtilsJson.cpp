@@ -1,5 +1,6 @@
 #include "foundation/ucUtilsJson.h"
 
+#include "backoffice/JsonClientDataSet.h"
 #include "platform/dataset.h"
 #include "platform/dataset_filter.h"
 #include "platform/db.h"
@@ -128,6 +129,30 @@ json::Value UtilsJson::qryToJsonArray(db::Result& qry) {
     if (qry.IsEmpty()) return rows;
     for (qry.First(); !qry.Eof(); qry.Next()) rows.Add(qryToJson(qry));
     return rows;
+}
+
+std::optional<json::Value> UtilsJson::JCDSparaJArray(TJsonClientDataSet& JCDS, std::optional<json::Value> jarray) {
+    try {
+        if (!jarray) jarray = json::Value::Array();
+        if (JCDS.RecordCount() == 0) return jarray;
+        // Back to the remembered record and the controls on again, however the walk ends.
+        struct Restore {
+            TJsonClientDataSet& ds;
+            uint64_t bookmark;
+            ~Restore() {
+                try {
+                    if (ds.BookmarkValid(bookmark)) ds.GotoBookmark(bookmark);
+                } catch (...) {
+                }
+                ds.EnableControls();
+            }
+        } restore{JCDS, JCDS.GetBookmark()};
+        JCDS.DisableControls();
+        for (JCDS.First(); !JCDS.Eof(); JCDS.Next()) jarray->Add(JCDS.getDataJSON(false));
+        return jarray;
+    } catch (...) {
+        return std::nullopt;
+    }
 }
 
 json::Value UtilsJson::GetJSONArray(const TClientDataSet& JCDS, const std::string& campo, const std::string& filtro) {

@@ -11,6 +11,7 @@ namespace db {
 class Result;
 }
 class TClientDataSet;
+class TJsonClientDataSet;
 
 class UtilsJson {
 public:
@@ -52,6 +53,12 @@ public:
     static json::Value qryToJson(const db::Result& qry);
     // Every row of the query; the query is left after its last row.
     static json::Value qryToJsonArray(db::Result& qry);
+
+    // Every record of the back-office dataset as an object (upper-cased field names) appended to jarray, or
+    // to a new array when none is given; the dataset goes back to its record. Nothing on any error (the
+    // dataset's guard against endless walks included).
+    static std::optional<json::Value> JCDSparaJArray(TJsonClientDataSet& JCDS,
+                                                     std::optional<json::Value> jarray = std::nullopt);
 
     // The values of the field campo of every record (of those that pass the filter expression filtro, when
     // one is given): integers and floating values as numbers, the rest as texts. The walk runs over a copy,

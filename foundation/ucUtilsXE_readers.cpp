@@ -108,8 +108,8 @@ std::string RepairQuotedArray(std::string s, const std::string& psProperty) {
         std::string value = end != std::string::npos ? s.substr(start, end + 2 - start) : s.substr(start);
         s = "{" + name + ":" + value + "}";
     }
-    s = text::ReplaceAll(s, opening, "\":[{");
-    return text::ReplaceAll(s, closing, "}]}");
+    s = SubstituirTexto(s, opening, "\":[{");
+    return SubstituirTexto(s, closing, "}]}");
 }
 
 std::string StripArrayBrackets(const std::string& s) {
@@ -151,7 +151,7 @@ std::string UtilsXE::getStringJson(const std::string& psParametro, const std::st
         result = RepairQuotedArray(s, psProperty);
     }
     if (!pbArray) result = StripArrayBrackets(result);
-    if (pbRemoveAspas) result = text::ReplaceAll(result, "\"", "");
+    if (pbRemoveAspas) result = SubstituirTexto(result, "\"", "");
     return result;
 }
 

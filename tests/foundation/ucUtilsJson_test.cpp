@@ -1,3 +1,4 @@
+#include "backoffice/JsonClientDataSet.h"
 #include "foundation/ucUtilsJson.h"
 #include "platform/dataset.h"
 #include "platform/db.h"
@@ -185,6 +186,38 @@ TEST(UtilsJsonDataset, FieldValuesAsArray) {
         EXPECT_STREQ(e.what(), "Field 'NADA' not found");
     }
     EXPECT_THROW(UtilsJson::GetJSONArray(ds, "NOME", "CODIGO >"), EDatabaseError);
+}
+
+TEST(UtilsJsonDataset, BackOfficeRecordsAsArray) {
+    TJsonClientDataSet ds("cdsItens");
+    ds.FieldDefs.Add("codigo", TFieldType::ftInteger);
+    ds.FieldDefs.Add("nome", TFieldType::ftString, 20);
+    ds.CreateDataSet();
+
+    json::Value mine = json::Parse("[7]");
+    EXPECT_EQ(UtilsJson::JCDSparaJArray(ds, mine)->ToJson(), "[7]") << "no records: the array as given";
+    EXPECT_EQ(UtilsJson::JCDSparaJArray(ds)->ToJson(), "[]");
+
+    for (int i : {1, 2, 3}) {
+        ds.Append();
+        ds.FieldByName("codigo").SetAsInteger(i);
+        ds.FieldByName("nome").SetAsString(std::string(1, static_cast<char>('a' + i - 1)));
+        ds.Post();
+    }
+    ds.SetRecNo(2);
+    EXPECT_EQ(UtilsJson::JCDSparaJArray(ds)->ToJson(),
+              R"([{"CODIGO":1,"NOME":"a"},{"CODIGO":2,"NOME":"b"},{"CODIGO":3,"NOME":"c"}])");
+    EXPECT_EQ(UtilsJson::JCDSparaJArray(ds, mine)->ToJson(), R"([7,{"CODIGO":1,"NOME":"a"},)"
+                                                             R"({"CODIGO":2,"NOME":"b"},{"CODIGO":3,"NOME":"c"}])");
+    EXPECT_EQ(ds.RecNo(), 2);
+    EXPECT_FALSE(ds.ControlsDisabled());
+
+    // The dataset's guard against endless walks stops the walk: nothing, and the dataset as it was.
+    ds.SetQtdInteracaoEof(2147483647);
+    EXPECT_FALSE(UtilsJson::JCDSparaJArray(ds).has_value());
+    EXPECT_EQ(ds.RecNo(), 2);
+    EXPECT_FALSE(ds.ControlsDisabled());
+    EXPECT_FALSE(UtilsJson::JCDSparaJArray(ds, json::Value::Object()).has_value()) << "not an array";
 }
 
 } // namespace
