@@ -391,11 +391,11 @@ Value Value::String(std::string s) {
     return v;
 }
 
-Value Value::Number(int64_t n) {
+Value Value::IntegerNumber(int64_t n, bool isUnsigned) {
     Value v;
     v.kind_ = Kind::Number;
     v.integer_ = true;
-    v.text_ = std::to_string(n);
+    v.text_ = isUnsigned ? std::to_string(static_cast<uint64_t>(n)) : std::to_string(n);
     return v;
 }
 

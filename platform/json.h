@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace json {
@@ -26,8 +27,15 @@ public:
     static Value Null() { return Value(); }
     static Value Boolean(bool b);
     static Value String(std::string s);
-    static Value Number(int64_t v);
-    static Value Number(int32_t v) { return Number(static_cast<int64_t>(v)); }
+    // Any whole number type (int, size_t, int64_t, ...): its digits.
+    template <class T>
+        requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
+    static Value Number(T v) {
+        if constexpr (std::is_signed_v<T>)
+            return IntegerNumber(static_cast<int64_t>(v), false);
+        else
+            return IntegerNumber(static_cast<int64_t>(static_cast<uint64_t>(v)), true);
+    }
     // General format with up to 15 significant digits and a point ("150", "0.1", "1E-5", "1.5E20").
     // A value that is not finite has no JSON form: EJSONException.
     static Value Number(double v);
@@ -93,6 +101,8 @@ public:
     bool operator==(const Value& o) const;
 
 private:
+    static Value IntegerNumber(int64_t v, bool isUnsigned);
+
     Kind kind_ = Kind::Null;
     bool integer_ = false;
     std::string text_;            // string content or number literal

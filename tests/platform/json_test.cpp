@@ -68,6 +68,9 @@ TEST(Json, NumbersKeepTheirLiteralAsWritten) {
 
 TEST(Json, NumbersBuiltInCodeGetALiteralFromTheirValue) {
     EXPECT_EQ(Value::Number(int64_t{-9007199254740993}).Literal(), "-9007199254740993");
+    EXPECT_EQ(Value::Number(size_t{18446744073709551615u}).Literal(), "18446744073709551615");
+    EXPECT_EQ(Value::Number(-7LL).Literal(), "-7");
+    EXPECT_EQ(Value::Number(short{3}).Literal(), "3");
     EXPECT_EQ(Value::Number(150.0).Literal(), "150");
     EXPECT_TRUE(Value::Number(150.0).IsInteger()); // the literal decides, as it will when read back
     EXPECT_EQ(Value::Number(0.1).Literal(), "0.1");
