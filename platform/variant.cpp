@@ -109,3 +109,5 @@ TDateTime Variant::AsDateTime() const {
     default: return TDateTime(AsDouble());
     }
 }
+
+std::string VarToStr(const Variant& v) { return v.IsBlank() ? std::string() : v.AsString(); }

@@ -53,3 +53,6 @@ private:
     };
     std::variant<EmptyTag, NullTag, bool, int64_t, double, std::string, TDateTime> v_;
 };
+
+// The text of a value, "" for empty and null (where AsString raises).
+std::string VarToStr(const Variant& v);
