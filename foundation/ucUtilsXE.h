@@ -4,11 +4,18 @@
 #include "platform/fieldtypes.h"
 #include "platform/variant.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace json {
 class Value;
 }
+namespace rtti {
+class TObject;
+class TRttiClass;
+} // namespace rtti
+class TClientDataSet;
 
 class UtilsXE {
 public:
@@ -82,4 +89,46 @@ public:
                                     const std::string& psServidorDados = "");
 
     // ---- object conversions (JsonToObjeto, ObjetoToCds, ObjetoToJson, RetornoOk, ...) -------------------
+    // Objects are those with type information (platform/rtti). Records answer through the record hooks of
+    // rtti::TObject: their own JSON writer, clearing and packet loader.
+
+    // Fills pOpjeto from the part of the packet under psProperty (getStringJson), through the platform's
+    // JSON-to-object reader; a text that does not parse is tried once more with its control characters
+    // escaped. Returns pOpjeto.
+    static rtti::TObject& JsonToObjeto(rtti::TObject& pOpjeto, const std::string& psParametro,
+                                       const std::string& psProperty);
+    // The packet parsed (it must be an object); the value of its top-level member psProperty, which must be
+    // an object, when it has one.
+    static json::Value JsonToJSONObject(const std::string& psParametro, const std::string& psProperty);
+    // One new object of the class per element (an object) of a JSON array; a text that is not JSON gives
+    // an empty list, JSON that is not an array raises EInvalidCast.
+    static std::vector<std::unique_ptr<rtti::TObject>> JsonListObjeto(const std::string& jsonString,
+                                                                      const rtti::TRttiClass& classe);
+    // objRef filled from each element of a JSON array in turn (JsonToObjeto with "OBJ"), one entry for it
+    // per element: every entry is objRef itself.
+    static std::vector<rtti::TObject*> JsonListObjetoDefinido(const std::string& jsonString, rtti::TObject& objRef);
+    // Does nothing and gives no list.
+    static std::vector<std::unique_ptr<rtti::TObject>>* JsonToListaObjeto(
+        const std::string& jsonString, std::vector<std::unique_ptr<rtti::TObject>>* Item,
+        const rtti::TRttiClass* classe);
+    // The current row into the properties of the same names; nothing without a dataset. A value that cannot
+    // be stored raises "Erro ao carregar XMLData. Não foi possivel carregar o objeto ...".
+    static void CdsToObjeto(const TClientDataSet* CdsTemp, rtti::TObject& pOpjeto);
+    // Dataset XML loaded into a dataset of its own, whose current row goes into the object.
+    static void CdsXmlToObjeto(rtti::TObject& pOpjeto, const std::string& psParametro);
+
+    // A record's own JSON text (the platform writer's should it fail, and for other objects); wrapped as
+    // {"OBJ":...} with pbRetornoPadrao.
+    static std::string ObjetoToJson(const rtti::TObject& pOpjeto, bool pbRetornoPadrao);
+    // A JSON array of strings, each holding one object's JSON text; wrapped under OBJ with pbRetornoPadrao.
+    // pOpjeto brings nothing in.
+    static std::string ListaObjetoToJson(const std::vector<const rtti::TObject*>& pListaOpjeto,
+                                         const rtti::TObject* pOpjeto, bool pbRetornoPadrao);
+    template <class T>
+    static std::string ListaObjetoToJson(const std::vector<std::unique_ptr<T>>& pListaOpjeto,
+                                         const rtti::TObject* pOpjeto, bool pbRetornoPadrao) {
+        std::vector<const rtti::TObject*> lista;
+        for (const auto& o : pListaOpjeto) lista.push_back(o.get());
+        return ListaObjetoToJson(lista, pOpjeto, pbRetornoPadrao);
+    }
 };

@@ -16,6 +16,19 @@ struct TDateTime {
     friend auto operator<=>(TDateTime a, TDateTime b) { return a.Value <=> b.Value; }
 };
 
+// The same value holding a date only or a time of day only. Record properties are declared with these types
+// where they hold a date or a time, so that statements and JSON write each in its own form.
+struct TDate : TDateTime {
+    constexpr TDate() = default;
+    constexpr explicit TDate(double v) : TDateTime(v) {}
+    constexpr TDate(TDateTime v) : TDateTime(v) {}
+};
+struct TTime : TDateTime {
+    constexpr TTime() = default;
+    constexpr explicit TTime(double v) : TDateTime(v) {}
+    constexpr TTime(TDateTime v) : TDateTime(v) {}
+};
+
 struct TDateTimeParts {
     int Year = 1899, Month = 12, Day = 30;
     int Hour = 0, Minute = 0, Second = 0, MilliSecond = 0;

@@ -36,6 +36,10 @@ TAVERNEL_EXCEPTION(EJSONParseException, EJSONException)
 TAVERNEL_EXCEPTION(EInvalidCast, Exception) // a value of another kind than the one asked for
 TAVERNEL_EXCEPTION(EXmlError, Exception)
 TAVERNEL_EXCEPTION(EHttpError, Exception)
+// A property written that has no setter ("Property X is read-only"), a list read past its end
+// ("List index out of bounds (N)").
+TAVERNEL_EXCEPTION(EPropReadOnly, Exception)
+TAVERNEL_EXCEPTION(EListError, Exception)
 
 // Class name and message of any exception, for log lines that report what was caught.
 inline const char* ExceptionClassName(const std::exception& e) {
