@@ -157,4 +157,10 @@ public:
 
 // ---- dataset XML (EhXml, XmlParaJson) ---------------------------------------------------------------------
 
+// The value's text begins with "<?xml" exactly. A null value raises EVariantError.
+bool EhXml(const Variant& value);
+// Dataset XML turned into JSON rows under the property (UtilsXE::CdsToJson, without the standard
+// wrapping), as a text; any other value comes back unchanged.
+Variant XmlParaJson(const Variant& value, const std::string& psPropriedade);
+
 // ---- database helpers (TabelaExiste, ParametroConexao, CifrarHex) live in foundation/ucGlobalDb.h ---------

@@ -14,17 +14,6 @@ const char* const kServidorMensagem = "SERVIDOR_MENSAGEM";
 
 bool IsBlank(const std::string& s) { return text::Trim(s).empty(); }
 
-// Attached views are switched off for the scope.
-class ControlsOff {
-public:
-    explicit ControlsOff(TClientDataSet& ds) : ds_(ds) { ds_.DisableControls(); }
-    ~ControlsOff() { ds_.EnableControls(); }
-    ControlsOff(const ControlsOff&) = delete;
-    ControlsOff& operator=(const ControlsOff&) = delete;
-
-private:
-    TClientDataSet& ds_;
-};
 
 // One cell of the table through which a dataset is rebuilt with a new field.
 struct Item_ClientDataSet {
@@ -73,7 +62,7 @@ bool UtilsDS::Possui_Dados(const TClientDataSet& ds) {
 
 void UtilsDS::Limpar(TClientDataSet* ds, bool bEstrutura, bool bPropriedadeData) {
     if (!ds) return;
-    ControlsOff off(*ds);
+    TControlsOff off(*ds);
     try {
         if (bEstrutura) {
             // The fields of this dataset exist only while it is open: dropping them closes it.
@@ -333,7 +322,7 @@ void UtilsDS::getDadosXML(const Variant&, const std::string&) {}
 
 void UtilsDS::TranfereDadosParaCDS(db::Result qry, TClientDataSet& cds) {
     cds.EmptyDataSet();
-    ControlsOff off(cds);
+    TControlsOff off(cds);
     for (qry.First(); !qry.Eof(); qry.Next()) {
         try {
             cds.Append();
@@ -436,7 +425,7 @@ double UtilsDS::SomaConteudoCampo(const TClientDataSet& pCds, const std::string&
 }
 
 void UtilsDS::AlteraConteudoCampo(TClientDataSet& pCds, const std::string& psCampo, const Variant& pValor) {
-    ControlsOff off(pCds);
+    TControlsOff off(pCds);
     struct Reload {
         TClientDataSet& ds;
         ~Reload() {

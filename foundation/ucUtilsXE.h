@@ -29,6 +29,36 @@ public:
     static std::string EscaparTextoJson(const std::string& psTexto, bool pbEscaparNaoAscii);
 
     // ---- dataset conversions (CdsToJson, JsonToCds, RetornaObjeto, ...) ----------------------------------
+    // Row objects have one member per field, named as the field: ftString as its text, ftInteger a number
+    // (0 for null), ftFloat/ftBCD/ftFMTBcd a number (0 for null), ftBoolean true/false (false for null),
+    // ftDateTime its display text ("" for null), every other type its text.
+
+    // Every row as an array of row objects: with pbRetornoPadrao RetornaObjeto(array text, "OBJ"); else
+    // {"<psProperty>":[...]}, or the bare array when psProperty is empty. The cursor ends past the last row.
+    // Never raises: a failure is logged ("CdsToJson <field>: <error>") and gives "".
+    static std::string CdsToJson(TClientDataSet& Cds, const std::string& psProperty, bool pbRetornoPadrao);
+    // The current row as a row object; the cursor does not move.
+    static std::string CdsToJsonObject(const TClientDataSet& Cds);
+    // Dataset XML through CdsToJson (without the standard wrapping); a packet the dataset refuses raises.
+    static std::string CdsXmlToJson(const std::string& psParametro, const std::string& psProperty);
+    // {"<psProperty>":[{"<field>":"<text>",...},...]}, every value as a string, indented.
+    static std::string CdsXmlToJsonWRITER(TClientDataSet& Cds, const std::string& psProperty);
+    // {"RET":0,"<psProperty>":"<pPacote>"}: the packet embedded as a JSON string.
+    static std::string RetornaObjeto(const std::string& pPacote, const std::string& psProperty);
+    // Rows of a dataset from JSON objects (the part under the member psProperty when the text holds it),
+    // read token by token: each object a row, fields created as values arrive when pbPermiteInserirCampo
+    // (integer, float, Boolean, text of 255 or more, date-time for texts dd/mm/yy[yy][ hh:nn:ss]); nulls
+    // are never stored. The first end of an array ends the reading. The dataset is created when absent;
+    // pbLimpar empties it first. A value that cannot be stored is logged and skipped; text that is not JSON
+    // raises EJSONParseException.
+    static void JsonToCds(std::unique_ptr<TClientDataSet>& Cds, const std::string& psJson,
+                          const std::string& psProperty, bool pbPermiteInserirCampo, bool pbLimpar);
+    // Each element of a JSON array through JsonToCds; "" empties the dataset; text that is not JSON counts
+    // as an empty array, JSON of another kind raises EInvalidCast. Ends on the first row.
+    static void JsonArrayToCds(std::unique_ptr<TClientDataSet>& Cds, const std::string& psJson,
+                               const std::string& psProperty, bool pbPermiteInserirCampo, bool pbLimpar);
+    // The dataset XML of a new dataset filled by JsonToCds (fields allowed, emptied first).
+    static std::string JsonToXml(const std::string& psJson, const std::string& psProperty);
 
     // ---- field readers and reply packets (getValueTag readers, MensagemRetorno, ...) --------------------
     // Text of a JSON value for these readers: a string's content; a number in the process's general number

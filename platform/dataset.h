@@ -246,5 +246,17 @@ private:
     bool hasNested_ = false;
 };
 
+// Switches a dataset's attached views off for a scope.
+class TControlsOff {
+public:
+    explicit TControlsOff(TClientDataSet& ds) : ds_(ds) { ds_.DisableControls(); }
+    ~TControlsOff() { ds_.EnableControls(); }
+    TControlsOff(const TControlsOff&) = delete;
+    TControlsOff& operator=(const TControlsOff&) = delete;
+
+private:
+    TClientDataSet& ds_;
+};
+
 // Raises EDatabaseError with the old platform's texts.
 [[noreturn]] void DatabaseError(const std::string& message);
