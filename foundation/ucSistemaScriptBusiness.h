@@ -1,0 +1,46 @@
+#pragma once
+// Structure updater by script registry: applies a numbered list of SQL scripts to the station database
+// and records every attempt in the database itself (sistema_script, one row per number, and
+// sistema_script_historico, one row per attempt). A run starts after the highest number recorded by any
+// application of the family, so each script is applied once per database.
+#include "platform/db.h"
+
+#include <string>
+#include <vector>
+
+class TSistemaScriptBusiness {
+public:
+    // The only entry point; pvLista null means the built-in registry list. Never throws: a failure of the
+    // run's own steps ends it quietly and the caller goes on.
+    static void AtualizaEstruturaBanco(db::Connection& pconexao, std::vector<std::string>* pvLista = nullptr);
+
+    // Borrows the connection and the list (a list of its own, empty, when pvLista is null).
+    TSistemaScriptBusiness(db::Connection& pConexao, std::vector<std::string>* pvLista);
+
+    void ExecutaScripts();
+
+private:
+    int64_t ExecutarComando(const std::string& psSql, const db::Params& params = {});
+    int ExecutarConsulta(const std::string& psSql, const db::Params& params = {});
+    int PreparaEstrutura();
+    bool ExecutaScript(int piNumero, const std::string& psScript, bool pbAtualizar);
+    void VerificaInconsistencias();
+    void CarregaScriptsTeste();
+
+    db::Connection& FConexao;
+    std::vector<std::string> FListaPropria;
+    std::vector<std::string>* vLista;
+    db::Result qryConsulta;
+};
+
+// Whether information_schema.columns holds the column in any schema, names compared in lower case; false on
+// any error.
+bool ColunaExiste(db::Connection& pConexao, const std::string& psTabela, const std::string& psColuna);
+// Adds scr_bl_origem_pdv to sistema_script when it is missing, marking the rows already there as rows of
+// this updater's origin (all but those of the payment application). Errors are ignored.
+void VerificaColunaOrigemPdv(db::Connection& pConexao);
+// Appends the 74 entries of the registry list (numbers 0 to 73); the connection is not used.
+void ListaScriptsSistema(db::Connection* pConexao, std::vector<std::string>& pvLista);
+// The whole text of a file (a name without a folder is taken beside the executable), UTF-8 or read as
+// Windows-1252; empty when the file does not exist. Raises EFOpenError when it exists and cannot be read.
+std::string LerArquivoTexto(const std::string& psArquivo);

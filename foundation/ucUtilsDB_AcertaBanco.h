@@ -1,0 +1,20 @@
+#pragma once
+// The catalogue updater behind UtilsDB::AcertaBanco: the service catalogue, the point-of-sale catalogue with
+// the registry list, and the repairs of sequences and stale pre-sales. Each step runs on the caller's
+// connection, and each statement commits by itself.
+#include "platform/db.h"
+
+#include <string>
+
+// The service catalogue (counter IDSCRIPTSERVICOS of empresa) and the database's default time zone; only on
+// a database whose script registry holds no row of point-of-sale origin.
+void AtualizaScriptsServicos(db::Connection& pConexao);
+// The point-of-sale catalogue (counter IDSCRIPTPDV), under the same condition or the sibling program's
+// title; then the registry updater with the registry list, then AcertaDados.
+void AtualizaScriptsPdv(db::Connection& pConexao);
+// Sequences behind the largest keys of their tables, and pre-sales left open longer than the company's
+// limit. The first failure raises.
+void AcertaDados(db::Connection& pConexao);
+// The machine's current offset from UTC as "GMT " and whole hours, positive west of Greenwich
+// (UTC-3 gives "GMT 3"), truncated toward zero.
+std::string FusoHorarioGmt();

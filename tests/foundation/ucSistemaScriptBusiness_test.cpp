@@ -1,0 +1,338 @@
+#include "foundation/ucCatalogoScripts.h"
+#include "foundation/ucSistemaScriptBusiness.h"
+#include "tests/foundation/updater_test_support.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The registry list extends the run registry table, which the point-of-sale catalogue creates.
+std::string RunRegistryTable() {
+    return EntradasCatalogo(TBlocoCatalogo::PdvBloco2).at(528 - 472).Texto;
+}
+
+struct ScriptRegistry : UpdaterStation {
+    std::string Preparo() const override { return RunRegistryTable(); }
+    std::vector<std::string> Registro() const {
+        std::vector<std::string> lista;
+        ListaScriptsSistema(nullptr, lista);
+        return lista;
+    }
+    // A digest of every registry row, to see that a run wrote nothing.
+    std::string RegistryDigest() const {
+        return Scalar("SELECT count(*) || ':' || md5(string_agg(r::text || xmin::text, ',' ORDER BY "
+                      "scr_cd_registro)) "
+                      "FROM sistema_script r") +
+               "/" +
+               Scalar("SELECT count(*) || ':' || md5(string_agg(h::text || xmin::text, ',' ORDER BY "
+                      "sch_cd_registro)) "
+                      "FROM sistema_script_historico h");
+    }
+};
+
+TEST_F(ScriptRegistry, FreshDatabaseGetsBothTablesAndEveryEntryOnceWithItsOutcome) {
+    TSistemaScriptBusiness::AtualizaEstruturaBanco(*conn);
+
+    // The tables as the registry creates them, the origin column added at once.
+    EXPECT_EQ(Scalar("SELECT string_agg(column_name || ' ' || data_type, ', ' ORDER BY ordinal_position) "
+                     "FROM information_schema.columns WHERE table_name = 'sistema_script'"),
+              "scr_cd_registro integer, scr_cd_id integer, scr_ts_cadastro timestamp without time zone, "
+              "scr_ts_execucao timestamp without time zone, scr_ts_falha timestamp without time zone, "
+              "scr_ds_app character varying, scr_ds_versao character varying, scr_ds_script text, "
+              "scr_ds_falha text, scr_ds_md5 character varying, scr_cd_execucoes integer, "
+              "scr_ts_atualizacao timestamp without time zone, scr_bl_origem_pdv boolean");
+    EXPECT_EQ(Scalar("SELECT string_agg(column_name || ' ' || data_type, ', ' ORDER BY ordinal_position) "
+                     "FROM information_schema.columns WHERE table_name = 'sistema_script_historico'"),
+              "sch_cd_registro integer, sch_cd_id integer, sch_ts_cadastro timestamp without time zone, "
+              "sch_ds_app character varying, sch_ds_versao character varying, sch_ds_script text, "
+              "sch_ds_falha text");
+    EXPECT_EQ(Scalar("SELECT string_agg(conname, ',' ORDER BY conname) FROM pg_constraint "
+                     "WHERE conname LIKE 'sistema_script%pkey'"),
+              "sistema_script_historico_pkey,sistema_script_pkey");
+
+    const auto lista = Registro();
+    ASSERT_EQ(lista.size(), 74u);
+    EXPECT_EQ(Int("SELECT count(DISTINCT scr_cd_id) FROM sistema_script WHERE scr_cd_id BETWEEN 0 AND 73"),
+              74);
+    EXPECT_EQ(Int("SELECT count(*) FROM sistema_script"), 74);
+    EXPECT_EQ(Int("SELECT count(*) FROM sistema_script_historico"), 74);
+    EXPECT_EQ(
+        Int("SELECT count(*) FROM sistema_script WHERE scr_bl_origem_pdv AND scr_cd_execucoes = 1 "
+            "AND scr_ds_app = 'test_foundation' AND scr_ds_versao = '25.06.1.1' AND scr_ds_md5 IS NULL"),
+        74);
+    EXPECT_EQ(Int("SELECT count(*) FROM sistema_script s JOIN sistema_script_historico h ON h.sch_cd_id = "
+                  "s.scr_cd_id "
+                  "WHERE h.sch_ds_script = s.scr_ds_script AND s.scr_ds_script IS NOT NULL"),
+              74);
+
+    // Entry 53 repeats entry 48: the one failure, with the database's message; the run went on past it.
+    EXPECT_EQ(
+        Scalar("SELECT string_agg(scr_cd_id::text, ',') FROM sistema_script WHERE scr_ts_falha IS NOT NULL"),
+        "53");
+    const std::string falha = Scalar("SELECT scr_ds_falha FROM sistema_script WHERE scr_cd_id = 53");
+    EXPECT_NE(falha.find("pra_ds_codigo_externo"), std::string::npos) << falha;
+    EXPECT_EQ(Scalar("SELECT sch_ds_falha FROM sistema_script_historico WHERE sch_cd_id = 53"), falha);
+    EXPECT_EQ(
+        Int("SELECT count(*) FROM sistema_script WHERE scr_ts_execucao IS NOT NULL AND scr_ds_falha IS NULL"),
+        73);
+    // A history row after a success carries an empty failure text, not a null.
+    EXPECT_EQ(Int("SELECT count(*) FROM sistema_script_historico WHERE sch_ds_falha = ''"), 73);
+
+    auto log = Log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[1], "--> AtualizaEstruturaBanco"); // after the connection's line
+    EXPECT_EQ(LogStartingWith("Script executado: ").size(), 73u);
+    EXPECT_EQ(LogStartingWith("Script executado: 73").size(), 1u);
+    EXPECT_EQ(
+        LogStartingWith("Script NÃO executado: "),
+        std::vector<std::string>{"Script NÃO executado: 53 - " + lista[53] + " ### VALIDAÇÃO: " + falha});
+
+    // What the entries did: the stored values converted, not cut; the fractional fuelling guard works.
+    EXPECT_EQ(Scalar("SELECT pve_ds_inscricao_estadual FROM movimento.prevenda"), "12345678901234");
+    EXPECT_EQ(Scalar("SELECT data_type FROM information_schema.columns WHERE column_name = "
+                     "'pve_ds_inscricao_estadual'"),
+              "character varying");
+    EXPECT_THROW(t().Exec("UPDATE abastecimentos SET imprimiu = 'N'"), std::runtime_error);
+    EXPECT_EQ(Scalar("SELECT imprimiu FROM abastecimentos"), "F");
+}
+
+TEST_F(ScriptRegistry, SecondRunRunsNothingAndWritesNothing) {
+    TSistemaScriptBusiness::AtualizaEstruturaBanco(*conn);
+    const std::string antes = RegistryDigest();
+    const size_t linhas = Log().size();
+
+    TSistemaScriptBusiness::AtualizaEstruturaBanco(*conn);
+
+    EXPECT_EQ(RegistryDigest(), antes);
+    auto log = Log();
+    ASSERT_EQ(log.size(), linhas + 1);
+    EXPECT_EQ(log.back(), "--> AtualizaEstruturaBanco");
+}
+
+TEST_F(ScriptRegistry, StartsAfterTheHighestNumberRecordedByAnyApplication) {
+    struct Caso {
+        int registrado; // the number another application recorded before the run
+        std::vector<int> executados;
+    };
+    const Caso casos[] = {
+        {70, {71, 72, 73}},
+        {73, {}},
+        // a highest number of 0 starts again at 0
+        {0,
+         [] {
+             std::vector<int> v;
+             for (int i = 0; i <= 73; ++i)
+                 v.push_back(i);
+             return v;
+         }()},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.registrado);
+        StationDb estacao(RunRegistryTable());
+        const auto& db = estacao.t;
+        auto& cx = estacao.conn;
+        std::vector<std::string> vazia;
+        TSistemaScriptBusiness::AtualizaEstruturaBanco(*cx, &vazia); // only creates the tables
+        db.Exec("INSERT INTO sistema_script (scr_cd_id, scr_ds_app, scr_bl_origem_pdv) VALUES (" +
+                std::to_string(c.registrado) + ", 'OutroApp', false)");
+
+        TSistemaScriptBusiness::AtualizaEstruturaBanco(*cx);
+
+        std::string esperado;
+        for (int n : c.executados)
+            esperado += (esperado.empty() ? "" : ",") + std::to_string(n);
+        EXPECT_EQ(db.Scalar("SELECT COALESCE(string_agg(scr_cd_id::text, ',' ORDER BY scr_cd_id), '') "
+                            "FROM sistema_script WHERE scr_ds_app = 'test_foundation'"),
+                  esperado);
+        EXPECT_EQ(db.Scalar("SELECT count(*) FROM sistema_script_historico"),
+                  std::to_string(c.executados.size()));
+    }
+}
+
+TEST_F(ScriptRegistry, AFailedRegistryWriteIsLoggedAndTheRunGoesOn) {
+    const std::string nome = Aplicacao->AppDef.InternalName;
+    Aplicacao->AppDef.InternalName = std::string(60, 'x'); // longer than scr_ds_app holds
+    std::vector<std::string> lista{"ALTER TABLE produtos ADD pro_ds_teste varchar(10)", "SELECT 1"};
+
+    TSistemaScriptBusiness::AtualizaEstruturaBanco(*conn, &lista);
+    Aplicacao->AppDef.InternalName = nome;
+
+    EXPECT_EQ(Scalar("SELECT count(*) FROM information_schema.columns WHERE column_name = 'pro_ds_teste'"),
+              "1");
+    EXPECT_EQ(Scalar("SELECT count(*) FROM sistema_script"), "0");
+    EXPECT_EQ(Scalar("SELECT count(*) FROM sistema_script_historico"), "0");
+    auto falhas = LogStartingWith("Script falha ao registra sistema_script: ");
+    ASSERT_EQ(falhas.size(), 2u);
+    EXPECT_EQ(
+        falhas[0].rfind("Script falha ao registra sistema_script: 0 - " + lista[0] + " ### VALIDAÇÃO: ", 0),
+        0u);
+    EXPECT_EQ(LogStartingWith("Script executado: ").size(), 2u);
+}
+
+TEST_F(ScriptRegistry, AScriptThatCannotBeRecordedAtAllStillRunsTheRest) {
+    // The values go to the registry bound, so quotes and semicolons in a script are stored as they are.
+    std::vector<std::string> lista{"SELECT 'a;b''c' AS x", "THIS IS NOT SQL", "SELECT 2"};
+    TSistemaScriptBusiness::AtualizaEstruturaBanco(*conn, &lista);
+    EXPECT_EQ(Scalar("SELECT scr_ds_script FROM sistema_script WHERE scr_cd_id = 0"), lista[0]);
+    EXPECT_EQ(
+        Scalar(
+            "SELECT count(*) FROM sistema_script WHERE scr_cd_id = 1 AND scr_ds_falha LIKE '%syntax error%'"),
+        "1");
+    EXPECT_EQ(
+        Scalar("SELECT count(*) FROM sistema_script WHERE scr_cd_id = 2 AND scr_ts_execucao IS NOT NULL"),
+        "1");
+}
+
+TEST_F(ScriptRegistry, OriginColumnMarksTheRowsOfEveryApplicationButThePaymentOne) {
+    std::vector<std::string> vazia;
+    TSistemaScriptBusiness::AtualizaEstruturaBanco(*conn, &vazia);
+    t().Exec("ALTER TABLE sistema_script DROP COLUMN scr_bl_origem_pdv;"
+             "INSERT INTO sistema_script (scr_cd_id, scr_ds_app) VALUES "
+             "(1, 'MoravenPDV'), (2, 'brisoltpay servidor'), (3, NULL), (4, 'Tavernel')");
+
+    VerificaColunaOrigemPdv(*conn);
+    VerificaColunaOrigemPdv(*conn); // the column is there now: nothing more happens
+
+    EXPECT_EQ(Scalar("SELECT string_agg(scr_cd_id || '=' || COALESCE(scr_bl_origem_pdv::text, 'null'), ',' "
+                     "ORDER BY scr_cd_id) FROM sistema_script"),
+              "1=true,2=null,3=true,4=true");
+}
+
+TEST_F(ScriptRegistry, ColumnLookupIgnoresCaseAndAnswersFalseOnErrors) {
+    EXPECT_TRUE(ColunaExiste(*conn, "EMPRESA", "IdScriptPdv"));
+    EXPECT_TRUE(ColunaExiste(*conn, "prevenda", "pve_fl_situacao")); // any schema
+    EXPECT_FALSE(ColunaExiste(*conn, "empresa", "idscriptservicos"));
+    EXPECT_FALSE(ColunaExiste(*conn, "nao_existe", "idq"));
+    conn->Close();
+    db::ConnectionSettings s = conn->Settings();
+    s.Port = "1";
+    conn->SetSettings(s);
+    EXPECT_FALSE(ColunaExiste(*conn, "empresa", "idq"));
+}
+
+TEST_F(ScriptRegistry, ConsistencyRerunOnlyForTheSiblingProgramBeforeItsFixedVersion) {
+    struct Caso {
+        std::string titulo, versao;
+        bool reexecuta;
+    };
+    const Caso casos[] = {
+        {"MoravenPDV", "25.05.9.9", true},  {"MoravenPDV", "25.06.1.1", false},
+        {"MoravenPDV", "25.10.0.0", false}, {"MoravenPDV", "", false},
+        {"Tavernel", "25.05.9.9", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.titulo + " " + c.versao);
+        StationDb estacao(RunRegistryTable() +
+                          ";ALTER TABLE empresa ADD VERSAO_MORAVENPDV varchar(10);"
+                          "UPDATE empresa SET VERSAO_MORAVENPDV = '" +
+                          c.versao + "'");
+        const auto& db = estacao.t;
+        auto& cx = estacao.conn;
+        TSistemaScriptBusiness::AtualizaEstruturaBanco(*cx);
+        // Entry 2 recorded with another text, entry 4 not at all.
+        db.Exec("UPDATE sistema_script SET scr_ds_script = 'outro texto' WHERE scr_cd_id = 2;"
+                "DELETE FROM sistema_script WHERE scr_cd_id = 4");
+        DefinirTituloAplicacao(c.titulo);
+        const size_t antes = Log().size();
+
+        TSistemaScriptBusiness::AtualizaEstruturaBanco(*cx);
+        DefinirTituloAplicacao("");
+
+        auto log = Log();
+        std::vector<std::string> novas(log.begin() + antes, log.end());
+        const auto lista = Registro();
+        if (c.reexecuta) {
+            ASSERT_EQ(novas.size(), 7u);
+            EXPECT_EQ(novas[1], "Script - VerificaInconsistencias - INICIO");
+            EXPECT_EQ(novas[2], "Script inconsistente: 2 - " + lista[2]);
+            EXPECT_EQ(novas[3].rfind("Script NÃO executado: 2 - ", 0), 0u); // the column is there already
+            EXPECT_EQ(novas[4], "Script inconsistente (não encontrado): 4 - " + lista[4]);
+            EXPECT_EQ(novas[5].rfind("Script NÃO executado: 4 - ", 0), 0u);
+            EXPECT_EQ(novas[6], "Script - VerificaInconsistencias - FIM");
+            EXPECT_EQ(db.Scalar("SELECT scr_ds_script = '" + lista[2] +
+                                "' AND scr_cd_execucoes = 2 AND "
+                                "scr_ts_atualizacao IS NOT NULL AND scr_ts_falha IS NOT NULL "
+                                "FROM sistema_script WHERE scr_cd_id = 2"),
+                      "t");
+            EXPECT_EQ(
+                db.Scalar("SELECT count(*) FROM sistema_script WHERE scr_cd_id = 4 AND scr_cd_execucoes = 1"),
+                "1");
+            EXPECT_EQ(db.Scalar("SELECT count(*) FROM sistema_script_historico"), "76");
+        } else {
+            EXPECT_EQ(novas, std::vector<std::string>{"--> AtualizaEstruturaBanco"});
+            EXPECT_EQ(db.Scalar("SELECT count(*) FROM sistema_script_historico"), "74");
+        }
+    }
+}
+
+// The file beside the executable replaces the list only in debug mode. One test, since every case writes
+// the same file.
+TEST_F(ScriptRegistry, TestFileBesideTheExecutableReplacesTheListOnlyInDebugMode) {
+    const fs::path arquivo = paths::ExeDir() / "TESTE_SCRIPT.txt";
+    ASSERT_FALSE(fs::exists(arquivo));
+    struct Remove {
+        fs::path p;
+        ~Remove() { fs::remove(p); }
+    } remove{arquivo};
+    {
+        std::ofstream out(arquivo, std::ios::binary);
+        out << "-- preparo\r\nALTER TABLE produtos ADD pro_ds_teste varchar(10)\r\nFIM\r\nDROP TABLE "
+               "produtos\r\n";
+    }
+    struct Caso {
+        std::vector<std::string> parametros;
+        std::string registradoAntes; // "" for none
+        std::string esperado;        // numbers and scripts recorded by this run
+    };
+    const std::string teste = "ALTER TABLE produtos ADD pro_ds_teste varchar(10)";
+    const Caso casos[] = {
+        // without the switch the service's list runs, whatever the file says
+        {{}, "", "74 entries"}, {{"DEBUG"}, "", "0:" + teste}, {{"CONFIG", "DEBUG"}, "0", "0:" + teste},
+        {{"DEBUG"}, "5", ""},   {{"debug"}, "", "74 entries"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(testing::PrintToString(c.parametros) + " after " + c.registradoAntes);
+        StationDb estacao(RunRegistryTable());
+        const auto& db = estacao.t;
+        auto& cx = estacao.conn;
+        if (!c.registradoAntes.empty()) {
+            std::vector<std::string> vazia;
+            TSistemaScriptBusiness::AtualizaEstruturaBanco(*cx, &vazia);
+            db.Exec("INSERT INTO sistema_script (scr_cd_id, scr_ds_app) VALUES (" + c.registradoAntes +
+                    ", 'OutroApp')");
+        }
+        std::vector<std::string> args{paths::ExePath().string()};
+        args.insert(args.end(), c.parametros.begin(), c.parametros.end());
+        paths::SetCommandLine(args);
+
+        TSistemaScriptBusiness::AtualizaEstruturaBanco(*cx);
+        paths::SetCommandLine(std::vector<std::string>{});
+
+        const std::string gravado =
+            db.Scalar("SELECT count(*) FROM sistema_script WHERE scr_ds_app = 'test_foundation'") == "74"
+                ? "74 entries"
+                : db.Scalar("SELECT COALESCE(string_agg(scr_cd_id || ':' || scr_ds_script, ','), '') "
+                            "FROM sistema_script WHERE scr_ds_app = 'test_foundation'");
+        EXPECT_EQ(gravado, c.esperado);
+        EXPECT_EQ(db.Scalar("SELECT count(*) FROM information_schema.tables WHERE table_name = 'produtos'"),
+                  "1");
+    }
+}
+
+TEST(LerArquivoTexto, ReadsBesideTheExecutableOrAtAPathAndDecodesWindowsText) {
+    EXPECT_EQ(LerArquivoTexto("nao_existe_" + std::to_string(::getpid()) + ".txt"), "");
+    const fs::path dir = testsupport::MakeTempDir("lertexto_");
+    {
+        std::ofstream(dir / "utf8.txt", std::ios::binary) << "\xEF\xBB\xBFlinha ação\n";
+        std::ofstream(dir / "ansi.txt", std::ios::binary) << "a\xE7\xE3o";
+    }
+    EXPECT_EQ(LerArquivoTexto((dir / "utf8.txt").string()), "linha ação\n");
+    EXPECT_EQ(LerArquivoTexto((dir / "ansi.txt").string()), "ação");
+    EXPECT_EQ(LerArquivoTexto((dir / "nenhum.txt").string()), "");
+    fs::remove_all(dir);
+}
+
+} // namespace
