@@ -5,6 +5,7 @@
 #include "platform/dataset_filter.h"
 #include "platform/db.h"
 #include "platform/exceptions.h"
+#include "platform/rtti_json.h"
 #include "platform/text.h"
 
 namespace {
@@ -91,6 +92,10 @@ std::optional<json::Value> UtilsJson::newJsonArray(const std::string& json) {
 
 json::Value UtilsJson::jsonBoolean(bool pBoolean) {
     return json::Value::Boolean(pBoolean);
+}
+
+json::Value UtilsJson::ObjectToJSON(const rtti::TObject& AData) {
+    return rtti::ObjectToJson(AData);
 }
 
 json::Value UtilsJson::qryToJson(const db::Result& qry) {

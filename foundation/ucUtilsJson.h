@@ -10,6 +10,9 @@
 namespace db {
 class Result;
 }
+namespace rtti {
+class TObject;
+}
 class TClientDataSet;
 class TJsonClientDataSet;
 
@@ -48,6 +51,9 @@ public:
     static std::optional<json::Value> newJsonObject(const std::string& json);
     static std::optional<json::Value> newJsonArray(const std::string& json);
     static json::Value jsonBoolean(bool pBoolean);
+    // The object by the platform's object writer: one member per property, named after it with its first
+    // letter in lower case.
+    static json::Value ObjectToJSON(const rtti::TObject& AData);
 
     // The current row of a query as a row object (upper-cased field names); the query does not move.
     static json::Value qryToJson(const db::Result& qry);

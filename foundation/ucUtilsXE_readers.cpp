@@ -139,7 +139,8 @@ std::string UtilsXE::getStringJson(const std::string& psParametro, const std::st
     if (text::Trim(psParametro).empty()) return {};
     if (pbUtilsJson) return UtilsJson::getValueTag(psParametro, psProperty);
 
-    std::string s = psParametro;
+    // Dataset XML becomes its rows under psProperty; any other text stays as it is.
+    std::string s = XmlParaJson(Variant(psParametro), psProperty).AsString();
     std::string result;
     if (!Contains(s, Quoted(psProperty))) {
         if (!pbRetornaSomenteSeExistir) result = s;
@@ -160,6 +161,7 @@ std::string UtilsXE::getCampoJsonString(const std::string& psJson, const std::st
     std::string s = psJson;
     if (Contains(s, Quoted(psProperty))) s = getStringJson(s, psProperty);
     if (text::Trim(s).empty()) return {};
+    if (EhXml(Variant(s))) s = CdsXmlToJson(s, "OBJ");
     if (!text::ContainsText(s, psCampo)) return {};
 
     std::optional<json::Value> v = json::TryParse(s);

@@ -4,9 +4,26 @@
 #include "platform/db.h"
 #include "platform/exceptions.h"
 #include "platform/format.h"
+#include "platform/rtti_decl.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+namespace {
+
+class TPonto : public rtti::TObject {
+    TAVERNEL_CLASS(TPonto, rtti::TObject)
+    int32_t x = 0;
+    double peso = 0;
+    std::string nome;
+    bool ativo = false;
+};
+
+} // namespace
+
+TAVERNEL_CLASS_INFO(TPonto, "ucUtilsJsonTeste") {
+    return {{}, {PROP(x), PROP(peso), PROP(nome), PROP(ativo)}};
+}
 
 namespace {
 
@@ -218,6 +235,15 @@ TEST(UtilsJsonDataset, BackOfficeRecordsAsArray) {
     EXPECT_EQ(ds.RecNo(), 2);
     EXPECT_FALSE(ds.ControlsDisabled());
     EXPECT_FALSE(UtilsJson::JCDSparaJArray(ds, json::Value::Object()).has_value()) << "not an array";
+}
+
+TEST(UtilsJsonObjects, ObjectByThePlatformWriter) {
+    TPonto p;
+    p.x = 3;
+    p.peso = 1.5;
+    p.nome = "Ana";
+    p.ativo = true;
+    EXPECT_EQ(UtilsJson::ObjectToJSON(p).ToJson(), R"({"x":3,"peso":1.5,"nome":"Ana","ativo":true})");
 }
 
 } // namespace

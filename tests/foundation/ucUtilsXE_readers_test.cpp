@@ -1,4 +1,5 @@
 #include "foundation/ucUtilsXE.h"
+#include "platform/dataset.h"
 #include "platform/exceptions.h"
 #include "platform/format.h"
 #include "platform/json.h"
@@ -235,6 +236,31 @@ TEST(ReplyPackets, ErrorAndWarningReplies) {
     EXPECT_EQ(UtilsXE::getCampoJsonString(reply, "SERVIDOR_MENSAGEM", "OBJ"), "diz \"não\"");
     EXPECT_EQ(UtilsXE::getStringJson(UtilsXE::getCampoJsonString(reply, "SERVIDOR_DADOS", "OBJ"), "OBJ"),
               R"({"A":1})");
+}
+
+TEST(FieldReaders, DatasetXml) {
+    FormatGuard g;
+    TClientDataSet ds;
+    ds.FieldDefs.Add("A", TFieldType::ftString, 10);
+    ds.FieldDefs.Add("B", TFieldType::ftInteger);
+    ds.CreateDataSet();
+    for (int i : {1, 2}) {
+        ds.Append();
+        ds.FieldByName("A").SetAsString(i == 1 ? "x" : "y");
+        ds.FieldByName("B").SetAsInteger(i);
+        ds.Post();
+    }
+    const std::string xml = ds.XMLData();
+    ASSERT_EQ(xml.rfind("<?xml", 0), 0u);
+    EXPECT_EQ(UtilsXE::getStringJson(xml, "OBJ"), R"({"A":"x","B":1},{"A":"y","B":2})");
+    EXPECT_EQ(UtilsXE::getStringJson(xml, "LISTA", true), R"([{"A":"x","B":1},{"A":"y","B":2}])");
+    // Rows go under OBJ: a field of the rows is no top-level member.
+    EXPECT_EQ(UtilsXE::getCampoJsonString(xml, "A", "OBJ"), "");
+    EXPECT_EQ(UtilsXE::getCampoJsonString(xml, "OBJ", "OBJ"), "");
+    testsupport::TempStationRoot root;
+    EXPECT_EQ(UtilsXE::TryGetCampoJson(xml, "OBJ"), "");
+    // XML that is no data packet is the caller's error.
+    EXPECT_THROW(UtilsXE::getStringJson("<?xml version=\"1.0\"?><nada/>", "OBJ"), EDatabaseError);
 }
 
 } // namespace readers
