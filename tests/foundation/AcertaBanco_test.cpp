@@ -130,6 +130,7 @@ struct AcertaBancoTest : UpdaterStation {
             " UNION ALL SELECT 'c' || table_schema || table_name || column_name || data_type "
             "   FROM information_schema.columns WHERE table_schema IN ('public', 'movimento')"
             " UNION ALL SELECT 'z' || COALESCE(array_to_string(setconfig, ','), '') FROM pg_db_role_setting"
+            "   WHERE setdatabase = (SELECT oid FROM pg_database WHERE datname = current_database())"
             " ORDER BY 1) t");
     }
     // The catalogue's failure line of an entry.

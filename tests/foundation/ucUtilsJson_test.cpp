@@ -130,14 +130,7 @@ TEST(UtilsJsonPackets, NewObjectAndArray) {
     EXPECT_EQ(UtilsJson::jsonBoolean(true).ToJson(), "true");
 }
 
-db::ConnectionSettings SettingsFor(const testsupport::PgTestDb& t) {
-    db::ConnectionSettings s;
-    s.Host = testsupport::PgHost();
-    s.Port = testsupport::PgPort();
-    s.User = testsupport::PgUser();
-    s.Database = t.Name();
-    return s;
-}
+using testsupport::SettingsFor;
 
 TEST(UtilsJsonQuery, RowsByFieldType) {
     testsupport::PgTestDb t;

@@ -11,16 +11,7 @@ namespace {
 
 using testsupport::PgTestDb;
 
-db::ConnectionSettings SettingsFor(const PgTestDb& t) {
-    db::ConnectionSettings s;
-    s.Host = testsupport::PgHost();
-    s.Port = testsupport::PgPort();
-    s.User = testsupport::PgUser();
-    s.Database = t.Name();
-    s.ApplicationName = "Tavernel";
-    s.ConnectTimeoutSeconds = 10;
-    return s;
-}
+using testsupport::SettingsFor;
 
 struct DbTest : ::testing::Test {
     PgTestDb t;

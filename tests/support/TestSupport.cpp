@@ -121,6 +121,17 @@ std::string PgTestDb::Scalar(const std::string& sql) const {
 
 std::string PgTestDb::ConnInfo() const { return ConnInfoFor(name_); }
 
+db::ConnectionSettings SettingsFor(const PgTestDb& t) {
+    db::ConnectionSettings s;
+    s.Host = PgHost();
+    s.Port = PgPort();
+    s.User = PgUser();
+    s.Database = t.Name();
+    s.ApplicationName = "Tavernel";
+    s.ConnectTimeoutSeconds = 10;
+    return s;
+}
+
 TempStationRoot::TempStationRoot() : path_(MakeTempDir("station_")) {
     if (const char* p = std::getenv("MORAVEN_ROOT")) {
         previous_ = p;

@@ -1,6 +1,8 @@
 #pragma once
 // Shared test helpers: throw-away databases on the cluster that scripts/with-postgres started,
 // temporary station roots, and small file utilities.
+#include "platform/db.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -32,6 +34,9 @@ public:
 private:
     std::string name_;
 };
+
+// Connection settings of the database layer for a test database.
+db::ConnectionSettings SettingsFor(const PgTestDb& t);
 
 // A temporary station root: MORAVEN_ROOT points at it while the object lives.
 class TempStationRoot {
