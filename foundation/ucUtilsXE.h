@@ -141,6 +141,11 @@ public:
     static std::vector<std::unique_ptr<rtti::TObject>>* JsonToListaObjeto(
         const std::string& jsonString, std::vector<std::unique_ptr<rtti::TObject>>* Item,
         const rtti::TRttiClass* classe);
+    // Gives CdsTemp the object's structure (one field per property, named in capitals) unless it has fields
+    // already or pbEditar is set, and, unless pbSomenteEstrutura, a row with its values (appended, or the
+    // current row edited with pbEditar).
+    static void ObjetoToCds(TClientDataSet& CdsTemp, const rtti::TObject& pOpjeto, bool pbSomenteEstrutura,
+                            bool pbEditar);
     // The current row into the properties of the same names; nothing without a dataset. A value that cannot
     // be stored raises "Erro ao carregar XMLData. Não foi possivel carregar o objeto ...".
     static void CdsToObjeto(const TClientDataSet* CdsTemp, rtti::TObject& pOpjeto);
@@ -161,4 +166,7 @@ public:
         for (const auto& o : pListaOpjeto) lista.push_back(o.get());
         return ListaObjetoToJson(lista, pOpjeto, pbRetornoPadrao);
     }
+    // Interprets a reply packet (messages under SERVIDOR_MENSAGEM and SERVIDOR_AVISO, data under OBJ or
+    // SERVIDOR_DADOS) and loads its data into the record pObjeto when one is given. Shows message boxes.
+    static bool RetornoOk(const std::string& psParametro, rtti::TObject* pObjeto);
 };

@@ -1,6 +1,9 @@
 // UtilsXE: conversions between objects, JSON and datasets, and the JSON texts of objects.
 #include "foundation/ucUtilsXE.h"
 
+#include "foundation/ucGlobal.h"
+#include "foundation/ucUtilsDS.h"
+
 #include "platform/dataset.h"
 #include "platform/exceptions.h"
 #include "platform/json.h"
@@ -11,6 +14,33 @@
 namespace {
 
 [[noreturn]] void InvalidCast() { throw EInvalidCast("Invalid class typecast"); }
+
+bool TipoData(const std::string& tipo) { return tipo == "TDateTime" || tipo == "TTime" || tipo == "TDate"; }
+
+// The field a property gets in an object's dataset structure.
+std::string EntradaCampo(const rtti::TRttiProperty& p, const std::string& nome) {
+    if (TipoData(p.TypeName())) return "ftDateTime;";
+    if (p.TypeName() == "Boolean") return "ftBoolean;";
+    switch (p.Kind()) {
+    case rtti::TTypeKind::tkInteger:
+    case rtti::TTypeKind::tkInt64: return "ftInteger;";
+    case rtti::TTypeKind::tkUString: return nome.find("_JS_") != std::string::npos ? "ftString,5000;" : "ftString,250;";
+    case rtti::TTypeKind::tkFloat: return "ftFloat;";
+    default: return "ftString,250;";
+    }
+}
+
+void GravarCampo(TField& campo, const rtti::TRttiProperty& p, const Variant& v) {
+    if (TipoData(p.TypeName())) return campo.SetAsDateTime(v.AsDateTime());
+    if (p.TypeName() == "Boolean") return campo.SetAsBoolean(v.AsBoolean());
+    switch (p.Kind()) {
+    case rtti::TTypeKind::tkInteger: return campo.SetAsInteger(v.AsInteger());
+    case rtti::TTypeKind::tkInt64: return campo.SetAsLargeInt(v.AsInt64());
+    case rtti::TTypeKind::tkUString: return campo.SetAsString(v.AsString());
+    case rtti::TTypeKind::tkFloat: return campo.SetAsFloat(v.AsDouble());
+    default: return campo.SetAsString(v.IsBlank() ? std::string() : v.AsString());
+    }
+}
 
 // A record's own text through its hook, the platform writer's when that fails or for other objects.
 std::string TextoObjeto(const rtti::TObject& o, bool comoTexto) {
@@ -111,6 +141,31 @@ std::vector<std::unique_ptr<rtti::TObject>>* UtilsXE::JsonToListaObjeto(const st
     return nullptr;
 }
 
+void UtilsXE::ObjetoToCds(TClientDataSet& CdsTemp, const rtti::TObject& pOpjeto, bool pbSomenteEstrutura,
+                          bool pbEditar) {
+    const std::vector<const rtti::TRttiProperty*>& props = pOpjeto.ClassType().Properties();
+    if (!pbEditar && CdsTemp.FieldCount() == 0) {
+        std::string lista;
+        for (const rtti::TRttiProperty* p : props) {
+            const std::string nome = text::UpperCase(p->Name());
+            if (text::Trim(nome).empty() || UtilsDS::Campo_Existe(&CdsTemp, nome)) continue;
+            lista += nome + "," + EntradaCampo(*p, nome);
+        }
+        if (!lista.empty()) {
+            lista.pop_back();
+            UtilsDS::Campo_AdicionaLista(lista, CdsTemp);
+        }
+    }
+    if (pbSomenteEstrutura) return;
+    if (pbEditar)
+        CdsTemp.Edit();
+    else
+        CdsTemp.Append();
+    for (const rtti::TRttiProperty* p : props)
+        if (TField* campo = CdsTemp.FindField(text::UpperCase(p->Name()))) GravarCampo(*campo, *p, p->GetValue(pOpjeto));
+    if (CdsTemp.State() == TDataSetState::dsEdit || CdsTemp.State() == TDataSetState::dsInsert) CdsTemp.Post();
+}
+
 void UtilsXE::CdsToObjeto(const TClientDataSet* CdsTemp, rtti::TObject& pOpjeto) {
     if (!CdsTemp) return;
     const rtti::TRttiClass& classe = pOpjeto.ClassType();
@@ -145,4 +200,52 @@ std::string UtilsXE::ListaObjetoToJson(const std::vector<const rtti::TObject*>& 
     for (const rtti::TObject* o : pListaOpjeto) lista.Add(json::Value::String(TextoObjeto(*o, true)));
     std::string texto = lista.ToJson();
     return pbRetornoPadrao ? "{\"OBJ\":" + texto + "}" : texto;
+}
+
+bool UtilsXE::RetornoOk(const std::string& psParametro, rtti::TObject* pObjeto) {
+    const std::string corpo = getStringJson(psParametro, "OBJ");
+    if (text::Trim(corpo).empty()) {
+        if (!pObjeto) return true;
+        pObjeto->EntityClear();
+        return false;
+    }
+    // The field readers' failures count as an absent member.
+    auto campo = [&](const char* nome) {
+        try {
+            return getCampoJsonString(corpo, nome, "OBJ");
+        } catch (const std::exception&) {
+            return std::string();
+        }
+    };
+
+    bool resultado = true;
+    bool comMensagem = false;
+    std::unique_ptr<TClientDataSet> dados;
+    if (EhXml(Variant(corpo))) {
+        dados = std::make_unique<TClientDataSet>();
+        dados->SetXMLData(corpo);
+        resultado = UtilsDS::RetornoOk(dados.get());
+    } else if (const std::string mensagem = campo("SERVIDOR_MENSAGEM"); !mensagem.empty()) {
+        comMensagem = true;
+        resultado = text::SameText(mensagem, "TRUE");
+        if (!resultado && !text::SameText(mensagem, "FALSE")) {
+            EscreverLog("Mensagem-Retorno: " + mensagem + " - " + corpo);
+            if (mensagem != "CONTINGENCIA") TMensagens::MensagemSistema(mensagem);
+        }
+    } else if (const std::string aviso = campo("SERVIDOR_AVISO"); !aviso.empty()) {
+        if (text::SameText(aviso, "FALSE"))
+            resultado = false;
+        else if (!text::SameText(aviso, "TRUE"))
+            TMensagens::MensagemSistema(aviso);
+    }
+
+    if (!pObjeto) return resultado;
+    if (corpo.find("SERVIDOR_DADOS") != std::string::npos)
+        pObjeto->EntityLoadJson(getStringJson(getCampoJsonString(corpo, "SERVIDOR_DADOS", "OBJ"), "OBJ"));
+    else if (dados) {
+        // Dataset XML: its current row, which the JSON loader could not read, when it carries no message.
+        if (resultado) CdsToObjeto(dados.get(), *pObjeto);
+    } else if (!comMensagem)
+        pObjeto->EntityLoadJson(JsonToJsonPadraoOBJ(corpo, true));
+    return resultado;
 }

@@ -234,6 +234,11 @@ std::string TGenericEntity::StringJson(bool pbRetornoPadrao) const {
     return pbRetornoPadrao ? "{\"OBJ\":" + texto + "}" : texto;
 }
 
+Variant TGenericEntity::EstruturaCdsXml(TClientDataSet& pCds) const {
+    UtilsXE::ObjetoToCds(pCds, *this, true, false);
+    return Variant(pCds.XMLData());
+}
+
 // ---- clearing and the reference ------------------------------------------------------------------------
 
 void TGenericEntity::Clear() {

@@ -76,6 +76,9 @@ class TGenericEntity : public rtti::TObject {
     std::string ToJson() const;
     // ToJson (the platform's object writer should it fail), wrapped as {"OBJ":...} with pbRetornoPadrao.
     std::string StringJson(bool pbRetornoPadrao) const;
+    // The XML data packet of a dataset that gets this class's structure and no row, built in pCds.
+    Variant EstruturaCdsXml(TClientDataSet& pCds) const;
+
     // Every property set to its type's zero value through its setter.
     void Clear();
     // The text of the first property carrying ReferenceField, else of the first carrying KeyField; empty

@@ -55,6 +55,22 @@ TAVERNEL_CLASS_INFO(TsaqueCofre, "ucSaqueCofre") {
             {PROP(saq_cd_saque_cofre, FieldName("saq_cd_saque_cofre"))}};
 }
 
+TAVERNEL_CLASS_INFO(TDepositoCofre, "ucDepositoCofre") {
+    return {{TableName("deposito_cofre"), KeyField("dec_cd_deposito_cofre"),
+             GeneratedQry("select nextval('deposito_cofre_dec_cd_deposito_cofre_seq' )")},
+            {
+                PROP(dec_cd_deposito_cofre, FieldName("dec_cd_deposito_cofre")),
+                PROP(dec_vl_deposito, FieldName("dec_vl_deposito")),
+                PROP(dec_ts_deposito, FieldName("dec_ts_deposito")),
+                PROP(dec_ds_ref_deposito, FieldName("dec_ds_ref_deposito")),
+                PROP(dec_ds_ref_funcionario, FieldName("dec_ds_ref_funcionario")),
+                PROP(dec_ds_terminal, FieldName("dec_ds_terminal")),
+                PROP(dec_ds_num_envelope, FieldName("dec_ds_num_envelope")),
+                PROP(dec_ds_tipo, FieldName("dec_ds_tipo")),
+                PROP(dec_cd_sangria, ForeingKey(), FieldName("dec_cd_sangria")),
+            }};
+}
+
 TAVERNEL_CLASS_INFO(TRegistroTeste, "ucRegistroTeste") {
     return {{TableName("PST_REGISTRO"), KeyField("REG_CD_REGISTRO"),
              GeneratedQry("select nextval('PST_REGISTRO_REG_CD_REGISTRO_SEQ')")},
@@ -136,7 +152,8 @@ TAVERNEL_CLASS_INFO(TReferenciaTeste, "ucReferenciaTeste") {
 void RegistrarClasses() {
     for (const rtti::TRttiClass* c :
          {&TPdv::ClassInfo(), &TCaixa::ClassInfo(), &TFuncionario::ClassInfo(), &TConta::ClassInfo(),
-          &TEmpresa::ClassInfo(), &TsaqueCofre::ClassInfo(), &TRegistroTeste::ClassInfo(),
+          &TEmpresa::ClassInfo(), &TsaqueCofre::ClassInfo(), &TDepositoCofre::ClassInfo(),
+          &TRegistroTeste::ClassInfo(),
           &TRegistroFilho::ClassInfo(), &TTurnoTeste::ClassInfo(), &TConfigTeste::ClassInfo(),
           &TVarianteTeste::ClassInfo(), &TConfigPacoteTeste::ClassInfo(),
           &TReferenciaTeste::ClassInfo()})

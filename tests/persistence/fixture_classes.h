@@ -51,6 +51,20 @@ class TsaqueCofre : public TGenericEntity {
     int32_t saq_cd_saque_cofre = 0;
 };
 
+// The safe deposit as the station declares it (table deposito_cofre of the station schema).
+class TDepositoCofre : public TGenericEntity {
+    TAVERNEL_CLASS(TDepositoCofre, TGenericEntity)
+    int32_t dec_cd_deposito_cofre = 0;
+    double dec_vl_deposito = 0;
+    TDateTime dec_ts_deposito;
+    std::string dec_ds_ref_deposito;
+    std::string dec_ds_ref_funcionario;
+    std::string dec_ds_terminal;
+    std::string dec_ds_num_envelope;
+    std::string dec_ds_tipo;
+    int32_t dec_cd_sangria = 0;
+};
+
 // Every property kind and mapping attribute, on table pst_registro.
 enum class TSituacao { Aberto, Fechado, Cancelado };
 
