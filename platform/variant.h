@@ -32,8 +32,8 @@ public:
     // Empty or null.
     bool IsBlank() const { return IsEmpty() || IsNull(); }
 
-    // Conversions raise EVariantError for null ("Could not convert variant of type (Null) into type (...)")
-    // and EConvertError for texts that do not hold the wanted type. Empty converts to "", 0, false.
+    // Conversions raise EVariantError ("Could not convert variant of type (...) into type (...)") for null
+    // and for texts that do not hold the wanted type. Empty converts to "", 0, false.
     std::string AsString() const;
     int64_t AsInt64() const;
     int32_t AsInteger() const;
