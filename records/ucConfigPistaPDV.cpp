@@ -1,0 +1,130 @@
+#include "records/ucConfigPistaPDV.h"
+
+#include "foundation/ucGlobal.h"
+#include "persistence/ucEntityDecl.h"
+#include "platform/format.h"
+#include "platform/text.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Derivation rules, named as in ucConfigPistaPDV_derivados.inc.
+bool RegraSimAparado(const std::string& v) { return text::Trim(v) == "SIM"; }
+bool RegraSimExato(const std::string& v) { return v == "SIM"; }
+bool RegraSimOuVazio(const std::string& v) {
+    const std::string t = text::Trim(v);
+    return t == "SIM" || t.empty();
+}
+bool RegraContemDinheiro(const std::string& v) { return v.find("DINHEIRO") != std::string::npos; }
+bool RegraContemCartao(const std::string& v) {
+    return v.find("CARTAO") != std::string::npos || v.find("CART\u00C3O") != std::string::npos ||
+           v.find("TEF") != std::string::npos;
+}
+bool RegraNaoVazio(const std::string& v) { return !v.empty(); }
+int32_t RegraInteiro(const std::string& v) { return StrToIntDef(v, 0); }
+int32_t RegraInteiroNaoNegativo(const std::string& v) { return std::max(0, StrToIntDef(v, 0)); }
+int32_t RegraCasasDecimais(const std::string& v) {
+    const int32_t n = StrToIntDef(v, 3);
+    return n <= 2 ? 2 : 3;
+}
+int32_t RegraDecimalTruncado(const std::string& v) {
+    const double d = std::trunc(StrToFloatDef(v, 0));
+    return d >= INT32_MAX ? INT32_MAX : d <= INT32_MIN ? INT32_MIN : static_cast<int32_t>(d);
+}
+double RegraDecimal(const std::string& v) { return StrToFloatDef(v, 0); }
+std::string RegraCopia(const std::string& v) { return v; }
+std::string RegraClientePadrao(const std::string& v) { return text::Trim(v).empty() ? "00001" : v; }
+int32_t RegraCopiaInteiro(int32_t v) { return v; }
+int32_t RegraZeroE9999(int32_t v) { return v == 0 ? 9999 : v; }
+
+} // namespace
+
+void TConfigPistaPDV::AtribuirTexto(Chave k, std::string& destino, std::string v) {
+    switch (k) {
+    case Chave::PDV_CLIENTE_ALT_V:
+        destino = ZerosEsquerdaFixo(v, 5);
+        break;
+    case Chave::PDV_CLIENTE_BAIXA_AUT0MATICA:
+        destino = text::Trim(v).empty() ? "00001" : v;
+        break;
+    case Chave::UTILIZA_FIDELIDADE_99_POP:
+        destino = text::AnsiUpperCase(v);
+        break;
+    case Chave::CODIGO_PARCEIRO_PREMMIA:
+        // Not a whole number: the assignment fails before anything is stored.
+        destino = ZerosEsquerda(IntToStr(StrToInt(v)), 10);
+        break;
+    default:
+        destino = v;
+    }
+    Derivar(k, v);
+}
+
+void TConfigPistaPDV::AtribuirInteiro(Chave k, int32_t& destino, int32_t v) {
+    if (k == Chave::TEMPO_ENVIO_AUTOMATICO_NFCE) {
+        // Minutes in the settings, milliseconds here.
+        const int64_t ms = static_cast<int64_t>(v) * 60000;
+        destino = static_cast<int32_t>(std::clamp<int64_t>(ms, INT32_MIN, INT32_MAX));
+    } else {
+        destino = v;
+    }
+#define DERIVADO(regra, prop, tipo, chave)
+#define DERIVADO_INTEIRO(regra, prop, tipo, chave)                                                           \
+    if (k == Chave::chave) prop = Regra##regra(v);
+#define SEM_CHAVE(prop, tipo)
+#include "records/ucConfigPistaPDV_derivados.inc"
+#undef DERIVADO
+#undef DERIVADO_INTEIRO
+#undef SEM_CHAVE
+}
+
+void TConfigPistaPDV::Derivar(Chave k, const std::string& v) {
+#define DERIVADO(regra, prop, tipo, chave)                                                                   \
+    if (k == Chave::chave) prop = Regra##regra(v);
+#define DERIVADO_INTEIRO(regra, prop, tipo, chave)
+#define SEM_CHAVE(prop, tipo)
+#include "records/ucConfigPistaPDV_derivados.inc"
+#undef DERIVADO
+#undef DERIVADO_INTEIRO
+#undef SEM_CHAVE
+}
+
+void TConfigPistaPDV::Inicializar(const std::string& pJson) {
+    PermiteVenderCartao = true;
+    PermiteVenderDinheiro = true;
+    DestacaAcrescimoPrecoEspecial = true;
+    DestacaDescontoPrecoEspecial = true;
+    Set_PAY_PERMITE_PAGAMENTO_PARCIAL("SIM");
+    TGenericEntity::Inicializar(pJson);
+}
+
+bool TConfigPistaPDV::ChaveHabilitada(const std::string& Value) { return text::Trim(Value) == "SIM"; }
+
+bool TConfigPistaPDV::DestacarDescontoAcrescimo(double pdValorProduto, double dPrecoEspecial) const {
+    return (DestacaDescontoPrecoEspecial && pdValorProduto > dPrecoEspecial) ||
+           (DestacaAcrescimoPrecoEspecial && pdValorProduto < dPrecoEspecial);
+}
+
+TAVERNEL_CLASS_INFO(TConfigPistaPDV, "ucConfigPistaPDV") {
+    return {{},
+            {
+#define CHAVE_TEXTO(k) PROP_SET(k, Set_##k),
+#define CHAVE_INTEIRO(k) PROP_SET(k, Set_##k),
+#define CHAVE_REAL(k) PROP_SET(k, Set_##k, rtti::TypeName("Double")),
+#include "records/ucConfigPistaPDV_chaves.inc"
+#undef CHAVE_TEXTO
+#undef CHAVE_INTEIRO
+#undef CHAVE_REAL
+#define DERIVADO(regra, prop, tipo, chave) PROP(prop),
+#define DERIVADO_INTEIRO(regra, prop, tipo, chave) PROP(prop),
+#define SEM_CHAVE(prop, tipo) PROP(prop),
+#include "records/ucConfigPistaPDV_derivados.inc"
+#undef DERIVADO
+#undef DERIVADO_INTEIRO
+#undef SEM_CHAVE
+            }};
+}
+
+void RegistrarConfigPistaPDV() { rtti::RegisterClass(TConfigPistaPDV::ClassInfo()); }

@@ -1,0 +1,61 @@
+#include "records/ucConfigPistaPDVDao.h"
+
+#include "records/ucPdvDao.h"
+
+#include "platform/text.h"
+
+namespace {
+
+// The groups of the terminal settings; "FIDELIDADE_APP" is the loyalty-points app partner's.
+const std::vector<std::string> kGrupos = {
+    "PDV",     "TEF",         "ECF",      "PAY",         "MARKA",          "DUCHA",      "CONFIG",
+    "SAT",     "NFCE",        "RESTAURANTE", "PIX",      "XULIZ",          "SHELLBOX",   "INFORLUB",
+    "PICPAY",  "MERCADOPAGO", "AME",      "COFRE",       "BALANCA",        "PRO_FROTAS", "PONTUAX",
+    "CLUB_PETRO", "CUPOM_SORTEIO", "FIDELIDADE_APP", "PONTOCASH", "CANCELA", "NOVENOVEPOP", "DELIVERY",
+    "PREMMIA", "SUPER_TROCO", "POSHCASH", "CHARRUA"};
+
+std::string Literal(const std::string& v) {
+    std::string out = "'";
+    for (char c : v) out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
+}
+
+} // namespace
+
+std::string LerPacoteConfiguracao(db::Connection& conexao, int32_t pPdvCdPdv, const std::vector<std::string>& grupos,
+                                  bool pbPadraoSeNulo) {
+    std::string lista;
+    for (const auto& g : grupos) lista += (lista.empty() ? "" : ",") + Literal(g);
+    // One aggregation over the same rows builds both arrays, so the n-th value belongs to the n-th key.
+    const std::string valor = pbPadraoSeNulo ? "case when trim(coalesce(p.valor_configuracao, '')) = '' "
+                                               "then p.valor_padrao else p.valor_configuracao end"
+                                             : "case when trim(p.valor_configuracao) = '' "
+                                               "then p.valor_padrao else p.valor_configuracao end";
+    const std::string sql = "select '{\"CAM\":' || coalesce(json_agg(upper(p.chave_configuracao))::text, 'null') || "
+                            "',\"DAD\":' || coalesce(json_agg(" +
+                            valor +
+                            ")::text, 'null') || '}' "
+                            "from configpista p inner join pdv pd on p.codpdv = pd.codpdv "
+                            "where pd.idq = $1 and p.grupo in (" +
+                            lista + ")";
+    db::Result q = conexao.Query(sql, {db::Param(pPdvCdPdv)});
+    return q.IsEmpty() ? std::string(PacoteConfiguracaoVazio) : q.Fields(0).AsString();
+}
+
+std::unique_ptr<TConfigPistaPDV> TConfigPistaPDVDao::Read(int32_t pValue) {
+    const std::string pacote = LerPacoteConfiguracao(conexao, pValue, kGrupos, true);
+    if (pacote == PacoteConfiguracaoVazio) return std::make_unique<TConfigPistaPDV>();
+    return TGenericEntity::create<TConfigPistaPDV>(pacote);
+}
+
+std::unique_ptr<TConfigPistaPDV> TConfigPistaPDVDao::readReferencia(const std::string& pValue) {
+    const int32_t codigo = TPdvDao(conexao, false).ReadReference(pValue)->pdv_cd_pdv;
+    return Read(codigo);
+}
+
+std::string TConfigPistaPDVDao::BuscaCodigoPdvBaixaAutomatica() {
+    db::Result q = executaSql("select codpdv from configpista where chave_configuracao = "
+                              "'TEMPO_ABASTECIMENTO_AUTOMATICO' and valor_configuracao <> '0' order by codpdv limit 1",
+                              false);
+    return q.IsEmpty() ? std::string() : text::Trim(q.Fields(0).AsString());
+}

@@ -1,0 +1,34 @@
+#include "records/ucDepositoCofreDao.h"
+
+TDateTime HoraUltimoRegistroCofre(db::Connection& conexao, const std::string& tabela, const std::string& colunaHora,
+                                  const std::string& colunaTerminal, const std::string& pTerminal) {
+    db::Result q = conexao.Query("select coalesce(max(" + colunaHora + "), current_date) from " + tabela +
+                                     " where ($1 = '' or " + colunaTerminal + " = $1)",
+                                 {db::Param(pTerminal, db::ParamType::Text)});
+    return q.Fields(0).AsDateTime();
+}
+
+bool RegistroCofreExistente(db::Connection& conexao, const std::string& tabela, const std::string& colunaReferencia,
+                            const std::string& colunaTerminal, const std::string& pReferencia,
+                            const std::string& pTerminal) {
+    // An empty terminal is stored as null, so that is what an empty one matches.
+    db::Result q = conexao.Query("select count(*) > 0 from " + tabela + " where " + colunaReferencia +
+                                     " = $1 and coalesce(" + colunaTerminal + ", '') = $2",
+                                 {db::Param(pReferencia, db::ParamType::Text), db::Param(pTerminal, db::ParamType::Text)});
+    return q.Fields(0).AsBoolean();
+}
+
+TDateTime TDepositoCofreDao::getHoraUltimoDepositoPorTerminal(const std::string& pTerminal) {
+    return HoraUltimoRegistroCofre(conexao, "deposito_cofre", "dec_ts_deposito", "dec_ds_terminal", pTerminal);
+}
+
+bool TDepositoCofreDao::DepositoExistente(const std::string& pIdDeposito, const std::string& pTerminal) {
+    return RegistroCofreExistente(conexao, "deposito_cofre", "dec_ds_ref_deposito", "dec_ds_terminal", pIdDeposito,
+                                  pTerminal);
+}
+
+TObjectList<TDepositoCofre> TDepositoCofreDao::consultaDepositoPendenteSangria() {
+    return readList("select TDepositoCofre.* from TDepositoCofre where TDepositoCofre.dec_cd_sangria is null "
+                    "and TDepositoCofre.dec_ts_deposito >= current_date - 1 "
+                    "order by TDepositoCofre.dec_ts_deposito ");
+}

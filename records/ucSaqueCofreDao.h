@@ -1,0 +1,14 @@
+#pragma once
+// The withdrawals' time query and duplicate test, apart from the deposits'.
+#include "persistence/ucGenericDao.h"
+#include "records/ucSaqueCofre.h"
+
+class TsaqueCofreDao : public TGenericDAO<TsaqueCofre> {
+public:
+    using TGenericDAO<TsaqueCofre>::TGenericDAO;
+
+    // Latest withdrawal time of the terminal (of every terminal when empty); today at 00:00 when none.
+    TDateTime getHoraUltimosaquePorTerminal(const std::string& pTerminal);
+    // A withdrawal of that vendor id and terminal is stored; both compared exactly.
+    bool saqueExistente(const std::string& pIdsaque, const std::string& pTerminal);
+};

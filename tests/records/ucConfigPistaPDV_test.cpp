@@ -1,0 +1,165 @@
+// Terminal settings: the derivation rules of the keys' setters, the packet read by terminal and its
+// failures.
+#include "records/ucConfigPistaPDVDao.h"
+#include "tests/records/RecordsTest.h"
+
+#include "platform/exceptions.h"
+#include "platform/format.h"
+
+#include <functional>
+
+namespace {
+
+std::unique_ptr<TConfigPistaPDV> Pacote(const std::string& chave, const std::string& valor) {
+    return TGenericEntity::create<TConfigPistaPDV>(R"({"CAM":[")" + chave + R"("],"DAD":[")" + valor + R"("]})");
+}
+
+struct CasoDerivado {
+    const char* chave;
+    const char* valor;
+    std::function<bool(const TConfigPistaPDV&)> confere;
+    const char* descricao;
+};
+
+} // namespace
+
+TEST(TConfigPistaPDVRegras, KeySettersDeriveAsTheirRulesSay) {
+    ResetFormatSettings();
+    const std::vector<CasoDerivado> casos = {
+        {"PDV_QUANTIDADE_VIA_SANGRIA", "-2", [](auto& c) { return c.QuantidadeViasSangria == 0; }, "negative copies"},
+        {"PDV_QUANTIDADE_VIA_SANGRIA", "duas", [](auto& c) { return c.QuantidadeViasSangria == 0; }, "word copies"},
+        {"PDV_QUANTIDADE_VIA_SANGRIA", "2", [](auto& c) { return c.QuantidadeViasSangria == 2; }, "two copies"},
+        {"PDV_CASAS_DECIMAIS_IMP_CUPOM", "1", [](auto& c) { return c.CasasDecmaisImpressaoCupom == 2; }, "decimals 1"},
+        {"PDV_CASAS_DECIMAIS_IMP_CUPOM", "7", [](auto& c) { return c.CasasDecmaisImpressaoCupom == 3; }, "decimals 7"},
+        {"PDV_CASAS_DECIMAIS_IMP_CUPOM", "x", [](auto& c) { return c.CasasDecmaisImpressaoCupom == 3; }, "decimals x"},
+        {"PDV_EMITE_SANGRIA_POR_OPERADOR", " SIM ", [](auto& c) { return c.EmiteSangriaPorOperador; }, "trimmed"},
+        {"USA_BALANCA", " SIM ", [](auto& c) { return !c.PdvUsaBalanca; }, "exact SIM with blanks"},
+        {"USA_BALANCA", "SIM", [](auto& c) { return c.PdvUsaBalanca; }, "exact SIM"},
+        {"PDV_EMITE_SANGRIA_POR_OPERADOR", "sim", [](auto& c) { return !c.EmiteSangriaPorOperador; }, "case"},
+        {"CFG_TELA_EFEITO_ABERTURA", "NAO", [](auto& c) { return !c.EfeitoAberturaDeTela; }, "effect NAO"},
+        {"CFG_TELA_EFEITO_ABERTURA", "   ", [](auto& c) { return c.EfeitoAberturaDeTela; }, "effect blanks"},
+        {"PDV_TIPO_FORMAS_PGTO_PERMITIDAS", "DINHEIRO;TEF",
+         [](auto& c) { return c.PermiteVenderDinheiro && c.PermiteVenderCartao; }, "cash and TEF"},
+        {"PDV_TIPO_FORMAS_PGTO_PERMITIDAS", "CHEQUE",
+         [](auto& c) { return !c.PermiteVenderDinheiro && !c.PermiteVenderCartao; }, "cheque only"},
+        {"PDV_TIPO_FORMAS_PGTO_PERMITIDAS", "dinheiro;CART\u00C3O",
+         [](auto& c) { return !c.PermiteVenderDinheiro && c.PermiteVenderCartao; }, "lower-case cash, accented card"},
+        {"PDV_QTDE_ABAST_CUPOM", "0", [](auto& c) { return c.NumeroAbastCupom == 9999 && c.PDV_QTDE_ABAST_CUPOM == 0; },
+         "no limit"},
+        {"PDV_QTDE_ABAST_CUPOM", "4", [](auto& c) { return c.NumeroAbastCupom == 4; }, "four fuellings"},
+        {"PDV_CODIGO_FILIAL", "12", [](auto& c) { return c.CodigoFilial == 12 && c.PDV_CODIGO_FILIAL == 12; }, "branch"},
+        {"TEMPO_ENVIO_AUTOMATICO_NFCE", "2", [](auto& c) { return c.TEMPO_ENVIO_AUTOMATICO_NFCE == 120000; }, "ms"},
+        {"CODIGO_PARCEIRO_PREMMIA", "42",
+         [](auto& c) { return c.CODIGO_PARCEIRO_PREMMIA == "0000000042" && c.PremmiaAtiva; }, "partner code"},
+        {"PDV_CLIENTE_PADRAO", "   ", [](auto& c) { return c.ClientePadraoDaVenda == "00001"; }, "blank customer"},
+        {"PDV_CLIENTE_PADRAO", "", [](auto& c) { return c.ClientePadraoDaVenda.empty(); }, "empty: not assigned"},
+        {"PDV_CLIENTE_ALT_V", "123456", [](auto& c) { return c.PDV_CLIENTE_ALT_V == "23456"; }, "last five"},
+        {"PDV_CLIENTE_ALT_V", " 12", [](auto& c) { return c.PDV_CLIENTE_ALT_V == "00012"; }, "zero-filled"},
+        {"PDV_CLIENTE_BAIXA_AUT0MATICA", " ", [](auto& c) { return c.PDV_CLIENTE_BAIXA_AUT0MATICA == "00001"; },
+         "blank automatic customer"},
+        {"UTILIZA_FIDELIDADE_99_POP", "sim", [](auto& c) { return c.UTILIZA_FIDELIDADE_99_POP == "SIM"; }, "upper"},
+        {"TEMPO_ABASTECIMENTO_AUTOMATICO", "12,7", [](auto& c) { return c.TempoCupomAutomatico == 12; }, "truncated"},
+        {"VALOR_MAXIMO_SANGRIA_DINHEIRO", "150,5", [](auto& c) { return c.ValorMaximoSangriaDinheiro == 150.5; },
+         "decimal comma"},
+        {"PDV_LIMITE_VENDAS_DINHEIRO", "muito", [](auto& c) { return c.LimiteVendasDinheiro == 0; }, "unreadable"},
+        {"MAXIMO_TROCO_CARTAO", "x", [](auto& c) { return c.ValorMaximoTrocoCartao == 0; }, "not whole"},
+        {"bicos_baixa_abast_automatico", "1;2", [](auto& c) { return c.BicoBaixaAutomatico == "1;2"; },
+         "key matched without case"},
+        {"SLAVE_DO_PDV", "null", [](auto& c) { return c.SLAVE_DO_PDV == "null"; }, "text kept as it came"},
+    };
+    for (const auto& caso : casos) {
+        auto c = Pacote(caso.chave, caso.valor);
+        EXPECT_TRUE(caso.confere(*c)) << caso.descricao;
+    }
+}
+
+TEST(TConfigPistaPDVRegras, CreationSetsItsDefaultsFirst) {
+    auto c = Pacote("SLAVE_DO_PDV", "");
+    EXPECT_TRUE(c->PermiteVenderCartao);
+    EXPECT_TRUE(c->PermiteVenderDinheiro);
+    EXPECT_EQ(c->PAY_PERMITE_PAGAMENTO_PARCIAL, "SIM");
+    EXPECT_FALSE(c->EfeitoAberturaDeTela); // without its key
+    TConfigPistaPDV vazio;
+    EXPECT_FALSE(vazio.PermiteVenderCartao);
+    EXPECT_EQ(vazio.PAY_PERMITE_PAGAMENTO_PARCIAL, "");
+}
+
+TEST(TConfigPistaPDVRegras, ValuesThatAreNoWholeNumberFailTheLoad) {
+    struct Caso {
+        const char* pacote;
+        const char* propriedade;
+    };
+    for (const Caso& caso : {Caso{R"({"CAM":["PDV"],"DAD":["abc"]})", "PDV"},
+                             Caso{R"({"CAM":["PDV_QTDE_ABAST_CUPOM"],"DAD":[null]})", "PDV_QTDE_ABAST_CUPOM"},
+                             Caso{R"({"CAM":["PDV_QTDE_ABAST_CUPOM"],"DAD":[""]})", "PDV_QTDE_ABAST_CUPOM"},
+                             Caso{R"({"CAM":["CODIGO_PARCEIRO_PREMMIA"],"DAD":["P42"]})", "CODIGO_PARCEIRO_PREMMIA"}}) {
+        try {
+            TGenericEntity::create<TConfigPistaPDV>(caso.pacote);
+            ADD_FAILURE() << caso.pacote;
+        } catch (const Exception& e) {
+            const std::string esperado = std::string("Erro ao carregar JSON N\u00E3o foi possivel carregar o objeto "
+                                                     "TConfigPistaPDVErro ao preencher atributo \"") +
+                                         caso.propriedade + "\".\r";
+            EXPECT_EQ(std::string(e.what()).substr(0, esperado.size()), esperado) << e.what();
+        }
+    }
+}
+
+TEST(TConfigPistaPDVRegras, DiscountOrSurchargeIsHighlightedByItsFlag) {
+    TConfigPistaPDV c;
+    c.DestacaDescontoPrecoEspecial = true;
+    EXPECT_TRUE(c.DestacarDescontoAcrescimo(10, 8));
+    EXPECT_FALSE(c.DestacarDescontoAcrescimo(8, 10));
+    c.DestacaAcrescimoPrecoEspecial = true;
+    EXPECT_TRUE(c.DestacarDescontoAcrescimo(8, 10));
+    EXPECT_FALSE(c.DestacarDescontoAcrescimo(9, 9));
+    EXPECT_TRUE(TConfigPistaPDV::ChaveHabilitada(" SIM "));
+    EXPECT_FALSE(TConfigPistaPDV::ChaveHabilitada("Sim"));
+}
+
+using TConfigPistaPDVDaoTest = StationDbTest;
+
+TEST_F(TConfigPistaPDVDaoTest, ReadsEveryGroupOfTheTerminalInOnePacket) {
+    auto c = TConfigPistaPDVDao(Con(), false).Read(1);
+    EXPECT_EQ(c->QuantidadeViasSangria, 2);
+    EXPECT_TRUE(c->EmiteSangriaPorOperador);
+    EXPECT_FALSE(c->PdvUsaBalanca);
+    EXPECT_TRUE(c->ImprimeContagemCedulas);
+    EXPECT_EQ(c->QTDE_TURNO, "3"); // null value: its default
+    EXPECT_EQ(c->QuantidadeDeTurnos, 3);
+    EXPECT_EQ(c->ClientePadraoDaVenda, "00001");
+    EXPECT_EQ(c->CODIGO_PARCEIRO_PREMMIA, "0000000042");
+    EXPECT_EQ(c->TEMPO_ENVIO_AUTOMATICO_NFCE, 120000);
+    EXPECT_EQ(c->COFRE_MODELO, "GUNNEBO");
+    EXPECT_EQ(c->DUCHA_USUARIO, "ducha01");
+    EXPECT_EQ(c->DUCHA_CHAVE_ACESSO, "d-key");
+    EXPECT_EQ(c->PDV_CODIGO_FILIAL, 0); // a group the settings do not read
+    EXPECT_EQ(c->PAY_PERMITE_PAGAMENTO_PARCIAL, "SIM");
+}
+
+TEST_F(TConfigPistaPDVDaoTest, TerminalWithoutSettingsGivesAnEmptyRecord) {
+    Exec("INSERT INTO pdv (idq, pdv, codpdv, tipo) VALUES (3, 'PISTA 03', '003', 'P')");
+    auto c = TConfigPistaPDVDao(Con(), false).Read(3);
+    EXPECT_FALSE(c->PermiteVenderCartao);
+    EXPECT_EQ(c->PAY_PERMITE_PAGAMENTO_PARCIAL, "");
+    EXPECT_EQ(TConfigPistaPDVDao(Con(), false).Read(99)->PDV_QUANTIDADE_VIA_SANGRIA, "");
+
+    Exec("INSERT INTO configpista VALUES ('003', 'PDV', 'QUALQUER_CHAVE', 'x', '')");
+    c = TConfigPistaPDVDao(Con(), false).Read(3);
+    EXPECT_TRUE(c->PermiteVenderCartao);
+    EXPECT_EQ(c->PAY_PERMITE_PAGAMENTO_PARCIAL, "SIM");
+}
+
+TEST_F(TConfigPistaPDVDaoTest, BlankValueTakesTheDefaultAndAWordInANumberFailsTheRead) {
+    Exec("INSERT INTO configpista VALUES ('002', 'PDV', 'PDV_SANGRIA_DINHEIRO', '   ', 'SIM')");
+    EXPECT_TRUE(TConfigPistaPDVDao(Con(), false).readReferencia("002")->PdvSangriaDinheiro);
+
+    Exec("INSERT INTO configpista VALUES ('002', 'PDV', 'PDV', 'dois', '')");
+    EXPECT_THROW(TConfigPistaPDVDao(Con(), false).Read(2), Exception);
+}
+
+TEST_F(TConfigPistaPDVDaoTest, AutomaticSaleTerminalIsTheFirstWithATime) {
+    EXPECT_EQ(TConfigPistaPDVDao(Con(), false).BuscaCodigoPdvBaixaAutomatica(), "002");
+    Exec("UPDATE configpista SET valor_configuracao = '0' WHERE chave_configuracao = 'TEMPO_ABASTECIMENTO_AUTOMATICO'");
+    EXPECT_EQ(TConfigPistaPDVDao(Con(), false).BuscaCodigoPdvBaixaAutomatica(), "");
+}
