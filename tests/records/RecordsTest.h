@@ -14,13 +14,7 @@ protected:
     void SetUp() override {
         RegistrarRecordsDoServico();
         db_ = std::make_unique<testsupport::PgTestDb>(std::vector<std::string>{"station_schema.sql", "station_data.sql"});
-        db::ConnectionSettings s;
-        s.Host = testsupport::PgHost();
-        s.Port = testsupport::PgPort();
-        s.User = testsupport::PgUser();
-        s.Database = db_->Name();
-        s.ApplicationName = "test_records";
-        con_ = std::make_unique<db::Connection>(s);
+        con_ = std::make_unique<db::Connection>(testsupport::SettingsFor(*db_));
         con_->Open();
     }
     void TearDown() override {
