@@ -4,6 +4,7 @@
 #include "tests/records/RecordsTest.h"
 
 #include "platform/format.h"
+#include "platform/paths.h"
 
 #include <filesystem>
 
@@ -217,4 +218,22 @@ TEST_F(TSangriaDaoTest, SumOfOneMovementType) {
     EXPECT_DOUBLE_EQ(dao.getValorTipo(dia, "001", "", "2\u00BA TURNO", "S", "X"), 212.5);
     EXPECT_DOUBLE_EQ(dao.getValorTipo(dia, "001", "0007", "2\u00BA TURNO", "S", ""), 200);
     EXPECT_DOUBLE_EQ(dao.getValorTipo(dia, "002", "", "2\u00BA TURNO", "S", ""), 0);
+}
+
+TEST_F(TSangriaDaoTest, DebugModeTracesEachSumAndTheFormulas) {
+    testsupport::TempStationRoot raiz;
+    ResetFormatSettings();
+    paths::SetCommandLine(std::vector<std::string>{"test_records", "DEBUG"});
+    TSangria s;
+    TSangriaDao(Con(), false).AlimentaValoresAnteriores(s, EncodeDate(2025, 6, 12), "2\u00BA TURNO", "001", "", false,
+                                                        false, 0);
+    paths::SetCommandLine(std::vector<std::string>{"test_records"});
+    std::string log;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(raiz.Path()))
+        if (f.is_regular_file()) log += testsupport::ReadFile(f.path());
+    for (const char* linha : {" ########## TSangriaDao.AlimentaValoresAnteriores ##########\n",
+                              "      vSangria.ValorVendas: 405,5\n", "      vSangria.ValorSuprimentos_4: 25\n",
+                              "           Totalizador -> vSangria.Dinheiro: 776\n",
+                              " ########## self.ValorFinanceiro := self.Notas\r+self.VendasEmCheque"})
+        EXPECT_NE(log.find(linha), std::string::npos) << linha;
 }
