@@ -354,13 +354,25 @@ void Gravar(const TColuna& c, rtti::TObject& o, const Variant& valor, const std:
     c.prop->SetValue(o, Variant(texto));
 }
 
-void CopiarLinha(const db::Result& q, rtti::TObject& o, bool registrar) {
-    for (const TColuna& c : Colunas(o.ClassType())) {
-        const int i = q.FindField(c.nome);
-        if (i < 0) continue;
-        const db::Field f = q.Fields(i);
+// The mapped columns of a result with the position of each in it (columns the query leaves out are
+// dropped), found once for all the rows of a result.
+struct TColunaLida {
+    TColuna coluna;
+    int campo;
+};
+
+std::vector<TColunaLida> ColunasLidas(const rtti::TRttiClass& c, const db::Result& q) {
+    std::vector<TColunaLida> r;
+    for (TColuna& col : Colunas(c))
+        if (const int i = q.FindField(col.nome); i >= 0) r.push_back({std::move(col), i});
+    return r;
+}
+
+void CopiarLinha(const db::Result& q, rtti::TObject& o, bool registrar, const std::vector<TColunaLida>& colunas) {
+    for (const TColunaLida& c : colunas) {
+        const db::Field f = q.Fields(c.campo);
         Variant v;
-        if (ValorDoCampo(f, v, false)) Gravar(c, o, v, text::Trim(f.AsString()), registrar);
+        if (ValorDoCampo(f, v, false)) Gravar(c.coluna, o, v, text::Trim(f.AsString()), registrar);
     }
 }
 
@@ -568,13 +580,18 @@ std::vector<std::unique_ptr<rtti::TObject>> TGenericDaoBase::readList(const std:
     db::Result r = conexao.Query(UtilsSQL::ConverteClasseToSQL(pConsulta), params);
     std::vector<std::unique_ptr<rtti::TObject>> lista;
     lista.reserve(static_cast<size_t>(r.RecordCount()));
-    for (r.First(); !r.Eof(); r.Next()) lista.push_back(desmontaObj(classe_, r));
+    const std::vector<TColunaLida> colunas = ColunasLidas(classe_, r);
+    for (r.First(); !r.Eof(); r.Next()) {
+        lista.push_back(CreateInstance(classe_));
+        CopiarLinha(r, *lista.back(), true, colunas);
+    }
     return lista;
 }
 
 void TGenericDaoBase::atualizaObj(const std::string& pSql, rtti::TObject& vObj, const db::Params& params) {
     VerificarClasse(vObj, classe_);
-    CopiarLinha(executaSql(pSql, false, params), vObj, false);
+    db::Result r = executaSql(pSql, false, params);
+    CopiarLinha(r, vObj, false, ColunasLidas(vObj.ClassType(), r));
 }
 
 db::Result TGenericDaoBase::executaSql(const std::string& pQry, bool pLog, const db::Params& params) {
@@ -693,7 +710,7 @@ std::unique_ptr<rtti::TObject> TGenericDaoBase::CreateInstance(const rtti::TRtti
 
 std::unique_ptr<rtti::TObject> TGenericDaoBase::desmontaObj(const rtti::TRttiClass& classe, const db::Result& pQry) {
     std::unique_ptr<rtti::TObject> o = CreateInstance(classe);
-    CopiarLinha(pQry, *o, true);
+    CopiarLinha(pQry, *o, true, ColunasLidas(classe, pQry));
     return o;
 }
 
