@@ -70,7 +70,8 @@ std::string Env(const char* nome, const char* padrao) {
 
 PGconn* Conectar(const std::string& banco) {
     const char* chaves[] = {"host", "port", "user", "dbname", nullptr};
-    const std::string host = Env("PGHOST", "127.0.0.1"), port = Env("PGPORT", "5432"), user = Env("PGUSER", "postgres");
+    const std::string host = Env("PGHOST", "127.0.0.1"), port = Env("PGPORT", "5432"),
+                      user = Env("PGUSER", "postgres");
     const char* valores[] = {host.c_str(), port.c_str(), user.c_str(), banco.c_str(), nullptr};
     PGconn* c = PQconnectdbParams(chaves, valores, 0);
     if (PQstatus(c) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(c));
@@ -105,12 +106,14 @@ TDepositoBench Deposito(int i) {
 
 // ---- bare libpq: the statements the data access sends, with the same parameters ----
 
-const char* kInsert = "INSERT INTO bench_deposito ( dec_cd_deposito_cofre,dec_vl_deposito,dec_ts_deposito,"
-                      "dec_ds_ref_deposito,dec_ds_ref_funcionario,dec_ds_terminal,dec_ds_num_envelope,dec_ds_tipo,"
-                      "dec_cd_sangria ) VALUES ( $1,$2,$3::timestamp,$4,$5,$6,$7,$8,$9 ) ";
-const char* kSelect = "SELECT dec_cd_deposito_cofre,dec_vl_deposito,dec_ts_deposito,dec_ds_ref_deposito,"
-                      "dec_ds_ref_funcionario,dec_ds_terminal,dec_ds_num_envelope,dec_ds_tipo,dec_cd_sangria FROM "
-                      "bench_deposito";
+const char* kInsert =
+    "INSERT INTO bench_deposito ( dec_cd_deposito_cofre,dec_vl_deposito,dec_ts_deposito,"
+    "dec_ds_ref_deposito,dec_ds_ref_funcionario,dec_ds_terminal,dec_ds_num_envelope,dec_ds_tipo,"
+    "dec_cd_sangria ) VALUES ( $1,$2,$3::timestamp,$4,$5,$6,$7,$8,$9 ) ";
+const char* kSelect =
+    "SELECT dec_cd_deposito_cofre,dec_vl_deposito,dec_ts_deposito,dec_ds_ref_deposito,"
+    "dec_ds_ref_funcionario,dec_ds_terminal,dec_ds_num_envelope,dec_ds_tipo,dec_cd_sangria FROM "
+    "bench_deposito";
 
 struct LinhaPq {
     int codigo = 0, sangria = 0;
@@ -124,8 +127,14 @@ void InserirPq(PGconn* c, int i) {
     PQclear(k);
     TDepositoBench d = Deposito(i);
     const std::string valor = std::to_string(d.dec_vl_deposito);
-    const char* v[9] = {chave.c_str(), valor.c_str(), "2025-06-13 14:05:09", d.dec_ds_ref_deposito.c_str(),
-                        d.dec_ds_ref_funcionario.c_str(), d.dec_ds_terminal.c_str(), nullptr, d.dec_ds_tipo.c_str(),
+    const char* v[9] = {chave.c_str(),
+                        valor.c_str(),
+                        "2025-06-13 14:05:09",
+                        d.dec_ds_ref_deposito.c_str(),
+                        d.dec_ds_ref_funcionario.c_str(),
+                        d.dec_ds_terminal.c_str(),
+                        nullptr,
+                        d.dec_ds_tipo.c_str(),
                         nullptr};
     PGresult* r = PQexecParams(c, kInsert, 9, nullptr, v, nullptr, nullptr, 0);
     if (PQresultStatus(r) != PGRES_COMMAND_OK) throw std::runtime_error(PQresultErrorMessage(r));
@@ -168,7 +177,8 @@ void Linha(const char* passo, double dao, double pq) {
 
 int main(int argc, char** argv) {
     const int n = argc > 1 ? std::atoi(argv[1]) : 10000;
-    const std::filesystem::path raiz = std::filesystem::temp_directory_path() / ("dao_bench_" + std::to_string(getpid()));
+    const std::filesystem::path raiz =
+        std::filesystem::temp_directory_path() / ("dao_bench_" + std::to_string(getpid()));
     setenv("MORAVEN_ROOT", raiz.c_str(), 1);
     rtti::RegisterClass(TDepositoBench::ClassInfo());
 
@@ -200,7 +210,8 @@ int main(int argc, char** argv) {
             });
             t.le = Segundos([&] {
                 for (int i = 1; i <= n; ++i)
-                    if (acesso.Read(i)->dec_cd_deposito_cofre != i) throw std::runtime_error("read back failed");
+                    if (acesso.Read(i)->dec_cd_deposito_cofre != i)
+                        throw std::runtime_error("read back failed");
             });
             size_t total = 0;
             t.lista = Segundos([&] { total = acesso.readList("select * from TDepositoBench").size(); });
@@ -210,7 +221,8 @@ int main(int argc, char** argv) {
             Executar(pq, "DROP TABLE bench_deposito");
             Executar(pq, kTabela);
             t.insere = Segundos([&] {
-                for (int i = 0; i < n; ++i) InserirPq(pq, i);
+                for (int i = 0; i < n; ++i)
+                    InserirPq(pq, i);
             });
             const std::string porChave = std::string(kSelect) + " WHERE dec_cd_deposito_cofre = $1";
             t.le = Segundos([&] {

@@ -13,9 +13,13 @@
 
 namespace {
 
-[[noreturn]] void InvalidCast() { throw EInvalidCast("Invalid class typecast"); }
+[[noreturn]] void InvalidCast() {
+    throw EInvalidCast("Invalid class typecast");
+}
 
-bool TipoData(const std::string& tipo) { return tipo == "TDateTime" || tipo == "TTime" || tipo == "TDate"; }
+bool TipoData(const std::string& tipo) {
+    return tipo == "TDateTime" || tipo == "TTime" || tipo == "TDate";
+}
 
 // The field a property gets in an object's dataset structure.
 std::string EntradaCampo(const rtti::TRttiProperty& p, const std::string& nome) {
@@ -23,10 +27,14 @@ std::string EntradaCampo(const rtti::TRttiProperty& p, const std::string& nome) 
     if (p.TypeName() == "Boolean") return "ftBoolean;";
     switch (p.Kind()) {
     case rtti::TTypeKind::tkInteger:
-    case rtti::TTypeKind::tkInt64: return "ftInteger;";
-    case rtti::TTypeKind::tkUString: return nome.find("_JS_") != std::string::npos ? "ftString,5000;" : "ftString,250;";
-    case rtti::TTypeKind::tkFloat: return "ftFloat;";
-    default: return "ftString,250;";
+    case rtti::TTypeKind::tkInt64:
+        return "ftInteger;";
+    case rtti::TTypeKind::tkUString:
+        return nome.find("_JS_") != std::string::npos ? "ftString,5000;" : "ftString,250;";
+    case rtti::TTypeKind::tkFloat:
+        return "ftFloat;";
+    default:
+        return "ftString,250;";
     }
 }
 
@@ -34,11 +42,16 @@ void GravarCampo(TField& campo, const rtti::TRttiProperty& p, const Variant& v) 
     if (TipoData(p.TypeName())) return campo.SetAsDateTime(v.AsDateTime());
     if (p.TypeName() == "Boolean") return campo.SetAsBoolean(v.AsBoolean());
     switch (p.Kind()) {
-    case rtti::TTypeKind::tkInteger: return campo.SetAsInteger(v.AsInteger());
-    case rtti::TTypeKind::tkInt64: return campo.SetAsLargeInt(v.AsInt64());
-    case rtti::TTypeKind::tkUString: return campo.SetAsString(v.AsString());
-    case rtti::TTypeKind::tkFloat: return campo.SetAsFloat(v.AsDouble());
-    default: return campo.SetAsString(v.IsBlank() ? std::string() : v.AsString());
+    case rtti::TTypeKind::tkInteger:
+        return campo.SetAsInteger(v.AsInteger());
+    case rtti::TTypeKind::tkInt64:
+        return campo.SetAsLargeInt(v.AsInt64());
+    case rtti::TTypeKind::tkUString:
+        return campo.SetAsString(v.AsString());
+    case rtti::TTypeKind::tkFloat:
+        return campo.SetAsFloat(v.AsDouble());
+    default:
+        return campo.SetAsString(v.IsBlank() ? std::string() : v.AsString());
     }
 }
 
@@ -60,17 +73,23 @@ Variant ValorDoCampo(const TField& campo, const rtti::TRttiProperty& prop) {
         if (prop.TypeName() == "TDateTime") return Variant(StrToDateTime(campo.AsString()));
         return Variant(campo.AsString());
     case TFieldType::ftWideString:
-    case TFieldType::ftMemo: return Variant(campo.AsString());
-    case TFieldType::ftInteger: return Variant(campo.AsInteger());
+    case TFieldType::ftMemo:
+        return Variant(campo.AsString());
+    case TFieldType::ftInteger:
+        return Variant(campo.AsInteger());
     case TFieldType::ftDateTime:
     case TFieldType::ftTimeStamp:
     case TFieldType::ftTime:
-    case TFieldType::ftDate: return Variant(campo.AsDateTime());
+    case TFieldType::ftDate:
+        return Variant(campo.AsDateTime());
     case TFieldType::ftFloat:
     case TFieldType::ftBCD:
-    case TFieldType::ftFMTBcd: return Variant(campo.AsFloat());
-    case TFieldType::ftBoolean: return Variant(campo.AsBoolean());
-    default: return Variant(campo.AsString());
+    case TFieldType::ftFMTBcd:
+        return Variant(campo.AsFloat());
+    case TFieldType::ftBoolean:
+        return Variant(campo.AsBoolean());
+    default:
+        return Variant(campo.AsString());
     }
 }
 
@@ -108,7 +127,7 @@ json::Value UtilsXE::JsonToJSONObject(const std::string& psParametro, const std:
 }
 
 std::vector<std::unique_ptr<rtti::TObject>> UtilsXE::JsonListObjeto(const std::string& jsonString,
-                                                                     const rtti::TRttiClass& classe) {
+                                                                    const rtti::TRttiClass& classe) {
     std::vector<std::unique_ptr<rtti::TObject>> lista;
     std::optional<json::Value> valor = json::TryParse(jsonString);
     if (!valor) return lista;
@@ -123,7 +142,8 @@ std::vector<std::unique_ptr<rtti::TObject>> UtilsXE::JsonListObjeto(const std::s
     return lista;
 }
 
-std::vector<rtti::TObject*> UtilsXE::JsonListObjetoDefinido(const std::string& jsonString, rtti::TObject& objRef) {
+std::vector<rtti::TObject*> UtilsXE::JsonListObjetoDefinido(const std::string& jsonString,
+                                                            rtti::TObject& objRef) {
     std::vector<rtti::TObject*> lista;
     std::optional<json::Value> valor = json::TryParse(jsonString);
     if (!valor) return lista;
@@ -135,9 +155,9 @@ std::vector<rtti::TObject*> UtilsXE::JsonListObjetoDefinido(const std::string& j
     return lista;
 }
 
-std::vector<std::unique_ptr<rtti::TObject>>* UtilsXE::JsonToListaObjeto(const std::string&,
-                                                                       std::vector<std::unique_ptr<rtti::TObject>>*,
-                                                                       const rtti::TRttiClass*) {
+std::vector<std::unique_ptr<rtti::TObject>>*
+UtilsXE::JsonToListaObjeto(const std::string&, std::vector<std::unique_ptr<rtti::TObject>>*,
+                           const rtti::TRttiClass*) {
     return nullptr;
 }
 
@@ -162,8 +182,10 @@ void UtilsXE::ObjetoToCds(TClientDataSet& CdsTemp, const rtti::TObject& pOpjeto,
     else
         CdsTemp.Append();
     for (const rtti::TRttiProperty* p : props)
-        if (TField* campo = CdsTemp.FindField(text::UpperCase(p->Name()))) GravarCampo(*campo, *p, p->GetValue(pOpjeto));
-    if (CdsTemp.State() == TDataSetState::dsEdit || CdsTemp.State() == TDataSetState::dsInsert) CdsTemp.Post();
+        if (TField* campo = CdsTemp.FindField(text::UpperCase(p->Name())))
+            GravarCampo(*campo, *p, p->GetValue(pOpjeto));
+    if (CdsTemp.State() == TDataSetState::dsEdit || CdsTemp.State() == TDataSetState::dsInsert)
+        CdsTemp.Post();
 }
 
 void UtilsXE::CdsToObjeto(const TClientDataSet* CdsTemp, rtti::TObject& pOpjeto) {
@@ -177,8 +199,8 @@ void UtilsXE::CdsToObjeto(const TClientDataSet* CdsTemp, rtti::TObject& pOpjeto)
             prop->SetValue(pOpjeto, ValorDoCampo(campo, *prop));
         } catch (const std::exception&) {
             throw Exception("Erro ao carregar XMLData. Não foi possivel carregar o objeto " + classe.Name() +
-                            " Erro ao preencher atributo \"" + campo.FieldName() + "\".\rValor: " +
-                            TextoCampo(campo));
+                            " Erro ao preencher atributo \"" + campo.FieldName() +
+                            "\".\rValor: " + TextoCampo(campo));
         }
     }
 }
@@ -197,7 +219,8 @@ std::string UtilsXE::ObjetoToJson(const rtti::TObject& pOpjeto, bool pbRetornoPa
 std::string UtilsXE::ListaObjetoToJson(const std::vector<const rtti::TObject*>& pListaOpjeto,
                                        const rtti::TObject*, bool pbRetornoPadrao) {
     json::Value lista = json::Value::Array();
-    for (const rtti::TObject* o : pListaOpjeto) lista.Add(json::Value::String(TextoObjeto(*o, true)));
+    for (const rtti::TObject* o : pListaOpjeto)
+        lista.Add(json::Value::String(TextoObjeto(*o, true)));
     std::string texto = lista.ToJson();
     return pbRetornoPadrao ? "{\"OBJ\":" + texto + "}" : texto;
 }

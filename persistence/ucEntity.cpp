@@ -8,11 +8,15 @@
 #include "platform/rtti_json.h"
 #include "platform/text.h"
 
-TAVERNEL_CLASS_INFO(TGenericEntity, "ucEntity") { return {}; }
+TAVERNEL_CLASS_INFO(TGenericEntity, "ucEntity") {
+    return {};
+}
 
 namespace {
 
-[[noreturn]] void InvalidCast() { throw EInvalidCast("Invalid class typecast"); }
+[[noreturn]] void InvalidCast() {
+    throw EInvalidCast("Invalid class typecast");
+}
 
 const std::string kErroCarregar = "Erro ao carregar JSON Não foi possivel carregar o objeto ";
 
@@ -25,17 +29,20 @@ std::string TextoValor(const json::Value& v) {
 
 std::string MensagemAtributo(const std::string& classe, const char* separador, const std::string& propriedade,
                              const json::Value& valor) {
-    return kErroCarregar + classe + separador + "Erro ao preencher atributo \"" + propriedade + "\".\rValor: " +
-           TextoValor(valor);
+    return kErroCarregar + classe + separador + "Erro ao preencher atributo \"" + propriedade +
+           "\".\rValor: " + TextoValor(valor);
 }
 
-bool TipoData(const std::string& tipo) { return tipo == "TDateTime" || tipo == "TTime" || tipo == "TDate"; }
+bool TipoData(const std::string& tipo) {
+    return tipo == "TDateTime" || tipo == "TTime" || tipo == "TDate";
+}
 
 } // namespace
 
 // ---- creation --------------------------------------------------------------------------------------------
 
-std::unique_ptr<TGenericEntity> TGenericEntity::create(const rtti::TRttiClass& classe, const std::string& pJson) {
+std::unique_ptr<TGenericEntity> TGenericEntity::create(const rtti::TRttiClass& classe,
+                                                       const std::string& pJson) {
     if (!classe.InheritsFrom(ClassInfo())) InvalidCast();
     std::unique_ptr<rtti::TObject> objeto = classe.Create();
     if (!objeto) throw Exception("A classe " + classe.Name() + " não pode ser criada");
@@ -67,7 +74,8 @@ void TGenericEntity::loadJSONString(const std::string& pjson) {
 
     if (cam) {
         std::vector<std::string> nomes;
-        for (const json::Value& n : cam->Items()) nomes.push_back(TextoValor(n));
+        for (const json::Value& n : cam->Items())
+            nomes.push_back(TextoValor(n));
         const json::Value* dad = pacote->Get("DAD");
         if (!dad || !dad->IsArray()) InvalidCast();
         const std::vector<json::Value>& valores = dad->Items();
@@ -150,12 +158,15 @@ void TGenericEntity::getValueDoJson(const rtti::TRttiProperty& prop, const json:
     }
     if (tipo == "Integer" && valor.IsNumber()) {
         int32_t i;
-        if (!valor.TryGetInt32(i)) throw EConvertError("'" + valor.Literal() + "' is not a valid integer value");
+        if (!valor.TryGetInt32(i))
+            throw EConvertError("'" + valor.Literal() + "' is not a valid integer value");
         prop.SetValue(*this, Variant(i));
         return;
     }
     switch (prop.Kind()) {
-    case rtti::TTypeKind::tkInteger: prop.SetValue(*this, Variant(StrToInt(texto))); return;
+    case rtti::TTypeKind::tkInteger:
+        prop.SetValue(*this, Variant(StrToInt(texto)));
+        return;
     case rtti::TTypeKind::tkUString:
         if (!texto.empty()) prop.SetValue(*this, Variant(texto));
         return;
@@ -165,9 +176,13 @@ void TGenericEntity::getValueDoJson(const rtti::TRttiProperty& prop, const json:
         prop.SetValue(*this, Variant(d));
         return;
     }
-    case rtti::TTypeKind::tkInt64: prop.SetValue(*this, Variant(static_cast<long long>(StrToInt64(texto)))); return;
-    case rtti::TTypeKind::tkClass: return;
-    default: throw Exception("Tipo não suportado");
+    case rtti::TTypeKind::tkInt64:
+        prop.SetValue(*this, Variant(static_cast<long long>(StrToInt64(texto))));
+        return;
+    case rtti::TTypeKind::tkClass:
+        return;
+    default:
+        throw Exception("Tipo não suportado");
     }
 }
 
@@ -207,22 +222,33 @@ void TGenericEntity::setValueNoJson(const rtti::TRttiProperty& prop, json::Value
         case rtti::TTypeKind::tkUString:
             if (!v.AsString().empty()) objeto.Add(nome, json::Value::String(v.AsString()));
             break;
-        case rtti::TTypeKind::tkFloat: objeto.Add(nome, json::Value::Number(v.AsDouble())); break;
-        case rtti::TTypeKind::tkEnumeration: objeto.Add(nome, json::Value::Number(v.AsInt64())); break;
-        case rtti::TTypeKind::tkClass: break;
-        default: throw Exception("Type not Supported");
+        case rtti::TTypeKind::tkFloat:
+            objeto.Add(nome, json::Value::Number(v.AsDouble()));
+            break;
+        case rtti::TTypeKind::tkEnumeration:
+            objeto.Add(nome, json::Value::Number(v.AsInt64()));
+            break;
+        case rtti::TTypeKind::tkClass:
+            break;
+        default:
+            throw Exception("Type not Supported");
         }
     }
 }
 
 json::Value TGenericEntity::AsJsonObject() const {
     json::Value objeto = json::Value::Object();
-    for (const rtti::TRttiProperty* prop : ClassType().Properties()) setValueNoJson(*prop, objeto);
+    for (const rtti::TRttiProperty* prop : ClassType().Properties())
+        setValueNoJson(*prop, objeto);
     return objeto;
 }
 
-std::string TGenericEntity::ToString() const { return AsJsonObject().ToJson(json::Escapes::Ascii); }
-std::string TGenericEntity::ToJson() const { return ToString(); }
+std::string TGenericEntity::ToString() const {
+    return AsJsonObject().ToJson(json::Escapes::Ascii);
+}
+std::string TGenericEntity::ToJson() const {
+    return ToString();
+}
 
 std::string TGenericEntity::StringJson(bool pbRetornoPadrao) const {
     std::string texto;
@@ -242,7 +268,8 @@ Variant TGenericEntity::EstruturaCdsXml(TClientDataSet& pCds) const {
 // ---- clearing and the reference ------------------------------------------------------------------------
 
 void TGenericEntity::Clear() {
-    for (const rtti::TRttiProperty* prop : ClassType().Properties()) prop->SetZero(*this);
+    for (const rtti::TRttiProperty* prop : ClassType().Properties())
+        prop->SetZero(*this);
 }
 
 std::string TGenericEntity::GetValueReferenceFieldTable() const {

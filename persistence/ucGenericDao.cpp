@@ -73,8 +73,8 @@ bool Sigiloso(const TColuna& c) {
         for (size_t i = 0; i < partes.size(); ++i) {
             const std::string& p = partes[i];
             const std::string seguinte = i + 1 < partes.size() ? partes[i + 1] : "";
-            if (p == "senha" || p == "password" || p == "passowrd" || p == "secret" || p == "token" || p == "pin" ||
-                (p == "chave" && seguinte == "acesso") || (p == "api" && seguinte == "key"))
+            if (p == "senha" || p == "password" || p == "passowrd" || p == "secret" || p == "token" ||
+                p == "pin" || (p == "chave" && seguinte == "acesso") || (p == "api" && seguinte == "key"))
                 return true;
         }
     }
@@ -90,16 +90,22 @@ struct TValor {
     bool nulo = false;
 };
 
-TValor Nulo(const char* texto) { return {db::Param::Null(), texto, true}; }
+TValor Nulo(const char* texto) {
+    return {db::Param::Null(), texto, true};
+}
 
 TDateTime AoSegundo(TDateTime dt) {
     TDateTimeParts p = DecodeDateTime(dt);
     return EncodeDateTime(p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second, 0);
 }
 
-std::string EntreAspas(const std::string& s) { return "'" + text::ReplaceAll(s, "'", "''") + "'"; }
+std::string EntreAspas(const std::string& s) {
+    return "'" + text::ReplaceAll(s, "'", "''") + "'";
+}
 
-[[noreturn]] void TipoNaoSuportado() { throw Exception("Type not Supported"); }
+[[noreturn]] void TipoNaoSuportado() {
+    throw Exception("Type not Supported");
+}
 
 TValor Renderizar(const TColuna& c, const rtti::TObject& o, bool estrangeira, bool zeroComoNulo, int casas) {
     const rtti::TRttiProperty& p = *c.prop;
@@ -143,7 +149,8 @@ TValor Renderizar(const TColuna& c, const rtti::TObject& o, bool estrangeira, bo
             v = {Variant(d), text::ReplaceAll(FloatToStr(d), ",", ".")};
             break;
         }
-        default: TipoNaoSuportado();
+        default:
+            TipoNaoSuportado();
         }
     }
     if (Sigiloso(c)) v.texto = p.Kind() == rtti::TTypeKind::tkUString ? "'****'" : "****";
@@ -165,7 +172,8 @@ struct TMontagem {
         c.Sql += "$" + std::to_string(c.Params.size());
         c.Texto += v.texto;
     }
-    void Lista(const std::vector<std::pair<std::string, TValor>>& itens, const char* entre, const char* separador) {
+    void Lista(const std::vector<std::pair<std::string, TValor>>& itens, const char* entre,
+               const char* separador) {
         for (size_t i = 0; i < itens.size(); ++i) {
             if (i > 0) Texto(separador);
             Texto(itens[i].first + entre);
@@ -227,10 +235,17 @@ TComandoSql MontarInsert(rtti::TObject& o, const std::string& tabela, const std:
             // The drawn key goes into the record at once, then into the statement as it came.
             Variant chave;
             switch (c.prop->Kind()) {
-            case rtti::TTypeKind::tkInteger: chave = Variant(StrToInt(op.chave)); break;
-            case rtti::TTypeKind::tkInt64: chave = Variant(static_cast<long long>(StrToInt64(op.chave))); break;
-            case rtti::TTypeKind::tkUString: chave = Variant(op.chave); break;
-            default: TipoNaoSuportado();
+            case rtti::TTypeKind::tkInteger:
+                chave = Variant(StrToInt(op.chave));
+                break;
+            case rtti::TTypeKind::tkInt64:
+                chave = Variant(static_cast<long long>(StrToInt64(op.chave)));
+                break;
+            case rtti::TTypeKind::tkUString:
+                chave = Variant(op.chave);
+                break;
+            default:
+                TipoNaoSuportado();
             }
             c.prop->SetValue(o, chave);
             valores.push_back({chave, op.chave});
@@ -240,7 +255,8 @@ TComandoSql MontarInsert(rtti::TObject& o, const std::string& tabela, const std:
     }
     TMontagem m;
     m.Texto("INSERT INTO " + tabela + " ( ");
-    for (size_t i = 0; i < nomes.size(); ++i) m.Texto((i ? "," : "") + nomes[i]);
+    for (size_t i = 0; i < nomes.size(); ++i)
+        m.Texto((i ? "," : "") + nomes[i]);
     m.Texto(" ) VALUES ( ");
     for (size_t i = 0; i < valores.size(); ++i) {
         if (i) m.Texto(",");
@@ -252,8 +268,8 @@ TComandoSql MontarInsert(rtti::TObject& o, const std::string& tabela, const std:
 
 // The assignments and the key condition of an update; assign tells which non-key columns are set.
 template <class F>
-std::pair<TComandoSql, bool> MontarUpdate(const rtti::TObject& o, const std::string& tabela, bool zeroComoNulo,
-                                          F assign) {
+std::pair<TComandoSql, bool> MontarUpdate(const rtti::TObject& o, const std::string& tabela,
+                                          bool zeroComoNulo, F assign) {
     const std::vector<TColuna> colunas = Colunas(o.ClassType());
     const std::vector<std::string> chaves = Chaves(o.ClassType());
     std::vector<std::pair<std::string, TValor>> atribuicoes;
@@ -279,7 +295,8 @@ std::pair<TComandoSql, bool> MontarDelete(const rtti::TObject& o, const std::str
 }
 
 void Recusar(const std::string& operacao, const TComandoSql& c) {
-    EscreverLogErro(operacao + " recusado: a chave do registro esta vazia, nenhuma linha foi alterada - " + c.Texto);
+    EscreverLogErro(operacao + " recusado: a chave do registro esta vazia, nenhuma linha foi alterada - " +
+                    c.Texto);
 }
 
 // ---- rows into records -----------------------------------------------------------------------------------
@@ -305,16 +322,26 @@ template <class F> bool ValorDoCampo(const F& f, Variant& v, bool deDataset) {
     case TFieldType::ftString:
     case TFieldType::ftMemo:
     case TFieldType::ftWideString:
-    case TFieldType::ftWideMemo: v = Variant(text::Trim(f.AsString())); return true;
-    case TFieldType::ftInteger: v = Variant(f.AsInteger()); return true;
-    case TFieldType::ftBoolean: v = Variant(f.AsBoolean()); return true;
+    case TFieldType::ftWideMemo:
+        v = Variant(text::Trim(f.AsString()));
+        return true;
+    case TFieldType::ftInteger:
+        v = Variant(f.AsInteger());
+        return true;
+    case TFieldType::ftBoolean:
+        v = Variant(f.AsBoolean());
+        return true;
     case TFieldType::ftFloat:
     case TFieldType::ftBCD:
-    case TFieldType::ftFMTBcd: v = Variant(f.AsFloat()); return true;
+    case TFieldType::ftFMTBcd:
+        v = Variant(f.AsFloat());
+        return true;
     case TFieldType::ftDate:
     case TFieldType::ftTime:
     case TFieldType::ftDateTime:
-    case TFieldType::ftTimeStamp: v = Variant(f.AsDateTime()); return true;
+    case TFieldType::ftTimeStamp:
+        v = Variant(f.AsDateTime());
+        return true;
     case TFieldType::ftBlob:
         if (deDataset) {
             const std::string bytes = f.AsString();
@@ -332,10 +359,12 @@ template <class F> bool ValorDoCampo(const F& f, Variant& v, bool deDataset) {
 
 // Stores a value; one that the property cannot take is replaced by the column's trimmed text. With
 // registrar, each failure is logged and the text is tried twice, as the row reader does.
-void Gravar(const TColuna& c, rtti::TObject& o, const Variant& valor, const std::string& texto, bool registrar) {
+void Gravar(const TColuna& c, rtti::TObject& o, const Variant& valor, const std::string& texto,
+            bool registrar) {
     auto falha = [&](const std::exception& e) {
         if (registrar)
-            EscreverLogErro(std::string(ExceptionClassName(e)) + " - ConversaoField: " + c.nome + " Erro: " + e.what());
+            EscreverLogErro(std::string(ExceptionClassName(e)) + " - ConversaoField: " + c.nome +
+                            " Erro: " + e.what());
     };
     try {
         c.prop->SetValue(o, valor);
@@ -368,7 +397,8 @@ std::vector<TColunaLida> ColunasLidas(const rtti::TRttiClass& c, const db::Resul
     return r;
 }
 
-void CopiarLinha(const db::Result& q, rtti::TObject& o, bool registrar, const std::vector<TColunaLida>& colunas) {
+void CopiarLinha(const db::Result& q, rtti::TObject& o, bool registrar,
+                 const std::vector<TColunaLida>& colunas) {
     for (const TColunaLida& c : colunas) {
         const db::Field f = q.Fields(c.campo);
         Variant v;
@@ -382,7 +412,8 @@ void VerificarClasse(const rtti::TObject& o, const rtti::TRttiClass& classe) {
 
 std::string ListaColunas(const rtti::TRttiClass& c) {
     std::string r;
-    for (const TColuna& col : Colunas(c)) r += (r.empty() ? "" : ",") + col.nome;
+    for (const TColuna& col : Colunas(c))
+        r += (r.empty() ? "" : ",") + col.nome;
     return r;
 }
 
@@ -390,7 +421,8 @@ std::string ListaColunas(const rtti::TRttiClass& c) {
 
 // ---- construction and writing ----------------------------------------------------------------------------
 
-TGenericDaoBase::TGenericDaoBase(const rtti::TRttiClass& classe, db::Connection& pConexao, bool pValorZeroComoNull)
+TGenericDaoBase::TGenericDaoBase(const rtti::TRttiClass& classe, db::Connection& pConexao,
+                                 bool pValorZeroComoNull)
     : conexao(pConexao), classe_(classe), FValorZeradoComoNull(pValorZeroComoNull) {}
 
 std::string TGenericDaoBase::GetKeyGenerateValue() {
@@ -428,8 +460,8 @@ bool TGenericDaoBase::incluir(rtti::TObject& Obj, bool pValorZeroComoNull) {
 bool TGenericDaoBase::alterar(rtti::TObject& Obj, bool pValorZeroComoNull) {
     VerificarClasse(Obj, classe_);
     const bool zero = pValorZeroComoNull || FValorZeradoComoNull;
-    auto [comando, completo] =
-        MontarUpdate(Obj, PrimeiroNome<TableName>(classe_), zero, [](const TColuna& c) { return !c.somenteLeitura; });
+    auto [comando, completo] = MontarUpdate(Obj, PrimeiroNome<TableName>(classe_), zero,
+                                            [](const TColuna& c) { return !c.somenteLeitura; });
     return ExecutarAlteracao("SQL-UPDATE", comando, completo);
 }
 
@@ -514,7 +546,8 @@ std::string TGenericDaoBase::GetKeyGenerateValueDados() {
     for (const auto& a : classe_.Attributes()) {
         auto* g = dynamic_cast<const GeneratedQry*>(a.get());
         if (!g) continue;
-        std::unique_ptr<TClientDataSet> cds = CriaCdsSql(UtilsSQL::ConverteClasseToSQL(g->Name(), classe_.Name()));
+        std::unique_ptr<TClientDataSet> cds =
+            CriaCdsSql(UtilsSQL::ConverteClasseToSQL(g->Name(), classe_.Name()));
         chave = cds->Active() && cds->FieldCount() > 0 ? cds->Fields(0).AsString() : std::string();
     }
     return chave;
@@ -566,13 +599,15 @@ std::unique_ptr<rtti::TObject> TGenericDaoBase::ReadBloqueado(const Variant& pVa
     const std::string chave = PrimeiroNome<KeyField>(classe_);
     if (chave.empty()) throw Exception("ReadBloqueado: a classe " + classe_.Name() + " nao tem chave");
     if (!conexao.InTransaction())
-        throw Exception("ReadBloqueado: o bloqueio de um registro de " + classe_.Name() + " pede uma transacao aberta");
+        throw Exception("ReadBloqueado: o bloqueio de um registro de " + classe_.Name() +
+                        " pede uma transacao aberta");
     return LerPor(chave, pValue, " FOR UPDATE");
 }
 
 std::unique_ptr<rtti::TObject> TGenericDaoBase::ReadObject(const std::string& pQry, bool pConverteClasse,
                                                            const db::Params& params) {
-    return desmontaObj(classe_, conexao.Query(pConverteClasse ? UtilsSQL::ConverteClasseToSQL(pQry) : pQry, params));
+    return desmontaObj(classe_,
+                       conexao.Query(pConverteClasse ? UtilsSQL::ConverteClasseToSQL(pQry) : pQry, params));
 }
 
 std::vector<std::unique_ptr<rtti::TObject>> TGenericDaoBase::readList(const std::string& pConsulta,
@@ -609,8 +644,9 @@ Variant TGenericDaoBase::getConteudoCampo(const std::string& pQry, const db::Par
     return r.FieldCount() ? r.Fields(0).AsVariant() : Variant();
 }
 
-bool TGenericDaoBase::ConsultarSqlFdQuery(db::Result& qry, const std::string& pQry, bool pbConsiderarNomeObjeto,
-                                          bool pbSqlDireto, const db::Params& params) {
+bool TGenericDaoBase::ConsultarSqlFdQuery(db::Result& qry, const std::string& pQry,
+                                          bool pbConsiderarNomeObjeto, bool pbSqlDireto,
+                                          const db::Params& params) {
     qry = ConsultarSqlFdQuery(pQry, pbConsiderarNomeObjeto, pbSqlDireto, params);
     return true;
 }
@@ -618,7 +654,8 @@ bool TGenericDaoBase::ConsultarSqlFdQuery(db::Result& qry, const std::string& pQ
 db::Result TGenericDaoBase::ConsultarSqlFdQuery(const std::string& pQry, bool pbConsiderarNomeObjeto,
                                                 bool pbSqlDireto, const db::Params& params) {
     const std::string sql =
-        pbSqlDireto ? pQry : UtilsSQL::ConverteClasseToSQL(pQry, pbConsiderarNomeObjeto ? classe_.Name() : "");
+        pbSqlDireto ? pQry
+                    : UtilsSQL::ConverteClasseToSQL(pQry, pbConsiderarNomeObjeto ? classe_.Name() : "");
     return conexao.Query(sql, params);
 }
 
@@ -634,7 +671,8 @@ std::unique_ptr<TClientDataSet> TGenericDaoBase::CdsSql(const std::string& pQry,
     return novo;
 }
 
-std::unique_ptr<TClientDataSet> TGenericDaoBase::CriaCdsSql(const std::string& pQry, const db::Params& params) {
+std::unique_ptr<TClientDataSet> TGenericDaoBase::CriaCdsSql(const std::string& pQry,
+                                                            const db::Params& params) {
     return CdsSql(pQry, nullptr, "sqlConsultar", params);
 }
 
@@ -644,26 +682,30 @@ std::string Traduzida(const std::string& pQry, bool traduzir, bool considerar, c
 }
 } // namespace
 
-Variant TGenericDaoBase::ConsultarSql(TClientDataSet& cds, const std::string& pQry, bool pbConsiderarNomeObjeto,
-                                      bool pbSqlDireto, const db::Params& params) {
+Variant TGenericDaoBase::ConsultarSql(TClientDataSet& cds, const std::string& pQry,
+                                      bool pbConsiderarNomeObjeto, bool pbSqlDireto,
+                                      const db::Params& params) {
     CdsSql(Traduzida(pQry, !pbSqlDireto, pbConsiderarNomeObjeto, classe_), &cds, "sqlConsultar", params);
     return Variant(cds.XMLData());
 }
 
 Variant TGenericDaoBase::ConsultarSql(const std::string& pQry, bool pbConsiderarNomeObjeto, bool pbSqlDireto,
                                       const db::Params& params) {
-    return Variant(CriaCdsSql(Traduzida(pQry, !pbSqlDireto, pbConsiderarNomeObjeto, classe_), params)->XMLData());
+    return Variant(
+        CriaCdsSql(Traduzida(pQry, !pbSqlDireto, pbConsiderarNomeObjeto, classe_), params)->XMLData());
 }
 
 Variant TGenericDaoBase::ConsultarSqlComExecute(const std::string& pQry, bool pbConsiderarNomeObjeto,
                                                 const db::Params& params) {
-    return Variant(CdsSql(Traduzida(pQry, true, pbConsiderarNomeObjeto, classe_), nullptr, "sqlExecutar", params)
-                       ->XMLData());
+    return Variant(
+        CdsSql(Traduzida(pQry, true, pbConsiderarNomeObjeto, classe_), nullptr, "sqlExecutar", params)
+            ->XMLData());
 }
 
 Variant TGenericDaoBase::ConsultarSqlJson(const std::string& pQry, bool pbConsiderarNomeObjeto,
                                           const db::Params& params) {
-    std::unique_ptr<TClientDataSet> cds = CriaCdsSql(Traduzida(pQry, true, pbConsiderarNomeObjeto, classe_), params);
+    std::unique_ptr<TClientDataSet> cds =
+        CriaCdsSql(Traduzida(pQry, true, pbConsiderarNomeObjeto, classe_), params);
     return Variant(cds->Active() ? UtilsXE::CdsToJson(*cds, "OBJ", false) : std::string());
 }
 
@@ -677,7 +719,8 @@ Variant TGenericDaoBase::ReadCdsXml(const Variant& pValue) {
     return Variant(CriaCdsSql(sql, params)->XMLData());
 }
 
-std::unique_ptr<rtti::TObject> TGenericDaoBase::ReadDados(const Variant& pValue, const std::string& psNomeTabela,
+std::unique_ptr<rtti::TObject> TGenericDaoBase::ReadDados(const Variant& pValue,
+                                                          const std::string& psNomeTabela,
                                                           const std::string& psNomeCampo) {
     std::string coluna = PrimeiroNome<KeyField>(classe_);
     if (!psNomeCampo.empty()) {
@@ -686,7 +729,8 @@ std::unique_ptr<rtti::TObject> TGenericDaoBase::ReadDados(const Variant& pValue,
         // quoted.
         if (coluna == text::Trim(psNomeCampo)) {
             bool mapeada = false;
-            for (const TColuna& c : Colunas(classe_)) mapeada = mapeada || c.nome == text::LowerCase(coluna);
+            for (const TColuna& c : Colunas(classe_))
+                mapeada = mapeada || c.nome == text::LowerCase(coluna);
             coluna = mapeada ? text::LowerCase(coluna) : conexao.QuoteIdentifier(coluna);
         }
     }
@@ -696,7 +740,8 @@ std::unique_ptr<rtti::TObject> TGenericDaoBase::ReadDados(const Variant& pValue,
         sql += " WHERE " + coluna + " = $1";
         params.push_back(Variant(pValue.AsString()));
     }
-    std::unique_ptr<TClientDataSet> cds = CriaCdsSql(UtilsSQL::ConverteClasseToSQL(sql, classe_.Name()), params);
+    std::unique_ptr<TClientDataSet> cds =
+        CriaCdsSql(UtilsSQL::ConverteClasseToSQL(sql, classe_.Name()), params);
     return desmontaObjCds(classe_, *cds);
 }
 
@@ -708,7 +753,8 @@ std::unique_ptr<rtti::TObject> TGenericDaoBase::CreateInstance(const rtti::TRtti
     return o;
 }
 
-std::unique_ptr<rtti::TObject> TGenericDaoBase::desmontaObj(const rtti::TRttiClass& classe, const db::Result& pQry) {
+std::unique_ptr<rtti::TObject> TGenericDaoBase::desmontaObj(const rtti::TRttiClass& classe,
+                                                            const db::Result& pQry) {
     std::unique_ptr<rtti::TObject> o = CreateInstance(classe);
     CopiarLinha(pQry, *o, true, ColunasLidas(classe, pQry));
     return o;
@@ -721,7 +767,8 @@ std::unique_ptr<rtti::TObject> TGenericDaoBase::desmontaObjCds(const rtti::TRtti
     for (const TColuna& c : Colunas(classe)) {
         // A column written as an aliased expression is read by its alias.
         std::string nome = c.nome;
-        if (auto p = nome.find(") as "); p != std::string::npos && p > 0) nome = text::Trim(nome.substr(p + 5));
+        if (auto p = nome.find(") as "); p != std::string::npos && p > 0)
+            nome = text::Trim(nome.substr(p + 5));
         const TField* f = pQry.FindField(nome);
         if (!f) continue;
         Variant v;
@@ -748,7 +795,9 @@ std::string TGenericDaoBase::GetNameFieldAtributo(const std::string& psAtributo)
     return f ? f->Name() : std::string();
 }
 
-std::string TGenericDaoBase::StringJson() const { return UtilsXE::ObjetoToJson(*CreateInstance(classe_), false); }
+std::string TGenericDaoBase::StringJson() const {
+    return UtilsXE::ObjetoToJson(*CreateInstance(classe_), false);
+}
 
 std::string TGenericDaoBase::getCampoJsonString(const std::string& psJson, const std::string& psCampo,
                                                 const std::string& psProperty) {
@@ -757,7 +806,9 @@ std::string TGenericDaoBase::getCampoJsonString(const std::string& psJson, const
 
 // ---- transactions ----------------------------------------------------------------------------------------
 
-TTransacao::TTransacao(db::Connection& conexao) : conexao_(conexao) { UtilsDB::beginTransacao(conexao_); }
+TTransacao::TTransacao(db::Connection& conexao) : conexao_(conexao) {
+    UtilsDB::beginTransacao(conexao_);
+}
 
 TTransacao::~TTransacao() {
     if (!aberta_) return;

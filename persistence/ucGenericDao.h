@@ -57,7 +57,8 @@ public:
     bool excluir(rtti::TObject& Obj);
     // The insert statement (draws the next key and writes it into Obj). psListaCamposDesconsiderar has no
     // effect here.
-    TComandoSql getSqlInsert(rtti::TObject& Obj, bool pValorZeroComoNull, const std::string& psListaCamposDesconsiderar);
+    TComandoSql getSqlInsert(rtti::TObject& Obj, bool pValorZeroComoNull,
+                             const std::string& psListaCamposDesconsiderar);
     // The next key as text from the key query; empty when the class has none or it answers nothing.
     std::string GetKeyGenerateValue();
     // First column of the first row of a plain SQL query, as text.
@@ -73,8 +74,8 @@ public:
     bool IncluirDados(rtti::TObject& Obj, bool pbGerarChave, const std::string& psNomeTabela,
                       bool pValorZeroComoNull, const std::string& psListaCamposDesconsiderar);
     // Update of the columns that the list names (all when empty) on pConnection; logged twice.
-    bool AlterarDados(rtti::TObject& Obj, const std::string& psListaCamposAterar, const std::string& psNomeTabela,
-                      bool pValorZeroComoNull, db::Connection& pConnection);
+    bool AlterarDados(rtti::TObject& Obj, const std::string& psListaCamposAterar,
+                      const std::string& psNomeTabela, bool pValorZeroComoNull, db::Connection& pConnection);
     // Delete from psNomeTabela (the mapped table when empty), refused without key. Runs on conexao, unlogged.
     bool ExcluirDados(rtti::TObject& Obj, const std::string& psNomeTabela);
     // The next key through a dataset of the key query.
@@ -96,8 +97,10 @@ public:
     // Read by key that locks the row until the transaction ends (SELECT ... FOR UPDATE), for a change that
     // must see the row as it stands, such as settling a deposit once. Refused outside a transaction.
     std::unique_ptr<rtti::TObject> ReadBloqueado(const Variant& pValue);
-    std::unique_ptr<rtti::TObject> ReadObject(const std::string& pQry, bool pConverteClasse, const db::Params& params = {});
-    std::vector<std::unique_ptr<rtti::TObject>> readList(const std::string& pConsulta, const db::Params& params = {});
+    std::unique_ptr<rtti::TObject> ReadObject(const std::string& pQry, bool pConverteClasse,
+                                              const db::Params& params = {});
+    std::vector<std::unique_ptr<rtti::TObject>> readList(const std::string& pConsulta,
+                                                         const db::Params& params = {});
     // The current row of pSql's result copied into vObj.
     void atualizaObj(const std::string& pSql, rtti::TObject& vObj, const db::Params& params = {});
     // Class-SQL translated (and logged with pLog), opened; the result belongs to the caller.
@@ -105,23 +108,25 @@ public:
     db::Result executaNativa(const std::string& pQry, const db::Params& params = {});
     Variant getConteudoCampo(const std::string& pQry, const db::Params& params = {});
     // Translated (restricted form) unless pbSqlDireto, and opened into the caller's qry or a new result.
-    bool ConsultarSqlFdQuery(db::Result& qry, const std::string& pQry, bool pbConsiderarNomeObjeto, bool pbSqlDireto,
-                             const db::Params& params = {});
+    bool ConsultarSqlFdQuery(db::Result& qry, const std::string& pQry, bool pbConsiderarNomeObjeto,
+                             bool pbSqlDireto, const db::Params& params = {});
     db::Result ConsultarSqlFdQuery(const std::string& pQry, bool pbConsiderarNomeObjeto, bool pbSqlDireto,
                                    const db::Params& params = {});
 
     // ---- datasets and JSON ----
     // The query's rows in pCds (or in a new dataset), returned; "sqlExecutar" runs a statement that may
     // return rows, anything else opens a query.
-    std::unique_ptr<TClientDataSet> CdsSql(const std::string& pQry, TClientDataSet* pCds, const std::string& ptcFuncao,
-                                           const db::Params& params = {});
+    std::unique_ptr<TClientDataSet> CdsSql(const std::string& pQry, TClientDataSet* pCds,
+                                           const std::string& ptcFuncao, const db::Params& params = {});
     std::unique_ptr<TClientDataSet> CriaCdsSql(const std::string& pQry, const db::Params& params = {});
-    Variant ConsultarSql(TClientDataSet& cds, const std::string& pQry, bool pbConsiderarNomeObjeto, bool pbSqlDireto,
-                         const db::Params& params = {});
+    Variant ConsultarSql(TClientDataSet& cds, const std::string& pQry, bool pbConsiderarNomeObjeto,
+                         bool pbSqlDireto, const db::Params& params = {});
     Variant ConsultarSql(const std::string& pQry, bool pbConsiderarNomeObjeto, bool pbSqlDireto,
                          const db::Params& params = {});
-    Variant ConsultarSqlComExecute(const std::string& pQry, bool pbConsiderarNomeObjeto, const db::Params& params = {});
-    Variant ConsultarSqlJson(const std::string& pQry, bool pbConsiderarNomeObjeto, const db::Params& params = {});
+    Variant ConsultarSqlComExecute(const std::string& pQry, bool pbConsiderarNomeObjeto,
+                                   const db::Params& params = {});
+    Variant ConsultarSqlJson(const std::string& pQry, bool pbConsiderarNomeObjeto,
+                             const db::Params& params = {});
     Variant ReadCdsXml(const Variant& pValue);
     std::unique_ptr<rtti::TObject> ReadDados(const Variant& pValue, const std::string& psNomeTabela,
                                              const std::string& psNomeCampo);
@@ -129,7 +134,8 @@ public:
     // ---- rows into records and helpers ----
     static std::unique_ptr<rtti::TObject> CreateInstance(const rtti::TRttiClass& classe);
     static std::unique_ptr<rtti::TObject> desmontaObj(const rtti::TRttiClass& classe, const db::Result& pQry);
-    static std::unique_ptr<rtti::TObject> desmontaObjCds(const rtti::TRttiClass& classe, const TClientDataSet& pQry);
+    static std::unique_ptr<rtti::TObject> desmontaObjCds(const rtti::TRttiClass& classe,
+                                                         const TClientDataSet& pQry);
     // The select list of the mapped columns ("table.column as property, ...").
     std::string ListarFieldsTabela(bool pbSomenteCampos, bool pbSemAliasDosCampos) const;
     // The first column of the property named psAtributo; empty when it has none.
@@ -140,7 +146,8 @@ public:
                                           const std::string& psProperty);
 
 private:
-    std::unique_ptr<rtti::TObject> LerPor(const std::string& coluna, const Variant& pValue, const char* sufixo);
+    std::unique_ptr<rtti::TObject> LerPor(const std::string& coluna, const Variant& pValue,
+                                          const char* sufixo);
     std::string TabelaInformada(const std::string& psNomeTabela);
     bool ExecutarAlteracao(const char* operacao, const TComandoSql& comando, bool completo);
 
@@ -153,8 +160,12 @@ public:
     TGenericDAO(db::Connection& pConexao, bool pValorZeroComoNull)
         : TGenericDaoBase(T::ClassInfo(), pConexao, pValorZeroComoNull) {}
 
-    bool incluir(T& Obj, bool pValorZeroComoNull) { return TGenericDaoBase::incluir(Obj, pValorZeroComoNull); }
-    bool alterar(T& Obj, bool pValorZeroComoNull) { return TGenericDaoBase::alterar(Obj, pValorZeroComoNull); }
+    bool incluir(T& Obj, bool pValorZeroComoNull) {
+        return TGenericDaoBase::incluir(Obj, pValorZeroComoNull);
+    }
+    bool alterar(T& Obj, bool pValorZeroComoNull) {
+        return TGenericDaoBase::alterar(Obj, pValorZeroComoNull);
+    }
     bool excluir(T& Obj) { return TGenericDaoBase::excluir(Obj); }
     TComandoSql getSqlInsert(T& Obj, bool pValorZeroComoNull, const std::string& psListaCamposDesconsiderar) {
         return TGenericDaoBase::getSqlInsert(Obj, pValorZeroComoNull, psListaCamposDesconsiderar);
@@ -166,28 +177,40 @@ public:
     }
     bool AlterarDados(T& Obj, const std::string& psListaCamposAterar, const std::string& psNomeTabela,
                       bool pValorZeroComoNull, db::Connection& pConnection) {
-        return TGenericDaoBase::AlterarDados(Obj, psListaCamposAterar, psNomeTabela, pValorZeroComoNull, pConnection);
+        return TGenericDaoBase::AlterarDados(Obj, psListaCamposAterar, psNomeTabela, pValorZeroComoNull,
+                                             pConnection);
     }
-    bool ExcluirDados(T& Obj, const std::string& psNomeTabela) { return TGenericDaoBase::ExcluirDados(Obj, psNomeTabela); }
+    bool ExcluirDados(T& Obj, const std::string& psNomeTabela) {
+        return TGenericDaoBase::ExcluirDados(Obj, psNomeTabela);
+    }
 
     std::unique_ptr<T> Read(const Variant& pValue) { return Typed(TGenericDaoBase::Read(pValue)); }
-    std::unique_ptr<T> ReadReference(const Variant& pValue) { return Typed(TGenericDaoBase::ReadReference(pValue)); }
-    std::unique_ptr<T> ReadBloqueado(const Variant& pValue) { return Typed(TGenericDaoBase::ReadBloqueado(pValue)); }
-    std::unique_ptr<T> ReadObject(const std::string& pQry, bool pConverteClasse, const db::Params& params = {}) {
+    std::unique_ptr<T> ReadReference(const Variant& pValue) {
+        return Typed(TGenericDaoBase::ReadReference(pValue));
+    }
+    std::unique_ptr<T> ReadBloqueado(const Variant& pValue) {
+        return Typed(TGenericDaoBase::ReadBloqueado(pValue));
+    }
+    std::unique_ptr<T> ReadObject(const std::string& pQry, bool pConverteClasse,
+                                  const db::Params& params = {}) {
         return Typed(TGenericDaoBase::ReadObject(pQry, pConverteClasse, params));
     }
     TObjectList<T> readList(const std::string& pConsulta, const db::Params& params = {}) {
         TObjectList<T> lista;
-        for (auto& o : TGenericDaoBase::readList(pConsulta, params)) lista.push_back(Typed(std::move(o)));
+        for (auto& o : TGenericDaoBase::readList(pConsulta, params))
+            lista.push_back(Typed(std::move(o)));
         return lista;
     }
     void atualizaObj(const std::string& pSql, T& vObj, const db::Params& params = {}) {
         TGenericDaoBase::atualizaObj(pSql, vObj, params);
     }
-    std::unique_ptr<T> ReadDados(const Variant& pValue, const std::string& psNomeTabela, const std::string& psNomeCampo) {
+    std::unique_ptr<T> ReadDados(const Variant& pValue, const std::string& psNomeTabela,
+                                 const std::string& psNomeCampo) {
         return Typed(TGenericDaoBase::ReadDados(pValue, psNomeTabela, psNomeCampo));
     }
-    static std::unique_ptr<T> CreateInstance() { return Typed(TGenericDaoBase::CreateInstance(T::ClassInfo())); }
+    static std::unique_ptr<T> CreateInstance() {
+        return Typed(TGenericDaoBase::CreateInstance(T::ClassInfo()));
+    }
     static std::unique_ptr<T> desmontaObj(const db::Result& pQry) {
         return Typed(TGenericDaoBase::desmontaObj(T::ClassInfo(), pQry));
     }

@@ -33,9 +33,13 @@ Referencia Separar(const std::string& palavra) {
     return r;
 }
 
-bool ComecaCom(const std::string& s, const char* prefixo) { return s.rfind(prefixo, 0) == 0; }
+bool ComecaCom(const std::string& s, const char* prefixo) {
+    return s.rfind(prefixo, 0) == 0;
+}
 
-bool ReferenciaClasse(const std::string& palavraAparada) { return ComecaCom(palavraAparada, "T"); }
+bool ReferenciaClasse(const std::string& palavraAparada) {
+    return ComecaCom(palavraAparada, "T");
+}
 
 // Calls f with every word of the text, each ending with the blank that closes it; one blank is appended
 // first so that the last word is closed like the others.
@@ -103,7 +107,8 @@ std::string UtilsSQL::ConverteClasseToSQL(const std::string& pSqlClasse, const s
     const bool semFrom = text::UpperCase(aparado).find("FROM") == std::string::npos;
     return ParaCadaPalavra(pSqlClasse, [&](const std::string& palavra) {
         const std::string aparada = text::Trim(palavra);
-        if (ReferenciaClasse(aparada) && (psNomeObjeto.empty() || aparada.find(psNomeObjeto) != std::string::npos))
+        if (ReferenciaClasse(aparada) &&
+            (psNomeObjeto.empty() || aparada.find(psNomeObjeto) != std::string::npos))
             return BuscaCampoBD(palavra, semFrom);
         return palavra;
     });

@@ -13,7 +13,9 @@ namespace rtti {
 
 namespace {
 
-[[noreturn]] void InvalidCast() { throw EInvalidCast("Invalid class typecast"); }
+[[noreturn]] void InvalidCast() {
+    throw EInvalidCast("Invalid class typecast");
+}
 
 std::map<std::string, const TRttiClass*, std::less<>>& Registry() {
     static std::map<std::string, const TRttiClass*, std::less<>> r;
@@ -65,11 +67,16 @@ void CastTo(const Variant& v, int64_t& out) {
 
 void CastTo(const Variant& v, double& out) {
     switch (v.Type()) {
-    case TVarType::Empty: out = 0; return;
+    case TVarType::Empty:
+        out = 0;
+        return;
     case TVarType::Integer:
     case TVarType::Double:
-    case TVarType::DateTime: out = v.AsDouble(); return;
-    default: InvalidCast();
+    case TVarType::DateTime:
+        out = v.AsDouble();
+        return;
+    default:
+        InvalidCast();
     }
 }
 
@@ -97,7 +104,9 @@ void CastTo(const Variant& v, TDateTime& out) {
     out = TDateTime(d);
 }
 
-void CastTo(const Variant& v, Variant& out) { out = v; }
+void CastTo(const Variant& v, Variant& out) {
+    out = v;
+}
 
 int64_t CastOrdinal(const Variant& v) {
     if (v.IsEmpty()) return 0;
@@ -130,10 +139,13 @@ TRttiClass::TRttiClass(std::string name, std::string unit, const TRttiClass* par
     for (auto& p : decl.Properties)
         own_.emplace_back(std::move(p.Name), std::move(p.TypeName), p.Kind, p.Get, p.Set, p.IsAssigned,
                           std::move(p.Attributes), this);
-    for (const auto& p : own_) all_.push_back(&p);
+    for (const auto& p : own_)
+        all_.push_back(&p);
     if (parent_)
-        for (const TRttiProperty* p : parent_->Properties()) all_.push_back(p);
-    for (const TRttiProperty* p : all_) byName_.emplace(text::LowerCase(p->Name()), p);
+        for (const TRttiProperty* p : parent_->Properties())
+            all_.push_back(p);
+    for (const TRttiProperty* p : all_)
+        byName_.emplace(text::LowerCase(p->Name()), p);
 }
 
 bool TRttiClass::InheritsFrom(const TRttiClass& other) const {
@@ -154,20 +166,31 @@ const TRttiClass& TObject::ClassInfo() {
     return info;
 }
 
-const TRttiClass& TObject::ClassType() const { return ClassInfo(); }
-const std::string& TObject::ClassName() const { return ClassType().Name(); }
+const TRttiClass& TObject::ClassType() const {
+    return ClassInfo();
+}
+const std::string& TObject::ClassName() const {
+    return ClassType().Name();
+}
 
-std::string TObject::EntityToJson() const { InvalidCast(); }
-std::string TObject::EntityToString() const { InvalidCast(); }
-void TObject::EntityClear() { InvalidCast(); }
-void TObject::EntityLoadJson(const std::string&) { InvalidCast(); }
+std::string TObject::EntityToJson() const {
+    InvalidCast();
+}
+std::string TObject::EntityToString() const {
+    InvalidCast();
+}
+void TObject::EntityClear() {
+    InvalidCast();
+}
+void TObject::EntityLoadJson(const std::string&) {
+    InvalidCast();
+}
 
 // ---- registry --------------------------------------------------------------------------------------------
 
 void RegisterClass(const TRttiClass& c) {
     auto [it, added] = Registry().emplace(c.QualifiedName(), &c);
-    if (!added && it->second != &c)
-        throw Exception("Duplicate class name registered: " + c.QualifiedName());
+    if (!added && it->second != &c) throw Exception("Duplicate class name registered: " + c.QualifiedName());
 }
 
 const TRttiClass* FindClass(std::string_view qualifiedName) {

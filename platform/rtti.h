@@ -90,8 +90,8 @@ class TRttiClass {
 public:
     using Factory = std::unique_ptr<TObject> (*)();
 
-    const std::string& Name() const { return name_; }         // "TCaixa"
-    const std::string& UnitName() const { return unit_; }     // "ucCaixa"
+    const std::string& Name() const { return name_; }               // "TCaixa"
+    const std::string& UnitName() const { return unit_; }           // "ucCaixa"
     const std::string& QualifiedName() const { return qualified_; } // "ucCaixa.TCaixa"
     const TRttiClass* Parent() const { return parent_; }
     bool InheritsFrom(const TRttiClass& other) const;
@@ -109,7 +109,8 @@ public:
     // be created.
     std::unique_ptr<TObject> Create() const { return factory_ ? factory_() : nullptr; }
 
-    TRttiClass(std::string name, std::string unit, const TRttiClass* parent, TClassDecl decl, Factory factory);
+    TRttiClass(std::string name, std::string unit, const TRttiClass* parent, TClassDecl decl,
+               Factory factory);
     TRttiClass(const TRttiClass&) = delete;
     TRttiClass& operator=(const TRttiClass&) = delete;
 
@@ -128,7 +129,7 @@ private:
 // Declares the class-information members of a class: ClassInfo() (the class's own), the virtual
 // ClassType() (the object's dynamic class) and Declare(), the table of attributes and properties that the
 // class's source file defines with TAVERNEL_CLASS_INFO. Leaves the access at public.
-#define TAVERNEL_CLASS(C, Base)                                                                               \
+#define TAVERNEL_CLASS(C, Base)                                                                              \
 public:                                                                                                      \
     using Self = C;                                                                                          \
     using Inherited = Base;                                                                                  \

@@ -39,8 +39,8 @@ struct TClassDecl {
         TAttributes List;
         Attrs() = default;
         template <class... A>
-            requires(sizeof...(A) > 0 && (std::is_base_of_v<TCustomAttribute, std::decay_t<A>> && ...))
-        Attrs(A&&... a) {
+        requires(sizeof...(A) > 0 && (std::is_base_of_v<TCustomAttribute, std::decay_t<A>> && ...))
+            Attrs(A&&... a) {
             (List.push_back(std::make_shared<std::decay_t<A>>(std::forward<A>(a))), ...);
         }
     };
@@ -67,13 +67,27 @@ void CastTo(const Variant& v, Variant& out);
 int64_t CastOrdinal(const Variant& v);
 void CastToNoObject(const Variant& v); // only Empty (no object) can be stored into a reference
 
-inline Variant ToVariant(int32_t v) { return Variant(v); }
-inline Variant ToVariant(int64_t v) { return Variant(static_cast<long long>(v)); }
-inline Variant ToVariant(double v) { return Variant(v); }
-inline Variant ToVariant(bool v) { return Variant(v); }
-inline Variant ToVariant(const std::string& v) { return Variant(v); }
-inline Variant ToVariant(TDateTime v) { return Variant(v); }
-inline Variant ToVariant(const Variant& v) { return v; }
+inline Variant ToVariant(int32_t v) {
+    return Variant(v);
+}
+inline Variant ToVariant(int64_t v) {
+    return Variant(static_cast<long long>(v));
+}
+inline Variant ToVariant(double v) {
+    return Variant(v);
+}
+inline Variant ToVariant(bool v) {
+    return Variant(v);
+}
+inline Variant ToVariant(const std::string& v) {
+    return Variant(v);
+}
+inline Variant ToVariant(TDateTime v) {
+    return Variant(v);
+}
+inline Variant ToVariant(const Variant& v) {
+    return v;
+}
 
 template <class T> struct IsObjectRef : std::false_type {};
 template <class T> struct IsObjectRef<T*> : std::is_base_of<TObject, T> {};
@@ -171,7 +185,9 @@ template <auto S> void CallSetter(TObject& o, const Variant& v) {
     (static_cast<C&>(o).*S)(std::move(value));
 }
 
-inline void Add(TPropertyDecl& d, TypeName t) { d.TypeName = t.Name; }
+inline void Add(TPropertyDecl& d, TypeName t) {
+    d.TypeName = t.Name;
+}
 template <class A> void Add(TPropertyDecl& d, A&& a) {
     static_assert(std::is_base_of_v<TCustomAttribute, std::decay_t<A>>, "a property takes attributes only");
     d.Attributes.push_back(std::make_shared<std::decay_t<A>>(std::forward<A>(a)));
@@ -188,7 +204,9 @@ template <class T, class... A> TPropertyDecl Start(const char* name, A&&... a) {
 const TRttiClass& MakeClass(const char* name, const char* unit, const TRttiClass* parent, TClassDecl decl,
                             TRttiClass::Factory factory);
 
-template <class C> std::unique_ptr<TObject> New() { return std::make_unique<C>(); }
+template <class C> std::unique_ptr<TObject> New() {
+    return std::make_unique<C>();
+}
 
 } // namespace detail
 
@@ -239,7 +257,9 @@ template <class C> const TRttiClass& BuildClass(const char* name, const char* un
         static const ::rtti::TRttiClass& info = ::rtti::BuildClass<C>(#C, Unit);                             \
         return info;                                                                                         \
     }                                                                                                        \
-    const ::rtti::TRttiClass& C::ClassType() const { return ClassInfo(); }                                   \
+    const ::rtti::TRttiClass& C::ClassType() const {                                                         \
+        return ClassInfo();                                                                                  \
+    }                                                                                                        \
     ::rtti::TClassDecl C::Declare()
 
 // Table entries; Self is the class being declared.

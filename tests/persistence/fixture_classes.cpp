@@ -101,7 +101,8 @@ TAVERNEL_CLASS_INFO(TRegistroFilho, "ucRegistroFilho") {
 }
 
 TAVERNEL_CLASS_INFO(TTurnoTeste, "ucTurnoTeste") {
-    return {{TableName("pst_turno"), KeyField("tur_ds_turno"), KeyField("tur_dt_movimento"), KeyField("tur_ds_pdv")},
+    return {{TableName("pst_turno"), KeyField("tur_ds_turno"), KeyField("tur_dt_movimento"),
+             KeyField("tur_ds_pdv")},
             {
                 PROP(tur_dt_movimento, FieldName("tur_dt_movimento")),
                 PROP(tur_ds_pdv, FieldName("tur_ds_pdv")),
@@ -153,9 +154,8 @@ void RegistrarClasses() {
     for (const rtti::TRttiClass* c :
          {&TPdv::ClassInfo(), &TCaixa::ClassInfo(), &TFuncionario::ClassInfo(), &TConta::ClassInfo(),
           &TEmpresa::ClassInfo(), &TsaqueCofre::ClassInfo(), &TDepositoCofre::ClassInfo(),
-          &TRegistroTeste::ClassInfo(),
-          &TRegistroFilho::ClassInfo(), &TTurnoTeste::ClassInfo(), &TConfigTeste::ClassInfo(),
-          &TVarianteTeste::ClassInfo(), &TConfigPacoteTeste::ClassInfo(),
+          &TRegistroTeste::ClassInfo(), &TRegistroFilho::ClassInfo(), &TTurnoTeste::ClassInfo(),
+          &TConfigTeste::ClassInfo(), &TVarianteTeste::ClassInfo(), &TConfigPacoteTeste::ClassInfo(),
           &TReferenciaTeste::ClassInfo()})
         rtti::RegisterClass(*c);
 }

@@ -72,20 +72,20 @@ class TRegistroTeste : public TGenericEntity {
     TAVERNEL_CLASS(TRegistroTeste, TGenericEntity)
     int32_t reg_cd_registro = 0;
     int64_t reg_cd_grande = 0;
-    double reg_vl_valor = 0;      // Truncar(2) before its FieldName
-    double reg_vl_duplo = 0;      // "Double"
+    double reg_vl_valor = 0; // Truncar(2) before its FieldName
+    double reg_vl_duplo = 0; // "Double"
     TDateTime reg_ts_momento;
     TDate reg_dt_dia;
     TTime reg_hr_hora;
     bool reg_bl_ativo = false;
     std::string reg_ds_nome;
-    int32_t reg_cd_pai = 0;       // ForeingKey before its FieldName
-    int32_t reg_cd_tarde = 0;     // ForeingKey after its FieldName: no effect
-    std::string reg_ds_criador;   // ReadOnly
-    std::string reg_ds_copia;     // two FieldName attributes
-    std::string reg_ds_senha;     // Sigiloso
-    int32_t reg_nr_derivado = 0;  // set through a setter that derives reg_ds_derivado
-    std::string reg_ds_derivado;  // unmapped
+    int32_t reg_cd_pai = 0;                        // ForeingKey before its FieldName
+    int32_t reg_cd_tarde = 0;                      // ForeingKey after its FieldName: no effect
+    std::string reg_ds_criador;                    // ReadOnly
+    std::string reg_ds_copia;                      // two FieldName attributes
+    std::string reg_ds_senha;                      // Sigiloso
+    int32_t reg_nr_derivado = 0;                   // set through a setter that derives reg_ds_derivado
+    std::string reg_ds_derivado;                   // unmapped
     TSituacao reg_en_situacao = TSituacao::Aberto; // unmapped enumeration
 
     void SetDerivado(int32_t v) {

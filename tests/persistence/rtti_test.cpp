@@ -12,7 +12,8 @@ namespace {
 
 std::vector<std::string> Nomes(const rtti::TRttiClass& c) {
     std::vector<std::string> r;
-    for (const rtti::TRttiProperty* p : c.Properties()) r.push_back(p->Name());
+    for (const rtti::TRttiProperty* p : c.Properties())
+        r.push_back(p->Name());
     return r;
 }
 
@@ -109,10 +110,10 @@ TEST(Rtti, SettersRefuseValuesOfAnotherKind) {
         Variant valor;
     };
     const Caso casos[] = {
-        {"reg_ds_nome", Variant(12)},         {"reg_cd_registro", Variant("12")},
-        {"reg_cd_registro", Variant(12.5)},   {"reg_bl_ativo", Variant(1)},
-        {"reg_vl_valor", Variant("1,5")},     {"reg_cd_registro", Variant(5000000000LL)},
-        {"reg_ts_momento", Variant(true)},    {"reg_ds_nome", Variant::Null()},
+        {"reg_ds_nome", Variant(12)},       {"reg_cd_registro", Variant("12")},
+        {"reg_cd_registro", Variant(12.5)}, {"reg_bl_ativo", Variant(1)},
+        {"reg_vl_valor", Variant("1,5")},   {"reg_cd_registro", Variant(5000000000LL)},
+        {"reg_ts_momento", Variant(true)},  {"reg_ds_nome", Variant::Null()},
     };
     for (const Caso& k : casos) {
         try {

@@ -51,7 +51,8 @@ TEST_F(EntityTest, CreateFromEmptyTextOrInvalidPackets) {
     }
     EXPECT_THROW(TGenericEntity::create<TConfigPacoteTeste>("[1]"), EInvalidCast);
     // By class reference, as the settings readers do.
-    auto porClasse = TGenericEntity::create(TConfigPacoteTeste::ClassInfo(), R"({"CAM":["COFRE_MODELO"],"DAD":["X"]})");
+    auto porClasse =
+        TGenericEntity::create(TConfigPacoteTeste::ClassInfo(), R"({"CAM":["COFRE_MODELO"],"DAD":["X"]})");
     EXPECT_EQ(static_cast<TConfigPacoteTeste&>(*porClasse).COFRE_MODELO, "X");
 }
 
@@ -64,7 +65,8 @@ TEST_F(EntityTest, SettingsPacket) {
     EXPECT_EQ(c->Vias, 0); // the setter ran
 
     // An empty value keeps what the creation set; null is the text null; names beyond the values are unused.
-    c = TGenericEntity::create<TConfigPacoteTeste>(R"({"CAM":["COFRE_ATIVO","COFRE_MODELO","QTDE_VIAS"],"DAD":["",null]})");
+    c = TGenericEntity::create<TConfigPacoteTeste>(
+        R"({"CAM":["COFRE_ATIVO","COFRE_MODELO","QTDE_VIAS"],"DAD":["",null]})");
     EXPECT_EQ(c->COFRE_ATIVO, "PADRAO");
     EXPECT_EQ(c->COFRE_MODELO, "null");
     EXPECT_EQ(c->QTDE_VIAS, 0);
@@ -104,7 +106,8 @@ TEST_F(EntityTest, DataPacketForms) {
     EXPECT_EQ(r.reg_cd_registro, 7);
     r.loadJSONString(R"({"RET":0,"OBJ":{"reg_ds_nome":"x","sem_propriedade":1}})");
     EXPECT_EQ(r.reg_ds_nome, "x");
-    EXPECT_EQ(Erro(R"({"OBJ":[{},{}]})", r), "Esse pacote Json precisa ser desmontado em uma lista de TRegistroTeste");
+    EXPECT_EQ(Erro(R"({"OBJ":[{},{}]})", r),
+              "Esse pacote Json precisa ser desmontado em uma lista de TRegistroTeste");
     EXPECT_THROW(r.loadJSONString(R"({"OBJ":"abc"})"), EInvalidCast);
     EXPECT_THROW(r.loadJSONString(R"({"OBJ":[1]})"), EInvalidCast);
     // A packet that has both: the settings first, then its OBJ.
@@ -116,8 +119,9 @@ TEST_F(EntityTest, DataPacketForms) {
 
 TEST_F(EntityTest, PlainObjectAndValueRules) {
     TRegistroTeste r;
-    r.loadJSONString(R"({"reg_vl_valor":"abc","reg_bl_ativo":"true","reg_ts_momento":"25/12/2024 10:30:00",)"
-                     R"("reg_dt_dia":"0","reg_hr_hora":"08:15:00","reg_cd_grande":"9000000000","reg_nr_derivado":3})");
+    r.loadJSONString(
+        R"({"reg_vl_valor":"abc","reg_bl_ativo":"true","reg_ts_momento":"25/12/2024 10:30:00",)"
+        R"("reg_dt_dia":"0","reg_hr_hora":"08:15:00","reg_cd_grande":"9000000000","reg_nr_derivado":3})");
     EXPECT_EQ(r.reg_vl_valor, 0);
     EXPECT_FALSE(r.reg_bl_ativo);
     EXPECT_EQ(r.reg_ts_momento, EncodeDateTime(2024, 12, 25, 10, 30, 0));
@@ -242,8 +246,9 @@ TEST_F(EntityTest, DatasetXml) {
         TGenericEntity::create<TRegistroTeste>(cds.XMLData());
         ADD_FAILURE();
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "Erro ao carregar XMLData. Não foi possivel carregar o objeto TRegistroTeste Erro ao "
-                               "preencher atributo \"REG_TS_MOMENTO\".\rValor: amanha");
+        EXPECT_EQ(e.Message(),
+                  "Erro ao carregar XMLData. Não foi possivel carregar o objeto TRegistroTeste Erro ao "
+                  "preencher atributo \"REG_TS_MOMENTO\".\rValor: amanha");
     }
     TRegistroTeste nada;
     nada.loadXMLData(Variant("<xml/>")); // not dataset XML: nothing

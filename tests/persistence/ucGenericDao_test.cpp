@@ -6,12 +6,11 @@
 #include "platform/dataset.h"
 #include "platform/exceptions.h"
 #include "platform/paths.h"
-#include "tests/persistence/fixture_classes.h"
 #include "tests/foundation/updater_test_support.h"
+#include "tests/persistence/fixture_classes.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
-
 
 using namespace fixture;
 
@@ -70,20 +69,24 @@ TEST_F(DaoTest, DepositInsertUpdateDeleteWithTheirLogLines) {
     d.dec_cd_deposito_cofre = 999; // a class with a key query always gets a fresh key
     ASSERT_TRUE(dao.incluir(d, false));
     EXPECT_EQ(d.dec_cd_deposito_cofre, 57);
-    EXPECT_EQ(Ultima(), "SQL-INSERT: INSERT INTO deposito_cofre ( dec_cd_deposito_cofre,dec_vl_deposito,dec_ts_deposito,"
-                        "dec_ds_ref_deposito,dec_ds_ref_funcionario,dec_ds_terminal,dec_ds_num_envelope,dec_ds_tipo,"
-                        "dec_cd_sangria ) VALUES ( 57,150.5,'13/06/2025 14:05:09','A1','12','001',null,'D', null ) ");
-    EXPECT_EQ(Valor("SELECT dec_cd_sangria IS NULL AND dec_ds_num_envelope IS NULL FROM deposito_cofre"), "t");
+    EXPECT_EQ(
+        Ultima(),
+        "SQL-INSERT: INSERT INTO deposito_cofre ( dec_cd_deposito_cofre,dec_vl_deposito,dec_ts_deposito,"
+        "dec_ds_ref_deposito,dec_ds_ref_funcionario,dec_ds_terminal,dec_ds_num_envelope,dec_ds_tipo,"
+        "dec_cd_sangria ) VALUES ( 57,150.5,'13/06/2025 14:05:09','A1','12','001',null,'D', null ) ");
+    EXPECT_EQ(Valor("SELECT dec_cd_sangria IS NULL AND dec_ds_num_envelope IS NULL FROM deposito_cofre"),
+              "t");
     EXPECT_EQ(Valor("SELECT dec_ts_deposito FROM deposito_cofre"), "2025-06-13 14:05:09");
 
     ASSERT_TRUE(dao.alterar(d, false)); // still 0: null again
     EXPECT_EQ(Valor("SELECT dec_cd_sangria IS NULL FROM deposito_cofre"), "t");
     d.dec_cd_sangria = 12;
     ASSERT_TRUE(dao.alterar(d, false));
-    EXPECT_EQ(Ultima(), "SQL-UPDATE: UPDATE deposito_cofre SET  dec_vl_deposito = 150.5,dec_ts_deposito = "
-                        "'13/06/2025 14:05:09',dec_ds_ref_deposito = 'A1',dec_ds_ref_funcionario = '12',"
-                        "dec_ds_terminal = '001',dec_ds_num_envelope = null,dec_ds_tipo = 'D',dec_cd_sangria = 12 "
-                        "WHERE dec_cd_deposito_cofre = 57");
+    EXPECT_EQ(Ultima(),
+              "SQL-UPDATE: UPDATE deposito_cofre SET  dec_vl_deposito = 150.5,dec_ts_deposito = "
+              "'13/06/2025 14:05:09',dec_ds_ref_deposito = 'A1',dec_ds_ref_funcionario = '12',"
+              "dec_ds_terminal = '001',dec_ds_num_envelope = null,dec_ds_tipo = 'D',dec_cd_sangria = 12 "
+              "WHERE dec_cd_deposito_cofre = 57");
     EXPECT_EQ(Valor("SELECT dec_cd_sangria FROM deposito_cofre"), "12");
 
     ASSERT_TRUE(dao.excluir(d));
@@ -96,12 +99,14 @@ TEST_F(DaoTest, KeyQueryIsLoggedOnlyInDebugMode) {
     TGenericDAO<TDepositoCofre> dao(c, false);
     TDepositoCofre d = Deposito();
     dao.incluir(d, false);
-    for (const std::string& l : Log()) EXPECT_EQ(l.find("SQL-GETKEY"), std::string::npos);
+    for (const std::string& l : Log())
+        EXPECT_EQ(l.find("SQL-GETKEY"), std::string::npos);
     paths::SetCommandLine(std::vector<std::string>{"test_persistence", "DEBUG"});
     dao.incluir(d, false);
     auto log = Log();
     ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(log[log.size() - 2], "SQL-GETKEY: select nextval('deposito_cofre_dec_cd_deposito_cofre_seq' )\n");
+    EXPECT_EQ(log[log.size() - 2],
+              "SQL-GETKEY: select nextval('deposito_cofre_dec_cd_deposito_cofre_seq' )\n");
     EXPECT_EQ(log.back().rfind("SQL-INSERT: INSERT INTO deposito_cofre", 0), 0u);
 }
 
@@ -109,31 +114,35 @@ TEST_F(DaoTest, EveryKindAndAttributeOnInsertAndUpdate) {
     TGenericDAO<TRegistroTeste> dao(c, false);
     TRegistroTeste r;
     r.reg_cd_grande = 9000000000LL;
-    r.reg_vl_valor = 12.349;                 // Truncar(2): cut on insert only
-    r.reg_vl_duplo = 0;                      // a zero floating value is 0, never null
+    r.reg_vl_valor = 12.349; // Truncar(2): cut on insert only
+    r.reg_vl_duplo = 0;      // a zero floating value is 0, never null
     r.reg_ts_momento = EncodeDateTime(2025, 6, 13, 14, 5, 9);
-    r.reg_dt_dia = EncodeDate(2025, 6, 13);  // the zero time stays null
+    r.reg_dt_dia = EncodeDate(2025, 6, 13); // the zero time stays null
     r.reg_bl_ativo = true;
     r.reg_ds_nome = "O'Brien; DROP TABLE pst_pai; --";
-    r.reg_cd_pai = 0;                        // ForeingKey: null
-    r.reg_cd_tarde = 0;                      // ForeingKey after FieldName: 0
+    r.reg_cd_pai = 0;   // ForeingKey: null
+    r.reg_cd_tarde = 0; // ForeingKey after FieldName: 0
     r.reg_ds_criador = "criado";
     r.reg_ds_copia = "duas";
     r.reg_ds_senha = "s3cr3t";
     r.SetDerivado(4);
     ASSERT_TRUE(dao.incluir(r, false));
     EXPECT_EQ(r.reg_cd_registro, 1);
-    EXPECT_EQ(Ultima(),
-              "SQL-INSERT: INSERT INTO pst_registro ( reg_cd_registro,reg_cd_grande,reg_vl_valor,reg_vl_duplo,"
-              "reg_ts_momento,reg_dt_dia,reg_hr_hora,reg_bl_ativo,reg_ds_nome,reg_cd_pai,reg_cd_tarde,reg_ds_criador,"
-              "reg_ds_copia,reg_ds_copia2,reg_ds_senha,reg_nr_derivado ) VALUES ( 1,9000000000,12.34,0,"
-              "'13/06/2025 14:05:09','2025-06-13',null,true,'O''Brien; DROP TABLE pst_pai; --', null,0,'criado',"
-              "'duas','duas','****',4 ) ");
-    EXPECT_EQ(Valor("SELECT concat_ws('|', reg_cd_grande, reg_vl_valor, reg_vl_duplo, reg_ts_momento, reg_dt_dia, "
-                    "coalesce(reg_hr_hora::text, 'null'), reg_bl_ativo, reg_ds_nome, coalesce(reg_cd_pai::text, 'null'), "
-                    "reg_cd_tarde, reg_ds_copia, reg_ds_copia2, reg_ds_senha) FROM pst_registro"),
-              "9000000000|12.340|0|2025-06-13 14:05:09|2025-06-13|null|t|O'Brien; DROP TABLE pst_pai; --|null|0|"
-              "duas|duas|s3cr3t");
+    EXPECT_EQ(
+        Ultima(),
+        "SQL-INSERT: INSERT INTO pst_registro ( reg_cd_registro,reg_cd_grande,reg_vl_valor,reg_vl_duplo,"
+        "reg_ts_momento,reg_dt_dia,reg_hr_hora,reg_bl_ativo,reg_ds_nome,reg_cd_pai,reg_cd_tarde,reg_ds_"
+        "criador,"
+        "reg_ds_copia,reg_ds_copia2,reg_ds_senha,reg_nr_derivado ) VALUES ( 1,9000000000,12.34,0,"
+        "'13/06/2025 14:05:09','2025-06-13',null,true,'O''Brien; DROP TABLE pst_pai; --', null,0,'criado',"
+        "'duas','duas','****',4 ) ");
+    EXPECT_EQ(
+        Valor("SELECT concat_ws('|', reg_cd_grande, reg_vl_valor, reg_vl_duplo, reg_ts_momento, reg_dt_dia, "
+              "coalesce(reg_hr_hora::text, 'null'), reg_bl_ativo, reg_ds_nome, coalesce(reg_cd_pai::text, "
+              "'null'), "
+              "reg_cd_tarde, reg_ds_copia, reg_ds_copia2, reg_ds_senha) FROM pst_registro"),
+        "9000000000|12.340|0|2025-06-13 14:05:09|2025-06-13|null|t|O'Brien; DROP TABLE pst_pai; --|null|0|"
+        "duas|duas|s3cr3t");
     EXPECT_EQ(Valor("SELECT count(*) FROM pst_pai"), "2");
 
     r.reg_vl_valor = 12.349;
@@ -153,9 +162,10 @@ TEST_F(DaoTest, EveryKindAndAttributeOnInsertAndUpdate) {
     r.reg_nr_derivado = 0;
     dao.SetValorZeradoComoNull(true);
     ASSERT_TRUE(dao.alterar(r, false));
-    EXPECT_EQ(Valor("SELECT concat_ws('|', coalesce(reg_cd_tarde::text, 'null'), coalesce(reg_nr_derivado::text, "
-                    "'null'), reg_vl_duplo) FROM pst_registro"),
-              "null|null|0");
+    EXPECT_EQ(
+        Valor("SELECT concat_ws('|', coalesce(reg_cd_tarde::text, 'null'), coalesce(reg_nr_derivado::text, "
+              "'null'), reg_vl_duplo) FROM pst_registro"),
+        "null|null|0");
 }
 
 TEST_F(DaoTest, UpdateOrDeleteWithoutKeyChangesNothing) {
@@ -163,11 +173,13 @@ TEST_F(DaoTest, UpdateOrDeleteWithoutKeyChangesNothing) {
     TConfigTeste cfg;
     cfg.cfg_ds_nome = "X";
     EXPECT_FALSE(semChave.alterar(cfg, false));
-    EXPECT_EQ(Ultima(), "ERRO->SQL-UPDATE recusado: a chave do registro esta vazia, nenhuma linha foi alterada - "
-                        "UPDATE pst_config SET  cfg_ds_nome = 'X',cfg_ds_valor = null ");
+    EXPECT_EQ(Ultima(),
+              "ERRO->SQL-UPDATE recusado: a chave do registro esta vazia, nenhuma linha foi alterada - "
+              "UPDATE pst_config SET  cfg_ds_nome = 'X',cfg_ds_valor = null ");
     EXPECT_FALSE(semChave.excluir(cfg));
-    EXPECT_EQ(Valor("SELECT string_agg(cfg_ds_nome || cfg_ds_valor, ',' ORDER BY cfg_ds_nome) FROM pst_config"),
-              "A1,B2");
+    EXPECT_EQ(
+        Valor("SELECT string_agg(cfg_ds_nome || cfg_ds_valor, ',' ORDER BY cfg_ds_nome) FROM pst_config"),
+        "A1,B2");
 
     // A composite key with an empty text part: refused too; the other parts in property order.
     TGenericDAO<TTurnoTeste> turnos(c, false);
@@ -177,9 +189,10 @@ TEST_F(DaoTest, UpdateOrDeleteWithoutKeyChangesNothing) {
     turno.tur_ds_funcionario = "X";
     EXPECT_FALSE(turnos.alterar(turno, false));
     EXPECT_FALSE(turnos.excluir(turno));
-    EXPECT_EQ(Ultima(), "ERRO->SQL-DELETE recusado: a chave do registro esta vazia, nenhuma linha foi alterada - "
-                        "DELETE  FROM pst_turno WHERE tur_dt_movimento = '2025-06-12' AND tur_ds_pdv = null AND "
-                        "tur_ds_turno = '1'");
+    EXPECT_EQ(Ultima(),
+              "ERRO->SQL-DELETE recusado: a chave do registro esta vazia, nenhuma linha foi alterada - "
+              "DELETE  FROM pst_turno WHERE tur_dt_movimento = '2025-06-12' AND tur_ds_pdv = null AND "
+              "tur_ds_turno = '1'");
     EXPECT_EQ(Valor("SELECT count(*) FROM pst_turno WHERE tur_ds_funcionario = 'X'"), "0");
     turno.tur_ds_pdv = "001";
     ASSERT_TRUE(turnos.alterar(turno, false));
@@ -210,7 +223,8 @@ TEST_F(DaoTest, AKindStatementsCannotWriteStopsBeforeAnythingRuns) {
 }
 
 TEST_F(DaoTest, ReadsByKeyAndReference) {
-    t.Exec("INSERT INTO pdv (idq, pdv, codpdv, tipo) VALUES (1, 'PISTA 01', '002', 'P'), (2, 'LOJA', '001 ', 'M')");
+    t.Exec("INSERT INTO pdv (idq, pdv, codpdv, tipo) VALUES (1, 'PISTA 01', '002', 'P'), (2, 'LOJA', '001 ', "
+           "'M')");
     TGenericDAO<TPdv> dao(c, false);
     auto p = dao.Read(2);
     EXPECT_EQ(p->pdv_cd_pdv, 2);
@@ -253,7 +267,8 @@ TEST_F(DaoTest, ListsAndSingleRecordsFromQueries) {
 
     TTurnoTeste existente;
     existente.tur_ds_funcionario = "antes";
-    dao.atualizaObj("select tur_ds_pdv from TTurnoTeste where TTurnoTeste.tur_ds_funcionario = '0007'", existente);
+    dao.atualizaObj("select tur_ds_pdv from TTurnoTeste where TTurnoTeste.tur_ds_funcionario = '0007'",
+                    existente);
     EXPECT_EQ(existente.tur_ds_pdv, "001");
     EXPECT_EQ(existente.tur_ds_funcionario, "antes");
 
@@ -267,10 +282,11 @@ TEST_F(DaoTest, ListsAndSingleRecordsFromQueries) {
 TEST_F(DaoTest, RowConversionsByFieldType) {
     TGenericDAO<TRegistroTeste> dao(c, false);
     // A number into a text property: logged, then stored as text. 64-bit integers are not loaded.
-    auto r = dao.ReadObject("select 12 as reg_ds_nome, 9000000000::bigint as reg_cd_grande, "
-                            "'  lado  '::varchar as reg_ds_copia, 2.5::numeric as reg_vl_valor, true as reg_bl_ativo, "
-                            "'2025-06-13 10:00'::timestamp as reg_ts_momento",
-                            false);
+    auto r = dao.ReadObject(
+        "select 12 as reg_ds_nome, 9000000000::bigint as reg_cd_grande, "
+        "'  lado  '::varchar as reg_ds_copia, 2.5::numeric as reg_vl_valor, true as reg_bl_ativo, "
+        "'2025-06-13 10:00'::timestamp as reg_ts_momento",
+        false);
     EXPECT_EQ(r->reg_ds_nome, "12");
     EXPECT_EQ(r->reg_cd_grande, 0);
     EXPECT_EQ(r->reg_ds_copia, "lado");
@@ -288,22 +304,28 @@ TEST_F(DaoTest, RowConversionsByFieldType) {
 
 TEST_F(DaoTest, TheStatementsAsText) {
     TGenericDAO<TDepositoCofre> dao(c, false);
-    EXPECT_EQ(dao.ListarFieldsTabela(false, false),
-              "SELECT deposito_cofre.dec_cd_deposito_cofre as dec_cd_deposito_cofre, deposito_cofre.dec_vl_deposito as "
-              "dec_vl_deposito, deposito_cofre.dec_ts_deposito as dec_ts_deposito, deposito_cofre.dec_ds_ref_deposito "
-              "as dec_ds_ref_deposito, deposito_cofre.dec_ds_ref_funcionario as dec_ds_ref_funcionario, "
-              "deposito_cofre.dec_ds_terminal as dec_ds_terminal, deposito_cofre.dec_ds_num_envelope as "
-              "dec_ds_num_envelope, deposito_cofre.dec_ds_tipo as dec_ds_tipo, deposito_cofre.dec_cd_sangria as "
-              "dec_cd_sangria  FROM deposito_cofre");
+    EXPECT_EQ(
+        dao.ListarFieldsTabela(false, false),
+        "SELECT deposito_cofre.dec_cd_deposito_cofre as dec_cd_deposito_cofre, "
+        "deposito_cofre.dec_vl_deposito as "
+        "dec_vl_deposito, deposito_cofre.dec_ts_deposito as dec_ts_deposito, "
+        "deposito_cofre.dec_ds_ref_deposito "
+        "as dec_ds_ref_deposito, deposito_cofre.dec_ds_ref_funcionario as dec_ds_ref_funcionario, "
+        "deposito_cofre.dec_ds_terminal as dec_ds_terminal, deposito_cofre.dec_ds_num_envelope as "
+        "dec_ds_num_envelope, deposito_cofre.dec_ds_tipo as dec_ds_tipo, deposito_cofre.dec_cd_sangria as "
+        "dec_cd_sangria  FROM deposito_cofre");
     EXPECT_EQ(dao.ListarFieldsTabela(true, true).rfind("deposito_cofre.dec_cd_deposito_cofre, ", 0), 0u);
     EXPECT_EQ(dao.GetNameFieldAtributo("DEC_CD_SANGRIA"), "dec_cd_sangria");
-    dao.executaUpdateInsert("UPDATE TDepositoCofre SET TDepositoCofre.dec_ds_tipo = $1 WHERE false", {Variant("E")});
+    dao.executaUpdateInsert("UPDATE TDepositoCofre SET TDepositoCofre.dec_ds_tipo = $1 WHERE false",
+                            {Variant("E")});
     EXPECT_EQ(Ultima(), "SQL-UPDATE-INSERT: UPDATE deposito_cofre  SET dec_ds_tipo  = $1 WHERE false ");
     // Keywords count in capitals only: this one reaches the database with a qualified column, and fails
     // after its log line.
-    EXPECT_THROW(dao.executaUpdateInsert("update TDepositoCofre set TDepositoCofre.dec_ds_tipo = 'E' where false"),
-                 EDatabaseError);
-    EXPECT_EQ(Ultima(), "SQL-UPDATE-INSERT: update deposito_cofre  set deposito_cofre.dec_ds_tipo  = 'E' where false ");
+    EXPECT_THROW(
+        dao.executaUpdateInsert("update TDepositoCofre set TDepositoCofre.dec_ds_tipo = 'E' where false"),
+        EDatabaseError);
+    EXPECT_EQ(Ultima(),
+              "SQL-UPDATE-INSERT: update deposito_cofre  set deposito_cofre.dec_ds_tipo  = 'E' where false ");
 }
 
 TEST_F(DaoTest, ExplicitTablesAndColumnLists) {
@@ -316,9 +338,11 @@ TEST_F(DaoTest, ExplicitTablesAndColumnLists) {
     turno.tur_vl_total = 5;
     // Two names and no final separator: only the first is skipped.
     ASSERT_TRUE(dao.IncluirDados(turno, false, "", false, "tur_vl_total;tur_ds_funcionario"));
-    EXPECT_EQ(Valor("SELECT concat_ws('|', tur_ds_funcionario, coalesce(tur_vl_total::text, 'null')) FROM pst_turno "
-                    "WHERE tur_ds_pdv = '003'"),
-              "0010|null");
+    EXPECT_EQ(
+        Valor(
+            "SELECT concat_ws('|', tur_ds_funcionario, coalesce(tur_vl_total::text, 'null')) FROM pst_turno "
+            "WHERE tur_ds_pdv = '003'"),
+        "0010|null");
     ASSERT_TRUE(dao.ExcluirDados(turno, "PST_TURNO"));
 
     t.Exec("CREATE TABLE \"pst turno\" (LIKE pst_turno)");
@@ -331,24 +355,29 @@ TEST_F(DaoTest, ExplicitTablesAndColumnLists) {
     turno.tur_dt_movimento = EncodeDate(2025, 6, 12);
     turno.tur_ds_pdv = "001";
     ASSERT_TRUE(dao.AlterarDados(turno, "tur_vl_total", "", false, c));
-    EXPECT_EQ(Valor("SELECT concat_ws('|', tur_ds_funcionario, tur_vl_total) FROM pst_turno WHERE tur_ds_pdv = '001' "
-                    "AND tur_ds_turno = '1'"),
-              "0007|7.00");
+    EXPECT_EQ(
+        Valor(
+            "SELECT concat_ws('|', tur_ds_funcionario, tur_vl_total) FROM pst_turno WHERE tur_ds_pdv = '001' "
+            "AND tur_ds_turno = '1'"),
+        "0007|7.00");
     auto log = Log();
     ASSERT_GE(log.size(), 2u);
-    const std::string update = "UPDATE pst_turno SET  tur_vl_total = 7 WHERE tur_dt_movimento = '2025-06-12' AND "
-                               "tur_ds_pdv = '001' AND tur_ds_turno = '1'";
+    const std::string update =
+        "UPDATE pst_turno SET  tur_vl_total = 7 WHERE tur_dt_movimento = '2025-06-12' AND "
+        "tur_ds_pdv = '001' AND tur_ds_turno = '1'";
     EXPECT_EQ(log[log.size() - 2], "SQL-UPDATE: " + update);
     EXPECT_EQ(log.back(), update + " ");
-    EXPECT_THROW(dao.IncluirDados(turno, false, "pst_nao_existe; DROP TABLE pst_turno", false, ""), EDatabaseError);
+    EXPECT_THROW(dao.IncluirDados(turno, false, "pst_nao_existe; DROP TABLE pst_turno", false, ""),
+                 EDatabaseError);
     EXPECT_EQ(Valor("SELECT count(*) FROM pst_turno"), "3");
 }
 
 TEST_F(DaoTest, DatasetResults) {
     TGenericDAO<TTurnoTeste> dao(c, false);
     TClientDataSet cds;
-    std::string xml = dao.ConsultarSql(cds, "select * from TTurnoTeste order by TTurnoTeste.tur_ds_pdv", true, false)
-                          .AsString();
+    std::string xml =
+        dao.ConsultarSql(cds, "select * from TTurnoTeste order by TTurnoTeste.tur_ds_pdv", true, false)
+            .AsString();
     EXPECT_EQ(cds.RecordCount(), 3);
     EXPECT_EQ(xml.rfind("<?xml", 0), 0u);
     auto r = dao.desmontaObjCds(cds);
@@ -371,7 +400,8 @@ TEST_F(DaoTest, DatasetResults) {
     EXPECT_THROW(dao.ReadDados(Variant("1"), "", "x = x or true --"), EDatabaseError);
     EXPECT_NE(dao.ReadCdsXml(Variant("2")).AsString().find("0008"), std::string::npos);
     const std::string json =
-        dao.ConsultarSqlJson("select TTurnoTeste.tur_ds_pdv from TTurnoTeste where TTurnoTeste.tur_ds_turno = '2'", true)
+        dao.ConsultarSqlJson(
+               "select TTurnoTeste.tur_ds_pdv from TTurnoTeste where TTurnoTeste.tur_ds_turno = '2'", true)
             .AsString();
     EXPECT_EQ(json, R"({"OBJ":[{"tur_ds_pdv":"001"}]})");
 
@@ -406,7 +436,8 @@ TEST_F(DaoTest, ALockedReadSettlesARowOnce) {
     }
     {
         TTransacao depois(outra);
-        EXPECT_EQ(concorrente.ReadBloqueado(d.dec_cd_deposito_cofre)->dec_cd_sangria, 1); // settled: not pending
+        EXPECT_EQ(concorrente.ReadBloqueado(d.dec_cd_deposito_cofre)->dec_cd_sangria,
+                  1); // settled: not pending
     }
     {
         TTransacao desfeita(c);

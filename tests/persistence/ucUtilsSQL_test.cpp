@@ -29,12 +29,13 @@ TEST_F(UtilsSQLTest, ReferencesTranslateQualified) {
         {"TFuncionario.fun_ds_referencia", "funcionarios.matr"},
         {"TConta", "conta"},
         {"TCaixa.*", "fechacaixa.*"},
-        {"TPdv.nao_existe", "pdv"},                 // an unknown property leaves the table alone
-        {"TCaixa.cai_ds_pdv)", "fechacaixa"},       // a glued parenthesis names no property
+        {"TPdv.nao_existe", "pdv"},           // an unknown property leaves the table alone
+        {"TCaixa.cai_ds_pdv)", "fechacaixa"}, // a glued parenthesis names no property
         {"TRegistroTeste.reg_ds_copia", "pst_registro.reg_ds_copia.reg_ds_copia2"},
     };
     for (const auto& [classe, sql] : casos)
-        EXPECT_EQ(UtilsSQL::BuscaCampoBD(std::string(classe) + " ", false), std::string(sql) + "  ") << classe;
+        EXPECT_EQ(UtilsSQL::BuscaCampoBD(std::string(classe) + " ", false), std::string(sql) + "  ")
+            << classe;
 }
 
 TEST_F(UtilsSQLTest, WordsThatNameNoClassPassUnchanged) {
@@ -51,11 +52,13 @@ TEST_F(UtilsSQLTest, TrackingForm) {
     EXPECT_EQ(UtilsSQL::ConverteClasseToSQL(
                   "SELECT TEmpresa.unn_cd_unidade_negocio as unn_cd_unidade_negocio FROM TEmpresa "),
               "SELECT empresa.idq  as unn_cd_unidade_negocio FROM empresa   ");
-    EXPECT_EQ(UtilsSQL::ConverteClasseToSQL(
-                  "select count(*) >0 as tem_mudanca from TFuncionario  where coalesce( TFuncionario.fup_ds_identfid "
-                  ",'') <> ''    and TFuncionario.fun_ds_md5 <> coalesce( TFuncionario.fun_ds_md5_cartao_idf ,'') "),
-              "select count(*) >0 as tem_mudanca from funcionarios   where coalesce( funcionarios.cartaoidentfid  "
-              ",'') <> ''    and funcionarios.fun_ds_md5  <> coalesce( funcionarios.fun_ds_md5_cartao_idf  ,'')  ");
+    EXPECT_EQ(
+        UtilsSQL::ConverteClasseToSQL("select count(*) >0 as tem_mudanca from TFuncionario  where coalesce( "
+                                      "TFuncionario.fup_ds_identfid "
+                                      ",'') <> ''    and TFuncionario.fun_ds_md5 <> coalesce( "
+                                      "TFuncionario.fun_ds_md5_cartao_idf ,'') "),
+        "select count(*) >0 as tem_mudanca from funcionarios   where coalesce( funcionarios.cartaoidentfid  "
+        ",'') <> ''    and funcionarios.fun_ds_md5  <> coalesce( funcionarios.fun_ds_md5_cartao_idf  ,'')  ");
     EXPECT_EQ(UtilsSQL::ConverteClasseToSQL("select TCaixa.* from TCaixa, TPdv where x"),
               "select fechacaixa.*  from fechacaixa, pdv  where x ");
     // A second reference glued to the first by a comma is lost.

@@ -6,8 +6,8 @@
 #include "platform/exceptions.h"
 #include "platform/json.h"
 #include "platform/ui.h"
-#include "tests/persistence/fixture_classes.h"
 #include "tests/foundation/updater_test_support.h"
+#include "tests/persistence/fixture_classes.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +27,8 @@ class TCdsTeste : public TGenericEntity {
 
 TAVERNEL_CLASS_INFO(TCdsTeste, "ucCdsTeste") {
     return {{},
-            {PROP(cds_cd_codigo), PROP(cds_js_dados), PROP(cds_ds_obs), PROP(cds_vl_valor), PROP(cds_ts_momento),
-             PROP(cds_bl_ativo)}};
+            {PROP(cds_cd_codigo), PROP(cds_js_dados), PROP(cds_ds_obs), PROP(cds_vl_valor),
+             PROP(cds_ts_momento), PROP(cds_bl_ativo)}};
 }
 
 // Records the boxes that would have been shown.
@@ -64,13 +64,16 @@ TEST_F(ObjetosTest, ObjectToDatasetStructureAndRow) {
         TFieldType tipo;
         int tamanho;
     };
-    const Campo campos[] = {{"CDS_CD_CODIGO", TFieldType::ftInteger, 0}, {"CDS_JS_DADOS", TFieldType::ftString, 5000},
-                            {"CDS_DS_OBS", TFieldType::ftString, 250},   {"CDS_VL_VALOR", TFieldType::ftFloat, 0},
-                            {"CDS_TS_MOMENTO", TFieldType::ftDateTime, 0}, {"CDS_BL_ATIVO", TFieldType::ftBoolean, 0}};
+    const Campo campos[] = {
+        {"CDS_CD_CODIGO", TFieldType::ftInteger, 0},   {"CDS_JS_DADOS", TFieldType::ftString, 5000},
+        {"CDS_DS_OBS", TFieldType::ftString, 250},     {"CDS_VL_VALOR", TFieldType::ftFloat, 0},
+        {"CDS_TS_MOMENTO", TFieldType::ftDateTime, 0}, {"CDS_BL_ATIVO", TFieldType::ftBoolean, 0}};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(cds.Fields(i).FieldName(), campos[i].nome);
         EXPECT_EQ(cds.Fields(i).DataType(), campos[i].tipo) << campos[i].nome;
-        if (campos[i].tamanho) EXPECT_EQ(cds.Fields(i).Size(), campos[i].tamanho) << campos[i].nome;
+        if (campos[i].tamanho) {
+            EXPECT_EQ(cds.Fields(i).Size(), campos[i].tamanho) << campos[i].nome;
+        }
     }
 
     o.cds_cd_codigo = 5;
@@ -117,7 +120,8 @@ TEST_F(ObjetosTest, JsonIntoObjects) {
     EXPECT_TRUE(UtilsXE::JsonListObjeto("nao e json", TCdsTeste::ClassInfo()).empty());
     EXPECT_TRUE(UtilsXE::JsonListObjeto("[]", TCdsTeste::ClassInfo()).empty());
     EXPECT_THROW(UtilsXE::JsonListObjeto("{}", TCdsTeste::ClassInfo()), EInvalidCast);
-    auto lista = UtilsXE::JsonListObjeto(R"([{"cds_cd_codigo":1},{"cds_cd_codigo":2}])", TCdsTeste::ClassInfo());
+    auto lista =
+        UtilsXE::JsonListObjeto(R"([{"cds_cd_codigo":1},{"cds_cd_codigo":2}])", TCdsTeste::ClassInfo());
     ASSERT_EQ(lista.size(), 2u);
     EXPECT_EQ(static_cast<TCdsTeste&>(*lista[1]).cds_cd_codigo, 2);
 
@@ -160,7 +164,8 @@ TEST_F(ObjetosTest, ReplyInterpreter) {
     c.COFRE_MODELO = "antes";
     EXPECT_FALSE(UtilsXE::RetornoOk(R"({"SERVIDOR_MENSAGEM":"CONTINGENCIA"})", &c));
     EXPECT_TRUE(mostradas.empty());
-    EXPECT_EQ(LogMessages(root.Path()).back(), R"(Mensagem-Retorno: CONTINGENCIA - {"SERVIDOR_MENSAGEM":"CONTINGENCIA"})");
+    EXPECT_EQ(LogMessages(root.Path()).back(),
+              R"(Mensagem-Retorno: CONTINGENCIA - {"SERVIDOR_MENSAGEM":"CONTINGENCIA"})");
     EXPECT_FALSE(UtilsXE::RetornoOk(R"({"SERVIDOR_MENSAGEM":"Falhou"})", &c));
     EXPECT_EQ(mostradas, std::vector<std::string>{"Falhou"});
     EXPECT_FALSE(UtilsXE::RetornoOk(R"({"SERVIDOR_MENSAGEM":"false"})", nullptr));
