@@ -301,20 +301,6 @@ void Recusar(const std::string& operacao, const TComandoSql& c) {
 
 // ---- rows into records -----------------------------------------------------------------------------------
 
-std::string Base64(const std::string& bytes) {
-    static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    auto byte = [&](size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u; };
-    std::string r;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        const uint32_t n = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
-        r += k[n >> 18 & 63];
-        r += k[n >> 12 & 63];
-        r += i + 1 < bytes.size() ? k[n >> 6 & 63] : '=';
-        r += i + 2 < bytes.size() ? k[n & 63] : '=';
-    }
-    return r;
-}
-
 // The value a column gives a property, by its field type: from a query row (false for the types that are
 // not loaded) or from a dataset row (blobs as Base64, nothing for an empty one, the text for other types).
 template <class F> bool ValorDoCampo(const F& f, Variant& v, bool deDataset) {
@@ -346,7 +332,7 @@ template <class F> bool ValorDoCampo(const F& f, Variant& v, bool deDataset) {
         if (deDataset) {
             const std::string bytes = f.AsString();
             if (bytes.empty()) return false;
-            v = Variant(Base64(bytes));
+            v = Variant(text::ToBase64(bytes));
             return true;
         }
         return false;

@@ -15,46 +15,6 @@ namespace {
 
 [[noreturn]] void Mismatch(const std::string& why) { throw EDatabaseError("Mismatch in datapacket: " + why); }
 
-// ---- Base64 for the byte fields of the XML form ----
-
-const char* kB64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string ToBase64(const std::string& in) {
-    std::string out;
-    size_t i = 0;
-    for (; i + 2 < in.size(); i += 3) {
-        uint32_t n = (uint8_t(in[i]) << 16) | (uint8_t(in[i + 1]) << 8) | uint8_t(in[i + 2]);
-        out += kB64[n >> 18], out += kB64[(n >> 12) & 63], out += kB64[(n >> 6) & 63], out += kB64[n & 63];
-    }
-    if (i + 1 == in.size()) {
-        uint32_t n = uint8_t(in[i]) << 16;
-        out += kB64[n >> 18], out += kB64[(n >> 12) & 63], out += "==";
-    } else if (i + 2 == in.size()) {
-        uint32_t n = (uint8_t(in[i]) << 16) | (uint8_t(in[i + 1]) << 8);
-        out += kB64[n >> 18], out += kB64[(n >> 12) & 63], out += kB64[(n >> 6) & 63], out += '=';
-    }
-    return out;
-}
-
-bool FromBase64(const std::string& in, std::string& out) {
-    out.clear();
-    uint32_t acc = 0;
-    int bits = 0;
-    for (char c : in) {
-        if (c == '=') break;
-        if (static_cast<unsigned char>(c) <= 32) continue;
-        const char* p = std::strchr(kB64, c);
-        if (!p || !*p) return false;
-        acc = (acc << 6) | static_cast<uint32_t>(p - kB64);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += static_cast<char>((acc >> bits) & 0xFF);
-        }
-    }
-    return true;
-}
-
 // ---- field types in the XML form ----
 
 struct XmlType {
@@ -171,7 +131,7 @@ std::string ValueText(const TFieldDef& d, const Variant& v) {
         if (d.DataType == TFieldType::ftDate) return DateText(v.AsDateTime());
         if (d.DataType == TFieldType::ftTime) return TimeText(v.AsDateTime());
         return DateText(v.AsDateTime()) + "T" + TimeText(v.AsDateTime());
-    case FieldKind::Blob: return ToBase64(v.AsString());
+    case FieldKind::Blob: return text::ToBase64(v.AsString());
     default: return v.AsString();
     }
 }
@@ -242,7 +202,7 @@ Variant ParseValue(const TFieldDef& d, const std::string& s) {
     }
     case FieldKind::Blob: {
         std::string bytes;
-        if (!FromBase64(s, bytes)) return bad();
+        if (!text::FromBase64(s, bytes)) return bad();
         return Variant(bytes);
     }
     default: return bad();

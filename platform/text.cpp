@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace text {
@@ -297,6 +298,43 @@ std::string Cp1252ToUtf8(std::string_view s) { return Iconv(s, "WINDOWS-1252", "
 std::string Utf8ToCp1252(std::string_view s) { return Iconv(s, "UTF-8", "WINDOWS-1252"); }
 std::string Cp850ToUtf8(std::string_view s) { return Iconv(s, "CP850", "UTF-8"); }
 std::string Utf8ToCp850(std::string_view s) { return Iconv(s, "UTF-8", "CP850"); }
+
+namespace {
+const char* kB64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+}
+
+std::string ToBase64(std::string_view bytes) {
+    auto byte = [&](size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u; };
+    std::string r;
+    r.reserve((bytes.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const uint32_t n = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
+        r += kB64[n >> 18 & 63];
+        r += kB64[n >> 12 & 63];
+        r += i + 1 < bytes.size() ? kB64[n >> 6 & 63] : '=';
+        r += i + 2 < bytes.size() ? kB64[n & 63] : '=';
+    }
+    return r;
+}
+
+bool FromBase64(std::string_view in, std::string& out) {
+    out.clear();
+    uint32_t acc = 0;
+    int bits = 0;
+    for (char c : in) {
+        if (c == '=') break;
+        if (static_cast<unsigned char>(c) <= 32) continue;
+        const char* p = std::strchr(kB64, c);
+        if (!p || !*p) return false;
+        acc = (acc << 6) | static_cast<uint32_t>(p - kB64);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += static_cast<char>((acc >> bits) & 0xFF);
+        }
+    }
+    return true;
+}
 
 std::string DecodeFileText(std::string_view bytes) {
     if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&

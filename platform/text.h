@@ -50,6 +50,11 @@ std::string Cp1252ToUtf8(std::string_view s);
 std::string Utf8ToCp1252(std::string_view s);
 std::string Cp850ToUtf8(std::string_view s);
 std::string Utf8ToCp850(std::string_view s);
+// Base64 of bytes (with "=" padding), and back; blanks and line breaks in the input are skipped,
+// false for a character outside the alphabet.
+std::string ToBase64(std::string_view bytes);
+bool FromBase64(std::string_view in, std::string& out);
+
 // A file's text: UTF-8 as is (a byte-order mark removed), anything else read as Windows-1252.
 std::string DecodeFileText(std::string_view bytes);
 

@@ -18,21 +18,7 @@ using testsupport::TempStationRoot;
 
 namespace {
 
-// Messages of every log line written below the station root so far, in order.
-std::vector<std::string> LogMessages(const TempStationRoot& root) {
-    std::vector<fs::path> files;
-    if (fs::exists(root.Path() / "LOG"))
-        for (const auto& e : fs::recursive_directory_iterator(root.Path() / "LOG"))
-            if (e.is_regular_file()) files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    std::vector<std::string> out;
-    for (const auto& f : files) {
-        std::ifstream in(f);
-        for (std::string line; std::getline(in, line);)
-            out.push_back(line.size() > 24 ? line.substr(24) : line);
-    }
-    return out;
-}
+std::vector<std::string> LogMessages(const TempStationRoot& root) { return testsupport::LogMessages(root.Path()); }
 
 bool StartsWith(const std::string& s, const std::string& prefix) {
     return s.rfind(prefix, 0) == 0;

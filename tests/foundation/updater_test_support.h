@@ -16,35 +16,8 @@
 #include <string>
 #include <vector>
 
-// Every message logged below a station root so far, in order; a message may span several lines.
-inline std::vector<std::string> LogMessages(const std::filesystem::path& raiz) {
-    namespace fs = std::filesystem;
-    std::vector<fs::path> files;
-    if (fs::exists(raiz / "LOG"))
-        for (const auto& e : fs::recursive_directory_iterator(raiz / "LOG"))
-            if (e.is_regular_file()) files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    static const std::regex stamp(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} )");
-    std::vector<std::string> out;
-    for (const auto& f : files) {
-        std::ifstream in(f);
-        for (std::string line; std::getline(in, line);) {
-            if (std::regex_search(line, stamp))
-                out.push_back(line.substr(24));
-            else if (!out.empty())
-                out.back() += "\n" + line;
-        }
-    }
-    return out;
-}
-
-inline std::vector<std::string> StartingWith(const std::vector<std::string>& mensagens,
-                                             const std::string& prefix) {
-    std::vector<std::string> out;
-    for (const auto& m : mensagens)
-        if (m.rfind(prefix, 0) == 0) out.push_back(m);
-    return out;
-}
+using testsupport::LogMessages;
+using testsupport::StartingWith;
 
 // A station database, optionally prepared further, and a connection to it made by the program's factory.
 struct StationDb {

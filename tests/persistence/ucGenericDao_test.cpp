@@ -6,7 +6,7 @@
 #include "platform/dataset.h"
 #include "platform/exceptions.h"
 #include "platform/paths.h"
-#include "tests/foundation/updater_test_support.h"
+#include "tests/support/TestSupport.h"
 #include "tests/persistence/fixture_classes.h"
 #include "tests/support/TestSupport.h"
 
@@ -41,7 +41,7 @@ protected:
         paths::SetCommandLine(std::vector<std::string>{"test_persistence"});
     }
 
-    std::vector<std::string> Log() const { return LogMessages(root.Path()); }
+    std::vector<std::string> Log() const { return testsupport::LogMessages(root.Path()); }
     std::string Ultima() const {
         auto l = Log();
         return l.empty() ? "" : l.back();

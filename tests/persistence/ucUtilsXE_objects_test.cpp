@@ -6,7 +6,7 @@
 #include "platform/exceptions.h"
 #include "platform/json.h"
 #include "platform/ui.h"
-#include "tests/foundation/updater_test_support.h"
+#include "tests/support/TestSupport.h"
 #include "tests/persistence/fixture_classes.h"
 
 #include <gtest/gtest.h>
@@ -164,7 +164,7 @@ TEST_F(ObjetosTest, ReplyInterpreter) {
     c.COFRE_MODELO = "antes";
     EXPECT_FALSE(UtilsXE::RetornoOk(R"({"SERVIDOR_MENSAGEM":"CONTINGENCIA"})", &c));
     EXPECT_TRUE(mostradas.empty());
-    EXPECT_EQ(LogMessages(root.Path()).back(),
+    EXPECT_EQ(testsupport::LogMessages(root.Path()).back(),
               R"(Mensagem-Retorno: CONTINGENCIA - {"SERVIDOR_MENSAGEM":"CONTINGENCIA"})");
     EXPECT_FALSE(UtilsXE::RetornoOk(R"({"SERVIDOR_MENSAGEM":"Falhou"})", &c));
     EXPECT_EQ(mostradas, std::vector<std::string>{"Falhou"});

@@ -80,6 +80,13 @@ TEST(Text, CountsUtf16UnitsFromOne) {
     EXPECT_EQ(text::Cp1252ToUtf8("\xC7\xE3o"), "Ção");
     EXPECT_EQ(text::Utf8ToCp1252("Ção€✓"), "\xC7\xE3o\x80?");
     EXPECT_EQ(text::ReplaceAll("Abc abc", "abc", "x"), "Abc x");
+    std::string back;
+    for (std::string bytes : {std::string(""), std::string("a"), std::string("ab"), std::string("abc\0\xFF", 5)}) {
+        ASSERT_TRUE(text::FromBase64(text::ToBase64(bytes), back));
+        EXPECT_EQ(back, bytes);
+    }
+    EXPECT_EQ(text::ToBase64("ab"), "YWI=");
+    EXPECT_FALSE(text::FromBase64("YW*=", back));
 }
 
 TEST(Ini, ReadsWithoutCaseAndWritesKeepingTheRest) {

@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <algorithm>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <unistd.h>
@@ -72,6 +74,34 @@ std::string UniqueName(const std::string& prefix) {
 std::string PgHost() { return Env("PGHOST", "127.0.0.1"); }
 std::string PgPort() { return Env("PGPORT", "5432"); }
 std::string PgUser() { return Env("PGUSER", "postgres"); }
+
+std::vector<std::string> LogMessages(const fs::path& stationRoot) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    if (fs::exists(stationRoot / "LOG", ec))
+        for (const auto& e : fs::recursive_directory_iterator(stationRoot / "LOG", ec))
+            if (e.is_regular_file()) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    static const std::regex stamp(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} )");
+    std::vector<std::string> out;
+    for (const auto& f : files) {
+        std::ifstream in(f);
+        for (std::string line; std::getline(in, line);) {
+            if (std::regex_search(line, stamp))
+                out.push_back(line.substr(24));
+            else if (!out.empty())
+                out.back() += "\n" + line;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> StartingWith(const std::vector<std::string>& messages, const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const auto& m : messages)
+        if (m.rfind(prefix, 0) == 0) out.push_back(m);
+    return out;
+}
 
 fs::path FixturesDir() { return fs::path(TAVERNEL_FIXTURES_DIR); }
 

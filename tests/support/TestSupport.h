@@ -53,6 +53,12 @@ private:
     bool hadPrevious_ = false;
 };
 
+// Every message logged below a station root so far (hour files in name order), without the time stamps;
+// a message that spans several lines stays one entry.
+std::vector<std::string> LogMessages(const std::filesystem::path& stationRoot);
+// The messages that begin with prefix.
+std::vector<std::string> StartingWith(const std::vector<std::string>& messages, const std::string& prefix);
+
 std::filesystem::path FixturesDir();
 std::string ReadFile(const std::filesystem::path& p);
 std::filesystem::path MakeTempDir(const std::string& prefix);
