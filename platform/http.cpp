@@ -1,0 +1,208 @@
+#include "platform/http.h"
+
+#include "platform/text.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace http {
+
+namespace {
+
+constexpr int kDefaultTimeoutMs = 60000;
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlDeleter {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+size_t WriteBody(char* data, size_t size, size_t n, void* user) {
+    static_cast<std::string*>(user)->append(data, size * n);
+    return size * n;
+}
+
+// Each status line starts a new header block: after redirects only the final reply's headers remain.
+size_t WriteHeader(char* data, size_t size, size_t n, void* user) {
+    auto* resp = static_cast<Response*>(user);
+    std::string line(data, size * n);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    if (line.rfind("HTTP/", 0) == 0) {
+        resp->headers.clear();
+        resp->statusText.clear();
+        // "HTTP/1.1 200 OK": the reason phrase follows the second blank.
+        size_t a = line.find(' ');
+        size_t b = a == std::string::npos ? a : line.find(' ', a + 1);
+        if (b != std::string::npos) resp->statusText = line.substr(b + 1);
+    } else if (size_t colon = line.find(':'); colon != std::string::npos && colon > 0) {
+        resp->headers.push_back({line.substr(0, colon), text::Trim(line.substr(colon + 1))});
+    }
+    return size * n;
+}
+
+void CheckHeaderText(const std::string& s) {
+    if (s.find_first_of("\r\n") != std::string::npos)
+        throw EArgumentException("Cabeçalho HTTP inválido: quebra de linha em \"" + s.substr(0, s.find_first_of("\r\n")) + "\"");
+}
+
+} // namespace
+
+const char* MethodName(Method m) {
+    switch (m) {
+    case Method::Get:
+        return "GET";
+    case Method::Post:
+        return "POST";
+    case Method::Put:
+        return "PUT";
+    case Method::Delete:
+        return "DELETE";
+    case Method::Patch:
+        return "PATCH";
+    }
+    return "GET";
+}
+
+std::string Response::HeaderValue(std::string_view name) const {
+    for (const auto& h : headers)
+        if (text::SameText(h.name, name)) return h.value;
+    return "";
+}
+
+bool Response::HasHeader(std::string_view name) const {
+    for (const auto& h : headers)
+        if (text::SameText(h.name, name)) return true;
+    return false;
+}
+
+Response Send(const Request& request) {
+    GlobalInit();
+    std::unique_ptr<curl_slist, SlistDeleter> headers;
+    auto add = [&](const std::string& line) {
+        curl_slist* l = curl_slist_append(headers.get(), line.c_str());
+        if (!l) throw EHttpError("Falha ao preparar a requisição HTTP");
+        headers.release();
+        headers.reset(l);
+    };
+    for (const auto& h : request.headers) {
+        CheckHeaderText(h.name);
+        CheckHeaderText(h.value);
+        if (h.name.empty() || h.name.find(':') != std::string::npos)
+            throw EArgumentException("Cabeçalho HTTP inválido: \"" + h.name + "\"");
+        // "Name;" is libcurl's way to send a header with an empty value.
+        add(h.value.empty() ? h.name + ";" : h.name + ": " + h.value);
+    }
+    if (!request.contentType.empty()) {
+        CheckHeaderText(request.contentType);
+        add("Content-Type: " + request.contentType);
+    }
+    if (!request.bearerToken.empty()) {
+        CheckHeaderText(request.bearerToken);
+        add("Authorization: Bearer " + request.bearerToken);
+    }
+    // libcurl would otherwise wait for "100 Continue" before sending a large body.
+    add("Expect:");
+
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl) throw EHttpError("Falha ao iniciar o cliente HTTP");
+    CURL* c = curl.get();
+    Response resp;
+    char error[CURL_ERROR_SIZE] = {};
+    long timeout = request.timeoutMs > 0 ? request.timeoutMs : kDefaultTimeoutMs;
+
+    curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeout);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, timeout);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &resp.body);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, WriteHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &resp);
+    if (request.acceptGzip) curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "gzip");
+
+    const bool sendsBody = request.method == Method::Post || request.method == Method::Put ||
+                           request.method == Method::Patch ||
+                           (request.method == Method::Delete && !request.body.empty());
+    switch (request.method) {
+    case Method::Get:
+        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+        break;
+    case Method::Post:
+        curl_easy_setopt(c, CURLOPT_POST, 1L);
+        break;
+    default:
+        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, MethodName(request.method));
+        break;
+    }
+    if (sendsBody) {
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    }
+    if (!request.basicUser.empty()) {
+        curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+        curl_easy_setopt(c, CURLOPT_USERNAME, request.basicUser.c_str());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, request.basicPassword.c_str());
+    }
+    if (!request.proxy.host.empty()) {
+        curl_easy_setopt(c, CURLOPT_PROXY, request.proxy.host.c_str());
+        curl_easy_setopt(c, CURLOPT_PROXYTYPE, CURLPROXY_HTTP);
+        if (request.proxy.port > 0) curl_easy_setopt(c, CURLOPT_PROXYPORT, static_cast<long>(request.proxy.port));
+        if (!request.proxy.user.empty()) {
+            curl_easy_setopt(c, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
+            curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, request.proxy.user.c_str());
+            curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, request.proxy.password.c_str());
+        }
+    } else {
+        // The environment's proxy settings do not apply: a request goes where the program says.
+        curl_easy_setopt(c, CURLOPT_PROXY, "");
+    }
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+
+    CURLcode rc = curl_easy_perform(c);
+    if (rc != CURLE_OK) {
+        std::string why = error[0] ? std::string(error) : curl_easy_strerror(rc);
+        while (!why.empty() && (why.back() == '\n' || why.back() == '\r')) why.pop_back();
+        if (rc == CURLE_OPERATION_TIMEDOUT) throw EHttpTimeout("Tempo esgotado aguardando a resposta: " + why);
+        throw EHttpError("Falha na comunicação HTTP: " + why);
+    }
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    resp.status = static_cast<int>(status);
+    return resp;
+}
+
+std::string UrlEncode(std::string_view s) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(s.size());
+    for (unsigned char ch : s) {
+        if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-' ||
+            ch == '.' || ch == '_' || ch == '~') {
+            out += static_cast<char>(ch);
+        } else {
+            out += '%';
+            out += hex[ch >> 4];
+            out += hex[ch & 15];
+        }
+    }
+    return out;
+}
+
+std::string FormEncode(std::string_view s) {
+    return text::ReplaceAll(UrlEncode(s), "%20", "+");
+}
+
+} // namespace http

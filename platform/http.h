@@ -1,0 +1,70 @@
+#pragma once
+// HTTP client over libcurl: one synchronous exchange per call. Every exchange has a time-out (60000 ms when
+// the caller sets none), so a hung peer never holds the calling thread. Bodies are bytes as sent; a reply
+// is inflated by libcurl only when the caller asked for gzip.
+#include "platform/exceptions.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// EHttpError (platform/exceptions.h): the exchange could not be completed (no connection, name not found,
+// broken transfer, bad address).
+// The reply did not arrive within the time-out.
+TAVERNEL_EXCEPTION(EHttpTimeout, EHttpError)
+
+namespace http {
+
+enum class Method { Get, Post, Put, Delete, Patch };
+const char* MethodName(Method m);
+
+struct Header {
+    std::string name;
+    std::string value;
+};
+
+// A proxy on the way (HTTP proxy); no host: a direct connection.
+struct Proxy {
+    std::string host;
+    int port = 0;
+    std::string user;
+    std::string password;
+};
+
+struct Request {
+    Method method = Method::Get;
+    std::string url;              // scheme, host, path and query, already encoded
+    std::vector<Header> headers;  // sent in this order; CR or LF in a name or value is refused
+    std::string body;             // sent for POST, PUT and PATCH, and for DELETE when not empty
+    std::string contentType;      // Content-Type of the body, when not empty
+    bool acceptGzip = false;      // "Accept-Encoding: gzip" and the reply inflated; none otherwise
+    int timeoutMs = 60000;        // whole exchange; 0 or less counts as 60000
+    // Basic authentication, sent with the first request, when the user name is not empty.
+    std::string basicUser;
+    std::string basicPassword;
+    // "Authorization: Bearer <token>" when not empty.
+    std::string bearerToken;
+    Proxy proxy;
+    bool followRedirects = true;  // up to 5, http and https only
+};
+
+struct Response {
+    int status = 0;
+    std::string statusText;      // the reason phrase of the status line
+    std::vector<Header> headers; // of the final reply, in order
+    std::string body;
+    // First header of that name (without case); "" when there is none.
+    std::string HeaderValue(std::string_view name) const;
+    bool HasHeader(std::string_view name) const;
+};
+
+// One exchange. Raises EHttpTimeout when the reply does not arrive in time, EHttpError for every other
+// failure to exchange, EArgumentException for a header with a line break. Any status is a reply.
+Response Send(const Request& request);
+
+// Percent-encoding of everything but the unreserved characters A-Z a-z 0-9 - . _ ~ (UTF-8 bytes).
+std::string UrlEncode(std::string_view s);
+// application/x-www-form-urlencoded: as UrlEncode, with the blank as "+".
+std::string FormEncode(std::string_view s);
+
+} // namespace http
