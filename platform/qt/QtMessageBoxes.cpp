@@ -1,5 +1,6 @@
 #include "platform/qt/QtMessageBoxes.h"
 
+#include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -47,6 +48,24 @@ public:
                       yesIsDefault ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
     }
 
+    Answer Ask(const std::string& title, const std::string& text, Buttons buttons, Icon icon,
+               int defaultButton) override {
+        static const QMessageBox::StandardButton qt[] = {QMessageBox::NoButton, QMessageBox::Ok,
+                                                         QMessageBox::Cancel,   QMessageBox::Abort,
+                                                         QMessageBox::Retry,    QMessageBox::Ignore,
+                                                         QMessageBox::Yes,      QMessageBox::No};
+        QMessageBox::StandardButtons set;
+        for (int i = 0; i < 3; ++i) {
+            Answer a = ButtonAt(buttons, i);
+            if (i > 0 && a == ButtonAt(buttons, 0)) break;
+            set |= qt[static_cast<int>(a)];
+        }
+        int pressed = RunBox(QIcon(icon), title, text, set, qt[static_cast<int>(ButtonAt(buttons, defaultButton))]);
+        for (int a = 1; a <= 7; ++a)
+            if (pressed == qt[a]) return static_cast<Answer>(a);
+        return Answer::Cancel; // the box closed without a button
+    }
+
     std::string Input(const std::string& caption, const std::string& prompt,
                       const std::string& value) override {
         QInputDialog dlg;
@@ -62,6 +81,15 @@ public:
 
 std::unique_ptr<MessageBoxes> MakeQtMessageBoxes() {
     return std::make_unique<QtMessageBoxes>();
+}
+
+void InstallQtBusyCursor() {
+    SetBusyCursorHandler([](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
 }
 
 } // namespace ui
