@@ -164,3 +164,4 @@ bool EhXml(const Variant& value);
 Variant XmlParaJson(const Variant& value, const std::string& psPropriedade);
 
 // ---- database helpers (TabelaExiste, ParametroConexao, CifrarHex) live in foundation/ucGlobalDb.h ---------
+#include "foundation/ucGlobalImpressora.h" // receipt printer set-up: ModeloImpressora, CriarImpressoraDanfe

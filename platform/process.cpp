@@ -1,12 +1,20 @@
 #include "platform/process.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace process {
 
@@ -57,6 +65,129 @@ void KillSameNamedUpToSelf(const std::string& fileName) {
         ::kill(pid, SIGKILL);
         if (pid == self) break; // not reached: SIGKILL on ourselves does not return
     }
+}
+
+std::string FindProgram(const std::string& program) {
+    if (program.find('/') != std::string::npos) return program;
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string dir = dirs.substr(start, end - start);
+        std::string candidate = (dir.empty() ? "." : dir) + "/" + program;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+namespace {
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+    std::vector<char*> out;
+    for (auto& t : texts) out.push_back(t.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+// Our environment with the extra entries replacing those of the same name.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extraEnv) {
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e) {
+        std::string entry = *e;
+        std::string name = entry.substr(0, entry.find('='));
+        bool replaced = std::any_of(extraEnv.begin(), extraEnv.end(),
+                                    [&](const std::string& x) { return x.substr(0, x.find('=')) == name; });
+        if (!replaced) env.push_back(std::move(entry));
+    }
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    return env;
+}
+
+} // namespace
+
+bool StartDetached(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv) {
+    if (argv.empty()) return false;
+    std::string program = FindProgram(argv[0]);
+    if (program.empty() || ::access(program.c_str(), X_OK) != 0) return false;
+    std::vector<std::string> args = argv;
+    std::vector<std::string> env = ChildEnvironment(extraEnv);
+    std::vector<char*> argp = Pointers(args);
+    std::vector<char*> envp = Pointers(env);
+
+    int devnull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    int report[2];
+    if (devnull < 0 || ::pipe2(report, O_CLOEXEC) != 0) {
+        if (devnull >= 0) ::close(devnull);
+        return false;
+    }
+    // Two forks: the middle child ends at once and is waited for here, so the program itself belongs to
+    // init and leaves no zombie; the pipe (closed by a successful exec) tells whether it started. Only
+    // async-signal-safe calls run between fork and exec.
+    pid_t middle = ::fork();
+    if (middle == 0) {
+        if (::fork() == 0) {
+            ::setsid();
+            ::dup2(devnull, 0);
+            ::dup2(devnull, 1);
+            ::dup2(devnull, 2);
+            ::execve(program.c_str(), argp.data(), envp.data());
+            int err = errno;
+            (void)!::write(report[1], &err, sizeof err);
+            ::_exit(127);
+        }
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    ::close(devnull);
+    bool started = false;
+    if (middle > 0) {
+        int status = 0;
+        while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+        }
+        int err = 0;
+        ssize_t n;
+        while ((n = ::read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
+        }
+        started = (n == 0);
+    }
+    ::close(report[0]);
+    return started;
+}
+
+int RunAndWait(const std::vector<std::string>& argv, int timeoutMs, const std::string& inputFile) {
+    if (argv.empty()) return -1;
+    std::vector<std::string> args = argv;
+    std::vector<char*> argp = Pointers(args);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string input = inputFile.empty() ? "/dev/null" : inputFile;
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int rc = ::posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argp.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int status = 0;
+    for (;;) {
+        pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid) break;
+        if (r < 0 && errno != EINTR) return -1;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(pid, SIGKILL);
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            return -2;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
 
 } // namespace process
