@@ -1,0 +1,202 @@
+#include "service/vendors/ucCofreAdapter.h"
+
+#include "foundation/ucGlobal.h"
+#include "platform/exceptions.h"
+#include "platform/format.h"
+#include "platform/http.h"
+#include "platform/ini.h"
+#include "platform/json.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "records/ucConfigPistaCofreDao.h"
+#include "records/ucDepositoCofreDao.h"
+#include "records/ucPdvDao.h"
+#include "records/ucSaqueCofreDao.h"
+
+#include <cctype>
+
+TCofreAdapter::TCofreAdapter(db::Connection& pConexao, int32_t vPdvCdPdv) : vConexao(pConexao) {
+    vPdv = TPdvDao(vConexao, false).Read(vPdvCdPdv);
+    vConfig = TConfigPistaCofreDao(vConexao, false).Read(vPdv->pdv_cd_pdv);
+}
+
+TCofreAdapter::~TCofreAdapter() = default;
+
+namespace cofre {
+
+std::string Instalacao(const std::string& psSecao, const std::string& psChave, const std::string& psPadrao) {
+    try {
+        return TIniFile(paths::StationPath("Conf/Instalacao.ini")).ReadString(psSecao, psChave, psPadrao);
+    } catch (const std::exception&) {
+        return psPadrao; // an unreadable file reads as a missing one
+    }
+}
+
+std::string UrlBase(const std::string& psSecao) {
+    std::string url = text::Trim(Instalacao(psSecao, "URL"));
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    return url;
+}
+
+TRespostaCofre Requisitar(const std::string& psClasse, const std::string& psRotina, const http::Request& pRequest,
+                          const std::function<std::string(const std::string&)>& pMascarar) {
+    TRespostaCofre r;
+    const std::string nome = psClasse + "." + psRotina;
+    try {
+        http::Response resposta = http::Send(pRequest);
+        r.status = resposta.status;
+        r.texto = std::move(resposta.body);
+        EscreverLog(nome + " - StatusCode: " + IntToStr(r.status));
+        EscreverLog(nome + " - Resposta: " + (pMascarar ? pMascarar(r.texto) : r.texto));
+    } catch (const std::exception& e) {
+        EscreverLogErro("Falha T" + nome + " \r" + e.what());
+        r = TRespostaCofre{};
+        r.falhou = true;
+    }
+    return r;
+}
+
+namespace {
+
+void Ocultar(json::Value& v, const std::string& membro) {
+    if (v.IsObject()) {
+        for (json::Member& m : v.Members()) {
+            if (m.name == membro && !m.value.IsNull())
+                m.value = json::Value::String(kOculto);
+            else
+                Ocultar(m.value, membro);
+        }
+    } else if (v.IsArray()) {
+        for (json::Value& e : v.Items()) Ocultar(e, membro);
+    }
+}
+
+} // namespace
+
+std::string OcultarMembroJson(const std::string& psJson, const std::string& psMembro) {
+    if (auto v = json::TryParse(psJson)) {
+        Ocultar(*v, psMembro);
+        return v->ToJson();
+    }
+    // Not JSON: hide every quoted value that follows the quoted name.
+    const std::string chave = "\"" + psMembro + "\"";
+    std::string saida;
+    size_t i = 0;
+    while (true) {
+        size_t p = psJson.find(chave, i);
+        if (p == std::string::npos) break;
+        size_t q = p + chave.size();
+        while (q < psJson.size() && (psJson[q] == ' ' || psJson[q] == ':')) ++q;
+        saida.append(psJson, i, q - i);
+        if (q < psJson.size() && psJson[q] == '"') {
+            size_t fim = q + 1;
+            while (fim < psJson.size() && psJson[fim] != '"') fim += psJson[fim] == '\\' ? 2 : 1;
+            saida += std::string("\"") + kOculto + "\"";
+            i = std::min(fim + 1, psJson.size());
+        } else {
+            i = q;
+        }
+    }
+    saida.append(psJson, i, std::string::npos);
+    return saida;
+}
+
+TDateTime DataHoraDiaPrimeiro(const std::string& psTexto) {
+    TDateTime d;
+    if (!TryStrToDateTime(psTexto, d, FormatSettings()))
+        throw EConvertError("'" + psTexto + "' is not a valid date and time");
+    return d;
+}
+
+TDateTime DataHoraPorPosicao(const std::string& psTexto) {
+    auto c = [&](int i, int n) { return text::Copy(psTexto, i, n); };
+    return DataHoraDiaPrimeiro(c(9, 2) + "/" + c(6, 2) + "/" + c(1, 4) + " " + c(12, 2) + ":" + c(15, 2) + ":" +
+                               c(18, 2));
+}
+
+TDateTime DataHoraIsoUtc(const std::string& psTexto) {
+    const std::string s = text::Trim(psTexto);
+    // The zone begins after the time of day: "Z", "+hh:mm", "-hh:mm" or "+hhmm".
+    size_t t = s.find('T');
+    size_t zona = std::string::npos;
+    if (t != std::string::npos) zona = s.find_first_of("Z+-", t);
+    TDateTime d;
+    if (!TryParseIsoDateTime(s.substr(0, zona), d)) throw EConvertError("'" + psTexto + "' is not a valid ISO 8601 date and time");
+    if (zona == std::string::npos || s[zona] == 'Z') {
+        if (zona != std::string::npos && zona + 1 != s.size())
+            throw EConvertError("'" + psTexto + "' is not a valid ISO 8601 date and time");
+        return d;
+    }
+    std::string digitos;
+    for (size_t i = zona + 1; i < s.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(s[i])))
+            digitos += s[i];
+        else if (s[i] != ':' || i != zona + 3)
+            throw EConvertError("'" + psTexto + "' is not a valid ISO 8601 date and time");
+    }
+    if (digitos.size() != 2 && digitos.size() != 4)
+        throw EConvertError("'" + psTexto + "' is not a valid ISO 8601 date and time");
+    int horas = std::stoi(digitos.substr(0, 2));
+    int minutos = digitos.size() == 4 ? std::stoi(digitos.substr(2, 2)) : 0;
+    int64_t deslocamento = (horas * 60 + minutos) * 60;
+    if (s[zona] == '-') deslocamento = -deslocamento;
+    return IncSecond(d, -deslocamento);
+}
+
+double ValorReais(const std::string& psTexto) {
+    TFormatSettings fs = FormatSettings();
+    fs.DecimalSeparator = ',';
+    const std::string t = text::ReplaceAll(psTexto, ".", ",");
+    double v;
+    if (!TryStrToFloat(t, v, fs)) throw EConvertError("'" + t + "' is not a valid floating point value");
+    return v;
+}
+
+std::string DataHoraTexto(TDateTime pData) { return FormatDateTime("yyyy-mm-dd hh:nn:ss", pData); }
+
+namespace {
+
+const json::Value& Membro(const json::Value& o, const std::string& nome) {
+    const json::Value* v = o.IsObject() ? o.Get(nome) : nullptr;
+    if (!v) throw EJSONException("Value '" + nome + "' not found");
+    return *v;
+}
+
+} // namespace
+
+std::string MembroTexto(const json::Value& pObjeto, const std::string& psNome, const std::string& psSeNulo) {
+    const json::Value& v = Membro(pObjeto, psNome);
+    return v.IsNull() ? psSeNulo : v.ValueText();
+}
+
+std::string MembroTextoOpcional(const json::Value& pObjeto, const std::string& psNome, const std::string& psPadrao) {
+    const json::Value* v = pObjeto.IsObject() ? pObjeto.Get(psNome) : nullptr;
+    return !v || v->IsNull() ? psPadrao : v->ValueText();
+}
+
+double MembroNumero(const json::Value& pObjeto, const std::string& psNome) {
+    const json::Value* v = pObjeto.IsObject() ? pObjeto.Get(psNome) : nullptr;
+    if (!v || v->IsNull()) return 0;
+    if (!v->IsNumber()) throw EJSONException("Value '" + psNome + "' is not a number");
+    return v->AsDouble();
+}
+
+std::vector<json::Value> ArrayJson(const std::string& psTexto) {
+    json::Value v = json::Parse(psTexto);
+    if (!v.IsArray()) throw EInvalidCast(std::string("Invalid class typecast: ") + v.KindName() + " is no array");
+    return std::move(v.Items());
+}
+
+bool IncluirDepositoNovo(TDepositoCofreDao& pDao, TDepositoCofre& pDeposito) {
+    if (pDao.DepositoExistente(pDeposito.dec_ds_ref_deposito, pDeposito.dec_ds_terminal)) return false;
+    pDao.incluir(pDeposito, false);
+    return true;
+}
+
+bool IncluirSaqueNovo(TsaqueCofreDao& pDao, TsaqueCofre& pSaque) {
+    if (pDao.saqueExistente(pSaque.saq_ds_ref_saque, pSaque.saq_ds_terminal)) return false;
+    pDao.incluir(pSaque, false);
+    return true;
+}
+
+} // namespace cofre

@@ -1,0 +1,97 @@
+#pragma once
+// What the safe vendors' adapters share: the terminal and its safe settings read at creation, the vendor's
+// settings of the installation, one logged HTTP exchange that turns a failure into an empty answer, the
+// readers of the vendors' date, amount and member texts, and the insert of a movement not yet stored.
+#include "platform/datetime.h"
+#include "platform/db.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace http {
+struct Request;
+}
+namespace json {
+class Value;
+}
+class TPdv;
+class TConfigPistaCofre;
+class TDepositoCofre;
+class TsaqueCofre;
+class TDepositoCofreDao;
+class TsaqueCofreDao;
+
+// The base of a polled vendor's adapter: the creator's connection (borrowed), the terminal read by its key
+// and its safe settings, both owned.
+class TCofreAdapter {
+public:
+    TCofreAdapter(db::Connection& pConexao, int32_t vPdvCdPdv);
+    virtual ~TCofreAdapter();
+    TCofreAdapter(const TCofreAdapter&) = delete;
+    TCofreAdapter& operator=(const TCofreAdapter&) = delete;
+
+protected:
+    db::Connection& vConexao;
+    std::unique_ptr<TPdv> vPdv;
+    std::unique_ptr<TConfigPistaCofre> vConfig;
+};
+
+namespace cofre {
+
+// A key of the vendor's section of $MORAVEN_ROOT/Conf/Instalacao.ini (the section is named by the
+// COFRE_MODELO value: "GUNNEBO", "MAXI", ...); the default when the file or the key is missing.
+std::string Instalacao(const std::string& psSecao, const std::string& psChave, const std::string& psPadrao = "");
+// The vendor's base address (key URL), without a trailing "/".
+std::string UrlBase(const std::string& psSecao);
+
+// How a secret is written wherever it would show.
+inline constexpr const char* kOculto = "****";
+
+// One exchange with a vendor. Logs "<classe>.<rotina> - StatusCode: <status>" and
+// "<classe>.<rotina> - Resposta: <answer>" (the answer through pMascarar when given); a failure to
+// exchange is logged as "ERRO->Falha T<classe>.<rotina> " CR <message> and gives an empty answer with
+// status 0. Any status is an answer.
+struct TRespostaCofre {
+    int status = 0;
+    std::string texto;
+    bool falhou = false;
+};
+TRespostaCofre Requisitar(const std::string& psClasse, const std::string& psRotina, const http::Request& pRequest,
+                          const std::function<std::string(const std::string&)>& pMascarar = {});
+
+// The value of a JSON text's member (at any depth) replaced by kOculto wherever the name appears;
+// a text that is not JSON comes back with "name":"..." pairs hidden all the same.
+std::string OcultarMembroJson(const std::string& psJson, const std::string& psMembro);
+
+// A vendor's "yyyy-mm-ddThh:nn:ss..." read by character position (characters after the 19th ignored) and
+// converted day first with the process's format settings; EConvertError when it gives no valid date-time.
+TDateTime DataHoraPorPosicao(const std::string& psTexto);
+// A day-first date-time text under the process's format settings; EConvertError when it does not convert.
+TDateTime DataHoraDiaPrimeiro(const std::string& psTexto);
+// An ISO 8601 date-time; with a zone offset, converted to universal time; without one, taken as it is.
+// EConvertError when it is not one.
+TDateTime DataHoraIsoUtc(const std::string& psTexto);
+// An amount in reais: every point read as the decimal comma (so "150.5" and "150,50" agree and a
+// thousands separator is refused); EConvertError when it does not convert.
+double ValorReais(const std::string& psTexto);
+// "yyyy-mm-dd hh:nn:ss".
+std::string DataHoraTexto(TDateTime pData);
+
+// Members of a vendor's JSON object. Required text: missing raises EJSONException "Value '<name>' not
+// found" (also when the element is no object); the value's own text, psSeNulo for null. Optional text:
+// missing or null gives the default. Number: missing or null gives 0; any other kind raises EJSONException.
+std::string MembroTexto(const json::Value& pObjeto, const std::string& psNome, const std::string& psSeNulo = "");
+std::string MembroTextoOpcional(const json::Value& pObjeto, const std::string& psNome, const std::string& psPadrao);
+double MembroNumero(const json::Value& pObjeto, const std::string& psNome);
+// The elements of a vendor's answer that must be a JSON array: EJSONParseException when it is not JSON,
+// EInvalidCast when it is JSON of another kind.
+std::vector<json::Value> ArrayJson(const std::string& psTexto);
+
+// Inserts the movement unless one with the same vendor id and terminal is stored; true when inserted.
+bool IncluirDepositoNovo(TDepositoCofreDao& pDao, TDepositoCofre& pDeposito);
+bool IncluirSaqueNovo(TsaqueCofreDao& pDao, TsaqueCofre& pSaque);
+
+} // namespace cofre

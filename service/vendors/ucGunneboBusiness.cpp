@@ -1,0 +1,169 @@
+#include "service/vendors/ucGunneboBusiness.h"
+
+#include "foundation/ucGlobal.h"
+#include "foundation/ucUtilsXE.h"
+#include "platform/dataset.h"
+#include "platform/format.h"
+#include "platform/http.h"
+#include "platform/json.h"
+#include "platform/text.h"
+#include "records/ucConfigPistaCofre.h"
+#include "records/ucConfigPistaPDVDao.h"
+#include "records/ucDepositoCofreDao.h"
+#include "records/ucPdv.h"
+#include "records/ucSaqueCofreDao.h"
+
+#include <cmath>
+
+namespace {
+
+const char* const kSecao = "GUNNEBO";
+const int kTimeout = 10000;
+
+} // namespace
+
+TGunneboBusiness::TGunneboBusiness(db::Connection& pConexao, int32_t vPdvCdPdv) : TCofreAdapter(pConexao, vPdvCdPdv) {
+    HOST_BASE = cofre::UrlBase(kSecao);
+    HOST_COFRE = HOST_BASE + "/api/cofre/listar/";
+    HOST_TOKEN = HOST_BASE + "/api/login";
+    // The car-wash login at the same vendor comes first.
+    auto configPdv = TConfigPistaPDVDao(vConexao, false).Read(vPdv->pdv_cd_pdv);
+    Usuario = configPdv->DUCHA_USUARIO;
+    Senha = configPdv->DUCHA_CHAVE_ACESSO;
+    if (Usuario.empty()) Usuario = vConfig->COFRE_USUARIO;
+    if (Senha.empty()) Senha = vConfig->COFRE_CHAVE_ACESSO;
+    if (ModoDebug(false)) {
+        Usuario = cofre::Instalacao(kSecao, "USUARIO_TESTE");
+        Senha = cofre::Instalacao(kSecao, "SENHA_TESTE");
+    }
+}
+
+std::string TGunneboBusiness::getToken() {
+    json::Value corpo = json::Value::Object();
+    corpo.Add("email", json::Value::String(Usuario));
+    corpo.Add("password", json::Value::String(Senha));
+    const std::string envio = corpo.ToJson();
+    EscreverLog("GunneboBusiness.getToken - Envio: " + cofre::OcultarMembroJson(envio, "password"));
+
+    http::Request r;
+    r.method = http::Method::Post;
+    r.url = HOST_TOKEN;
+    r.timeoutMs = kTimeout;
+    r.acceptGzip = true;
+    r.body = envio;
+    r.contentType = "application/json";
+    cofre::TRespostaCofre resposta = cofre::Requisitar(
+        "GunneboBusiness", "getToken", r, [](const std::string& t) { return cofre::OcultarMembroJson(t, "token"); });
+    if (resposta.status != 200) return "";
+    try {
+        return UtilsXE::getStringJson(UtilsXE::getStringJson(resposta.texto, "usuario"), "token", false, true, false,
+                                      true);
+    } catch (const std::exception& e) {
+        EscreverLogErro(std::string("Falha TGunneboBusiness.getToken \r") + e.what());
+        return "";
+    }
+}
+
+std::string TGunneboBusiness::getDados(const std::string& psUrl, bool pbPost) {
+    http::Request r;
+    r.method = pbPost ? http::Method::Post : http::Method::Get;
+    r.url = psUrl;
+    // Sent also when the login failed: the vendor's refusal is then the answer.
+    r.headers.push_back({"Authorization", "Bearer " + getToken()});
+    r.timeoutMs = kTimeout;
+    r.acceptGzip = true;
+    return cofre::Requisitar("GunneboBusiness", "Cofre_Listar", r).texto;
+}
+
+std::string TGunneboBusiness::IncluirDepositos() {
+    const std::string cofres = getDados(HOST_COFRE, false);
+    if (cofres.empty()) return "";
+    for (const json::Value& c : cofre::ArrayJson(cofres)) {
+        const std::string idCofre = cofre::MembroTexto(c, "id");
+        TDepositoCofreDao depositos(vConexao, false);
+        TsaqueCofreDao saques(vConexao, false);
+        TDateTime inicio = depositos.getHoraUltimoDepositoPorTerminal(idCofre);
+        const TDateTime ultimoSaque = saques.getHoraUltimosaquePorTerminal(idCofre);
+        if (ultimoSaque > inicio) inicio = ultimoSaque;
+        const std::string sInicio = cofre::DataHoraTexto(inicio);
+        const std::string sFim = cofre::DataHoraTexto(IncDay(Date(), 2));
+        EscreverLog("idcofre: " + idCofre + " - Data Inicial:" + sInicio + " - Data Final:" + sFim);
+
+        auto caminho = [](const std::string& s) { return text::ReplaceAll(s, " ", "%20"); };
+        const std::string movimentos = getDados(HOST_BASE + "/api/cofre/depositos/" + http::UrlEncode(idCofre) +
+                                                    "/" + caminho(sInicio) + "/" + caminho(sFim),
+                                                false);
+        if (movimentos.empty()) break; // the safes after this one wait for the next pass
+        for (const json::Value& m : cofre::ArrayJson(movimentos)) IncluirMovimento(m, depositos, saques);
+    }
+    return "";
+}
+
+void TGunneboBusiness::IncluirMovimento(const json::Value& pMovimento, TDepositoCofreDao& pDepositos,
+                                        TsaqueCofreDao& pSaques) {
+    const TDateTime data = cofre::DataHoraPorPosicao(cofre::MembroTexto(pMovimento, "data"));
+    const std::string tipo = cofre::MembroTexto(pMovimento, "tipo");
+    const std::string id = cofre::MembroTexto(pMovimento, "id");
+    const std::string operador = cofre::MembroTexto(pMovimento, "operador");
+    const std::string caixa = cofre::MembroTexto(pMovimento, "caixas_id");
+    const std::string envelope = cofre::MembroTexto(pMovimento, "depositos_id");
+    const double valor = cofre::ValorReais(cofre::MembroTexto(pMovimento, "valor"));
+    if (tipo != "S") {
+        TDepositoCofre d;
+        d.dec_ds_ref_deposito = id;
+        d.dec_ds_ref_funcionario = operador;
+        d.dec_ds_terminal = caixa;
+        d.dec_ds_num_envelope = envelope;
+        d.dec_vl_deposito = valor;
+        d.dec_ts_deposito = data;
+        d.dec_ds_tipo = tipo;
+        cofre::IncluirDepositoNovo(pDepositos, d);
+    } else {
+        TsaqueCofre s;
+        s.saq_ds_ref_saque = id;
+        s.saq_ds_ref_funcionario = operador;
+        s.saq_ds_terminal = caixa;
+        s.saq_ds_num_envelope = envelope;
+        s.saq_vl_saque = std::fabs(valor);
+        s.saq_ts_saque = data;
+        s.saq_ds_tipo = "S";
+        cofre::IncluirSaqueNovo(pSaques, s);
+    }
+}
+
+std::string TGunneboBusiness::ListaAutomacao(TClientDataSet* pCds, db::Connection& pConexao, int32_t vPdvCdPdv) {
+    std::string resultado;
+    try {
+        TGunneboBusiness g(pConexao, vPdvCdPdv);
+        resultado = g.getDados(g.HOST_BASE + "/api/automacao/listar/", false);
+        if (pCds) {
+            for (const json::Value& e : cofre::ArrayJson(resultado)) {
+                pCds->Append();
+                pCds->FieldByName("id").SetAsString(cofre::MembroTexto(e, "id"));
+                pCds->FieldByName("nome").SetAsString(cofre::MembroTexto(e, "nome"));
+                const json::Value* ducha = e.Get("ducha");
+                if (!ducha) throw EJSONException("Value 'ducha' not found");
+                pCds->FieldByName("ducha").SetAsString(ducha->ToJson());
+                pCds->Post();
+            }
+        }
+    } catch (const std::exception& e) {
+        EscreverLogErro(std::string("Erro TGunneboBusiness-ListaAutomacao: ") + e.what());
+    }
+    return resultado;
+}
+
+std::string TGunneboBusiness::IncluirDucha(db::Connection& pConexao, int32_t vPdvCdPdv, int32_t piAutomacao,
+                                           int32_t piMinutos) {
+    std::string resultado;
+    try {
+        TGunneboBusiness g(pConexao, vPdvCdPdv);
+        const std::string envio = IntToStr(piAutomacao) + "/" + IntToStr(piMinutos);
+        EscreverLog("GunneboBusiness.IncluirDucha - Envio: " + envio);
+        resultado = g.getDados(g.HOST_BASE + "/api/automacao/gerar/" + envio, false);
+        EscreverLog("GunneboBusiness.IncluirDucha - Retorno: " + resultado);
+    } catch (const std::exception& e) {
+        EscreverLogErro(std::string("Erro TGunneboBusiness-IncluirDucha: ") + e.what());
+    }
+    return resultado;
+}
