@@ -165,3 +165,4 @@ Variant XmlParaJson(const Variant& value, const std::string& psPropriedade);
 
 // ---- database helpers (TabelaExiste, ParametroConexao, CifrarHex) live in foundation/ucGlobalDb.h ---------
 #include "foundation/ucGlobalImpressora.h" // receipt printer set-up: ModeloImpressora, CriarImpressoraDanfe
+#include "foundation/ucGlobalRede.h"      // machine identity, network lookups, JSON sender: IpLocal, EnviarPacoteJson
