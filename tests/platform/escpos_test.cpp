@@ -228,16 +228,7 @@ TEST_F(EscPosFile, AFileTakesNoStatusQuestions) {
 }
 
 TEST_F(EscPosFile, PortsThatCannotBeOpenedRefuseToActivate) {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(s); // nobody listens there now
-
-    for (std::string porta : {std::string("TCP:127.0.0.1:") + std::to_string(ntohs(a.sin_port)),
+    for (std::string porta : {"TCP:127.0.0.1:" + std::to_string(testsupport::UnusedLocalPort()),
                               (dir / "falta" / "x.prn").string(), std::string("EPSON TM-T20"),
                               std::string("/dev/tavernel_nenhum")}) {
         TPosPrinter p;

@@ -62,5 +62,7 @@ std::vector<std::string> StartingWith(const std::vector<std::string>& messages, 
 std::filesystem::path FixturesDir();
 std::string ReadFile(const std::filesystem::path& p);
 std::filesystem::path MakeTempDir(const std::string& prefix);
+// A port of 127.0.0.1 where nobody listens (free a moment ago), for connections that must fail.
+int UnusedLocalPort();
 
 } // namespace testsupport

@@ -1,0 +1,74 @@
+#pragma once
+// The database connection dialog: server and port, Conectar, then the database from the server's list (or a
+// new one) and Salvar into the connection file. Outside the configurator mode a save ends the program, which
+// must be started again to use the new settings; in the configurator mode the dialog can be closed and a
+// save appends the connection to the connection list of the product's other programs instead.
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class TIniFile;
+
+class Tform_configura_conexao : public QDialog {
+public:
+    Tform_configura_conexao(QWidget* AOwner, const std::string& vCaminhoIni, bool bModoConfigurador);
+    ~Tform_configura_conexao() override;
+
+    // Server and port from the connection file; the close box only in the configurator mode.
+    void FormShow();
+    // Connects to the server and lists its databases; once connected only the database part is usable.
+    void btnConectarClick();
+    // Asks for a name, creates the database and starts the installation's preparation script.
+    void btnNovoBancoClick();
+    // Checks that the chosen database opens and saves the connection.
+    void btnGravarClick();
+
+    QStackedWidget* PageControl;
+    QLabel* lbl8;
+    QLabel* lblIp;
+    QLineEdit* edtIp;
+    QLabel* lblPorta;
+    QLineEdit* edtPorta;
+    QPushButton* btnConectar;
+    QLabel* lblNomeBanco;
+    QComboBox* cbbNomeBanco;
+    QToolButton* btnNovoBanco;
+    QPushButton* btnGravar;
+    // The databases of the server, as listed by the last Conectar.
+    std::vector<std::string> cdsBancos;
+
+    // Ends the program after a save outside the configurator mode: by default the application's event
+    // loop is asked to quit (at once when it runs, else as soon as it starts).
+    std::function<void()> EncerrarAplicacao;
+
+    // Escape closes the dialog only where a close box is offered.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Conectar();
+    std::unique_ptr<TIniFile> ini;
+    bool bConfigurador;
+};
+
+// Shows the dialog modally on the connection file and frees it.
+void MostrarFormConfigConexao(QWidget* AOwner, const std::string& vCaminhoIni, bool bModoConfigurador);
+// Makes the connection factory's form mode show this dialog (configurator mode off).
+void RegistrarFormConfigConexao();
+
+// The list of connections that the configurator mode appends to: $MORAVEN_ROOT/Conf/ConexoesBanco.txt.
+std::string CaminhoListaConexoes();
+// The installation's script that prepares a new database: $MORAVEN_ROOT/instala/criabanco.sh. It is run
+// with the port and the database name as its two arguments and the database password in PGPASSWORD.
+std::string CaminhoScriptCriaBanco();

@@ -1,0 +1,261 @@
+#include "foundation/forms/uform_config_conexao.h"
+#include "foundation/ucUtilsDB.h"
+#include "platform/ini.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "tests/foundation_forms/FormsTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using formstest::Caixa;
+using testsupport::PgTestDb;
+using testsupport::TempStationRoot;
+
+namespace {
+
+std::string PortaFechada() {
+    return std::to_string(testsupport::UnusedLocalPort());
+}
+
+struct FormConexao : ::testing::Test {
+    static void SetUpTestSuite() { formstest::GarantirAplicacao(); }
+
+    TempStationRoot root;
+    PgTestDb t;
+    formstest::CaixasDoTeste caixas;
+    fs::path ini = root.Path() / "Conf" / "PDVService.ini";
+    std::string titulo;
+    int encerrou = 0;
+    std::vector<std::string> apagar; // databases the test made
+
+    void SetUp() override {
+        ASSERT_FALSE(fs::exists(paths::ExePathOf("Conf/test_foundation_forms.ini")));
+        DefinirTituloAplicacao("Configurador");
+        EscreverIni(testsupport::PgPort(), "salvo_antes");
+    }
+    void TearDown() override {
+        DefinirTituloAplicacao("");
+        RegistrarFormularioConexao(nullptr);
+        for (const std::string& b : apagar) {
+            try {
+                t.Exec("DROP DATABASE IF EXISTS \"" + b + "\"");
+            } catch (...) {
+            }
+        }
+    }
+    void EscreverIni(const std::string& porta, const std::string& base) {
+        root.WriteFile("Conf/PDVService.ini", "[GERAL]\nX=1\n[BANCO DE DADOS]\nIP=" + testsupport::PgHost() +
+                                                  "\nPORTA=" + porta + "\nNOME_BASE=" + base +
+                                                  "\nUSUARIO=" + testsupport::PgUser() + "\nSENHA=s3gredo\n");
+    }
+    std::unique_ptr<Tform_configura_conexao> Form(bool configurador = false, fs::path caminho = {}) {
+        auto f = std::make_unique<Tform_configura_conexao>(nullptr, (caminho.empty() ? ini : caminho).string(),
+                                                           configurador);
+        f->EncerrarAplicacao = [this] { ++encerrou; };
+        f->FormShow();
+        return f;
+    }
+    static bool ParteDoBancoVisivel(const Tform_configura_conexao& f) {
+        bool v = !f.cbbNomeBanco->isHidden();
+        EXPECT_EQ(!f.lblNomeBanco->isHidden(), v);
+        EXPECT_EQ(!f.btnGravar->isHidden(), v);
+        EXPECT_EQ(!f.btnNovoBanco->isHidden(), v);
+        EXPECT_EQ(f.edtIp->isEnabled(), !v);
+        EXPECT_EQ(f.edtPorta->isEnabled(), !v);
+        EXPECT_EQ(f.btnConectar->isEnabled(), !v);
+        return v;
+    }
+    bool BancoExiste(const std::string& nome) {
+        return t.Scalar("SELECT count(*) FROM pg_database WHERE datname = '" + nome + "'") == "1";
+    }
+};
+
+TEST_F(FormConexao, ShowsServerAndPortOfTheFileAndOffersACloseBoxOnlyToTheConfigurator) {
+    auto f = Form();
+    EXPECT_EQ(f->edtIp->text().toStdString(), testsupport::PgHost());
+    EXPECT_EQ(f->edtPorta->text().toStdString(), testsupport::PgPort());
+    EXPECT_FALSE(ParteDoBancoVisivel(*f));
+    EXPECT_FALSE(f->windowFlags() & Qt::WindowCloseButtonHint);
+    f->show();
+    f->reject(); // Escape
+    EXPECT_TRUE(f->isVisible());
+
+    auto semArquivo = Form(true, root.Path() / "Conf" / "Nenhum.ini");
+    EXPECT_EQ(semArquivo->edtIp->text().toStdString(), "localhost");
+    EXPECT_EQ(semArquivo->edtPorta->text().toStdString(), "5432");
+    EXPECT_TRUE(semArquivo->windowFlags() & Qt::WindowCloseButtonHint);
+    semArquivo->show();
+    semArquivo->reject();
+    EXPECT_FALSE(semArquivo->isVisible());
+    EXPECT_FALSE(fs::exists(root.Path() / "Conf" / "Nenhum.ini")) << "closing without Salvar writes nothing";
+}
+
+TEST_F(FormConexao, ConectarListsTheUserDatabasesAndShowsTheSavedName) {
+    auto f = Form();
+    f->btnConectar->click();
+    ASSERT_TRUE(ParteDoBancoVisivel(*f));
+    const auto& bancos = f->cdsBancos;
+    EXPECT_NE(std::find(bancos.begin(), bancos.end(), t.Name()), bancos.end());
+    for (const char* nunca : {"postgres", "template0", "template1"})
+        EXPECT_EQ(std::find(bancos.begin(), bancos.end(), nunca), bancos.end()) << nunca;
+    EXPECT_TRUE(std::is_sorted(bancos.begin(), bancos.end()));
+    EXPECT_EQ(f->cbbNomeBanco->count(), static_cast<int>(bancos.size()));
+    EXPECT_EQ(f->cbbNomeBanco->currentText().toStdString(), "salvo_antes") << "the saved name, listed or not";
+    EXPECT_TRUE(caixas->mostradas.empty());
+}
+
+TEST_F(FormConexao, ConectarToAServerThatDoesNotAnswerShowsNothing) {
+    auto f = Form();
+    f->edtPorta->setText(QString::fromStdString(PortaFechada()));
+    f->btnConectar->click();
+    EXPECT_FALSE(ParteDoBancoVisivel(*f));
+    EXPECT_TRUE(f->cdsBancos.empty());
+    EXPECT_TRUE(caixas->mostradas.empty());
+}
+
+TEST_F(FormConexao, NovoBancoRefusesAListedNameCreatesTheDatabaseAndStartsTheScript) {
+    fs::path saida = root.Path() / "script_saida.txt";
+    // Written aside and moved in place, so the file is whole once it is there.
+    root.WriteFile("instala/criabanco.sh", "#!/bin/sh\n{ printf '%s|%s|%s\\n' \"$#\" \"$1\" \"$2\"; echo \"$PGPASSWORD\"; } > '" +
+                                               saida.string() + ".tmp' && mv '" + saida.string() + ".tmp' '" +
+                                               saida.string() + "'\n");
+    fs::permissions(CaminhoScriptCriaBanco(), fs::perms::owner_all);
+    auto f = Form();
+    f->btnConectar->click();
+    // Only an exact match is refused: the same name in capitals is another database.
+    const std::string novo = text::UpperCase(t.Name());
+    apagar.push_back(novo);
+    caixas->respostas = {t.Name(), novo};
+    f->btnNovoBanco->click();
+
+    EXPECT_EQ(caixas->perguntas, (std::vector<std::string>{"Configurador|Digite o nome do banco :|",
+                                                           "Configurador|Digite o nome do banco :|"}));
+    EXPECT_EQ(caixas->mostradas,
+              (std::vector<Caixa>{{"Configurador", "O banco " + t.Name() + " já existe, favor inserir outro.",
+                                   ui::Icon::None},
+                                  {"Configurador", "Banco de Dados criado com sucesso!", ui::Icon::Information}}));
+    EXPECT_TRUE(BancoExiste(novo));
+    EXPECT_NE(std::find(f->cdsBancos.begin(), f->cdsBancos.end(), novo), f->cdsBancos.end()) << "listed anew";
+    for (int i = 0; i < 300 && !fs::exists(saida); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(testsupport::ReadFile(saida), "2|" + testsupport::PgPort() + "|" + novo + "\ns3gredo\n")
+        << "port and name as arguments, the password only in the environment";
+}
+
+TEST_F(FormConexao, NovoBancoWithoutTheScriptSaysSoAndAnEmptyNameDoesNothing) {
+    auto f = Form();
+    f->btnConectar->click();
+    caixas->respostas = {""};
+    f->btnNovoBanco->click();
+    EXPECT_TRUE(caixas->mostradas.empty());
+
+    const std::string novo = t.Name() + "_novo";
+    apagar.push_back(novo);
+    caixas->respostas = {novo};
+    f->btnNovoBanco->click();
+    EXPECT_TRUE(BancoExiste(novo)) << "the statement runs before the script is started";
+    EXPECT_EQ(caixas->mostradas,
+              (std::vector<Caixa>{{"Configurador",
+                                   "Ocorreu algo inesperado. Favor verificar os arquivos para configuração.",
+                                   ui::Icon::Error}}));
+}
+
+TEST_F(FormConexao, SalvarWritesServerPortAndDatabaseKeepingTheOtherKeysAndEndsTheProgram) {
+    auto f = Form();
+    f->btnConectar->click();
+    f->cbbNomeBanco->setEditText(QString::fromStdString(t.Name()));
+    f->btnGravar->click();
+
+    TIniFile lido(ini);
+    EXPECT_EQ(lido.ReadString("BANCO DE DADOS", "IP", ""), testsupport::PgHost());
+    EXPECT_EQ(lido.ReadString("BANCO DE DADOS", "PORTA", ""), testsupport::PgPort());
+    EXPECT_EQ(lido.ReadString("BANCO DE DADOS", "NOME_BASE", ""), t.Name());
+    EXPECT_EQ(lido.ReadString("BANCO DE DADOS", "USUARIO", ""), testsupport::PgUser());
+    EXPECT_EQ(lido.ReadString("BANCO DE DADOS", "SENHA", ""), "s3gredo");
+    EXPECT_EQ(lido.ReadString("GERAL", "X", ""), "1");
+    EXPECT_EQ(f->result(), QDialog::Accepted);
+    EXPECT_EQ(caixas->mostradas, (std::vector<Caixa>{{"Configurador",
+                                                      "O configurador será fechado.\nFavor abrir novamente.",
+                                                      ui::Icon::Information}}));
+    EXPECT_EQ(encerrou, 1);
+}
+
+TEST_F(FormConexao, SalvarCreatesAMissingConnectionFile) {
+    fs::path outro = root.Path() / "Conf" / "novo" / "Outro.ini";
+    auto f = Form(false, outro);
+    f->edtIp->setText(QString::fromStdString(testsupport::PgHost()));
+    f->edtPorta->setText(QString::fromStdString(testsupport::PgPort()));
+    f->btnConectar->click();
+    f->cbbNomeBanco->setEditText(QString::fromStdString(t.Name()));
+    f->btnGravar->click();
+    TIniFile lido(outro);
+    EXPECT_EQ(lido.ReadString("BANCO DE DADOS", "NOME_BASE", ""), t.Name());
+    EXPECT_EQ(lido.ReadString("BANCO DE DADOS", "PORTA", ""), testsupport::PgPort());
+    EXPECT_EQ(encerrou, 1);
+}
+
+TEST_F(FormConexao, SalvarWithADatabaseThatDoesNotOpenWritesNothingAndStays) {
+    const std::string antes = testsupport::ReadFile(ini);
+    auto f = Form();
+    f->btnConectar->click();
+    f->cbbNomeBanco->setEditText("banco_que_nao_existe_xyz");
+    f->btnGravar->click();
+    EXPECT_EQ(testsupport::ReadFile(ini), antes);
+    EXPECT_NE(f->result(), QDialog::Accepted);
+    EXPECT_TRUE(caixas->mostradas.empty());
+    EXPECT_EQ(encerrou, 0);
+}
+
+TEST_F(FormConexao, TheConfiguratorAppendsToTheConnectionListInstead) {
+    root.WriteFile("Conf/ConexoesBanco.txt", "POSTGRES:outro:5432:base\n");
+    const std::string antes = testsupport::ReadFile(ini);
+    auto f = Form(true);
+    f->btnConectar->click();
+    f->cbbNomeBanco->setEditText(QString::fromStdString(t.Name()));
+    f->btnGravar->click();
+    EXPECT_EQ(testsupport::ReadFile(CaminhoListaConexoes()),
+              "POSTGRES:outro:5432:base\nPOSTGRES:" + testsupport::PgHost() + ":" + testsupport::PgPort() + ":" +
+                  t.Name() + "\n");
+    EXPECT_EQ(testsupport::ReadFile(ini), antes);
+    EXPECT_EQ(f->result(), QDialog::Accepted);
+    EXPECT_TRUE(caixas->mostradas.empty());
+    EXPECT_EQ(encerrou, 0);
+}
+
+TEST_F(FormConexao, TheFactorysFormModeShowsTheDialogOnItsConnectionFile) {
+    EscreverIni(PortaFechada(), t.Name());
+    RegistrarFormConfigConexao();
+    std::string visto;
+    bool semFechar = false;
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [&, timer] {
+        if (auto* d = dynamic_cast<Tform_configura_conexao*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            visto = d->edtPorta->text().toStdString();
+            semFechar = !(d->windowFlags() & Qt::WindowCloseButtonHint);
+            d->done(QDialog::Rejected);
+        }
+    });
+    timer->start();
+    auto c = UtilsDB::getConexao(true, "teste");
+    delete timer;
+    EXPECT_FALSE(c->Connected());
+    EXPECT_EQ(visto, TIniFile(ini).ReadString("BANCO DE DADOS", "PORTA", ""));
+    EXPECT_TRUE(semFechar);
+}
+
+} // namespace
