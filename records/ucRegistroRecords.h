@@ -1,3 +1,4 @@
 #pragma once
-// The registration functions of the record modules of the service's flows, in one call for start-up.
+// The registration functions of the record modules (the service's flows and the point-of-sale data model
+// around them), in one call for start-up.
 void RegistrarRecordsDoServico();

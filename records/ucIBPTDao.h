@@ -1,0 +1,9 @@
+#pragma once
+// Data access of the tax-burden rates: the generic operations only.
+#include "persistence/ucGenericDao.h"
+#include "records/ucIBPT.h"
+
+class TIBPTDao : public TGenericDAO<TIBPT> {
+public:
+    using TGenericDAO<TIBPT>::TGenericDAO;
+};
