@@ -1,6 +1,83 @@
+// Start-up of Tavernel: the first command-line parameter picks the mode. "--version" writes version.txt,
+// "CONFIG" runs the configuration program, "DEBUG" runs one pass in the foreground, anything else runs the
+// service (or installs or removes it with "/INSTALL" and "/UNINSTALL").
+#include "foundation/ucGlobal.h"
+#include "foundation/ucLogs.h"
+#include "foundation/ucUtilsDB.h"
 #include "platform/paths.h"
+#include "platform/qt/QtMessageBoxes.h"
+#include "platform/ui.h"
+#include "records/ucRegistroRecords.h"
+#include "service/ucSistemaGerenciamento.h"
+#include "service/ucVivovodEzeve.h"
+#include "service/uVivovodEzeveThread.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <fstream>
+
+namespace {
+
+int VersaoParaArquivo() {
+    EscreverLogSistema(paths::ExeDir().string());
+    std::ofstream out(paths::ExeDir() / "version.txt", std::ios::binary | std::ios::trunc);
+    out << kVersaoServico;
+    out.close();
+    return out ? 0 : 1;
+}
+
+int Configuracao(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ui::SetMessageBoxes(ui::MakeQtMessageBoxes());
+    TMensagens::MensagemAviso("O formulário de configuração não faz parte desta versão do programa.");
+    return 0;
+}
+
+int PassadaDebug(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    VivovodEzeve = std::make_unique<TVivovodEzeve>();
+    VivovodEzeve->ServicoThread = std::make_unique<TServicoThread>(true);
+    {
+        auto conexao = UtilsDB::getConexao(true, "getConexao1");
+        UtilsDB::AcertaBanco(*conexao);
+    }
+    VivovodEzeve->ServicoThread->Executa();
+    VivovodEzeve.reset();
+    return 0;
+}
+
+int Servico(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    VivovodEzeve = std::make_unique<TVivovodEzeve>();
+    const bool silencioso = TVivovodEzeve::Switch("SILENT");
+    int codigo = 0;
+    if (TVivovodEzeve::Switch("INSTALL"))
+        codigo = VivovodEzeve->Instalar(silencioso) ? 0 : 1;
+    else if (TVivovodEzeve::Switch("UNINSTALL"))
+        codigo = VivovodEzeve->Desinstalar(silencioso) ? 0 : 1;
+    else
+        codigo = VivovodEzeve->Executar();
+    VivovodEzeve.reset();
+    return codigo;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     paths::SetCommandLine(argc, argv);
-    return 0;
+    // Before any thread exists: only the service's control thread takes the stop signals.
+    BloquearSinaisDeControle();
+    MilissegundosPorSegundo();
+    RegistrarRecordsDoServico();
+
+    // In every mode: the run manager with its connection; without a database the process ends here.
+    GetSistemaGerenciamento();
+    TSistemaGerenciamento::InicializarSistema();
+
+    const std::string modo = paths::ParamStr(1);
+    if (modo == "--version") return VersaoParaArquivo();
+    if (modo == "CONFIG") return Configuracao(argc, argv);
+    if (modo == "DEBUG") return PassadaDebug(argc, argv);
+    return Servico(argc, argv);
 }

@@ -1,0 +1,49 @@
+#pragma once
+// The system's service manager (systemd): the unit file of a service, and systemctl run with an argument
+// vector, never through a shell.
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace servicehost {
+
+struct UnitSettings {
+    std::string Name;        // "VivovodEzeve": the unit is Name + ".service"
+    std::string Description; // shown by the service manager
+    std::filesystem::path ExecStart;
+    std::vector<std::string> Arguments;
+    std::vector<std::pair<std::string, std::string>> Environment;
+};
+
+// Where unit files are installed: $TAVERNEL_SYSTEMD_DIR, or /etc/systemd/system.
+std::filesystem::path UnitDir();
+std::filesystem::path UnitPath(const std::string& name);
+// The unit's text: started at boot for multi-user operation, stopped with SIGTERM.
+std::string UnitText(const UnitSettings& settings);
+// Writes the text to the unit file (creating its folder); false when it cannot be written.
+bool WriteUnit(const UnitSettings& settings);
+
+// Runs "systemctl" (found on PATH) with the arguments and waits for it: its exit code, -1 when it could not
+// run or ended by a signal. Standard output and errors go to the caller's.
+int Systemctl(const std::vector<std::string>& args);
+
+// The state, start and stop of an installed service, as the configuration program uses them.
+class ServiceControl {
+public:
+    virtual ~ServiceControl() = default;
+    virtual bool Installed(const std::string& name) = 0;
+    virtual bool IsActive(const std::string& name) = 0;
+    virtual bool Start(const std::string& name) = 0;
+    virtual bool Stop(const std::string& name) = 0;
+};
+
+class SystemctlServiceControl : public ServiceControl {
+public:
+    bool Installed(const std::string& name) override;
+    bool IsActive(const std::string& name) override;
+    bool Start(const std::string& name) override;
+    bool Stop(const std::string& name) override;
+};
+
+} // namespace servicehost

@@ -1,0 +1,120 @@
+#include "service/uVivovodEzeveThread.h"
+
+#include "foundation/ucGlobal.h"
+#include "foundation/ucUtilsDB.h"
+#include "platform/format.h"
+#include "records/ucPdvDao.h"
+#include "service/ucCofreBusiness.h"
+#include "service/ucIniPista.h"
+#include "service/ucSistemaGerenciamento.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// The niceness of each priority choice (idle, lowest, lower, normal, higher, highest).
+bool NicePorPrioridade(int prioridade, int& nice) {
+    static const int kNice[] = {19, 10, 5, 0, -5, -10};
+    if (prioridade < 0 || prioridade > 5) return false;
+    nice = kNice[prioridade];
+    return true;
+}
+
+} // namespace
+
+void SincronizarComThreadPrincipal(const std::function<void()>& fn) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        fn();
+        return;
+    }
+    QMetaObject::invokeMethod(app, fn, Qt::BlockingQueuedConnection);
+}
+
+TServicoThread::TServicoThread(bool CreateSuspended) {
+    EscreverLog("Criou Thread");
+    try {
+        vConexao = UtilsDB::getConexao(false, "getConexao1");
+        LerPdv();
+    } catch (const std::exception& e) {
+        EscreverLog(e.what());
+        EncerrarProcesso("");
+    }
+    if (!CreateSuspended) Resume();
+}
+
+TServicoThread::~TServicoThread() {
+    if (thread_.joinable()) {
+        Terminate();
+        thread_.join();
+    }
+}
+
+void TServicoThread::LerPdv() {
+    vPDV = TPdvDao(*vConexao, false).ReadReferencia(ReferenciaPdvEstacao());
+}
+
+void TServicoThread::Resume() {
+    if (iniciada_) return;
+    thread_ = std::thread([this] { Execute(); });
+    iniciada_ = true;
+}
+
+void TServicoThread::WaitFor() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void TServicoThread::Execute() {
+    int nice = 0;
+    if (NicePorPrioridade(prioridade_, nice)) {
+        // Best effort: a raise above normal needs rights the service may not have.
+        (void)setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), nice);
+    }
+    try {
+        TSistemaGerenciamento& gerenciamento = GetSistemaGerenciamento();
+        gerenciamento.ServicoIniciar(false);
+        while (!Terminated()) {
+            gerenciamento.ServicoProcessar(kSegundosPausaServico);
+            SincronizarComThreadPrincipal([this] { Executa(); });
+        }
+        gerenciamento.ServicoFinalizar();
+    } catch (const std::exception& e) {
+        GetSistemaGerenciamento().ServicoGerouException(e);
+    }
+}
+
+void TServicoThread::Executa() {
+    TFormatSettings& fs = FormatSettings();
+    fs.ShortDateFormat = "dd/MM/yyyy";
+    fs.DecimalSeparator = ',';
+    EscreverLog("Consulta Informações");
+    try {
+        if (!vPDV) LerPdv();
+        vCofre = std::make_unique<TCofreBusiness>(*vConexao, vPDV->pdv_cd_pdv);
+        try {
+            ExecutaImportarDeposito();
+            ExecutaEmitirSangria();
+        } catch (...) {
+            vCofre.reset();
+            throw;
+        }
+        vCofre.reset();
+        EscreverLog("Pausa 3 minutos");
+    } catch (const std::exception& e) {
+        EscreverLog(e.what());
+        EncerrarProcesso("");
+    }
+}
+
+void TServicoThread::ExecutaImportarDeposito() {
+    EscreverLog("Importar Deposito");
+    vCofre->ImportarDepositos();
+}
+
+void TServicoThread::ExecutaEmitirSangria() { vCofre->EmitirSangria(); }

@@ -1,0 +1,55 @@
+#pragma once
+// The service's worker: it owns the connection of the safe work and knows the station's terminal. Its
+// thread starts the run, then waits between passes and hands each pass (Executa) to the main thread, where
+// the message loop runs it; at the end it closes the run. A pass or a creation that fails ends the process,
+// so that the service manager starts the service again.
+#include "platform/db.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+class TCofreBusiness;
+class TPdv;
+
+class TServicoThread {
+public:
+    // Opens the connection ("getConexao1") and reads the station's terminal; a failure is logged and ends
+    // the process. Unless suspended, the thread starts at once.
+    explicit TServicoThread(bool CreateSuspended);
+    ~TServicoThread();
+    TServicoThread(const TServicoThread&) = delete;
+    TServicoThread& operator=(const TServicoThread&) = delete;
+
+    // One pass: import, then automatic sangria. Runs on the calling thread (the main thread).
+    void Executa();
+
+    // Thread control: the priority choice of the service (0 idle ... 5 highest; others change nothing),
+    // applied when the thread starts; start; ask to end after the current pause and pass; wait for the end.
+    void SetPrioridade(int piPrioridade) { prioridade_ = piPrioridade; }
+    void Resume();
+    bool Suspended() const { return !iniciada_; }
+    void Terminate() { terminar_ = true; }
+    bool Terminated() const { return terminar_; }
+    void WaitFor();
+
+private:
+    void Execute();
+    void LerPdv();
+    void ExecutaImportarDeposito();
+    void ExecutaEmitirSangria();
+
+    std::unique_ptr<db::Connection> vConexao;
+    std::unique_ptr<TCofreBusiness> vCofre;
+    std::unique_ptr<TPdv> vPDV;
+
+    std::thread thread_;
+    std::atomic<bool> terminar_{false};
+    bool iniciada_ = false;
+    int prioridade_ = 3;
+};
+
+// Runs the function on the main thread and waits for it: through the main thread's message loop when one
+// runs and the caller is another thread, else at once.
+void SincronizarComThreadPrincipal(const std::function<void()>& fn);

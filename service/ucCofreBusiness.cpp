@@ -1,0 +1,204 @@
+#include "service/ucCofreBusiness.h"
+
+#include "foundation/ucGlobal.h"
+#include "persistence/ucGenericDao.h"
+#include "records/ucCaixaDao.h"
+#include "records/ucConfigPistaCofreDao.h"
+#include "records/ucConfigPistaPDVDao.h"
+#include "records/ucContaDao.h"
+#include "records/ucDepositoCofreDao.h"
+#include "records/ucFuncionarioDao.h"
+#include "records/ucPdvDao.h"
+#include "records/ucSangriaDao.h"
+
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct TAdaptador {
+    std::string modelo;
+    TImportacaoCofre importar; // empty: the vendor's adapter is not part of this build
+};
+
+const char* const kPerto = "PERTO";
+
+// The vendors by COFRE_MODELO, in the order they are compared; one line per vendor.
+std::vector<TAdaptador>& Adaptadores() {
+    static std::vector<TAdaptador> adaptadores = {
+        {"PENTASIS", {}},  // TPentaSisBusiness
+        {"BRINKS", {}},    // TBrinksBusiness
+        {"GUNNEBO", {}},   // TGunneboBusiness
+        {"SAFEINTEL", {}}, // TSafeIntelBusiness
+        {"MAXI", {}},      // TMaxiCofreBusiness
+        {"ADVANCE", {}},   // TAdvancedBusiness
+        {"PROTEGE", {}},   // TProtegeCofreBusiness
+        {"SMARTSAFE", {}}, // TSmartSafeBusiness
+        {"PROSEGUR", {}},  // TProsegurCofreBusiness
+    };
+    return adaptadores;
+}
+
+struct TServidorPerto {
+    std::function<bool()> ativo;
+    std::function<void()> ativar;
+};
+TServidorPerto& ServidorPerto() {
+    static TServidorPerto servidor;
+    return servidor;
+}
+
+bool Sim(const std::string& valor) { return valor == "SIM"; }
+
+} // namespace
+
+const std::vector<std::string>& TCofreBusiness::Modelos() {
+    static const std::vector<std::string> modelos = [] {
+        std::vector<std::string> m;
+        for (const auto& a : Adaptadores())
+            m.push_back(a.modelo);
+        m.insert(m.begin() + 1, kPerto);
+        return m;
+    }();
+    return modelos;
+}
+
+bool TCofreBusiness::DefinirImportacao(const std::string& psModelo, TImportacaoCofre importacao) {
+    for (auto& a : Adaptadores())
+        if (a.modelo == psModelo) {
+            a.importar = std::move(importacao);
+            return true;
+        }
+    return false;
+}
+
+void TCofreBusiness::DefinirServidorPerto(std::function<bool()> ativo, std::function<void()> ativar) {
+    ServidorPerto() = {std::move(ativo), std::move(ativar)};
+}
+
+TCofreBusiness::TCofreBusiness(db::Connection& pConexao, int32_t vPdvCdPdv) : vConexao(&pConexao) {
+    vPdv = TPdvDao(pConexao, false).Read(vPdvCdPdv);
+    vConfig = TConfigPistaCofreDao(pConexao, false).Read(vPdv->pdv_cd_pdv);
+    vConfigPDV = TConfigPistaPDVDao(pConexao, false).Read(vPdv->pdv_cd_pdv);
+    vSangriaDao = std::make_unique<TSangriaDao>(pConexao, false);
+    vDepositoDao = std::make_unique<TDepositoCofreDao>(pConexao, false);
+}
+
+TCofreBusiness::~TCofreBusiness() = default;
+
+void TCofreBusiness::ImportarDepositos() {
+    const std::string& modelo = vConfig->COFRE_MODELO;
+    if (modelo == kPerto) {
+        auto& servidor = ServidorPerto();
+        if (!servidor.ativar) {
+            // The foreground debug pass has no Perto server: the safe's records are taken by the service.
+            EscreverLog("Cofre PERTO: servidor de depositos inexistente neste modo, nada importado");
+            return;
+        }
+        if (!servidor.ativo || !servidor.ativo()) servidor.ativar();
+        return;
+    }
+    for (const auto& a : Adaptadores()) {
+        if (a.modelo != modelo) continue;
+        if (!a.importar) {
+            EscreverLog("Cofre " + modelo + ": integracao nao disponivel nesta versao, nada importado");
+            return;
+        }
+        a.importar(*vConexao, vPdv->pdv_cd_pdv);
+        return;
+    }
+}
+
+void TCofreBusiness::EmitirSangria() {
+    if (!Sim(vConfig->COFRE_SANGRIA_AUTOMATICA)) return;
+    TObjectList<TDepositoCofre> pendentes = vDepositoDao->consultaDepositoPendenteSangria();
+    for (auto& deposito : pendentes)
+        EmitirSangriaDeposito(*deposito);
+}
+
+void TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
+    const std::string& ref = deposito.dec_ds_ref_deposito;
+    EscreverLog("Emitindo Sangria Deposito:" + ref);
+
+    std::string registro = TFuncionarioDao(*vConexao, false).ReadReferenciaCofre(deposito.dec_ds_ref_funcionario)
+                               ->fun_ds_referencia;
+    if (registro.empty()) {
+        EscreverLog("Deposito:" + ref + " Funcionario " + deposito.dec_ds_ref_funcionario +
+                    " não configurado no campo fun_ds_ref_cofre");
+        return;
+    }
+
+    TCaixaDao caixaDao(*vConexao, false);
+    std::unique_ptr<TCaixa> caixa;
+    if (!Sim(vConfig->COFRE_SANGRIA_POR_FUNCIONARIO)) {
+        caixa = caixaDao.getCaixaAberto(vPdv->pdv_cd_pdv);
+        if (caixa->cai_cd_caixa_referencia == 0) {
+            EscreverLog("Deposito:" + ref + " Nao encontrado caixa Aberto para o PDV " + vPdv->pdv_ds_referencia);
+            return;
+        }
+        if (caixa->cai_ts_abertura > deposito.dec_ts_deposito) {
+            EscreverLog("Deposito:" + ref + " Horario do deposito " + DateTimeToStr(deposito.dec_ts_deposito) +
+                        " é anterior ao do caixa em aberto " + DateTimeToStr(caixa->cai_ts_abertura) + ".PDV " +
+                        caixa->cai_ds_pdv);
+            return;
+        }
+    } else {
+        caixa = caixaDao.getCaixaAbertoFuncionarioDataHora(registro, deposito.dec_ts_deposito);
+        if (caixa->cai_cd_caixa_referencia == 0) {
+            EscreverLog("Deposito:" + ref + " Nao encontrado caixa Aberto para o funcionario " + registro);
+            caixa = caixaDao.getCaixaFechadoFuncionarioDataHora(registro, deposito.dec_ts_deposito);
+            if (caixa->cai_cd_caixa_referencia == 0) {
+                EscreverLog("Deposito:" + ref + " Nao encontrado caixa Fechado para o funcionario " + registro);
+                return;
+            }
+        }
+    }
+
+    TSangria sangria;
+    sangria.Operador = registro;
+    vSangriaDao->AlimentaValoresAnteriores(sangria, caixa->cai_dt_movimento, caixa->cai_ds_turno, caixa->cai_ds_pdv,
+                                           sangria.Operador, Sim(vConfigPDV->PDV_EMITE_SANGRIA_POR_OPERADOR), false,
+                                           0);
+    sangria.CalculaTotal();
+    sangria.DataMovimento = caixa->cai_dt_movimento;
+    sangria.Turno = caixa->cai_ds_turno;
+    sangria.PDV = caixa->cai_ds_pdv;
+    sangria.DataEmissao = deposito.dec_ts_deposito;
+    sangria.Hora = deposito.dec_ts_deposito;
+    sangria.NumeroCupom = vSangriaDao->getCoo();
+    const std::string tipo = deposito.dec_ds_tipo == "C"
+                                 ? std::string("Cédula")
+                                 : "Envelope\r\nNumero Envelope:" + deposito.dec_ds_num_envelope;
+    sangria.Observacao = "Deposito:" + ref + "\r\nTipo:" + tipo + "\r\nData Hora:" +
+                         DateTimeToStr(deposito.dec_ts_deposito);
+    sangria.san_ds_numero_documento = ref;
+    sangria.Dinheiro = deposito.dec_vl_deposito;
+    sangria.san_ds_integracao_web = "N";
+    int32_t conta = TContaDao(*vConexao, false).contaSangriaCofre()->con_cd_conta;
+    if (conta > 0) sangria.Conta = conta;
+    sangria.CalculaTotal();
+
+    // The sangria and its deposit's settlement are one unit of work, made on the deposit's row locked and
+    // still pending: a deposit never gets two sangrias, and no sangria is left with its deposit pending.
+    {
+        TTransacao transacao(*vConexao);
+        auto atual = vDepositoDao->ReadBloqueado(deposito.dec_cd_deposito_cofre);
+        if (atual->dec_cd_deposito_cofre == 0 || atual->dec_cd_sangria != 0) {
+            EscreverLog("Deposito:" + ref + " ja possui sangria, nenhuma sangria emitida");
+            transacao.Cancelar();
+            return;
+        }
+        vSangriaDao->incluir(sangria, false);
+        atual->dec_cd_sangria = sangria.Controle;
+        vDepositoDao->alterar(*atual, false);
+        transacao.Confirmar();
+        deposito.dec_cd_sangria = sangria.Controle;
+    }
+
+    ImprimirSangria(sangria.Controle);
+}
+
+void TCofreBusiness::ImprimirSangria(int32_t piControle) {
+    EscreverLog("Sangria " + std::to_string(piControle) + ": relatorio nao impresso, impressao indisponivel nesta versao");
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The safe business of one terminal for one pass of the worker: it reads the terminal and its settings once,
+// runs the import of the vendor that COFRE_MODELO names (or switches the Perto link's server on), and issues
+// the automatic sangria of every pending deposit.
+//
+// A vendor adapter is a class with a constructor (db::Connection&, int32_t terminal code) and an import
+// operation IncluirDepositos() (incluirDepositos() for one vendor); it is wired by one line of the table in
+// ucCofreBusiness.cpp.
+#include "platform/db.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class TPdv;
+class TConfigPistaCofre;
+class TConfigPistaPDV;
+class TSangriaDao;
+class TDepositoCofreDao;
+class TDepositoCofre;
+
+// One import of a vendor for a terminal.
+using TImportacaoCofre = std::function<void(db::Connection& pConexao, int32_t vPdvCdPdv)>;
+
+// The adapter class T as an import.
+template <class T> TImportacaoCofre ImportacaoDe() {
+    return [](db::Connection& pConexao, int32_t vPdvCdPdv) {
+        T adaptador(pConexao, vPdvCdPdv);
+        if constexpr (requires { adaptador.IncluirDepositos(); })
+            adaptador.IncluirDepositos();
+        else
+            adaptador.incluirDepositos();
+    };
+}
+
+class TCofreBusiness {
+public:
+    // Reads the terminal by key, its safe settings and its terminal settings; a failing read raises.
+    TCofreBusiness(db::Connection& pConexao, int32_t vPdvCdPdv);
+    ~TCofreBusiness();
+
+    // The vendor import of this pass; catches nothing.
+    void ImportarDepositos();
+    // One sangria per pending deposit, when COFRE_SANGRIA_AUTOMATICA is "SIM"; catches nothing.
+    void EmitirSangria();
+
+    // The values of COFRE_MODELO that name a vendor, in the order they are compared.
+    static const std::vector<std::string>& Modelos();
+    // Puts another import in place of a vendor's (the Perto link is not one of them); false for a value that
+    // names no vendor. An empty function means the vendor has no adapter in this build.
+    static bool DefinirImportacao(const std::string& psModelo, TImportacaoCofre importacao);
+
+    // The Perto link's server, in the modes that have one: whether it listens, and switching it on.
+    static void DefinirServidorPerto(std::function<bool()> ativo, std::function<void()> ativar);
+
+private:
+    void EmitirSangriaDeposito(TDepositoCofre& deposito);
+    // The stored sangria's report, in the copies the terminal's settings ask for.
+    void ImprimirSangria(int32_t piControle);
+
+    db::Connection* vConexao;
+    std::unique_ptr<TPdv> vPdv;
+    std::unique_ptr<TConfigPistaCofre> vConfig;
+    std::unique_ptr<TSangriaDao> vSangriaDao;
+    std::unique_ptr<TDepositoCofreDao> vDepositoDao;
+    std::unique_ptr<TConfigPistaPDV> vConfigPDV;
+};

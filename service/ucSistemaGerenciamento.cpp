@@ -1,0 +1,339 @@
+#include "service/ucSistemaGerenciamento.h"
+
+#include "foundation/ucGlobal.h"
+#include "foundation/ucGlobalDb.h"
+#include "foundation/ucLogs.h"
+#include "foundation/ucSistemaScriptBusiness.h"
+#include "foundation/ucUtilsDB.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <netdb.h>
+#include <arpa/inet.h>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kInicioSpool =
+    "insert into sistema_exception (sie_cd_registro, sie_ts_evento, sie_ds_tipo, sie_ds_classe, sie_ds_unit, "
+    "sie_ds_formulario, sie_ds_componente, sie_ds_descricao) values (";
+
+const char* const kInsertException =
+    "insert into sistema_exception (sie_cd_registro, sie_ts_evento, sie_ds_tipo, sie_ds_classe, sie_ds_unit, "
+    "sie_ds_formulario, sie_ds_componente, sie_ds_descricao) values ($1, $2, $3, $4, $5, $6, $7, $8)";
+
+const char* const kCriaSistemaDispositivo =
+    "CREATE TABLE public.sistema_dispositivo (  sid_cd_codigo                 SERIAL,  sid_cd_sistema_dispositivo    "
+    "INTEGER,  sid_ds_sistema                VARCHAR(50),  sid_ds_dispositivo_mac        VARCHAR(250),  "
+    "sid_ds_dispositivo_nome       VARCHAR(250),  sid_ds_versao                 VARCHAR(20),  sid_ts_cadastro        "
+    "       TIMESTAMP WITHOUT TIME ZONE DEFAULT now(),  sid_ts_interacao              TIMESTAMP WITHOUT TIME ZONE "
+    "DEFAULT now(),  sid_ds_bd                     VARCHAR(50),  sid_ds_ip_dispositivo         VARCHAR(20),  "
+    "sid_ds_ip_bd                  VARCHAR(20),  sid_ds_ip_real                VARCHAR(20),  sid_bl_integracao      "
+    "       boolean,   CONSTRAINT sistema_dispositivo_pkey PRIMARY KEY(sid_ds_sistema, sid_ds_dispositivo_mac));";
+
+std::string Cortar200(const std::string& s) { return text::Copy(s, 1, 200); }
+
+std::string Citar(const std::string& s) { return "'" + text::ReplaceAll(s, "'", "''") + "'"; }
+
+// A message on one line: the line breaks between its lines become one blank.
+std::string UmaLinha(const std::string& s) {
+    return text::ReplaceAll(text::ReplaceAll(s, "\r\n", " "), "\n", " ");
+}
+
+std::string Carimbo(TDateTime t) { return FormatDateTime("yyyy-mm-dd hh:nn:ss", t); }
+
+// The computer's name and IPv4 address for the run row.
+std::string NomeDoComputador() {
+    char nome[256] = {};
+    if (gethostname(nome, sizeof nome - 1) != 0) return "";
+    return nome;
+}
+
+std::string IpDoComputador() {
+    std::string nome = NomeDoComputador(), ip;
+    addrinfo dica{};
+    dica.ai_family = AF_INET;
+    addrinfo* lista = nullptr;
+    if (nome.empty() || getaddrinfo(nome.c_str(), nullptr, &dica, &lista) != 0) return "";
+    for (addrinfo* a = lista; a; a = a->ai_next) {
+        char texto[INET_ADDRSTRLEN] = {};
+        auto* sin = reinterpret_cast<sockaddr_in*>(a->ai_addr);
+        if (inet_ntop(AF_INET, &sin->sin_addr, texto, sizeof texto)) ip = texto; // the last one counts
+    }
+    freeaddrinfo(lista);
+    return ip;
+}
+
+std::unique_ptr<TSistemaGerenciamento>& Instancia() {
+    static std::unique_ptr<TSistemaGerenciamento> instancia;
+    return instancia;
+}
+
+} // namespace
+
+int64_t MilissegundosPorSegundo() {
+    static const int64_t ms = [] {
+        const char* v = std::getenv(kVariavelSegundoMs);
+        int64_t n = 0;
+        return v && TryStrToInt64(v, n) && n > 0 ? n : int64_t{1000};
+    }();
+    return ms;
+}
+
+// ---- spool line --------------------------------------------------------------------------------------------
+
+std::string MontaLinhaSpool(const TLinhaSpool& l) {
+    return std::string(kInicioSpool) + std::to_string(l.Registro) + ", " + Citar(l.Evento) + ", " + Citar(l.Tipo) +
+           ", " + Citar(l.Classe) + ", " + Citar(l.Unit) + ", " + Citar(l.Formulario) + ", " + Citar(l.Componente) +
+           ", " + Citar(l.Descricao) + ")\r\n";
+}
+
+bool LerLinhaSpool(const std::string& t, TLinhaSpool& l) {
+    const std::string inicio = kInicioSpool;
+    if (t.compare(0, inicio.size(), inicio) != 0) return false;
+    size_t i = inicio.size(), d = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    if (i == d || i - d > 18) return false;
+    l.Registro = std::stoll(t.substr(d, i - d));
+    std::string* campos[] = {&l.Evento, &l.Tipo, &l.Classe, &l.Unit, &l.Formulario, &l.Componente, &l.Descricao};
+    for (std::string* campo : campos) {
+        if (t.compare(i, 3, ", '") != 0) return false;
+        i += 3;
+        campo->clear();
+        for (;;) {
+            if (i >= t.size()) return false;
+            if (t[i] == '\'') {
+                if (i + 1 < t.size() && t[i + 1] == '\'') {
+                    *campo += '\'';
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                break;
+            }
+            *campo += t[i++];
+        }
+    }
+    std::string resto = t.substr(i);
+    return resto == ")\r\n" || resto == ")" || resto == ")\n";
+}
+
+// ---- manager -----------------------------------------------------------------------------------------------
+
+TSistemaGerenciamento& GetSistemaGerenciamento() {
+    auto& instancia = Instancia();
+    if (instancia) return *instancia;
+    EscreverLogSistema("SistemaGerenciamento - Criar");
+    std::unique_ptr<db::Connection> conexao;
+    try {
+        conexao = UtilsDB::getConexao(false, "SistemaGerenciamento");
+    } catch (const std::exception& e) {
+        EscreverLogSistema(e.what());
+        EncerrarProcesso("");
+        std::_Exit(1); // not reached: the process ended itself
+    }
+    instancia = std::make_unique<TSistemaGerenciamento>(std::move(conexao));
+    return *instancia;
+}
+
+TSistemaGerenciamento::TSistemaGerenciamento(std::unique_ptr<db::Connection> pConexao)
+    : FConexao(std::move(pConexao)) {
+    FServicoInicializado = false;
+    iProcessamentos = 0;
+    ValidaEstrutura();
+}
+
+TSistemaGerenciamento::~TSistemaGerenciamento() = default;
+
+std::string TSistemaGerenciamento::PastaSpool() { return paths::StationPath("LOG/PDV").string(); }
+
+void TSistemaGerenciamento::ExecutaSql(const std::string& psSql, bool pLog, const db::Params& params) {
+    UtilsDB::ExecutarSqlDireto(psSql, *FConexao, pLog, params);
+}
+
+void TSistemaGerenciamento::InicializarSistema() {
+    if (!Aplicacao || Aplicacao->AppDef.FileVersion.empty()) InicializarAplicacao();
+}
+
+bool TSistemaGerenciamento::ServicoIniciar(bool pbVerificaInicializado) {
+    if (pbVerificaInicializado && FServicoInicializado) return true;
+    FServicoInicializado = true;
+    InicializarSistema();
+    EscreverLogSistema("SistemaGerenciamento - ServicoIniciar");
+    iProcessamentos = 0;
+    HoraProcessamentoDispositivo = TDateTime();
+    TSistemaScriptBusiness::AtualizaEstruturaBanco(*FConexao);
+    RegistrarSistema(false);
+    return true;
+}
+
+bool TSistemaGerenciamento::AplicacaoIniciar() {
+    InicializarSistema();
+    EscreverLogSistema("SistemaGerenciamento - IniciarAplicacao");
+    HoraProcessamentoDispositivo = TDateTime();
+    TSistemaScriptBusiness::AtualizaEstruturaBanco(*FConexao);
+    RegistrarSistema(true);
+    return true;
+}
+
+bool TSistemaGerenciamento::ServicoProcessar(int piSeguntosWait) {
+    if (iProcessamentos > 0 && piSeguntosWait > 0) {
+        EscreverLogSistema("SistemaGerenciamento - Servico aguardar " + std::to_string(piSeguntosWait) +
+                           " segundos");
+        // One sleep that nothing interrupts: a stop takes effect after it and one more pass.
+        std::this_thread::sleep_for(std::chrono::milliseconds(piSeguntosWait * MilissegundosPorSegundo()));
+    }
+    ++iProcessamentos;
+    EscreverLogSistema("SistemaGerenciamento - ServicoProcessar - " + std::to_string(iProcessamentos));
+    return true;
+}
+
+bool TSistemaGerenciamento::ServicoFinalizar() {
+    EscreverLogSistema("SistemaGerenciamento - ServicoFinalizar");
+    GravaEmcerramentoAplicacao();
+    return true;
+}
+
+bool TSistemaGerenciamento::AplicacaoFinalizar() {
+    EscreverLogSistema("SistemaGerenciamento - FinalizarAplicacao");
+    GravaEmcerramentoAplicacao();
+    return true;
+}
+
+void TSistemaGerenciamento::RegistrarSistema(bool pbAplicacao) {
+    try {
+        EscreverLogSistema("SistemaGerenciamento - sistema_registro - gerar lançamento");
+        InicializarSistema();
+        Aplicacao->CodigoRegistroSistema = 0;
+        std::string versao;
+        if (pbAplicacao) {
+            versao = text::ReplaceAll(Aplicacao->AppDef.FileVersion, "1.0.0.0", "25.06.1.1");
+        } else {
+            versao = kVersaoServico;
+            // Later readers (the device record, the structure updater) see the service's version.
+            if (Aplicacao->AppDef.FileVersion != versao) Aplicacao->AppDef.FileVersion = versao;
+        }
+        std::string app = text::Trim(Aplicacao->AppDef.InternalName).empty() ? NomeExecutavel()
+                                                                             : Aplicacao->AppDef.InternalName;
+        for (int tentativa = 0; tentativa < 5; ++tentativa) {
+            int chave = UtilsDB::ExecutarSqlConteudoCampo(
+                            "select max(sre_cd_registro) sre_cd_registro from sistema_registro", *FConexao, false) +
+                        1;
+            try {
+                ExecutaSql("insert into sistema_registro (sre_cd_registro, sre_ts_inicio, sre_ds_ip, sre_ds_nomeip, "
+                           "sre_ds_app, sre_ds_versao, sre_bl_aplicacao) values ($1, $2, $3, $4, $5, $6, $7)",
+                           false,
+                           {chave, Carimbo(Now()), IpDoComputador(), NomeDoComputador(), app, versao, pbAplicacao});
+                Aplicacao->CodigoRegistroSistema = chave;
+                break;
+            } catch (const std::exception&) {
+                // Another program took the key meanwhile: read the largest one again.
+            }
+        }
+        FRegistraException = Aplicacao->CodigoRegistroSistema > 0;
+        GravarExceptionLOGs();
+    } catch (...) {
+    }
+}
+
+void TSistemaGerenciamento::GravaEmcerramentoAplicacao() {
+    EscreverLogSistema("SistemaGerenciamento - sistema_registro - encerrar lançamento");
+    if (!Aplicacao || Aplicacao->CodigoRegistroSistema == 0) return;
+    try {
+        ExecutaSql("update sistema_registro set sre_ts_fim = $1 where sre_cd_registro = $2", false,
+                   {Carimbo(Now()), Aplicacao->CodigoRegistroSistema});
+        EscreverLogSistema("SistemaGerenciamento - sistema_registro - encerrar lançamento - ok");
+    } catch (const std::exception&) {
+        EscreverLogSistema("SistemaGerenciamento - sistema_registro - encerrar lançamento - falha");
+    }
+}
+
+void TSistemaGerenciamento::RegistrarUsuario(const std::string& psUsuario) {
+    if (!Aplicacao || Aplicacao->CodigoRegistroSistema == 0) return;
+    try {
+        ExecutaSql("update sistema_registro set sre_ds_usuario = $1 where sre_cd_registro = $2", false,
+                   {psUsuario, Aplicacao->CodigoRegistroSistema});
+    } catch (...) {
+    }
+}
+
+void TSistemaGerenciamento::ServicoGerouException(const std::exception& E) {
+    std::string classe = ExceptionClassName(E);
+    EscreverLogSistema("ServicoGerouException - " + classe + " Erro: " + E.what());
+    RegistrarExceptionLOG("Erro", E.what(), classe, "", "", "");
+    EncerrarProcesso("");
+    std::_Exit(1); // not reached: the process ended itself
+}
+
+void TSistemaGerenciamento::RegistrarExceptionLOG(const std::string& psTipo, const std::string& psDescricao,
+                                                  const std::string& psClasse, const std::string& psUnit,
+                                                  const std::string& psFormulario, const std::string& psComponente) {
+    try {
+        if (!FRegistraException || !Aplicacao || Aplicacao->CodigoRegistroSistema == 0) return;
+        fs::create_directories(PastaSpool());
+        TDateTime agora = Now();
+        fs::path arquivo = fs::path(PastaSpool()) / ("LogRegSis_" + FormatDateTime("yyyymmdd_hhnnsszzz", agora) + ".log");
+        TLinhaSpool l{Aplicacao->CodigoRegistroSistema, Carimbo(agora), psTipo, Cortar200(psClasse),
+                      Cortar200(psUnit), Cortar200(psFormulario), Cortar200(psComponente), UmaLinha(psDescricao)};
+        std::error_code ec;
+        fs::remove(arquivo, ec);
+        std::ofstream out(arquivo, std::ios::binary | std::ios::trunc);
+        out << MontaLinhaSpool(l);
+    } catch (...) {
+    }
+}
+
+void TSistemaGerenciamento::GravarExceptionLOGs() {
+    try {
+        std::error_code ec;
+        for (const auto& entrada : fs::directory_iterator(PastaSpool(), ec)) {
+            try {
+                std::string nome = entrada.path().filename().string();
+                if (!text::StartsText("LogRegSis_", nome) || !text::EndsText(".log", nome)) continue;
+                std::ifstream in(entrada.path(), std::ios::binary);
+                std::stringstream conteudo;
+                conteudo << in.rdbuf();
+                in.close();
+                fs::remove(entrada.path());
+                TLinhaSpool l;
+                // Only a file of exactly the spool line's form is taken: its values are bound, never run.
+                if (!LerLinhaSpool(conteudo.str(), l)) continue;
+                ExecutaSql(kInsertException, false,
+                           {l.Registro, l.Evento, l.Tipo, l.Classe, l.Unit, l.Formulario, l.Componente, l.Descricao});
+            } catch (...) {
+            }
+        }
+    } catch (...) {
+    }
+    FRegistraException = Aplicacao && Aplicacao->CodigoRegistroSistema > 0;
+}
+
+void TSistemaGerenciamento::RegistrarException(const std::string& psTipo, const std::string& psDescricao,
+                                               const std::string& psClasse, const std::string& psUnit,
+                                               const std::string& psFormulario, const std::string& psComponente) {
+    if (!FRegistraException || !Aplicacao || Aplicacao->CodigoRegistroSistema == 0) return;
+    FRegistraException = false; // a failure inside cannot record itself
+    try {
+        ExecutaSql(kInsertException, false,
+                   {Aplicacao->CodigoRegistroSistema, Carimbo(Now()), psTipo, Cortar200(psClasse), Cortar200(psUnit),
+                    Cortar200(psFormulario), Cortar200(psComponente), UmaLinha(psDescricao)});
+    } catch (...) {
+    }
+    FRegistraException = Aplicacao->CodigoRegistroSistema > 0;
+}
+
+void TSistemaGerenciamento::ValidaEstrutura() {
+    try {
+        if (!TabelaExiste(*FConexao, "sistema_dispositivo")) ExecutaSql(kCriaSistemaDispositivo, false);
+    } catch (const std::exception& e) {
+        EscreverLogSistema(std::string("SistemaGerenciamento - ValidaEstrutura - falha ") + e.what());
+    }
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The process's run manager: one row per run of the service in sistema_registro (start, clean end, computer,
+// program, version), the database structure brought up to date when a run starts, the pause between the
+// worker's passes, the device record kept fresh, and the failures that end the worker recorded in
+// sistema_exception through a spool file that the next run writes into the database.
+#include "platform/datetime.h"
+#include "platform/db.h"
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+
+// The service's version text (run registry, device record, version.txt).
+inline constexpr const char* kVersaoServico = "25.06.5.1";
+// Seconds between the end of one pass and the start of the next, and between two device registrations.
+inline constexpr int kSegundosPausaServico = 180;
+inline constexpr int kSegundosIntervaloDispositivo = 1800;
+// The environment setting that shortens both intervals for tests: the length in milliseconds of one of the
+// service's seconds (1000 when unset or not a positive whole number). Read once, at start.
+inline constexpr const char* kVariavelSegundoMs = "TAVERNEL_SEGUNDO_MS";
+int64_t MilissegundosPorSegundo();
+
+class TSistemaGerenciamento {
+public:
+    // Takes the manager's own connection (origin "SistemaGerenciamento") and checks the device table.
+    explicit TSistemaGerenciamento(std::unique_ptr<db::Connection> pConexao);
+    ~TSistemaGerenciamento();
+
+    db::Connection& Conexao() { return *FConexao; }
+    bool RegistraException() const { return FRegistraException; }
+    bool ServicoInicializado() const { return FServicoInicializado; }
+
+    // Errors reach the caller.
+    void ExecutaSql(const std::string& psSql, bool pLog, const db::Params& params = {});
+    // Makes the application descriptor when it is missing or has no version.
+    static void InicializarSistema();
+
+    // Start of a run of the service: structure scripts, then the run row. Always true.
+    bool ServicoIniciar(bool pbVerificaInicializado);
+    // Before each pass: the device record when due, then (from the second pass of the run on) the pause.
+    bool ServicoProcessar(int piSeguntosWait);
+    bool ServicoFinalizar();
+    // Logs and spools the failure, then ends the process.
+    [[noreturn]] void ServicoGerouException(const std::exception& E);
+
+    // The same steps for an interactive program of the family.
+    bool AplicacaoIniciar();
+    bool AplicacaoFinalizar();
+    void GravaEmcerramentoAplicacao();
+    void RegistrarUsuario(const std::string& psUsuario);
+
+    // The spool file of a failure of this run (only while the run has a row); errors are swallowed.
+    void RegistrarExceptionLOG(const std::string& psTipo, const std::string& psDescricao,
+                               const std::string& psClasse, const std::string& psUnit,
+                               const std::string& psFormulario, const std::string& psComponente);
+    // Every spool file into sistema_exception; each file is deleted before its row is inserted.
+    void GravarExceptionLOGs();
+    // The failure straight into sistema_exception.
+    void RegistrarException(const std::string& psTipo, const std::string& psDescricao, const std::string& psClasse,
+                            const std::string& psUnit, const std::string& psFormulario,
+                            const std::string& psComponente);
+    void ValidaEstrutura();
+
+    // The spool folder, $MORAVEN_ROOT/LOG/PDV.
+    static std::string PastaSpool();
+
+private:
+    void RegistrarSistema(bool pbAplicacao);
+
+    std::unique_ptr<db::Connection> FConexao;
+    bool FRegistraException = false;
+    bool FServicoInicializado = false;
+    int iProcessamentos = 0;
+    TDateTime HoraProcessamentoDispositivo;
+};
+
+// The process's manager, made on first use with a connection of its own; a connection that cannot be
+// opened is logged and ends the process.
+TSistemaGerenciamento& GetSistemaGerenciamento();
+
+// The eight values of a spool line, or false when the text is not exactly one spool statement.
+struct TLinhaSpool {
+    int64_t Registro = 0;
+    std::string Evento, Tipo, Classe, Unit, Formulario, Componente, Descricao;
+};
+std::string MontaLinhaSpool(const TLinhaSpool& linha);
+bool LerLinhaSpool(const std::string& psTexto, TLinhaSpool& linha);

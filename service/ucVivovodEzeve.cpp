@@ -1,0 +1,163 @@
+#include "service/ucVivovodEzeve.h"
+
+#include "foundation/ucGlobal.h"
+#include "foundation/ucLogs.h"
+#include "platform/paths.h"
+#include "platform/servicehost.h"
+#include "platform/text.h"
+#include "service/uVivovodEzeveThread.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+std::unique_ptr<TVivovodEzeve> VivovodEzeve;
+
+namespace {
+
+sigset_t SinaisDeControle() {
+    sigset_t s;
+    sigemptyset(&s);
+    sigaddset(&s, SIGTERM);
+    sigaddset(&s, SIGINT);
+    return s;
+}
+
+void EncerrarLaco(int codigo) {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [codigo] { QCoreApplication::exit(codigo); }, Qt::QueuedConnection);
+}
+
+void Avisar(bool pbSilencioso, bool pbOk, const std::string& psMensagem) {
+    EscreverLogSistema(psMensagem);
+    if (pbSilencioso) return;
+    if (pbOk)
+        TMensagens::MensagemAviso(psMensagem);
+    else
+        TMensagens::MensagemErro(psMensagem);
+}
+
+} // namespace
+
+void BloquearSinaisDeControle() {
+    sigset_t s = SinaisDeControle();
+    pthread_sigmask(SIG_BLOCK, &s, nullptr);
+}
+
+TVivovodEzeve::TVivovodEzeve() = default;
+TVivovodEzeve::~TVivovodEzeve() = default;
+
+void TVivovodEzeve::ServiceStart(bool& Started) {
+    Started = false;
+    fThreadPri = 2;
+    if (IniciarServicoThread(fThreadPri))
+        Started = true;
+    else
+        PararServicoThread();
+}
+
+void TVivovodEzeve::ServiceStop(bool& Stopped) { Stopped = PararServicoThread(); }
+
+bool TVivovodEzeve::IniciarServicoThread(int piPrioridade) {
+    if (ServicoThread) return false;
+    try {
+        ServicoThread = std::make_unique<TServicoThread>(true);
+        ServicoThread->SetPrioridade(piPrioridade);
+        ServicoThread->Resume();
+        return !ServicoThread->Suspended();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TVivovodEzeve::PararServicoThread() {
+    if (!ServicoThread) return true;
+    try {
+        ServicoThread->Terminate();
+        if (ServicoThread->Suspended()) ServicoThread->Resume();
+        ServicoThread->WaitFor();
+        ServicoThread.reset();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TVivovodEzeve::ServiceExecute() {
+    const sigset_t sinais = SinaisDeControle();
+    for (;;) {
+        int sinal = 0;
+        if (sigwait(&sinais, &sinal) != 0) continue;
+        bool parado = false;
+        ServiceStop(parado);
+        if (parado) return;
+    }
+}
+
+int TVivovodEzeve::Executar() {
+    int codigo = 0;
+    std::thread controle([this, &codigo] {
+        bool iniciado = false;
+        ServiceStart(iniciado);
+        if (!iniciado) {
+            EscreverLogSistema(std::string("Servico ") + Name + " nao iniciou");
+            codigo = 1;
+        } else {
+            ServiceExecute();
+        }
+        EncerrarLaco(codigo);
+    });
+    int laco = QCoreApplication::instance() ? QCoreApplication::exec() : 0;
+    controle.join();
+    return codigo != 0 ? codigo : laco;
+}
+
+bool TVivovodEzeve::Switch(const std::string& psNome) {
+    for (int i = 1; i <= paths::ParamCount(); ++i) {
+        std::string p = paths::ParamStr(i);
+        if (p.size() > 1 && (p[0] == '/' || p[0] == '-') && text::SameText(p.substr(1), psNome)) return true;
+    }
+    return false;
+}
+
+bool TVivovodEzeve::Instalar(bool pbSilencioso) {
+    servicehost::UnitSettings unidade;
+    unidade.Name = Name;
+    unidade.Description = DisplayName;
+    unidade.ExecStart = paths::ExePath();
+    // The service works on the same station root as the program that installed it.
+    if (const char* raiz = std::getenv("MORAVEN_ROOT"); raiz && *raiz)
+        unidade.Environment.push_back({"MORAVEN_ROOT", std::filesystem::absolute(raiz).string()});
+    const std::string arquivo = servicehost::UnitPath(Name).string();
+    if (!servicehost::WriteUnit(unidade)) {
+        Avisar(pbSilencioso, false, "Não foi possível instalar o serviço " + std::string(Name) + ": " + arquivo);
+        return false;
+    }
+    ConfigurarRecuperacaoServico(arquivo);
+    if (servicehost::Systemctl({"daemon-reload"}) != 0 ||
+        servicehost::Systemctl({"enable", std::string(Name) + ".service"}) != 0) {
+        Avisar(pbSilencioso, false, "Não foi possível habilitar o serviço " + std::string(Name) + " (systemctl)");
+        return false;
+    }
+    Avisar(pbSilencioso, true, "Serviço " + std::string(Name) + " instalado com sucesso");
+    return true;
+}
+
+bool TVivovodEzeve::Desinstalar(bool pbSilencioso) {
+    const std::string unidade = std::string(Name) + ".service";
+    bool ok = servicehost::Systemctl({"disable", unidade}) == 0;
+    std::error_code ec;
+    std::filesystem::remove(servicehost::UnitPath(Name), ec);
+    ok = !ec && ok;
+    servicehost::Systemctl({"daemon-reload"});
+    if (!ok) {
+        Avisar(pbSilencioso, false, "Não foi possível remover o serviço " + std::string(Name));
+        return false;
+    }
+    Avisar(pbSilencioso, true, "Serviço " + std::string(Name) + " removido com sucesso");
+    return true;
+}

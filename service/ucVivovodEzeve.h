@@ -1,0 +1,48 @@
+#pragma once
+// The service "VivovodEzeve" (systemd unit VivovodEzeve.service, shown as "Tavernel"): its start handler
+// creates and starts the worker, its stop handler (SIGTERM or SIGINT) stops it, and "/INSTALL" and
+// "/UNINSTALL" put the unit in place or take it away.
+#include <memory>
+#include <string>
+
+class TServicoThread;
+
+class TVivovodEzeve {
+public:
+    static constexpr const char* Name = "VivovodEzeve";
+    static constexpr const char* DisplayName = "Tavernel";
+
+    TVivovodEzeve();
+    ~TVivovodEzeve();
+
+    int fServicePri = 0; // the process keeps the priority it was started with
+    int fThreadPri = 0;  // the worker's: 0 idle ... 5 highest; the start sets 2, one below normal
+    std::unique_ptr<TServicoThread> ServicoThread;
+
+    void ServiceStart(bool& Started);
+    void ServiceStop(bool& Stopped);
+    // Body of the service's control thread: waits for stop requests until the service has stopped.
+    void ServiceExecute();
+
+    // Runs the service: the control thread starts it and waits for the stop while the calling (main)
+    // thread runs the message loop, which also runs the worker's passes. The process's exit code.
+    int Executar();
+
+    // The service application's switches: "INSTALL", "UNINSTALL", "SILENT", after "/" or "-", without case,
+    // in any position.
+    static bool Switch(const std::string& psNome);
+    // Writes and enables the unit, or disables and removes it; a box tells the outcome unless "SILENT".
+    bool Instalar(bool pbSilencioso);
+    bool Desinstalar(bool pbSilencioso);
+
+private:
+    bool IniciarServicoThread(int piPrioridade);
+    bool PararServicoThread();
+};
+
+// The process's service object, made by the start-up in the service and debug modes.
+extern std::unique_ptr<TVivovodEzeve> VivovodEzeve;
+
+// Blocks SIGTERM and SIGINT in the calling thread and every thread made after, so that only the service's
+// control thread takes them. Called first thing in main().
+void BloquearSinaisDeControle();

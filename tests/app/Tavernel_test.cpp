@@ -1,0 +1,245 @@
+// The real executable, run as a copy under a file name of its own in a temporary folder (a process restart
+// of one test must not reach another test's process), against a station root and database of its own.
+#include "platform/text.h"
+#include "records/ucRegistroRecords.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+class Tavernel {
+public:
+    Tavernel(const fs::path& pasta, const std::string& nome) : exe_(pasta / nome) {
+        fs::create_directories(pasta);
+        fs::copy_file(fs::path(TAVERNEL_BINARY_DIR) / "app" / "Tavernel", exe_, fs::copy_options::overwrite_existing);
+    }
+    ~Tavernel() {
+        if (pid_ > 0 && !fim_) {
+            kill(pid_, SIGKILL);
+            Esperar(10000);
+        }
+    }
+    const fs::path& Exe() const { return exe_; }
+
+    void Iniciar(const std::vector<std::string>& args, const std::map<std::string, std::string>& ambiente = {}) {
+        std::vector<std::string> argv = {exe_.string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string v = *e;
+            if (!ambiente.count(v.substr(0, v.find('=')))) env.push_back(v);
+        }
+        for (const auto& [k, v] : ambiente)
+            env.push_back(k + "=" + v);
+        std::vector<char*> cargv, cenv;
+        for (auto& a : argv)
+            cargv.push_back(a.data());
+        cargv.push_back(nullptr);
+        for (auto& e : env)
+            cenv.push_back(e.data());
+        cenv.push_back(nullptr);
+        ASSERT_EQ(posix_spawn(&pid_, exe_.c_str(), nullptr, nullptr, cargv.data(), cenv.data()), 0);
+    }
+    bool Esperar(int ms) {
+        auto fim = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!fim_) {
+            if (waitpid(pid_, &status_, WNOHANG) == pid_) {
+                fim_ = true;
+                break;
+            }
+            if (std::chrono::steady_clock::now() >= fim) break;
+            std::this_thread::sleep_for(10ms);
+        }
+        return fim_;
+    }
+    void Sinal(int s) { kill(pid_, s); }
+    bool SaiuCom(int codigo) const { return fim_ && WIFEXITED(status_) && WEXITSTATUS(status_) == codigo; }
+    bool MortoPor(int s) const { return fim_ && WIFSIGNALED(status_) && WTERMSIG(status_) == s; }
+
+private:
+    fs::path exe_;
+    pid_t pid_ = -1;
+    int status_ = 0;
+    bool fim_ = false;
+};
+
+class TavernelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        raiz_ = std::make_unique<testsupport::TempStationRoot>();
+        pasta_ = raiz_->Path() / "bin";
+        nome_ = "Tavernel_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                std::to_string(getpid());
+    }
+    void Banco() {
+        db_ = std::make_unique<testsupport::PgTestDb>(
+            std::vector<std::string>{"station_schema.sql", "station_data.sql", "../service/sistema_tabelas.sql"});
+        Conexao(testsupport::PgPort(), db_->Name());
+        raiz_->WriteFile("Conf/Pdv.ini", "[CONFIGURAÇÃO]\nPDV=1\n");
+    }
+    void Conexao(const std::string& porta, const std::string& base) {
+        raiz_->WriteFile("Conf/PDVService.ini", "[BANCO DE DADOS]\nIP=" + testsupport::PgHost() + "\nPORTA=" + porta +
+                                                    "\nNOME_BASE=" + base + "\nUSUARIO=" + testsupport::PgUser() +
+                                                    "\n");
+    }
+    std::string Scalar(const std::string& sql) { return db_->Scalar(sql); }
+    void Exec(const std::string& sql) { db_->Exec(sql); }
+    std::string Log() {
+        std::string tudo;
+        std::error_code ec;
+        for (auto& e : fs::recursive_directory_iterator(raiz_->Path() / "LOG", ec))
+            if (e.is_regular_file() && e.path().extension() == ".txt") tudo += testsupport::ReadFile(e.path());
+        return tudo;
+    }
+    bool EsperarLog(const std::string& trecho, int ms) {
+        auto fim = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < fim) {
+            if (Log().find(trecho) != std::string::npos) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
+    // The lines appear in this order in the log.
+    void EmOrdem(const std::vector<std::string>& trechos) {
+        const std::string log = Log();
+        size_t pos = 0;
+        for (const auto& t : trechos) {
+            size_t p = log.find(t, pos);
+            ASSERT_NE(p, std::string::npos) << t << "\n" << log;
+            pos = p + t.size();
+        }
+    }
+
+    std::unique_ptr<testsupport::TempStationRoot> raiz_;
+    std::unique_ptr<testsupport::PgTestDb> db_;
+    fs::path pasta_;
+    std::string nome_;
+};
+
+} // namespace
+
+TEST_F(TavernelTest, VersionProbeWritesTheVersionFile) {
+    Banco();
+    Tavernel t(pasta_, nome_);
+    t.Iniciar({"--version"});
+    ASSERT_TRUE(t.Esperar(60000));
+    EXPECT_TRUE(t.SaiuCom(0));
+    EXPECT_EQ(testsupport::ReadFile(pasta_ / "version.txt"), "25.06.5.1");
+    // The manager made its device table, in this mode as well.
+    EXPECT_EQ(Scalar("select count(*) from information_schema.tables where table_name = 'sistema_dispositivo'"), "1");
+}
+
+TEST_F(TavernelTest, WithoutTheDatabaseNothingRuns) {
+    Conexao("1", "nenhuma");
+    Tavernel t(pasta_, nome_);
+    t.Iniciar({"--version"});
+    ASSERT_TRUE(t.Esperar(60000));
+    EXPECT_TRUE(t.MortoPor(SIGKILL)); // the process ended itself
+    EXPECT_FALSE(fs::exists(pasta_ / "version.txt"));
+    EXPECT_NE(Log().find("Reinicia Processo!"), std::string::npos);
+}
+
+TEST_F(TavernelTest, DebugRunsOnePassAndEnds) {
+    Banco();
+    Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_ref_funcionario, "
+         "dec_ds_terminal, dec_ds_tipo) VALUES (75, now(), 'DBG1', 'USR07', 'T1', 'C')");
+    Tavernel t(pasta_, nome_);
+    t.Iniciar({"DEBUG"});
+    ASSERT_TRUE(t.Esperar(120000));
+    EXPECT_TRUE(t.SaiuCom(0)) << Log();
+    EXPECT_EQ(Scalar("select count(*) from deposito_cofre where dec_ds_ref_deposito = 'DBG1' and dec_cd_sangria is not "
+                     "null"),
+              "1");
+    EmOrdem({"Criou Thread", "Consulta Informacoes", "Importar Deposito", "Emitindo Sangria Deposito:DBG1",
+             "SQL-INSERT: ", "SQL-UPDATE: ", "Pausa 3 minutos"});
+    // No run row, no pause: the worker thread never starts in this mode.
+    EXPECT_EQ(Scalar("select count(*) from sistema_registro"), "0");
+}
+
+TEST_F(TavernelTest, AFailedPassEndsTheProcess) {
+    Banco();
+    Exec("DROP TABLE deposito_cofre");
+    Tavernel t(pasta_, nome_);
+    t.Iniciar({"DEBUG"});
+    ASSERT_TRUE(t.Esperar(120000));
+    EXPECT_TRUE(t.MortoPor(SIGKILL));
+    EmOrdem({"Importar Deposito", "deposito_cofre", "Reinicia Processo!"});
+    EXPECT_EQ(Log().find("Pausa 3 minutos"), std::string::npos);
+}
+
+TEST_F(TavernelTest, ServiceRunsPassesUntilStopped) {
+    Banco();
+    Tavernel t(pasta_, nome_);
+    // "config" in small letters is no mode: it runs the service. One second lasts 10 ms here.
+    t.Iniciar({"config"}, {{"TAVERNEL_SEGUNDO_MS", "10"}});
+    ASSERT_TRUE(EsperarLog("SistemaGerenciamento - ServicoProcessar - 2", 60000)) << Log();
+    EXPECT_EQ(Scalar("select count(*) from sistema_registro where sre_ts_fim is null and sre_bl_aplicacao = false"),
+              "1");
+    t.Sinal(SIGTERM);
+    ASSERT_TRUE(t.Esperar(60000));
+    EXPECT_TRUE(t.SaiuCom(0)) << Log();
+    EXPECT_EQ(Scalar("select count(*) from sistema_registro where sre_ts_fim is not null"), "1");
+    const std::string log = Log();
+    EmOrdem({"SistemaGerenciamento - ServicoIniciar", "SistemaGerenciamento - ServicoProcessar - 1", "Pausa 3 minutos",
+             "SistemaGerenciamento - Servico aguardar 180 segundos", "SistemaGerenciamento - ServicoProcessar - 2",
+             "SistemaGerenciamento - ServicoFinalizar", "encerrar lançamento - ok"});
+    // Every pass granted ran to its end before the run closed.
+    auto conta = [&](const std::string& s) {
+        size_t n = 0;
+        for (size_t p = log.find(s); p != std::string::npos; p = log.find(s, p + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(conta("Pausa 3 minutos"), conta("SistemaGerenciamento - ServicoProcessar - "));
+}
+
+TEST_F(TavernelTest, InstallAndUninstallTheUnit) {
+    Banco();
+    const fs::path bin = raiz_->Path() / "fakebin", unidades = raiz_->Path() / "units", chamadas = raiz_->Path() / "calls";
+    fs::create_directories(bin);
+    {
+        std::ofstream f(bin / "systemctl");
+        f << "#!/bin/sh\necho \"$*\" >> '" << chamadas.string() << "'\n";
+    }
+    fs::permissions(bin / "systemctl", fs::perms::owner_all);
+    const std::map<std::string, std::string> ambiente = {
+        {"PATH", bin.string() + ":" + std::getenv("PATH")}, {"TAVERNEL_SYSTEMD_DIR", unidades.string()}};
+    {
+        Tavernel t(pasta_, nome_);
+        t.Iniciar({"/install", "-SILENT"}, ambiente);
+        ASSERT_TRUE(t.Esperar(60000));
+        EXPECT_TRUE(t.SaiuCom(0)) << Log();
+    }
+    const std::string unidade = testsupport::ReadFile(unidades / "VivovodEzeve.service");
+    for (const std::string& linha : {std::string("Description=Tavernel"), "ExecStart=\"" + (pasta_ / nome_).string() + "\"",
+                                     std::string("Restart=always"), std::string("RestartSec=500ms"),
+                                     std::string("StartLimitIntervalSec=0"), std::string("WantedBy=multi-user.target"),
+                                     "Environment=\"MORAVEN_ROOT=" + raiz_->Path().string() + "\""})
+        EXPECT_NE(unidade.find(linha), std::string::npos) << linha << "\n" << unidade;
+    EXPECT_EQ(testsupport::ReadFile(chamadas), "daemon-reload\nenable VivovodEzeve.service\n");
+    {
+        Tavernel t(pasta_, nome_);
+        t.Iniciar({"-UNINSTALL", "/silent"}, ambiente);
+        ASSERT_TRUE(t.Esperar(60000));
+        EXPECT_TRUE(t.SaiuCom(0));
+    }
+    EXPECT_FALSE(fs::exists(unidades / "VivovodEzeve.service"));
+    EXPECT_EQ(testsupport::ReadFile(chamadas),
+              "daemon-reload\nenable VivovodEzeve.service\ndisable VivovodEzeve.service\ndaemon-reload\n");
+}

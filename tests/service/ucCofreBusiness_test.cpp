@@ -1,0 +1,225 @@
+#include "service/ucCofreBusiness.h"
+
+#include "platform/exceptions.h"
+#include "tests/service/ServiceDbTest.h"
+
+#include <thread>
+
+class CofreBusinessTest : public ServiceDbTest {
+protected:
+    void SetUp() override {
+        ServiceDbTest::SetUp();
+        for (const auto& m : TCofreBusiness::Modelos())
+            TCofreBusiness::DefinirImportacao(m, {});
+        TCofreBusiness::DefinirServidorPerto({}, {});
+    }
+    void TearDown() override {
+        for (const auto& m : TCofreBusiness::Modelos())
+            TCofreBusiness::DefinirImportacao(m, {});
+        TCofreBusiness::DefinirServidorPerto({}, {});
+        ServiceDbTest::TearDown();
+    }
+    void Config(const std::string& chave, const std::string& valor) {
+        Exec("UPDATE configpista SET valor_configuracao = '" + valor + "' WHERE codpdv = '001' AND chave_configuracao = '" +
+             chave + "'");
+    }
+    // A pending deposit; quando is an SQL timestamp expression.
+    void Deposito(const std::string& ref, const std::string& funcionario, const std::string& quando,
+                  const std::string& tipo = "C", const std::string& envelope = "", double valor = 100) {
+        Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_ref_funcionario, "
+             "dec_ds_terminal, dec_ds_num_envelope, dec_ds_tipo) VALUES (" +
+             std::to_string(valor) + ", " + quando + ", '" + ref + "', '" + funcionario + "', 'T1', '" + envelope +
+             "', '" + tipo + "')");
+    }
+    void Emitir() { TCofreBusiness(Con(), 1).EmitirSangria(); }
+    std::string Sangria(const std::string& ref) { return Scalar("SELECT dec_cd_sangria FROM deposito_cofre WHERE dec_ds_ref_deposito = '" + ref + "'"); }
+    std::string Sangrias() { return Scalar("SELECT count(*) FROM sangria_caixa"); }
+};
+
+// ---- vendor dispatch ----------------------------------------------------------------------------------------
+
+TEST_F(CofreBusinessTest, TheModelChoosesTheVendorExactly) {
+    std::vector<std::string> chamados;
+    for (const auto& m : TCofreBusiness::Modelos())
+        TCofreBusiness::DefinirImportacao(m, [&chamados, m](db::Connection&, int32_t pdv) {
+            chamados.push_back(m + ":" + std::to_string(pdv));
+        });
+    struct Caso {
+        const char* modelo;
+        const char* chamado; // "" for none
+    } casos[] = {{"ADVANCE", "ADVANCE:1"}, {"MAXI", "MAXI:1"},       {"SMARTSAFE", "SMARTSAFE:1"},
+                 {"maxi", ""},             {"MAXI ", ""},           {"ADVANCED", ""},
+                 {"", ""},                 {"PROSEGUR", "PROSEGUR:1"}};
+    for (const auto& c : casos) {
+        chamados.clear();
+        Config("COFRE_MODELO", c.modelo);
+        TCofreBusiness(Con(), 1).ImportarDepositos();
+        SCOPED_TRACE(c.modelo);
+        if (*c.chamado)
+            EXPECT_EQ(chamados, std::vector<std::string>{c.chamado});
+        else
+            EXPECT_TRUE(chamados.empty());
+    }
+    EXPECT_FALSE(TCofreBusiness::DefinirImportacao("PERTO", {}));
+    EXPECT_FALSE(TCofreBusiness::DefinirImportacao("OUTRO", {}));
+}
+
+TEST_F(CofreBusinessTest, AVendorWithoutItsIntegrationImportsNothingAndSaysSo) {
+    Config("COFRE_MODELO", "BRINKS");
+    TCofreBusiness(Con(), 1).ImportarDepositos();
+    EXPECT_NE(Log().find("Cofre BRINKS: integracao nao disponivel nesta versao, nada importado"), std::string::npos);
+    Config("COFRE_MODELO", "OUTRO");
+    TCofreBusiness(Con(), 1).ImportarDepositos();
+    EXPECT_EQ(Log().find("OUTRO"), std::string::npos); // a value of no vendor logs nothing
+}
+
+TEST_F(CofreBusinessTest, PertoSwitchesTheServerOnOnce) {
+    Config("COFRE_MODELO", "PERTO");
+    TCofreBusiness(Con(), 1).ImportarDepositos(); // no server in this mode: nothing touched
+    EXPECT_NE(Log().find("Cofre PERTO: servidor de depositos inexistente neste modo"), std::string::npos);
+    bool ativo = false;
+    int ativacoes = 0;
+    TCofreBusiness::DefinirServidorPerto([&] { return ativo; }, [&] { ativo = true, ++ativacoes; });
+    TCofreBusiness(Con(), 1).ImportarDepositos();
+    TCofreBusiness(Con(), 1).ImportarDepositos();
+    EXPECT_TRUE(ativo);
+    EXPECT_EQ(ativacoes, 1);
+}
+
+TEST_F(CofreBusinessTest, AFailingImportKeepsWhatItStoredAndLeavesTheDispatcher) {
+    TCofreBusiness::DefinirImportacao("GUNNEBO", [this](db::Connection&, int32_t) {
+        Deposito("G1", "USR07", "now()");
+        throw EConvertError("'x' is not a valid integer value");
+    });
+    TCofreBusiness cofre(Con(), 1);
+    EXPECT_THROW(cofre.ImportarDepositos(), EConvertError);
+    EXPECT_EQ(Scalar("SELECT count(*) FROM deposito_cofre WHERE dec_ds_ref_deposito = 'G1'"), "1");
+}
+
+TEST_F(CofreBusinessTest, TerminalWithoutSafeSettingsDoesNothing) {
+    Deposito("D2", "USR07", "now()");
+    TCofreBusiness cofre(Con(), 2);
+    cofre.ImportarDepositos();
+    cofre.EmitirSangria();
+    EXPECT_EQ(Sangria("D2"), "<null>");
+}
+
+// ---- automatic sangria --------------------------------------------------------------------------------------
+
+TEST_F(CofreBusinessTest, SangriaOfAPendingDepositIntoTheTerminalsOpenShift) {
+    Deposito("9123", "usr07", "current_date + time '10:15:00'", "C", "", 150.5);
+    Emitir();
+    const std::string controle = Sangria("9123");
+    ASSERT_NE(controle, "<null>");
+    EXPECT_EQ(Scalar("SELECT san_ds_coo || '|' || dinheiro || '|' || codpdv || '|' || turno || '|' || operador || '|' || "
+                     "cre_cd_conta || '|' || san_ds_numero_documento || '|' || integracaoweb FROM sangria_caixa "
+                     "WHERE controle = " + controle),
+              "00000042|150.50|001|2º TURNO|0007|3|9123|N");
+    const std::string data = Scalar("SELECT to_char(current_date, 'DD/MM/YYYY')");
+    EXPECT_EQ(Scalar("SELECT san_tx_obs FROM sangria_caixa WHERE controle = " + controle),
+              "Deposito:9123\r\nTipo:Cédula\r\nData Hora:" + data + " 10:15:00");
+    EXPECT_NE(Log().find("Emitindo Sangria Deposito:9123"), std::string::npos);
+    // Settled once: the next pass issues nothing more.
+    Emitir();
+    EXPECT_EQ(Sangrias(), "4");
+}
+
+TEST_F(CofreBusinessTest, EnvelopeNoteAndNoAccountFlagged) {
+    Exec("UPDATE conta SET con_bl_sangria_cofre = false");
+    Deposito("124", "USR07", "current_date + time '10:15:00'", "E", "ENV9");
+    Emitir();
+    const std::string controle = Sangria("124");
+    const std::string data = Scalar("SELECT to_char(current_date, 'DD/MM/YYYY')");
+    EXPECT_EQ(Scalar("SELECT san_tx_obs FROM sangria_caixa WHERE controle = " + controle),
+              "Deposito:124\r\nTipo:Envelope\r\nNumero Envelope:ENV9\r\nData Hora:" + data + " 10:15:00");
+    EXPECT_EQ(Scalar("SELECT cre_cd_conta FROM sangria_caixa WHERE controle = " + controle), "<null>");
+}
+
+TEST_F(CofreBusinessTest, SwitchedOffUnlessExactlySim) {
+    Deposito("D1", "USR07", "now()");
+    for (const char* valor : {"sim", "NAO"}) {
+        Config("COFRE_SANGRIA_AUTOMATICA", valor);
+        Emitir();
+        EXPECT_EQ(Sangria("D1"), "<null>") << valor;
+    }
+    EXPECT_EQ(Log().find("Emitindo"), std::string::npos);
+}
+
+TEST_F(CofreBusinessTest, OnlyDepositsSinceYesterdayMidnight) {
+    Deposito("VELHO", "USR07", "current_date - 1 - interval '1 second'");
+    Deposito("ONTEM", "USR07", "current_date - 1");
+    Emitir();
+    EXPECT_EQ(Sangria("VELHO"), "<null>");
+    EXPECT_NE(Sangria("ONTEM"), "<null>");
+}
+
+TEST_F(CofreBusinessTest, DepositsWithoutEmployeeOrShiftStayPending) {
+    Deposito("SEMFUNC", "NINGUEM", "now()");
+    Exec("UPDATE funcionarios SET fun_ds_ref_cofre = 'SEMREG' WHERE matr = '0008'");
+    Exec("UPDATE funcionarios SET matr = '' WHERE matr = '0008'");
+    Deposito("SEMREG", "SEMREG", "now()");
+    Emitir();
+    EXPECT_EQ(Sangria("SEMFUNC"), "<null>");
+    EXPECT_EQ(Sangria("SEMREG"), "<null>");
+    EXPECT_NE(Log().find("Deposito:SEMFUNC Funcionario NINGUEM nao configurado no campo fun_ds_ref_cofre"),
+              std::string::npos);
+
+    // By terminal, without an open shift: pending until a shift opens.
+    Deposito("SEMCAIXA", "USR07", "now()");
+    Exec("UPDATE fechacaixa SET fechado = 'S'");
+    Emitir();
+    EXPECT_EQ(Sangria("SEMCAIXA"), "<null>");
+    Exec("UPDATE fechacaixa SET fechado = 'N' WHERE idq = 41");
+    Emitir();
+    EXPECT_NE(Sangria("SEMCAIXA"), "<null>");
+}
+
+TEST_F(CofreBusinessTest, ByTerminalADepositBeforeTheShiftsOpeningWaits) {
+    Exec("UPDATE fechacaixa SET cai_ts_abertura = current_date + time '08:00' WHERE idq = 41");
+    Deposito("ANTES", "USR07", "current_date + time '07:59:59'");
+    Deposito("NAHORA", "USR07", "current_date + time '08:00:00'");
+    Emitir();
+    EXPECT_EQ(Sangria("ANTES"), "<null>");
+    EXPECT_NE(Sangria("NAHORA"), "<null>");
+    const std::string data = Scalar("SELECT to_char(current_date, 'DD/MM/YYYY')");
+    EXPECT_NE(Log().find("Deposito:ANTES Horario do deposito " + data + " 07:59:59 e anterior ao do caixa em aberto " +
+                         data + " 08:00:00.PDV 001"),
+              std::string::npos);
+}
+
+TEST_F(CofreBusinessTest, ByEmployeeTheClosedShiftServesWhenNoneIsOpen) {
+    Config("COFRE_SANGRIA_POR_FUNCIONARIO", "SIM");
+    Exec("UPDATE fechacaixa SET fechado = 'S', cai_ts_fechamento = '2025-06-12 22:00' WHERE idq = 41");
+    Exec("INSERT INTO fechacaixa (turno, dtmov, fechado, codpdv, matricula, idq, cai_cd_caixa, integracaoweb, "
+         "cai_ts_abertura, cai_ts_fechamento, cai_fl_pendente_abertura, cai_cd_turno, consolidado, "
+         "cai_fl_liberado_data_posterior) VALUES ('1º TURNO', current_date, 'S', '002', '0007', 42, 42, 'N', "
+         "current_date + time '08:00', current_date + time '14:00', 'N', 1, 'N', 'N')");
+    Deposito("FECHADO", "USR07", "current_date + time '10:00'");
+    Deposito("FORA", "USR07", "current_date + time '15:00'");
+    Emitir();
+    EXPECT_EQ(Scalar("SELECT s.codpdv FROM sangria_caixa s JOIN deposito_cofre d ON d.dec_cd_sangria = s.controle "
+                     "WHERE d.dec_ds_ref_deposito = 'FECHADO'"),
+              "002");
+    EXPECT_EQ(Sangria("FORA"), "<null>");
+    const std::string log = Log();
+    EXPECT_NE(log.find("Deposito:FECHADO Nao encontrado caixa Aberto para o funcionario 0007"), std::string::npos);
+    EXPECT_NE(log.find("Deposito:FORA Nao encontrado caixa Fechado para o funcionario 0007"), std::string::npos);
+}
+
+TEST_F(CofreBusinessTest, TwoPassesAtOnceNeverGiveADepositTwoSangrias) {
+    for (int i = 0; i < 12; ++i)
+        Deposito("P" + std::to_string(i), "USR07", "now()");
+    auto passada = [this] {
+        auto conexao = NovaConexao();
+        TCofreBusiness(*conexao, 1).EmitirSangria();
+    };
+    std::thread a(passada), b(passada);
+    a.join();
+    b.join();
+    EXPECT_EQ(Scalar("SELECT count(*) FROM deposito_cofre WHERE dec_ds_ref_deposito LIKE 'P%' AND dec_cd_sangria IS NULL"),
+              "0");
+    EXPECT_EQ(Scalar("SELECT count(*) FROM sangria_caixa WHERE san_ds_numero_documento LIKE 'P%'"), "12");
+    EXPECT_EQ(Scalar("SELECT count(DISTINCT san_ds_numero_documento) FROM sangria_caixa WHERE san_ds_numero_documento "
+                     "LIKE 'P%'"),
+              "12");
+}

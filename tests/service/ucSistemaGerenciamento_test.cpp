@@ -1,0 +1,162 @@
+#include "service/ucSistemaGerenciamento.h"
+
+#include "platform/text.h"
+#include "tests/service/ServiceDbTest.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+class SistemaGerenciamentoTest : public ServiceDbTest {
+protected:
+    std::unique_ptr<TSistemaGerenciamento> Gerenciamento() {
+        return std::make_unique<TSistemaGerenciamento>(NovaConexao());
+    }
+    std::vector<fs::path> Spools() {
+        std::vector<fs::path> v;
+        std::error_code ec;
+        for (auto& e : fs::directory_iterator(TSistemaGerenciamento::PastaSpool(), ec))
+            v.push_back(e.path());
+        return v;
+    }
+    void EscreverSpool(const std::string& nome, const std::string& conteudo) {
+        fs::create_directories(TSistemaGerenciamento::PastaSpool());
+        std::ofstream(fs::path(TSistemaGerenciamento::PastaSpool()) / nome, std::ios::binary) << conteudo;
+    }
+};
+
+TEST_F(SistemaGerenciamentoTest, RunRowOfTheServiceAndItsCleanEnd) {
+    auto g = Gerenciamento();
+    EXPECT_TRUE(g->ServicoIniciar(false));
+    ASSERT_TRUE(Aplicacao);
+    EXPECT_EQ(Aplicacao->CodigoRegistroSistema, 1);
+    EXPECT_TRUE(g->RegistraException());
+    EXPECT_EQ(Scalar("select sre_cd_registro || '|' || sre_bl_aplicacao || '|' || sre_ds_versao || '|' || sre_ds_app "
+                     "from sistema_registro"),
+              "1|false|25.06.5.1|" + NomeExecutavel());
+    EXPECT_EQ(Aplicacao->AppDef.FileVersion, "25.06.5.1");
+    EXPECT_EQ(Scalar("select count(*) from sistema_registro where sre_ds_nomeip <> '' and sre_ts_fim is null"), "1");
+    EXPECT_TRUE(g->ServicoFinalizar());
+    EXPECT_EQ(Scalar("select count(*) from sistema_registro where sre_ts_fim is not null"), "1");
+
+    // The next run takes the next key.
+    auto g2 = Gerenciamento();
+    g2->ServicoIniciar(false);
+    EXPECT_EQ(Aplicacao->CodigoRegistroSistema, 2);
+    EXPECT_EQ(Scalar("select count(*) from sistema_registro"), "2");
+    EXPECT_NE(Log().find("SistemaGerenciamento - sistema_registro - encerrar lançamento - ok"), std::string::npos);
+}
+
+TEST_F(SistemaGerenciamentoTest, InteractiveProgramRowAndItsUser) {
+    auto g = Gerenciamento();
+    g->AplicacaoIniciar();
+    g->RegistrarUsuario("0007");
+    EXPECT_EQ(Scalar("select sre_bl_aplicacao || '|' || sre_ds_versao || '|' || sre_ds_usuario from sistema_registro"),
+              "true|25.06.1.1|0007");
+}
+
+TEST_F(SistemaGerenciamentoTest, FailureSpooledAndReplayedAtTheNextStart) {
+    auto g = Gerenciamento();
+    g->ServicoIniciar(false);
+    const std::string classe(250, 'E');
+    g->RegistrarExceptionLOG("Erro", "primeira linha\r\nsegunda 'linha'\nterceira", classe, "", "", "");
+    auto arquivos = Spools();
+    ASSERT_EQ(arquivos.size(), 1u);
+    EXPECT_TRUE(arquivos[0].filename().string().starts_with("LogRegSis_"));
+    EXPECT_EQ(arquivos[0].extension(), ".log");
+
+    // The next run writes its own row, then the spooled failure under the failed run's key.
+    auto g2 = Gerenciamento();
+    g2->ServicoIniciar(false);
+    EXPECT_TRUE(Spools().empty());
+    EXPECT_EQ(Scalar("select sie_cd_registro || '|' || sie_ds_tipo || '|' || length(sie_ds_classe) || '|' || "
+                     "sie_ds_descricao from sistema_exception"),
+              "1|Erro|200|primeira linha segunda 'linha' terceira");
+}
+
+TEST_F(SistemaGerenciamentoTest, ReplayTakesOnlyFilesOfTheSpoolLinesForm) {
+    TLinhaSpool l{7, "2026-12-14 15:30:45", "Erro", "EDatabaseError", "", "", "", "falhou"};
+    EscreverSpool("LogRegSis_1.log", MontaLinhaSpool(l));
+    l.Descricao = "outra";
+    EscreverSpool("LogRegSis_2.log", MontaLinhaSpool(l));
+    l.Descricao = "mais uma";
+    EscreverSpool("LogRegSis_3.log", MontaLinhaSpool(l));
+    EscreverSpool("LogRegSis_4.log", "delete from sistema_registro");
+    EscreverSpool("LogRegSis_5.log", MontaLinhaSpool(l) + "; delete from sistema_registro");
+    EscreverSpool("outro.log", MontaLinhaSpool(l));
+    auto g = Gerenciamento();
+    g->ServicoIniciar(false);
+    EXPECT_EQ(Scalar("select count(*) from sistema_exception"), "3");
+    EXPECT_EQ(Scalar("select count(*) from sistema_exception where sie_cd_registro = 7 and "
+                     "sie_ts_evento = '2026-12-14 15:30:45'"),
+              "3");
+    EXPECT_EQ(Scalar("select count(*) from sistema_registro"), "1");
+    auto resto = Spools();
+    ASSERT_EQ(resto.size(), 1u); // only the file outside the name pattern stays
+    EXPECT_EQ(resto[0].filename(), "outro.log");
+}
+
+TEST(LinhaSpool, ReadsBackWhatItWritesAndNothingElse) {
+    TLinhaSpool l{12, "2026-01-02 03:04:05", "Erro", "Exception", "u", "f", "c", "it's ''quoted'', (x)"};
+    TLinhaSpool lido;
+    ASSERT_TRUE(LerLinhaSpool(MontaLinhaSpool(l), lido));
+    EXPECT_EQ(lido.Registro, 12);
+    EXPECT_EQ(lido.Descricao, l.Descricao);
+    EXPECT_EQ(lido.Unit, "u");
+    const std::string bom = MontaLinhaSpool(l);
+    for (const std::string& ruim : {bom.substr(0, bom.size() - 4), bom + "x", std::string("insert into x values (1)"),
+                                    text::ReplaceAll(bom, "(12,", "(1 2,"), text::ReplaceAll(bom, "'Erro'", "Erro"),
+                                    text::ReplaceAll(bom, "'u', ", "")}) {
+        EXPECT_FALSE(LerLinhaSpool(ruim, lido)) << ruim;
+    }
+}
+
+TEST_F(SistemaGerenciamentoTest, NoRunRowMeansNothingIsSpooled) {
+    Exec("ALTER TABLE sistema_registro ADD CONSTRAINT recusa CHECK (sre_cd_registro < 0)");
+    auto g = Gerenciamento();
+    g->ServicoIniciar(false);
+    EXPECT_EQ(Aplicacao->CodigoRegistroSistema, 0);
+    EXPECT_FALSE(g->RegistraException());
+    g->RegistrarExceptionLOG("Erro", "falhou", "Exception", "", "", "");
+    EXPECT_TRUE(Spools().empty());
+    g->ServicoFinalizar(); // no row: no end time, no failure
+    EXPECT_EQ(Log().find("encerrar lançamento - falha"), std::string::npos);
+}
+
+TEST_F(SistemaGerenciamentoTest, ImmediateExceptionRecord) {
+    auto g = Gerenciamento();
+    g->RegistrarException("Erro", "antes do registro", "Exception", "", "", "");
+    EXPECT_EQ(Scalar("select count(*) from sistema_exception"), "0");
+    g->ServicoIniciar(false);
+    g->RegistrarException("Erro", "a\r\nb", "EConvertError", "unit", "form", "comp");
+    EXPECT_EQ(Scalar("select sie_ds_descricao || '|' || sie_ds_unit from sistema_exception"), "a b|unit");
+    EXPECT_TRUE(g->RegistraException());
+}
+
+TEST_F(SistemaGerenciamentoTest, PauseBeforeEveryPassButTheFirst) {
+    auto g = Gerenciamento();
+    g->ServicoIniciar(false);
+    auto tempo = [&](int segundos) {
+        auto t0 = std::chrono::steady_clock::now();
+        g->ServicoProcessar(segundos);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    };
+    const int64_t segundo = MilissegundosPorSegundo();
+    EXPECT_LT(tempo(1), segundo / 2);  // first pass at once
+    EXPECT_GE(tempo(1), segundo);      // later ones after the wait
+    EXPECT_LT(tempo(0), segundo / 2);  // no wait asked
+    EXPECT_LT(tempo(-3), segundo / 2);
+    const std::string log = Log();
+    EXPECT_NE(log.find("SistemaGerenciamento - Servico aguardar 1 segundos"), std::string::npos);
+    EXPECT_NE(log.find("SistemaGerenciamento - ServicoProcessar - 4"), std::string::npos);
+}
+
+TEST_F(SistemaGerenciamentoTest, DeviceTableMadeWhenMissing) {
+    EXPECT_EQ(Scalar("select count(*) from information_schema.tables where table_name = 'sistema_dispositivo'"), "0");
+    auto g = Gerenciamento();
+    EXPECT_EQ(Scalar("select count(*) from information_schema.tables where table_name = 'sistema_dispositivo'"), "1");
+    auto g2 = Gerenciamento(); // already there: nothing to do
+    EXPECT_EQ(Log().find("ValidaEstrutura - falha"), std::string::npos);
+}
