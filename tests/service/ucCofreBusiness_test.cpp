@@ -120,8 +120,9 @@ TEST_F(CofreBusinessTest, SangriaOfAPendingDepositIntoTheTerminalsOpenShift) {
               "Deposito:9123\r\nTipo:Cédula\r\nData Hora:" + data + " 10:15:00");
     EXPECT_NE(Log().find("Emitindo Sangria Deposito:9123"), std::string::npos);
     // Settled once: the next pass issues nothing more.
+    const std::string antes = Sangrias();
     Emitir();
-    EXPECT_EQ(Sangrias(), "4");
+    EXPECT_EQ(Sangrias(), antes);
 }
 
 TEST_F(CofreBusinessTest, EnvelopeNoteAndNoAccountFlagged) {
