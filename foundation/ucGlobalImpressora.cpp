@@ -9,8 +9,9 @@
 
 int ModeloImpressora(const std::string& psModelo) {
     static const std::pair<const char*, escpos::TPosPrinterModelo> modelos[] = {
-        {"BEMAFI32", escpos::ppEscBematech}, {"DARUMA32", escpos::ppEscDaruma}, {"DIEBOLD", escpos::ppEscDiebold},
-        {"EPSON", escpos::ppEscPosEpson},    {"ELGIN32", escpos::ppEscEpsonP2}, {"ZJIANG", escpos::ppEscZJiang},
+        {"BEMAFI32", escpos::ppEscBematech}, {"DARUMA32", escpos::ppEscDaruma},
+        {"DIEBOLD", escpos::ppEscDiebold},   {"EPSON", escpos::ppEscPosEpson},
+        {"ELGIN32", escpos::ppEscEpsonP2},   {"ZJIANG", escpos::ppEscZJiang},
         {"CUSTOMPOS", escpos::ppCustomPos},
     };
     for (const auto& [nome, modelo] : modelos)

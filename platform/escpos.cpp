@@ -25,7 +25,8 @@ const char ESC = 0x1B, GS = 0x1D, FS = 0x1C, DLE = 0x10, EOT = 0x04, LF = 0x0A;
 
 std::string Bytes(std::initializer_list<int> b) {
     std::string s;
-    for (int c : b) s.push_back(static_cast<char>(c));
+    for (int c : b)
+        s.push_back(static_cast<char>(c));
     return s;
 }
 
@@ -38,21 +39,31 @@ std::string ErroSistema(const std::string& acao, const std::string& alvo, int er
 }
 
 int Restante(std::chrono::steady_clock::time_point limite) {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now());
+    auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now());
     return ms.count() > 0 ? static_cast<int>(ms.count()) : 0;
 }
 
 speed_t Velocidade(int baud) {
     switch (baud) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    default: return B0;
+    case 1200:
+        return B1200;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    default:
+        return B0;
     }
 }
 
@@ -64,9 +75,9 @@ bool EhLinhaSerial(const std::string& caminho) {
 
 std::string NomeStatus(TStatusImpressora flag) {
     static const std::array<const char*, kQuantidadeStatus> nomes = {
-        "stErro", "stApenasEscrita", "stPoucoPapel",   "stSemPapel",    "stGavetaAberta",
-        "stImprimindo", "stOffLine", "stTampaAberta", "stErroLeitura", "stSlip",
-        "stMICR", "stAguardandoSlip", "stTOF", "stBOF"};
+        "stErro",       "stApenasEscrita",  "stPoucoPapel",  "stSemPapel",    "stGavetaAberta",
+        "stImprimindo", "stOffLine",        "stTampaAberta", "stErroLeitura", "stSlip",
+        "stMICR",       "stAguardandoSlip", "stTOF",         "stBOF"};
     return flag >= 0 && flag < kQuantidadeStatus ? nomes[flag] : "";
 }
 
@@ -182,7 +193,8 @@ public:
     void Descartar() override {
         unsigned char lixo[256];
         pollfd p{fd_, POLLIN, 0};
-        while (leitura_ && ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) && ::read(fd_, lixo, sizeof lixo) > 0) {
+        while (leitura_ && ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) &&
+               ::read(fd_, lixo, sizeof lixo) > 0) {
         }
     }
 
@@ -291,13 +303,14 @@ public:
             out.write(dados.data(), static_cast<std::streamsize>(dados.size()));
             if (!out) throw EPosPrinterException("Erro ao preparar o trabalho da fila '" + fila_ + "'");
         }
-        int rc = process::RunAndWait({"lp", "-s", "-d", fila_, "-o", "raw", "--", arquivo.string()}, timeOut_);
+        int rc =
+            process::RunAndWait({"lp", "-s", "-d", fila_, "-o", "raw", "--", arquivo.string()}, timeOut_);
         std::error_code ec;
         fs::remove(arquivo, ec);
         if (rc != 0)
-            throw EPosPrinterException("A fila de impressão '" + fila_ + "' recusou o trabalho (" +
-                                       (rc == -2 ? std::string("tempo esgotado") : "código " + std::to_string(rc)) +
-                                       ")");
+            throw EPosPrinterException(
+                "A fila de impressão '" + fila_ + "' recusou o trabalho (" +
+                (rc == -2 ? std::string("tempo esgotado") : "código " + std::to_string(rc)) + ")");
     }
 
 private:
@@ -337,15 +350,24 @@ bool ComandoTag(TPosPrinterModelo m, const std::string& tag, int& modo, std::str
         modo = fecha ? (modo & ~bit) : (modo | bit);
         out += Bytes({GS, '!', modo});
     };
-    if (nome == "n") out += Bytes({ESC, 'E', fecha ? 0 : 1});
-    else if (nome == "s") out += Bytes({ESC, '-', fecha ? 0 : 1});
-    else if (nome == "e") tamanho(0x10);
-    else if (nome == "a") tamanho(0x01);
-    else if (nome == "c") out += FamiliaBematech(m) ? Bytes({fecha ? 0x12 : 0x0F}) : Bytes({ESC, 'M', fecha ? 0 : 1});
-    else if (nome == "ce") out += Bytes({ESC, 'a', fecha ? 0 : 1});
-    else if (nome == "ad") out += Bytes({ESC, 'a', fecha ? 0 : 2});
-    else if (nome == "corte" && !fecha) out += ComandoCorte(m);
-    else return false;
+    if (nome == "n")
+        out += Bytes({ESC, 'E', fecha ? 0 : 1});
+    else if (nome == "s")
+        out += Bytes({ESC, '-', fecha ? 0 : 1});
+    else if (nome == "e")
+        tamanho(0x10);
+    else if (nome == "a")
+        tamanho(0x01);
+    else if (nome == "c")
+        out += FamiliaBematech(m) ? Bytes({fecha ? 0x12 : 0x0F}) : Bytes({ESC, 'M', fecha ? 0 : 1});
+    else if (nome == "ce")
+        out += Bytes({ESC, 'a', fecha ? 0 : 1});
+    else if (nome == "ad")
+        out += Bytes({ESC, 'a', fecha ? 0 : 2});
+    else if (nome == "corte" && !fecha)
+        out += ComandoCorte(m);
+    else
+        return false;
     return true;
 }
 
@@ -375,11 +397,20 @@ void TPosPrinter::Abrir() {
         switch (e.Tipo) {
         case dtSerial:
         case dtParalela:
-        case dtDispositivo: conexao_ = AbrirDispositivo(e, Device); break;
-        case dtTCP: conexao_ = AbrirTcp(e, Device); break;
-        case dtRaw: conexao_ = AbrirFila(e, Device); break;
-        case dtArquivo: conexao_ = AbrirArquivo(e, Device); break;
-        case dtNenhum: throw EPosPrinterException("Porta não reconhecida: '" + Porta + "'");
+        case dtDispositivo:
+            conexao_ = AbrirDispositivo(e, Device);
+            break;
+        case dtTCP:
+            conexao_ = AbrirTcp(e, Device);
+            break;
+        case dtRaw:
+            conexao_ = AbrirFila(e, Device);
+            break;
+        case dtArquivo:
+            conexao_ = AbrirArquivo(e, Device);
+            break;
+        case dtNenhum:
+            throw EPosPrinterException("Porta não reconhecida: '" + Porta + "'");
         }
     } catch (const std::exception& ex) {
         Log(std::string("Erro ao abrir: ") + ex.what());
@@ -472,15 +503,18 @@ std::string TPosPrinter::MontarTexto(const std::string& psTexto) const {
         linha.clear();
     };
     for (char c : psTexto) {
-        if (c == '\n') fimLinha();
-        else linha += c;
+        if (c == '\n')
+            fimLinha();
+        else
+            linha += c;
     }
     if (!linha.empty()) fimLinha();
     return out;
 }
 
 std::string TPosPrinter::MontarLogo() const {
-    return ConfigLogo.IgnorarLogo ? std::string() : ComandoLogo(Modelo, ConfigLogo.KeyCode1, ConfigLogo.KeyCode2);
+    return ConfigLogo.IgnorarLogo ? std::string()
+                                  : ComandoLogo(Modelo, ConfigLogo.KeyCode1, ConfigLogo.KeyCode2);
 }
 
 std::string TPosPrinter::MontarCorte() const {
@@ -551,7 +585,8 @@ void TDanfeEscPos::ImprimirRelatorio(const std::vector<std::string>& pLinhas, in
                                      bool pbCorte) {
     if (!PosPrinter) throw EPosPrinterException("Impressora não informada");
     std::string texto;
-    for (const std::string& l : pLinhas) texto += l + "\n";
+    for (const std::string& l : pLinhas)
+        texto += l + "\n";
     // Each copy goes out in one piece, so that a port opened per job (or a print queue) takes it whole.
     for (int via = 0; via < piVias; ++via) {
         std::string job = PosPrinter->MontarInicializacao();

@@ -69,8 +69,8 @@ class TPosPrinter {
 public:
     struct TDevice {
         int Baud = 9600;
-        int TimeOut = 60000;     // ms for opening the port and for each write
-        int TempoStatus = 2000;  // ms to wait for each status answer
+        int TimeOut = 60000;    // ms for opening the port and for each write
+        int TempoStatus = 2000; // ms to wait for each status answer
     };
     struct TConfigLogo {
         bool IgnorarLogo = false;
@@ -84,8 +84,8 @@ public:
     bool IgnorarTags = false; // true: tags in texts are printed as they are
     TDevice Device;
     bool CortaPapel = true;
-    int LinhasEntreCupons = 0;  // blank lines fed before the paper is cut
-    int LinhasBuffer = 0;       // lines sent at a time; 0: each print call is sent whole
+    int LinhasEntreCupons = 0;     // blank lines fed before the paper is cut
+    int LinhasBuffer = 0;          // lines sent at a time; 0: each print call is sent whole
     uint8_t EspacoEntreLinhas = 0; // line spacing in dots; 0: the printer's own
     int ColunasFonteNormal = 48;
     // On: the port is open only while something is sent or asked; Ativar checks that it can be opened.

@@ -87,7 +87,8 @@ namespace {
 
 std::vector<char*> Pointers(std::vector<std::string>& texts) {
     std::vector<char*> out;
-    for (auto& t : texts) out.push_back(t.data());
+    for (auto& t : texts)
+        out.push_back(t.data());
     out.push_back(nullptr);
     return out;
 }

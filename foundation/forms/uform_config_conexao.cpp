@@ -158,18 +158,23 @@ void Tform_configura_conexao::Conectar() {
         std::unique_ptr<db::Connection> conexao =
             UtilsDB::getConexao(conectado, Texto(edtIp), "", Texto(edtPorta), kOrigem);
         if (conectado) {
-            db::Result r = conexao->Query("SELECT datname         FROM pg_database where datistemplate = false  "
-                                          " and datname != 'postgres' order by 1");
+            db::Result r =
+                conexao->Query("SELECT datname         FROM pg_database where datistemplate = false  "
+                               " and datname != 'postgres' order by 1");
             cdsBancos.clear();
-            for (r.First(); !r.Eof(); r.Next()) cdsBancos.push_back(r.Fields(0).AsString());
+            for (r.First(); !r.Eof(); r.Next())
+                cdsBancos.push_back(r.Fields(0).AsString());
             cbbNomeBanco->clear();
-            for (const std::string& nome : cdsBancos) cbbNomeBanco->addItem(QString::fromStdString(nome));
-            cbbNomeBanco->setEditText(QString::fromStdString(ini ? ini->ReadString(kSecao, "NOME_BASE", "") : ""));
+            for (const std::string& nome : cdsBancos)
+                cbbNomeBanco->addItem(QString::fromStdString(nome));
+            cbbNomeBanco->setEditText(
+                QString::fromStdString(ini ? ini->ReadString(kSecao, "NOME_BASE", "") : ""));
         }
     }
     for (QWidget* w : std::initializer_list<QWidget*>{lblNomeBanco, cbbNomeBanco, btnGravar, btnNovoBanco})
         w->setVisible(conectado);
-    for (QWidget* w : std::initializer_list<QWidget*>{edtIp, edtPorta, btnConectar}) w->setEnabled(!conectado);
+    for (QWidget* w : std::initializer_list<QWidget*>{edtIp, edtPorta, btnConectar})
+        w->setEnabled(!conectado);
 }
 
 void Tform_configura_conexao::btnNovoBancoClick() {
@@ -197,7 +202,8 @@ void Tform_configura_conexao::btnNovoBancoClick() {
                 Conectar();
                 caixas.Show(Titulo(), "Banco de Dados criado com sucesso!", ui::Icon::Information);
             } else {
-                caixas.Show(Titulo(), "Ocorreu algo inesperado. Favor verificar os arquivos para configuração.",
+                caixas.Show(Titulo(),
+                            "Ocorreu algo inesperado. Favor verificar os arquivos para configuração.",
                             ui::Icon::Error);
             }
             return;
@@ -230,7 +236,8 @@ void Tform_configura_conexao::btnGravarClick() {
             }
             linhas.push_back(linha);
             std::ofstream out(lista, std::ios::binary | std::ios::trunc);
-            for (const std::string& l : linhas) out << l << "\n";
+            for (const std::string& l : linhas)
+                out << l << "\n";
             if (!out) throw EInOutError("Erro ao gravar " + lista.string());
         } else {
             const fs::path caminho = ini->FileName();

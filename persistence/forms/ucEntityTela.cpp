@@ -76,7 +76,9 @@ Variant ValorDoControle(const rtti::TRttiProperty& prop, QWidget* controle) {
     case rtti::TTypeKind::tkInteger:
     case rtti::TTypeKind::tkInt64: {
         const bool grande = prop.Kind() == rtti::TTypeKind::tkInt64;
-        auto inteiro = [&](int64_t v) { return grande ? Variant(static_cast<long long>(v)) : Variant(static_cast<int>(v)); };
+        auto inteiro = [&](int64_t v) {
+            return grande ? Variant(static_cast<long long>(v)) : Variant(static_cast<int>(v));
+        };
         auto deTexto = [&](const std::string& s) {
             return grande ? Variant(static_cast<long long>(StrToInt64Def(s, 0))) : Variant(StrToIntDef(s, 0));
         };
@@ -98,8 +100,10 @@ Variant ValorDoControle(const rtti::TRttiProperty& prop, QWidget* controle) {
         if (auto* c = qobject_cast<QDoubleSpinBox*>(controle)) return Variant(c->value());
         if (auto* e = EditSimples(controle)) return Variant(StrToFloatDef(e->text().toStdString(), 0));
         return {};
-    case rtti::TTypeKind::tkClass: return {};
-    default: throw Exception("Tipo não suportado");
+    case rtti::TTypeKind::tkClass:
+        return {};
+    default:
+        throw Exception("Tipo não suportado");
     }
 }
 
@@ -125,5 +129,6 @@ void getValueDaTela(TGenericEntity& pEntidade, const rtti::TRttiProperty& pProp,
 }
 
 void CarregarConteudoDaTela(TGenericEntity& pEntidade, QWidget* pForm) {
-    for (const rtti::TRttiProperty* prop : pEntidade.ClassType().Properties()) getValueDaTela(pEntidade, *prop, pForm);
+    for (const rtti::TRttiProperty* prop : pEntidade.ClassType().Properties())
+        getValueDaTela(pEntidade, *prop, pForm);
 }

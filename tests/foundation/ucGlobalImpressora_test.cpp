@@ -11,10 +11,11 @@ TEST(ModeloImpressora, NamesGiveTheirModelNumberAndAnyOtherTheFirst) {
         const char* nome;
         int modelo;
     } cases[] = {
-        {"BEMAFI32", 2}, {"DARUMA32", 3}, {"DIEBOLD", 5}, {"EPSON", 1},  {"epson", 1},   {"ELGIN32", 6},
-        {"zjiang", 9},   {"CustomPos", 7}, {" EPSON", 2}, {"EPSON ", 2}, {"", 2},        {"ELGIN", 2},
+        {"BEMAFI32", 2}, {"DARUMA32", 3},  {"DIEBOLD", 5}, {"EPSON", 1},  {"epson", 1}, {"ELGIN32", 6},
+        {"zjiang", 9},   {"CustomPos", 7}, {" EPSON", 2},  {"EPSON ", 2}, {"", 2},      {"ELGIN", 2},
     };
-    for (const auto& c : cases) EXPECT_EQ(ModeloImpressora(c.nome), c.modelo) << c.nome;
+    for (const auto& c : cases)
+        EXPECT_EQ(ModeloImpressora(c.nome), c.modelo) << c.nome;
 }
 
 TEST(CriarImpressoraDanfe, MakesTheReportPrinterWithTheFixedLayoutOnTheGivenPrinter) {
@@ -28,8 +29,8 @@ TEST(CriarImpressoraDanfe, MakesTheReportPrinterWithTheFixedLayoutOnTheGivenPrin
     EXPECT_TRUE(danfe->MostraStatus);
     EXPECT_TRUE(danfe->ImprimeEmUmaLinha);
     EXPECT_TRUE(danfe->ImprimeNomeFantasia);
-    EXPECT_EQ(danfe->DescricaoPagamentos,
-              (std::vector<escpos::TDescricaoPagamento>{escpos::icaTipo, escpos::icaBandeira, escpos::icaAutorizacao}));
+    EXPECT_EQ(danfe->DescricaoPagamentos, (std::vector<escpos::TDescricaoPagamento>{
+                                              escpos::icaTipo, escpos::icaBandeira, escpos::icaAutorizacao}));
     EXPECT_EQ(danfe->CasasDecimais.qCom, 3);
 
     // It prints through that printer.

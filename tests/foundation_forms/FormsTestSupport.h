@@ -35,7 +35,8 @@ public:
         mostradas.push_back({title, text, icon});
     }
     bool Confirm(const std::string&, const std::string&, bool yesIsDefault) override { return yesIsDefault; }
-    std::string Input(const std::string& caption, const std::string& prompt, const std::string& value) override {
+    std::string Input(const std::string& caption, const std::string& prompt,
+                      const std::string& value) override {
         perguntas.push_back(caption + "|" + prompt + "|" + value);
         if (respostas.empty()) return value;
         std::string r = respostas.front();

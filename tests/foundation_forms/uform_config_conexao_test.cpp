@@ -63,8 +63,8 @@ struct FormConexao : ::testing::Test {
                                                   "\nUSUARIO=" + testsupport::PgUser() + "\nSENHA=s3gredo\n");
     }
     std::unique_ptr<Tform_configura_conexao> Form(bool configurador = false, fs::path caminho = {}) {
-        auto f = std::make_unique<Tform_configura_conexao>(nullptr, (caminho.empty() ? ini : caminho).string(),
-                                                           configurador);
+        auto f = std::make_unique<Tform_configura_conexao>(
+            nullptr, (caminho.empty() ? ini : caminho).string(), configurador);
         f->EncerrarAplicacao = [this] { ++encerrou; };
         f->FormShow();
         return f;
@@ -130,9 +130,10 @@ TEST_F(FormConexao, ConectarToAServerThatDoesNotAnswerShowsNothing) {
 TEST_F(FormConexao, NovoBancoRefusesAListedNameCreatesTheDatabaseAndStartsTheScript) {
     fs::path saida = root.Path() / "script_saida.txt";
     // Written aside and moved in place, so the file is whole once it is there.
-    root.WriteFile("instala/criabanco.sh", "#!/bin/sh\n{ printf '%s|%s|%s\\n' \"$#\" \"$1\" \"$2\"; echo \"$PGPASSWORD\"; } > '" +
-                                               saida.string() + ".tmp' && mv '" + saida.string() + ".tmp' '" +
-                                               saida.string() + "'\n");
+    root.WriteFile("instala/criabanco.sh",
+                   "#!/bin/sh\n{ printf '%s|%s|%s\\n' \"$#\" \"$1\" \"$2\"; echo \"$PGPASSWORD\"; } > '" +
+                       saida.string() + ".tmp' && mv '" + saida.string() + ".tmp' '" + saida.string() +
+                       "'\n");
     fs::permissions(CaminhoScriptCriaBanco(), fs::perms::owner_all);
     auto f = Form();
     f->btnConectar->click();
@@ -144,13 +145,15 @@ TEST_F(FormConexao, NovoBancoRefusesAListedNameCreatesTheDatabaseAndStartsTheScr
 
     EXPECT_EQ(caixas->perguntas, (std::vector<std::string>{"Configurador|Digite o nome do banco :|",
                                                            "Configurador|Digite o nome do banco :|"}));
-    EXPECT_EQ(caixas->mostradas,
-              (std::vector<Caixa>{{"Configurador", "O banco " + t.Name() + " já existe, favor inserir outro.",
-                                   ui::Icon::None},
-                                  {"Configurador", "Banco de Dados criado com sucesso!", ui::Icon::Information}}));
+    EXPECT_EQ(
+        caixas->mostradas,
+        (std::vector<Caixa>{
+            {"Configurador", "O banco " + t.Name() + " já existe, favor inserir outro.", ui::Icon::None},
+            {"Configurador", "Banco de Dados criado com sucesso!", ui::Icon::Information}}));
     EXPECT_TRUE(BancoExiste(novo));
     EXPECT_NE(std::find(f->cdsBancos.begin(), f->cdsBancos.end(), novo), f->cdsBancos.end()) << "listed anew";
-    for (int i = 0; i < 300 && !fs::exists(saida); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 300 && !fs::exists(saida); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(testsupport::ReadFile(saida), "2|" + testsupport::PgPort() + "|" + novo + "\ns3gredo\n")
         << "port and name as arguments, the password only in the environment";
 }
@@ -187,9 +190,9 @@ TEST_F(FormConexao, SalvarWritesServerPortAndDatabaseKeepingTheOtherKeysAndEndsT
     EXPECT_EQ(lido.ReadString("BANCO DE DADOS", "SENHA", ""), "s3gredo");
     EXPECT_EQ(lido.ReadString("GERAL", "X", ""), "1");
     EXPECT_EQ(f->result(), QDialog::Accepted);
-    EXPECT_EQ(caixas->mostradas, (std::vector<Caixa>{{"Configurador",
-                                                      "O configurador será fechado.\nFavor abrir novamente.",
-                                                      ui::Icon::Information}}));
+    EXPECT_EQ(caixas->mostradas,
+              (std::vector<Caixa>{{"Configurador", "O configurador será fechado.\nFavor abrir novamente.",
+                                   ui::Icon::Information}}));
     EXPECT_EQ(encerrou, 1);
 }
 
@@ -227,8 +230,8 @@ TEST_F(FormConexao, TheConfiguratorAppendsToTheConnectionListInstead) {
     f->cbbNomeBanco->setEditText(QString::fromStdString(t.Name()));
     f->btnGravar->click();
     EXPECT_EQ(testsupport::ReadFile(CaminhoListaConexoes()),
-              "POSTGRES:outro:5432:base\nPOSTGRES:" + testsupport::PgHost() + ":" + testsupport::PgPort() + ":" +
-                  t.Name() + "\n");
+              "POSTGRES:outro:5432:base\nPOSTGRES:" + testsupport::PgHost() + ":" + testsupport::PgPort() +
+                  ":" + t.Name() + "\n");
     EXPECT_EQ(testsupport::ReadFile(ini), antes);
     EXPECT_EQ(f->result(), QDialog::Accepted);
     EXPECT_TRUE(caixas->mostradas.empty());

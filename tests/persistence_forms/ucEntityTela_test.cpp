@@ -177,7 +177,8 @@ TEST_F(TelaTeste, EachPropertyKindTakesTheValueOfTheControlsItAccepts) {
         {"date-time, date editor", "dec_ts_momento", Data("edt_dec_ts_momento", momento, false), instante},
         {"date, date editor", "dec_dt_dia", Data("edt_dec_dt_dia", momento, true),
          Variant(EncodeDate(2026, 12, 14))},
-        {"date-time, plain edit", "dec_ts_momento", Edit("edt_dec_ts_momento", "14/12/2026 15:30:45"), instante},
+        {"date-time, plain edit", "dec_ts_momento", Edit("edt_dec_ts_momento", "14/12/2026 15:30:45"),
+         instante},
         {"date-time, spin", "dec_ts_momento", Spin("edt_dec_ts_momento", 3), intacto},
         {"Boolean, check box", "dec_bl_ativo", Marca("edt_dec_bl_ativo"), intacto},
         {"Boolean, plain edit", "dec_bl_ativo", Edit("edt_dec_bl_ativo", "True"), intacto},
@@ -245,7 +246,8 @@ TEST_F(TelaTeste, TheControlIsFoundByItsPrefixInOrderWhateverItsCaseAndDepth) {
     for (const auto& c : cases) {
         QWidget form;
         auto* painel = new QWidget(&form); // controls inside panels belong to the form too
-        for (const char* n : c.nomes) Edit(n, n)(painel);
+        for (const char* n : c.nomes)
+            Edit(n, n)(painel);
         QWidget* achado = ControleDaTela(Prop("dec_vl_deposito"), &form);
         EXPECT_EQ(achado ? achado->objectName().toStdString() : "", c.escolhido) << c.nomes[0];
     }

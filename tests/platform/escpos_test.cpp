@@ -21,7 +21,8 @@ namespace {
 
 std::string B(std::initializer_list<int> b) {
     std::string s;
-    for (int c : b) s.push_back(static_cast<char>(c));
+    for (int c : b)
+        s.push_back(static_cast<char>(c));
     return s;
 }
 
@@ -77,7 +78,8 @@ private:
             }
             clients.emplace_back([this, c, index] { Client(c, index); });
         }
-        for (auto& t : clients) t.join();
+        for (auto& t : clients)
+            t.join();
     }
     void Client(int c, size_t index) {
         std::string got;
@@ -168,8 +170,9 @@ struct EscPosFile : ::testing::Test {
 
 TEST_F(EscPosFile, ReportCopiesGoToTheFileInCodePage850WithTheModelsCommands) {
     const std::string init = B({0x1B, '@', 0x1B, 't', 2, 0x1B, '2'});
-    const std::string body = std::string("Observa\x87\xC6o: ") + B({0x1B, 'E', 1}) + "ok" + B({0x1B, 'E', 0}) +
-                             "\n" + "a<b> " + B({0x1D, '!', 0x10}) + "X" + B({0x1D, '!', 0}) + "\n";
+    const std::string body = std::string("Observa\x87\xC6o: ") + B({0x1B, 'E', 1}) + "ok" +
+                             B({0x1B, 'E', 0}) + "\n" + "a<b> " + B({0x1D, '!', 0x10}) + "X" +
+                             B({0x1D, '!', 0}) + "\n";
     struct Case {
         const char* nome;
         void (*prepara)(TPosPrinter&);
@@ -274,7 +277,8 @@ TEST(EscPosTcp, StatusAnswersBecomeFlags) {
         p.Ativar();
         TPosPrinterStatus s = p.LerStatusImpressora(1);
         TPosPrinterStatus esperado;
-        for (auto f : c.flags) esperado.set(f);
+        for (auto f : c.flags)
+            esperado.set(f);
         EXPECT_EQ(s, esperado) << c.nome;
         p.Desativar();
     }
@@ -307,8 +311,8 @@ TEST(EscPosTcp, WithoutPortControlTheConnectionLastsUntilDeactivated) {
     p.Imprimir("ok");
     p.CortarPapel();
     p.Desativar();
-    EXPECT_EQ(fake.Jobs(1), (std::vector<std::string>{B({0x10, 4, 1, 0x10, 4, 2, 0x10, 4, 4}) + "ok\n" +
-                                                     B({0x1B, 'm'})}));
+    EXPECT_EQ(fake.Jobs(1),
+              (std::vector<std::string>{B({0x10, 4, 1, 0x10, 4, 2, 0x10, 4, 4}) + "ok\n" + B({0x1B, 'm'})}));
 }
 
 TEST(EscPosReport, NeedsAPrinter) {

@@ -30,8 +30,9 @@ struct ProcessStart : ::testing::Test {
 
 TEST_F(ProcessStart, DetachedProgramGetsEachArgumentWholeAndTheExtraEnvironment) {
     fs::path out = dir / "out.txt";
-    fs::path s = Script("for a in \"$@\"; do echo \"[$a]\"; done > '" + out.string() + "'\necho \"$SEGREDO\" >> '" +
-                        out.string() + "'\ntouch '" + (dir / "done").string() + "'\n");
+    fs::path s =
+        Script("for a in \"$@\"; do echo \"[$a]\"; done > '" + out.string() + "'\necho \"$SEGREDO\" >> '" +
+               out.string() + "'\ntouch '" + (dir / "done").string() + "'\n");
     ASSERT_TRUE(process::StartDetached({s.string(), "a b", "$(touch x)", "'; rm -rf /"}, {"SEGREDO=s3nha"}));
     EXPECT_EQ(WaitForFile(out), "[a b]\n[$(touch x)]\n['; rm -rf /]\ns3nha\n");
 }
