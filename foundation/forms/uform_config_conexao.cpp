@@ -43,6 +43,13 @@ QLabel* Rotulo(const char* texto, QWidget* pai, const char* nome, int x, int y) 
     return l;
 }
 
+// Title-bar buttons: only the configurator mode has the system menu with its close box.
+Qt::WindowFlags Bordas(bool configurador) {
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (configurador) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    return flags;
+}
+
 // Errors that the dialog does not handle itself end the handler with the program's error box.
 template <class F> void Protegido(F&& acao) {
     try {
@@ -69,8 +76,7 @@ Tform_configura_conexao::Tform_configura_conexao(QWidget* AOwner, const std::str
     setWindowTitle(QString::fromStdString(Titulo()));
     setFixedSize(419, 128);
     setFont(QFont("Tahoma", 8));
-    // No title-bar buttons until FormShow decides.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowFlags(Bordas(bConfigurador));
 
     // One page of a page control whose tabs are hidden.
     PageControl = new QStackedWidget(this);
@@ -139,13 +145,8 @@ void Tform_configura_conexao::FormShow() {
         edtIp->setText(QString::fromStdString(ini->ReadString(kSecao, "IP", "localhost")));
         edtPorta->setText(QString::fromStdString(ini->ReadString(kSecao, "PORTA", "5432")));
     }
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if (bConfigurador) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (windowFlags() != flags) {
-        const bool visivel = isVisible();
-        setWindowFlags(flags);
-        if (visivel) show(); // changing the flags hides a shown window
-    }
+    // The constructor set them already: changing the flags of a shown window would hide it.
+    if (windowFlags() != Bordas(bConfigurador) && !isVisible()) setWindowFlags(Bordas(bConfigurador));
 }
 
 void Tform_configura_conexao::btnConectarClick() {

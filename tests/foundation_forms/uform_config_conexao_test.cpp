@@ -261,4 +261,25 @@ TEST_F(FormConexao, TheFactorysFormModeShowsTheDialogOnItsConnectionFile) {
     EXPECT_TRUE(semFechar);
 }
 
+TEST_F(FormConexao, TheConfiguratorDialogRunsModallyUntilItsUserClosesIt) {
+    bool comFechar = false;
+    int vezes = 0;
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [&] {
+        if (auto* d = dynamic_cast<Tform_configura_conexao*>(QApplication::activeModalWidget())) {
+            // Still shown a few ticks later: showing did not end the modal run.
+            if (++vezes < 3) return;
+            timer->stop();
+            comFechar = d->windowFlags() & Qt::WindowCloseButtonHint;
+            d->reject(); // Escape, as the close box does
+        }
+    });
+    timer->start();
+    MostrarFormConfigConexao(nullptr, ini.string(), true);
+    delete timer;
+    EXPECT_EQ(vezes, 3);
+    EXPECT_TRUE(comFechar);
+}
+
 } // namespace
