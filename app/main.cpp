@@ -4,10 +4,12 @@
 #include "foundation/ucGlobal.h"
 #include "foundation/ucLogs.h"
 #include "foundation/ucUtilsDB.h"
+#include "backoffice/ujsonUtils.h"
 #include "platform/paths.h"
 #include "platform/qt/QtMessageBoxes.h"
 #include "platform/ui.h"
 #include "records/ucRegistroRecords.h"
+#include "service/ucSistemaDispositivo.h"
 #include "service/ucSistemaGerenciamento.h"
 #include "service/ucVivovodEzeve.h"
 #include "service/uVivovodEzeveThread.h"
@@ -70,6 +72,9 @@ int main(int argc, char** argv) {
     BloquearSinaisDeControle();
     MilissegundosPorSegundo();
     RegistrarRecordsDoServico();
+    RegistrarClasseSistemaDispositivo();
+    // The back-office link behind the JSON sender (the device record).
+    RegistrarRequisicaoWeb();
 
     // In every mode: the run manager with its connection; without a database the process ends here.
     GetSistemaGerenciamento();

@@ -10,6 +10,7 @@
 #include "records/ucFuncionarioDao.h"
 #include "records/ucPdvDao.h"
 #include "records/ucSangriaDao.h"
+#include "service/vendors/ucGunneboBusiness.h"
 
 #include <mutex>
 #include <utility>
@@ -29,7 +30,7 @@ std::vector<TAdaptador>& Adaptadores() {
     static std::vector<TAdaptador> adaptadores = {
         {"PENTASIS", {}},  // TPentaSisBusiness
         {"BRINKS", {}},    // TBrinksBusiness
-        {"GUNNEBO", {}},   // TGunneboBusiness
+        {"GUNNEBO", ImportacaoDe<TGunneboBusiness>()},
         {"SAFEINTEL", {}}, // TSafeIntelBusiness
         {"MAXI", {}},      // TMaxiCofreBusiness
         {"ADVANCE", {}},   // TAdvancedBusiness

@@ -5,6 +5,9 @@
 #include "foundation/ucLogs.h"
 #include "foundation/ucSistemaScriptBusiness.h"
 #include "foundation/ucUtilsDB.h"
+#include "foundation/ucUtilsXE.h"
+#include "platform/json.h"
+#include "service/ucSistemaDispositivoDao.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -12,11 +15,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <netdb.h>
-#include <arpa/inet.h>
 #include <sstream>
 #include <thread>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -49,28 +49,6 @@ std::string UmaLinha(const std::string& s) {
 }
 
 std::string Carimbo(TDateTime t) { return FormatDateTime("yyyy-mm-dd hh:nn:ss", t); }
-
-// The computer's name and IPv4 address for the run row.
-std::string NomeDoComputador() {
-    char nome[256] = {};
-    if (gethostname(nome, sizeof nome - 1) != 0) return "";
-    return nome;
-}
-
-std::string IpDoComputador() {
-    std::string nome = NomeDoComputador(), ip;
-    addrinfo dica{};
-    dica.ai_family = AF_INET;
-    addrinfo* lista = nullptr;
-    if (nome.empty() || getaddrinfo(nome.c_str(), nullptr, &dica, &lista) != 0) return "";
-    for (addrinfo* a = lista; a; a = a->ai_next) {
-        char texto[INET_ADDRSTRLEN] = {};
-        auto* sin = reinterpret_cast<sockaddr_in*>(a->ai_addr);
-        if (inet_ntop(AF_INET, &sin->sin_addr, texto, sizeof texto)) ip = texto; // the last one counts
-    }
-    freeaddrinfo(lista);
-    return ip;
-}
 
 std::unique_ptr<TSistemaGerenciamento>& Instancia() {
     static std::unique_ptr<TSistemaGerenciamento> instancia;
@@ -181,10 +159,12 @@ bool TSistemaGerenciamento::AplicacaoIniciar() {
     HoraProcessamentoDispositivo = TDateTime();
     TSistemaScriptBusiness::AtualizaEstruturaBanco(*FConexao);
     RegistrarSistema(true);
+    RegistrarSistemaDispositivo();
     return true;
 }
 
 bool TSistemaGerenciamento::ServicoProcessar(int piSeguntosWait) {
+    RegistrarSistemaDispositivo();
     if (iProcessamentos > 0 && piSeguntosWait > 0) {
         EscreverLogSistema("SistemaGerenciamento - Servico aguardar " + std::to_string(piSeguntosWait) +
                            " segundos");
@@ -231,7 +211,7 @@ void TSistemaGerenciamento::RegistrarSistema(bool pbAplicacao) {
                 ExecutaSql("insert into sistema_registro (sre_cd_registro, sre_ts_inicio, sre_ds_ip, sre_ds_nomeip, "
                            "sre_ds_app, sre_ds_versao, sre_bl_aplicacao) values ($1, $2, $3, $4, $5, $6, $7)",
                            false,
-                           {chave, Carimbo(Now()), IpDoComputador(), NomeDoComputador(), app, versao, pbAplicacao});
+                           {chave, Carimbo(Now()), IpLocal(), NomeComputador(), app, versao, pbAplicacao});
                 Aplicacao->CodigoRegistroSistema = chave;
                 break;
             } catch (const std::exception&) {
@@ -336,4 +316,86 @@ void TSistemaGerenciamento::ValidaEstrutura() {
     } catch (const std::exception& e) {
         EscreverLogSistema(std::string("SistemaGerenciamento - ValidaEstrutura - falha ") + e.what());
     }
+}
+
+// ---- device record -----------------------------------------------------------------------------------------
+
+void TSistemaGerenciamento::RegistrarSistemaDispositivo() {
+    TDateTime agora = Now();
+    const bool devido =
+        HoraProcessamentoDispositivo.Value <= 0 ||
+        agora >= IncMilliSecond(HoraProcessamentoDispositivo, kSegundosIntervaloDispositivo * MilissegundosPorSegundo());
+    if (!devido) return;
+    // Taken before the attempt: a failed one waits its interval as well.
+    HoraProcessamentoDispositivo = agora;
+    EscreverLogSistema("SistemaGerenciamento - RegistrarSistemaDispositivo - gerar lançamento");
+    InicializarSistema();
+    const std::string sistema = Aplicacao->AppDef.InternalName;
+    std::string sql, consulta;
+    int codigo = 0;
+    try {
+        const std::string mac = EnderecoMac(0);
+        consulta = "select sid_cd_codigo from sistema_dispositivo where sid_ds_sistema = " + Citar(sistema) +
+                   "  and sid_ds_dispositivo_mac = " + Citar(mac);
+        sql = consulta;
+        EscreverLogSistema("SistemaGerenciamento - RegistrarSistemaDispositivo - consultaDispositivo - " + consulta);
+        codigo = UtilsDB::ExecutarSqlConteudoCampo(consulta, *FConexao, false);
+        const std::string ipReal = Citar(IpPublico()), nome = Citar(NomeComputador()),
+                          versao = Citar(Aplicacao->AppDef.FileVersion), banco = Citar(ParametroConexao(*FConexao, "DataBase")),
+                          ipLocal = Citar(IpLocal()), servidor = Citar(ParametroConexao(*FConexao, "Server"));
+        if (codigo != 0) {
+            sql = "update sistema_dispositivo set sid_bl_integracao = false , sid_ts_interacao = now() , sid_ds_ip_real = " +
+                  ipReal + ", sid_ds_dispositivo_nome = " + nome + ", sid_ds_versao = " + versao + ", sid_ds_bd = " +
+                  banco + ", sid_ds_ip_dispositivo = " + ipLocal + ", sid_ds_ip_bd = " + servidor +
+                  " where sid_cd_codigo = " + std::to_string(codigo);
+        } else {
+            EscreverLogSistema("SistemaGerenciamento - RegistrarSistemaDispositivo - Incluir novo Dispositivo");
+            sql = "insert into sistema_dispositivo (sid_ds_sistema, sid_ds_dispositivo_mac, sid_ds_dispositivo_nome, "
+                  "sid_ds_versao, sid_ts_interacao, sid_ds_bd, sid_ds_ip_dispositivo, sid_ds_ip_bd, sid_ds_ip_real) values (" +
+                  Citar(sistema) + ", " + Citar(mac) + ", " + nome + ", " + versao + ", " + "now(), " + banco + ", " +
+                  ipLocal + ", " + servidor + ", " + ipReal + ")";
+        }
+        EscreverLogSistema("SistemaGerenciamento - RegistrarSistemaDispositivo - executa - " + sql);
+        ExecutaSql(sql, false);
+    } catch (const std::exception& e) {
+        EscreverLogSistema(std::string("SistemaGerenciamento - RegistrarSistemaDispositivo - falha delphi - ") + e.what());
+        EscreverLogSistema("SistemaGerenciamento - RegistrarSistemaDispositivo - falha sql - " + sql);
+    }
+    try {
+        TSistemaDispositivoDao dao(*FConexao, false);
+        if (codigo == 0 && !consulta.empty()) codigo = UtilsDB::ExecutarSqlConteudoCampo(consulta, *FConexao, false);
+        auto dispositivo = dao.Read(codigo);
+        EnviarSistemaDispositivo(*dispositivo);
+    } catch (const std::exception& e) {
+        EscreverLogSistema(std::string("SistemaGerenciamento - RegistrarSistemaDispositivo - falha - ") + e.what());
+    }
+}
+
+void TSistemaGerenciamento::EnviarSistemaDispositivo(const TSistemaDispositivo& pDispositivo) {
+    const std::string codigo = std::to_string(pDispositivo.sid_cd_codigo);
+    db::Result qry = FConexao->Query(" select * from sistema_dispositivo where sid_cd_codigo = " + codigo);
+    if (qry.IsEmpty()) return;
+    json::Value dados = json::Value::Object();
+    const bool temId = !qry.FieldByName("sid_cd_sistema_dispositivo").IsNull();
+    if (temId) dados.Add("sidCdSistemaDispositivo", json::Value::String(qry.FieldByName("sid_cd_sistema_dispositivo").AsString()));
+    static const std::pair<const char*, const char*> kMembros[] = {
+        {"sidDsSistema", "sid_ds_sistema"},         {"sidDsDispositivoMac", "sid_ds_dispositivo_mac"},
+        {"sidDsDispositivoNome", "sid_ds_dispositivo_nome"}, {"sidDsVersao", "sid_ds_versao"},
+        {"sidDsBd", "sid_ds_bd"},                   {"sidDsIpDispositivo", "sid_ds_ip_dispositivo"},
+        {"sidDsIpBd", "sid_ds_ip_bd"},              {"sidDsIpReal", "sid_ds_ip_real"}};
+    for (const auto& [membro, coluna] : kMembros)
+        dados.Add(membro, json::Value::String(qry.FieldByName(coluna).AsString()));
+    json::Value pacote = json::Value::Object();
+    pacote.Add("dispositivoSistema", std::move(dados));
+    EscreverLogSistema("SistemaGerenciamento - JsonSistemaDispostivo: " + pacote.ToJson());
+    const std::string resposta = EnviarPacoteJson("MORAVEN_PDV/REGISTRO_SISTEMA_DISPOSITIVO", pacote);
+    if (temId && qry.FieldByName("sid_cd_sistema_dispositivo").AsInteger() != 0) {
+        ExecutaSql("update sistema_dispositivo set sid_bl_integracao = true  where sid_cd_codigo = " + codigo, false);
+        return;
+    }
+    int id = StrToIntDef(text::Trim(UtilsXE::getCampoJsonString(resposta, "SID_CD_SISTEMA_DISPOSITIVO", "OBJ")), 0);
+    if (id > 0)
+        ExecutaSql("update sistema_dispositivo set sid_cd_sistema_dispositivo = " + std::to_string(id) +
+                       " , sid_bl_integracao = true " + " where sid_cd_codigo = " + codigo,
+                   false);
 }

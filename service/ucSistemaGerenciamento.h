@@ -21,6 +21,8 @@ inline constexpr int kSegundosIntervaloDispositivo = 1800;
 inline constexpr const char* kVariavelSegundoMs = "TAVERNEL_SEGUNDO_MS";
 int64_t MilissegundosPorSegundo();
 
+class TSistemaDispositivo;
+
 class TSistemaGerenciamento {
 public:
     // Takes the manager's own connection (origin "SistemaGerenciamento") and checks the device table.
@@ -67,6 +69,10 @@ public:
 
 private:
     void RegistrarSistema(bool pbAplicacao);
+    // The device row refreshed and sent, at most once per device interval; failures are logged and swallowed.
+    void RegistrarSistemaDispositivo();
+    // Sends the stored row to the back-office service and keeps the id it answers.
+    void EnviarSistemaDispositivo(const TSistemaDispositivo& pDispositivo);
 
     std::unique_ptr<db::Connection> FConexao;
     bool FRegistraException = false;

@@ -92,6 +92,8 @@ protected:
             std::vector<std::string>{"station_schema.sql", "station_data.sql", "../service/sistema_tabelas.sql"});
         Conexao(testsupport::PgPort(), db_->Name());
         raiz_->WriteFile("Conf/Pdv.ini", "[CONFIGURAÇÃO]\nPDV=1\n");
+        // The back-office service of the device record: a local address where nothing answers.
+        raiz_->WriteFile("Conf/Ip.ini", "[SERVIDOR]\nEXECUTAR=DEBUG\nURL_RETARGUARDA=http://127.0.0.1:9/\n");
     }
     void Conexao(const std::string& porta, const std::string& base) {
         raiz_->WriteFile("Conf/PDVService.ini", "[BANCO DE DADOS]\nIP=" + testsupport::PgHost() + "\nPORTA=" + porta +
@@ -195,8 +197,10 @@ TEST_F(TavernelTest, ServiceRunsPassesUntilStopped) {
     ASSERT_TRUE(t.Esperar(60000));
     EXPECT_TRUE(t.SaiuCom(0)) << Log();
     EXPECT_EQ(Scalar("select count(*) from sistema_registro where sre_ts_fim is not null"), "1");
+    EXPECT_EQ(Scalar("select count(*) from sistema_dispositivo"), "1");
     const std::string log = Log();
-    EmOrdem({"SistemaGerenciamento - ServicoIniciar", "SistemaGerenciamento - ServicoProcessar - 1", "Pausa 3 minutos",
+    EmOrdem({"SistemaGerenciamento - ServicoIniciar", "RegistrarSistemaDispositivo - gerar lançamento",
+             "SistemaGerenciamento - ServicoProcessar - 1", "Pausa 3 minutos",
              "SistemaGerenciamento - Servico aguardar 180 segundos", "SistemaGerenciamento - ServicoProcessar - 2",
              "SistemaGerenciamento - ServicoFinalizar", "encerrar lançamento - ok"});
     // Every pass granted ran to its end before the run closed.

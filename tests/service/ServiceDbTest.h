@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+
+// The service's seconds last 2 ms in these tests (the pause and the device interval).
+inline const bool kSegundoCurto = (setenv("TAVERNEL_SEGUNDO_MS", "2", 1), true);
 
 class ServiceDbTest : public ::testing::Test {
 protected:

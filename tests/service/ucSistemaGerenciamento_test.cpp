@@ -144,12 +144,13 @@ TEST_F(SistemaGerenciamentoTest, PauseBeforeEveryPassButTheFirst) {
         return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     };
     const int64_t segundo = MilissegundosPorSegundo();
-    EXPECT_LT(tempo(1), segundo / 2);  // first pass at once
-    EXPECT_GE(tempo(1), segundo);      // later ones after the wait
-    EXPECT_LT(tempo(0), segundo / 2);  // no wait asked
-    EXPECT_LT(tempo(-3), segundo / 2);
+    const int64_t espera = 300 * segundo;
+    EXPECT_LT(tempo(300), espera / 2); // first pass at once
+    EXPECT_GE(tempo(300), espera);     // later ones after the wait
+    EXPECT_LT(tempo(0), espera / 2);   // no wait asked
+    EXPECT_LT(tempo(-3), espera / 2);
     const std::string log = Log();
-    EXPECT_NE(log.find("SistemaGerenciamento - Servico aguardar 1 segundos"), std::string::npos);
+    EXPECT_NE(log.find("SistemaGerenciamento - Servico aguardar 300 segundos"), std::string::npos);
     EXPECT_NE(log.find("SistemaGerenciamento - ServicoProcessar - 4"), std::string::npos);
 }
 
