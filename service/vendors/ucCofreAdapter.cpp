@@ -38,6 +38,20 @@ std::string UrlBase(const std::string& psSecao) {
     return url;
 }
 
+http::Request Pedido(bool pbPost, const std::string& psUrl, int piTimeoutMs, bool pbGzip,
+                     const std::string& psCorpoJson) {
+    http::Request r;
+    r.method = pbPost ? http::Method::Post : http::Method::Get;
+    r.url = psUrl;
+    r.timeoutMs = piTimeoutMs;
+    r.acceptGzip = pbGzip;
+    if (!psCorpoJson.empty()) {
+        r.body = psCorpoJson;
+        r.contentType = "application/json";
+    }
+    return r;
+}
+
 TRespostaCofre Requisitar(const std::string& psClasse, const std::string& psRotina, const http::Request& pRequest,
                           const std::function<std::string(const std::string&)>& pMascarar) {
     TRespostaCofre r;

@@ -59,6 +59,9 @@ struct TRespostaCofre {
     std::string texto;
     bool falhou = false;
 };
+// A request to a vendor: method, address, time-out, gzip asked for or not, and a JSON body when not empty.
+http::Request Pedido(bool pbPost, const std::string& psUrl, int piTimeoutMs, bool pbGzip,
+                     const std::string& psCorpoJson = "");
 TRespostaCofre Requisitar(const std::string& psClasse, const std::string& psRotina, const http::Request& pRequest,
                           const std::function<std::string(const std::string&)>& pMascarar = {});
 

@@ -45,13 +45,7 @@ std::string TGunneboBusiness::getToken() {
     const std::string envio = corpo.ToJson();
     EscreverLog("GunneboBusiness.getToken - Envio: " + cofre::OcultarMembroJson(envio, "password"));
 
-    http::Request r;
-    r.method = http::Method::Post;
-    r.url = HOST_TOKEN;
-    r.timeoutMs = kTimeout;
-    r.acceptGzip = true;
-    r.body = envio;
-    r.contentType = "application/json";
+    const http::Request r = cofre::Pedido(true, HOST_TOKEN, kTimeout, true, envio);
     cofre::TRespostaCofre resposta = cofre::Requisitar(
         "GunneboBusiness", "getToken", r, [](const std::string& t) { return cofre::OcultarMembroJson(t, "token"); });
     if (resposta.status != 200) return "";
@@ -65,13 +59,9 @@ std::string TGunneboBusiness::getToken() {
 }
 
 std::string TGunneboBusiness::getDados(const std::string& psUrl, bool pbPost) {
-    http::Request r;
-    r.method = pbPost ? http::Method::Post : http::Method::Get;
-    r.url = psUrl;
+    http::Request r = cofre::Pedido(pbPost, psUrl, kTimeout, true);
     // Sent also when the login failed: the vendor's refusal is then the answer.
     r.headers.push_back({"Authorization", "Bearer " + getToken()});
-    r.timeoutMs = kTimeout;
-    r.acceptGzip = true;
     return cofre::Requisitar("GunneboBusiness", "Cofre_Listar", r).texto;
 }
 

@@ -4,12 +4,14 @@
 // readers of what the import stored and logged.
 #include "platform/datetime.h"
 #include "platform/db.h"
+#include "platform/paths.h"
 #include "records/ucRegistroRecords.h"
 #include "tests/fakes/FakeHttpServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -88,6 +90,32 @@ private:
     std::unique_ptr<testsupport::TempStationRoot> root_;
     std::unique_ptr<testsupport::PgTestDb> db_;
     std::unique_ptr<db::Connection> con_;
+};
+
+// The message of what the call raised; "<nothing raised>" when it raised nothing.
+inline std::string ErroDe(const std::function<void()>& chamada) {
+    try {
+        chamada();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "<nothing raised>";
+}
+
+// A reply of the fake with that status and body.
+inline fakes::Reply Resposta(int status, std::string body, std::string contentType = "application/json") {
+    fakes::Reply r;
+    r.status = status;
+    r.body = std::move(body);
+    r.contentType = std::move(contentType);
+    return r;
+}
+
+// Debug mode ("DEBUG" on the command line) while the object lives.
+class ModoDebugLigado {
+public:
+    ModoDebugLigado() { paths::SetCommandLine(std::vector<std::string>{"vendors_test", "DEBUG"}); }
+    ~ModoDebugLigado() { paths::SetCommandLine(std::vector<std::string>{"vendors_test"}); }
 };
 
 // An address where nothing listens: a fake started and stopped again.

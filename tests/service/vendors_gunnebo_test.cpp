@@ -4,6 +4,8 @@
 #include "tests/fakes/GunneboFake.h"
 #include "tests/service/vendors_fixture.h"
 
+#include <gmock/gmock.h>
+
 #include "platform/dataset.h"
 #include "platform/exceptions.h"
 
@@ -130,12 +132,7 @@ TEST_F(GunneboTest, MalformedMovementStopsTheImportKeepingWhatWasStored) {
     for (const Caso& c : casos) {
         fake.Movimentos("T1", std::string(R"([{"id":"OK","operador":"U","caixas_id":"T1","depositos_id":"1","valor":"2","data":"2025-06-13T07:00:00","tipo":"D"},)") +
                                   c.movimento + "]");
-        try {
-            TGunneboBusiness(Con(), kPdv).IncluirDepositos();
-            ADD_FAILURE() << c.movimento;
-        } catch (const Exception& e) {
-            EXPECT_NE(std::string(e.what()).find(c.erro), std::string::npos) << e.what();
-        }
+        EXPECT_THAT(ErroDe([&] { TGunneboBusiness(Con(), kPdv).IncluirDepositos(); }), ::testing::HasSubstr(c.erro));
         EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'OK'"), 1);
         EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'B'"), 0);
     }

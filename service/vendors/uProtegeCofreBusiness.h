@@ -1,0 +1,33 @@
+#pragma once
+// ProtegeCofre safes: a GET with the equipment id, the company's CNPJ and a 180-day window, under basic
+// authentication and optionally through an HTTP proxy, answers the deposits as a JSON array. Withdrawals are
+// not imported.
+#include "service/vendors/ucCofreAdapter.h"
+
+#include <memory>
+#include <string>
+
+class TEmpresa;
+
+class TProtegeCofreBusiness : public TCofreAdapter {
+public:
+    TProtegeCofreBusiness(db::Connection& pConexao, int32_t vPdvCdPdv);
+    ~TProtegeCofreBusiness() override;
+
+    // The answer's text whatever its status; "" when the request failed. The address is not logged.
+    std::string getDados(const std::string& psUrl, bool pbPost);
+    void IncluirDepositos();
+
+private:
+    void DefinirPeriodo();
+
+    std::unique_ptr<TEmpresa> vEmpresa;
+    bool usaProxy = false;
+    std::string HOST_COFRE;
+    std::string Usuario;
+    std::string Senha;
+    std::string IDCofre;
+    std::string CnpjEmpresa;
+    std::string sDataInicio, sDataFim;
+    TDateTime vDataInicio, vDataFim;
+};

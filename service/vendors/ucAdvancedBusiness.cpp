@@ -1,0 +1,52 @@
+#include "service/vendors/ucAdvancedBusiness.h"
+
+#include "foundation/ucGlobal.h"
+#include "platform/http.h"
+#include "platform/json.h"
+#include "records/ucConfigPistaCofre.h"
+#include "records/ucDepositoCofreDao.h"
+
+namespace {
+
+const char* const kSecao = "ADVANCE";
+const int kTimeout = 10000;
+
+} // namespace
+
+TAdvancedBusiness::TAdvancedBusiness(db::Connection& pConexao, int32_t vPdvCdPdv)
+    : TCofreAdapter(pConexao, vPdvCdPdv) {
+    HOST_COFRE = cofre::UrlBase(kSecao);
+    ChaveAcesso = vConfig->COFRE_CHAVE_ACESSO;
+    IDCofre = vConfig->COFRE_TERMINAL;
+    if (ModoDebug(false)) {
+        ChaveAcesso = cofre::Instalacao(kSecao, "CHAVE_TESTE");
+        IDCofre = cofre::Instalacao(kSecao, "TERMINAL_TESTE");
+    }
+}
+
+std::string TAdvancedBusiness::getDados(const std::string& psUrl, TDateTime pdtInicio, TDateTime pdtFim) {
+    json::Value corpo = json::Value::Object();
+    corpo.Add("dataini", json::Value::String(FormatDateTime("yyyy-mm-dd", pdtInicio) + "T00:00:01"));
+    corpo.Add("datafim", json::Value::String(FormatDateTime("yyyy-mm-dd", pdtFim) + "T23:59:59"));
+    corpo.Add("keyId", json::Value::String(ChaveAcesso));
+    corpo.Add("TerminalNumber", json::Value::String(IDCofre));
+    http::Request r = cofre::Pedido(true, psUrl + "/ObterDepositos", kTimeout, false, corpo.ToJson());
+    r.headers.push_back({"Accept", "application/json"});
+    return cofre::Requisitar("AdvancedBusiness", "Cofre_Listar", r).texto;
+}
+
+void TAdvancedBusiness::IncluirDepositos() {
+    TDepositoCofreDao dao(vConexao, false);
+    vUltimoDeposito = dao.getHoraUltimoDepositoPorTerminal("");
+    const std::string resposta = getDados(HOST_COFRE, vUltimoDeposito, IncDay(Now(), 1));
+    if (resposta.empty()) return;
+    for (const json::Value& e : cofre::ArrayJson(resposta)) {
+        TDepositoCofre d;
+        d.dec_ds_terminal = cofre::MembroTexto(e, "TerminalNumber", "0");
+        d.dec_ds_ref_deposito = cofre::MembroTexto(e, "DepositId");
+        d.dec_vl_deposito = cofre::MembroNumero(e, "Amount");
+        d.dec_ds_ref_funcionario = cofre::MembroTextoOpcional(e, "UserReg", "");
+        d.dec_ts_deposito = cofre::DataHoraPorPosicao(cofre::MembroTextoOpcional(e, "DepositDate", "0"));
+        cofre::IncluirDepositoNovo(dao, d);
+    }
+}

@@ -1,0 +1,86 @@
+#include "service/vendors/ucMaxiCofreBusiness.h"
+
+#include "foundation/ucGlobal.h"
+#include "platform/http.h"
+#include "platform/json.h"
+#include "records/ucConfigPistaCofre.h"
+#include "records/ucDepositoCofreDao.h"
+#include "service/vendors/ucXmlCofre.h"
+
+namespace {
+
+const char* const kSecao = "MAXI";
+const int kTimeout = 10000;
+
+} // namespace
+
+TMaxiCofreBusiness::TMaxiCofreBusiness(db::Connection& pConexao, int32_t vPdvCdPdv)
+    : TCofreAdapter(pConexao, vPdvCdPdv) {
+    HOST_COFRE = cofre::UrlBase(kSecao) + "/maxicofrev4federal/interfacexmlv3.php";
+    Usuario = vConfig->COFRE_USUARIO;
+    Senha = vConfig->COFRE_CHAVE_ACESSO;
+    IDCofre = vConfig->COFRE_TERMINAL;
+    if (ModoDebug(false)) {
+        // The vendor's test login is one value, used as user and password.
+        Usuario = Senha = cofre::Instalacao(kSecao, "LOGIN_TESTE");
+        IDCofre = cofre::Instalacao(kSecao, "COFRE_TESTE");
+    }
+}
+
+std::string TMaxiCofreBusiness::getDados(const std::string& psUrl, bool pbPost) {
+    return cofre::Requisitar("MaxiCofreBusiness", "Cofre_Listar", cofre::Pedido(pbPost, psUrl, kTimeout, true)).texto;
+}
+
+void TMaxiCofreBusiness::IncluirDepositos() {
+    const TDateTime fim = IncDay(Date(), 2);
+    {
+        TDepositoCofreDao dao(vConexao, false);
+        EscreverLog("idcofre: " + IDCofre + " - Data Inicial:" +
+                    cofre::DataHoraTexto(dao.getHoraUltimoDepositoPorTerminal(IDCofre)) +
+                    " - Data Final:" + cofre::DataHoraTexto(fim));
+    }
+    TDepositoCofreDao dao(vConexao, false);
+    TDateTime inicio = dao.getHoraUltimoDepositoPorTerminal(vConfig->COFRE_TERMINAL);
+    EscreverLog("Data Inicial:" + DateToStr(inicio));
+    EscreverLog("Data Final:" + DateToStr(fim));
+    if (ModoDebug(false)) inicio = IncDay(inicio, -1);
+
+    const std::string url = HOST_COFRE + "?dtinicial=" + FormatDateTime("ddmmyyyy", inicio) +
+                            "&horainicial=" + FormatDateTime("hhnnss", inicio) +
+                            "&dtfinal=" + FormatDateTime("ddmmyyyy", fim) + "&horafinal=235959" +
+                            "&usr=" + http::UrlEncode(Usuario) + "&psw=" + http::UrlEncode(Senha) +
+                            "&codcofre=" + http::UrlEncode(IDCofre);
+    const std::string resposta = getDados(url, false);
+    if (resposta.empty()) return;
+
+    cofre::TXmlCofre xml(resposta);
+    for (const pugi::xml_node& e : xml.Raiz().children()) {
+        if (e.type() != pugi::node_element) continue;
+        TDepositoCofre d;
+        d.dec_ds_ref_deposito = cofre::TextoFilho(e, "id");
+        d.dec_ds_ref_funcionario = cofre::TextoFilho(e, "nome_usuario");
+        d.dec_ds_terminal = cofre::TextoFilho(e, "cofre");
+        d.dec_ds_num_envelope = cofre::TextoFilho(e, "codigodebarras");
+        d.dec_vl_deposito = cofre::ValorReais(cofre::TextoFilho(e, "valor_deposito"));
+        d.dec_ts_deposito = cofre::DataHoraDiaPrimeiro(cofre::TextoFilho(e, "data_hora"));
+        d.dec_ds_tipo = cofre::TextoFilho(e, "tipodeposito") == "Coleta" ? "C" : "E";
+        cofre::IncluirDepositoNovo(dao, d);
+    }
+}
+
+std::string TMaxiCofreBusiness::getDadosURL() {
+    const TDateTime hoje = Date();
+    json::Value corpo = json::Value::Object();
+    corpo.Add("dtinicial", json::Value::String(FormatDateTime("ddmmyyyy", hoje)));
+    corpo.Add("dtfinal", json::Value::String(FormatDateTime("ddmmyyyy", IncDay(hoje, 2))));
+    corpo.Add("horainicial", json::Value::String("000000"));
+    corpo.Add("horafinal", json::Value::String("235959"));
+    corpo.Add("codcofre", json::Value::String(IDCofre));
+    corpo.Add("usr", json::Value::String(Usuario));
+    corpo.Add("psw", json::Value::String(Senha));
+    const std::string envio = corpo.ToJson();
+    EscreverLog("MaxiCofreBusiness.getToken - Envio: " + cofre::OcultarMembroJson(envio, "psw"));
+    cofre::TRespostaCofre resposta =
+        cofre::Requisitar("MaxiCofreBusiness", "getToken", cofre::Pedido(true, HOST_COFRE, kTimeout, true, envio));
+    return resposta.status == 200 ? resposta.texto : "";
+}

@@ -1,0 +1,72 @@
+#include "service/vendors/ucSafeIntelBusiness.h"
+
+#include "foundation/ucGlobal.h"
+#include "platform/http.h"
+#include "platform/json.h"
+#include "records/ucConfigPistaCofre.h"
+#include "records/ucDepositoCofreDao.h"
+#include "records/ucSaqueCofreDao.h"
+
+namespace {
+
+const char* const kSecao = "SAFEINTEL";
+const int kTimeout = 10000;
+
+// Only an answer that names the field holds movements; an empty array or an error text is passed over.
+bool TemMovimentos(const std::string& psResposta) { return psResposta.find("TerminalNumber") != std::string::npos; }
+
+} // namespace
+
+TSafeIntelBusiness::TSafeIntelBusiness(db::Connection& pConexao, int32_t vPdvCdPdv)
+    : TCofreAdapter(pConexao, vPdvCdPdv) {
+    const std::string base = cofre::UrlBase(kSecao);
+    HOST_DEPOSITO = base + "/API/ObterDepositos";
+    HOST_COLETA = base + "/API/ObterColetas";
+    CHAVE_TOKEN = vConfig->COFRE_CHAVE_ACESSO;
+    COFRE_TERMINAL = vConfig->COFRE_TERMINAL;
+    if (ModoDebug(false)) CHAVE_TOKEN = cofre::Instalacao(kSecao, "CHAVE_TESTE");
+}
+
+std::string TSafeIntelBusiness::getDados(const std::string& psUrl, TDateTime pdtInicio, TDateTime pdtFim) {
+    json::Value corpo = json::Value::Object();
+    corpo.Add("dataInicial", json::Value::String(FormatDateTime("yyyy-mm-dd", pdtInicio)));
+    corpo.Add("dataFinal", json::Value::String(FormatDateTime("yyyy-mm-dd", pdtFim)));
+    http::Request r = cofre::Pedido(true, psUrl + "/" + http::UrlEncode(COFRE_TERMINAL), kTimeout, true, corpo.ToJson());
+    r.headers.push_back({"Token", CHAVE_TOKEN});
+    return cofre::Requisitar("SafeIntelBusiness", "getDados", r).texto;
+}
+
+std::string TSafeIntelBusiness::IncluirDepositos() {
+    TDepositoCofreDao depositos(vConexao, false);
+    std::string resposta =
+        getDados(HOST_DEPOSITO, depositos.getHoraUltimoDepositoPorTerminal(""), IncDay(Now(), 1));
+    if (TemMovimentos(resposta)) {
+        for (const json::Value& e : cofre::ArrayJson(resposta)) {
+            TDepositoCofre d;
+            d.dec_ts_deposito = cofre::DataHoraPorPosicao(cofre::MembroTexto(e, "DepositDate"));
+            d.dec_ds_ref_deposito = cofre::MembroTexto(e, "ID");
+            d.dec_ds_ref_funcionario = cofre::MembroTexto(e, "UserReg");
+            d.dec_ds_terminal = cofre::MembroTexto(e, "TerminalNumber");
+            d.dec_ds_num_envelope = cofre::MembroTexto(e, "DepositoID");
+            d.dec_vl_deposito = cofre::MembroNumero(e, "Amount");
+            d.dec_ds_tipo = cofre::MembroTexto(e, "TipoDeposito");
+            cofre::IncluirDepositoNovo(depositos, d);
+        }
+    }
+
+    TsaqueCofreDao saques(vConexao, false);
+    resposta = getDados(HOST_COLETA, saques.getHoraUltimosaquePorTerminal(""), IncDay(Now(), 1));
+    if (TemMovimentos(resposta)) {
+        for (const json::Value& e : cofre::ArrayJson(resposta)) {
+            TsaqueCofre s;
+            s.saq_ts_saque = cofre::DataHoraPorPosicao(cofre::MembroTexto(e, "CollectDate"));
+            s.saq_ds_ref_saque = cofre::MembroTexto(e, "ID");
+            s.saq_ds_terminal = cofre::MembroTexto(e, "TerminalNumber");
+            s.saq_ds_num_envelope = cofre::MembroTexto(e, "CollectID");
+            s.saq_vl_saque = cofre::MembroNumero(e, "AmountCollected");
+            s.saq_ds_tipo = cofre::MembroTexto(e, "TipoColeta");
+            cofre::IncluirSaqueNovo(saques, s); // a collection carries no user
+        }
+    }
+    return "";
+}

@@ -1,0 +1,23 @@
+#pragma once
+// SafeIntel safes: POSTs with a date window and an access key in the header "Token" answer the safe's
+// deposits and its collections (stored as withdrawals) as JSON arrays.
+#include "service/vendors/ucCofreAdapter.h"
+
+#include <string>
+
+class TSafeIntelBusiness : public TCofreAdapter {
+public:
+    TSafeIntelBusiness(db::Connection& pConexao, int32_t vPdvCdPdv);
+
+    // psUrl + "/" + the safe's id, for the dates of pdtInicio to pdtFim; the answer's text whatever its
+    // status, "" when the request failed.
+    std::string getDados(const std::string& psUrl, TDateTime pdtInicio, TDateTime pdtFim);
+    // Deposits, then collections; the result is always empty.
+    std::string IncluirDepositos();
+
+private:
+    std::string HOST_DEPOSITO;
+    std::string HOST_COLETA;
+    std::string CHAVE_TOKEN;
+    std::string COFRE_TERMINAL;
+};

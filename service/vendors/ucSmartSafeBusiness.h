@@ -1,0 +1,23 @@
+#pragma once
+// SmartSafe safes: for each configured safe, a GET with the safe's own Authorization value answers the
+// day's movements as XML elements without a common root. Collections are not imported.
+#include "service/vendors/ucCofreAdapter.h"
+
+#include <string>
+
+class TSmartSafeBusiness : public TCofreAdapter {
+public:
+    TSmartSafeBusiness(db::Connection& pConexao, int32_t vPdvCdPdv);
+
+    // One safe's answer without its line feeds, whatever its status; "" when the request failed.
+    std::string getDados(const std::string& psenha, const std::string& psUrl);
+    // "ddmmyyyy?hhnn" as "dd/mm/yyyy hh:nn:00".
+    static std::string FormataData(const std::string& sData);
+    void incluirDepositos();
+
+private:
+    std::string HOST_COFRE;
+    std::string Senha;   // one Authorization value per safe, separated by ";"
+    std::string idCofre; // the safe ids, separated by ";" in the same order
+    std::string DataTeste;
+};

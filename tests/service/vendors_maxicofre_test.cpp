@@ -1,0 +1,132 @@
+// MaxiCofre: one GET with the window, the login and the safe's code in the query; the XML answer's deposits
+// stored once; a failing or hung vendor ends the import with nothing stored.
+#include "service/vendors/ucMaxiCofreBusiness.h"
+#include "tests/service/vendors_fixture.h"
+
+#include <gmock/gmock.h>
+
+#include "platform/exceptions.h"
+
+#include <chrono>
+
+namespace {
+
+const char* const kCaminho = "/maxicofrev4federal/interfacexmlv3.php";
+
+std::string Elemento(const std::string& id, const std::string& valor, const std::string& tipo,
+                     const std::string& data = "13/06/2025 09:10:11") {
+    return "<deposito><id>" + id + "</id><nome_usuario>USR07</nome_usuario><cofre>M1</cofre>"
+           "<codigodebarras>BC" + id + "</codigodebarras>" + valor + "<data_hora>" + data +
+           "</data_hora><tipodeposito>" + tipo + "</tipodeposito></deposito>";
+}
+
+} // namespace
+
+class MaxiCofreTest : public VendorTest {
+protected:
+    void SetUp() override {
+        VendorTest::SetUp();
+        Cofre({{"COFRE_MODELO", "MAXI"}, {"COFRE_TERMINAL", "M1"}, {"COFRE_CHAVE_ACESSO", "p&ss w"}});
+        Instalacao("MAXI", fake.Url(), {{"LOGIN_TESTE", "teste"}, {"COFRE_TESTE", "99"}});
+    }
+    void Responde(const std::string& xml) {
+        fake.SetHandler([xml](const fakes::RecordedRequest&) { return Resposta(200, xml, "text/xml"); });
+    }
+    fakes::FakeHttpServer fake;
+};
+
+TEST_F(MaxiCofreTest, AsksFromTheLastDepositOfTheSafeAndStoresEachDepositOnce) {
+    Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal) "
+         "VALUES (1, '2025-06-13 08:05:09', 'OLD', 'M1')");
+    Responde("<?xml version=\"1.0\"?>\n<depositos>\n" + Elemento("1", "<valor_deposito>150.50</valor_deposito>", "Coleta") +
+             Elemento("2", "<valor_deposito>150,50</valor_deposito>", "coleta") +
+             Elemento("3", "<valor_deposito>7</valor_deposito>", "") + "</depositos>");
+    for (int passo = 0; passo < 2; ++passo) TMaxiCofreBusiness(Con(), kPdv).IncluirDepositos();
+
+    EXPECT_EQ(Deposito("1"), "150.50|13/06/2025 09:10:11|USR07|M1|BC1|C|<null>");
+    EXPECT_EQ(Deposito("2"), "150.50|13/06/2025 09:10:11|USR07|M1|BC2|E|<null>");
+    EXPECT_EQ(Deposito("3"), "7.00|13/06/2025 09:10:11|USR07|M1|BC3|E|<null>");
+    EXPECT_EQ(Contar("deposito_cofre"), 3 + 1 + 3);
+
+    ASSERT_EQ(fake.Count(), 2u);
+    auto r = fake.Requests()[0];
+    EXPECT_EQ(r.method, "GET");
+    EXPECT_EQ(r.path, kCaminho);
+    // The query, in this order; the password travels encoded.
+    EXPECT_EQ(r.target, std::string(kCaminho) + "?dtinicial=13062025&horainicial=080509&dtfinal=" +
+                            Hoje("ddmmyyyy", 2) + "&horafinal=235959&usr=posto01&psw=p%26ss%20w&codcofre=M1");
+    EXPECT_EQ(r.Param("psw"), "p&ss w");
+    // Second pass: the newest stored deposit of M1 is 13/06/2025 09:10:11.
+    EXPECT_EQ(fake.Requests()[1].Param("horainicial"), "091011");
+    EXPECT_TRUE(Logou("idcofre: M1 - Data Inicial:2025-06-13 08:05:09 - Data Final:" + Hoje("yyyy-mm-dd", 2) + " 00:00:00"));
+    EXPECT_TRUE(Logou("Data Inicial:13/06/2025"));
+    EXPECT_TRUE(Logou("MaxiCofreBusiness.Cofre_Listar - StatusCode: 200"));
+    EXPECT_FALSE(Logou("p&ss"));
+    EXPECT_FALSE(Logou("p%26ss"));
+}
+
+TEST_F(MaxiCofreTest, WithNothingStoredAsksFromTheStartOfToday) {
+    SemMovimentos();
+    Responde("<depositos/>");
+    TMaxiCofreBusiness(Con(), kPdv).IncluirDepositos();
+    auto r = fake.Last();
+    EXPECT_EQ(r.Param("dtinicial"), Hoje("ddmmyyyy"));
+    EXPECT_EQ(r.Param("horainicial"), "000000");
+    EXPECT_EQ(Contar("deposito_cofre"), 0);
+}
+
+TEST_F(MaxiCofreTest, DebugModeUsesTheTestLoginAndOneDayMore) {
+    Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal) "
+         "VALUES (1, '2025-06-13 08:05:09', 'OLD', 'M1')");
+    Responde("<depositos/>");
+    {
+        ModoDebugLigado debug;
+        TMaxiCofreBusiness(Con(), kPdv).IncluirDepositos();
+    }
+    auto r = fake.Last();
+    EXPECT_EQ(r.Param("dtinicial"), "12062025");
+    EXPECT_EQ(r.Param("horainicial"), "080509");
+    EXPECT_EQ(r.Param("usr"), "teste");
+    EXPECT_EQ(r.Param("psw"), "teste");
+    EXPECT_EQ(r.Param("codcofre"), "99");
+}
+
+TEST_F(MaxiCofreTest, BadDepositStopsTheImportKeepingTheOnesBefore) {
+    struct Caso {
+        std::string deposito;
+        const char* erro;
+    };
+    const Caso casos[] = {
+        {Elemento("B", "", "Coleta"), "not a valid floating point"},
+        {Elemento("B", "<valor_deposito>1.234,50</valor_deposito>", "Coleta"), "1,234,50"},
+        {Elemento("B", "<valor_deposito>1</valor_deposito>", "Coleta", "31/02/2025 10:00:00"), "date"},
+        {"<deposito>", "tags mismatch"}, // not well-formed: nothing of the answer is read
+    };
+    for (const Caso& c : casos) {
+        Responde("<r>" + Elemento("OK", "<valor_deposito>1</valor_deposito>", "") + c.deposito + "</r>");
+        EXPECT_THAT(ErroDe([&] { TMaxiCofreBusiness(Con(), kPdv).IncluirDepositos(); }), ::testing::HasSubstr(c.erro));
+        EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'B'"), 0);
+        EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'OK'"), 1);
+    }
+}
+
+TEST_F(MaxiCofreTest, UnreachableOrHungVendorEndsTheImportWithinItsTimeOut) {
+    Instalacao("MAXI", UrlSemServidor());
+    TMaxiCofreBusiness(Con(), kPdv).IncluirDepositos();
+    auto erros = Log("ERRO->Falha TMaxiCofreBusiness.Cofre_Listar \r");
+    EXPECT_EQ(erros.size(), 1u);
+
+    Instalacao("MAXI", fake.Url());
+    fake.SetHandler([](const fakes::RecordedRequest&) {
+        fakes::Reply r = Resposta(200, "<d/>", "text/xml");
+        r.delayMs = 12000;
+        return r;
+    });
+    const auto inicio = std::chrono::steady_clock::now();
+    TMaxiCofreBusiness(Con(), kPdv).IncluirDepositos();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+    EXPECT_GE(ms, 9000);
+    EXPECT_LT(ms, 11500);
+    EXPECT_EQ(Log("ERRO->Falha TMaxiCofreBusiness.Cofre_Listar \r").size(), 2u);
+    EXPECT_EQ(Contar("deposito_cofre"), 3);
+}

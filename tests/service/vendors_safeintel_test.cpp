@@ -1,0 +1,76 @@
+// SafeIntel: deposits, then collections, each a POST with the dates of the window and the key in "Token";
+// only answers that name "TerminalNumber" are read; movements stored once.
+#include "service/vendors/ucSafeIntelBusiness.h"
+#include "tests/service/vendors_fixture.h"
+
+#include "platform/exceptions.h"
+
+class SafeIntelTest : public VendorTest {
+protected:
+    void SetUp() override {
+        VendorTest::SetUp();
+        Cofre({{"COFRE_MODELO", "SAFEINTEL"}, {"COFRE_TERMINAL", "S1"}, {"COFRE_CHAVE_ACESSO", "k3y"}});
+        Instalacao("SAFEINTEL", fake.Url());
+    }
+    void Responde(const std::string& depositos, const std::string& coletas, int status = 200) {
+        fake.SetHandler([=](const fakes::RecordedRequest& r) {
+            return Resposta(status, r.path == "/API/ObterColetas/S1" ? coletas : depositos);
+        });
+    }
+    fakes::FakeHttpServer fake;
+};
+
+TEST_F(SafeIntelTest, ImportsDepositsThenCollectionsOnce) {
+    Responde(R"([{"ID":"D1","UserReg":"USR07","TerminalNumber":"S1","DepositoID":"44","Amount":150.5,"DepositDate":"2025-06-13T08:05:09","TipoDeposito":"C"},
+                 {"ID":"D2","UserReg":"USR08","TerminalNumber":"S1","DepositoID":45,"Amount":null,"DepositDate":"2025-06-13T09:00:00.123","TipoDeposito":"Envelope"}])",
+             R"([{"ID":"C1","TerminalNumber":"S1","CollectID":"7","AmountCollected":900,"CollectDate":"2025-06-13T18:00:00","TipoColeta":"COLETA"}])");
+    for (int passo = 0; passo < 2; ++passo) EXPECT_EQ(TSafeIntelBusiness(Con(), kPdv).IncluirDepositos(), "");
+
+    EXPECT_EQ(Deposito("D1"), "150.50|13/06/2025 08:05:09|USR07|S1|44|C|<null>");
+    EXPECT_EQ(Deposito("D2"), "0.00|13/06/2025 09:00:00|USR08|S1|45|Envelope|<null>");
+    EXPECT_EQ(Saque("C1"), "900.00|13/06/2025 18:00:00|<null>|S1|7|COLETA");
+    EXPECT_EQ(Contar("deposito_cofre"), 3 + 2);
+    EXPECT_EQ(Contar("saque_cofre"), 1 + 1);
+
+    auto pedidos = fake.Requests();
+    ASSERT_EQ(pedidos.size(), 4u);
+    EXPECT_EQ(pedidos[0].method, "POST");
+    EXPECT_EQ(pedidos[0].path, "/API/ObterDepositos/S1");
+    EXPECT_EQ(pedidos[1].path, "/API/ObterColetas/S1");
+    EXPECT_EQ(pedidos[0].Header("Token"), "k3y");
+    // The newest deposit of any terminal (12/06/2025 11:00) starts the first window; only dates go out.
+    const std::string amanha = Hoje("yyyy-mm-dd", 1);
+    EXPECT_EQ(pedidos[0].body, R"({"dataInicial":"2025-06-12","dataFinal":")" + amanha + "\"}");
+    EXPECT_EQ(pedidos[1].body, R"({"dataInicial":"2025-06-12","dataFinal":")" + amanha + "\"}");
+    EXPECT_EQ(pedidos[2].body, R"({"dataInicial":"2025-06-13","dataFinal":")" + amanha + "\"}");
+    EXPECT_TRUE(Logou("SafeIntelBusiness.getDados - StatusCode: 200"));
+    EXPECT_FALSE(Logou("k3y"));
+}
+
+TEST_F(SafeIntelTest, AnswersWithoutMovementsArePassedOver) {
+    SemMovimentos();
+    Responde("[]", R"({"Message":"Token invalido"})", 401);
+    TSafeIntelBusiness(Con(), kPdv).IncluirDepositos();
+    EXPECT_EQ(fake.Count(), 2u);
+    EXPECT_EQ(fake.Requests()[0].body, R"({"dataInicial":")" + Hoje("yyyy-mm-dd") + R"(","dataFinal":")" +
+                                           Hoje("yyyy-mm-dd", 1) + "\"}");
+    EXPECT_EQ(Contar("deposito_cofre") + Contar("saque_cofre"), 0);
+
+    Instalacao("SAFEINTEL", UrlSemServidor());
+    TSafeIntelBusiness(Con(), kPdv).IncluirDepositos();
+    EXPECT_EQ(Log("ERRO->Falha TSafeIntelBusiness.getDados \r").size(), 2u); // the collections are still asked
+}
+
+TEST_F(SafeIntelTest, BadDepositStopsTheImportBeforeTheCollections) {
+    Responde(R"([{"ID":"D1","UserReg":"U","TerminalNumber":"S1","DepositoID":"1","Amount":1,"DepositDate":"2025-06-13T08:05:09","TipoDeposito":"C"},
+                 {"ID":"D2","TerminalNumber":"S1","DepositoID":"2","Amount":1,"DepositDate":"2025-06-13T08:05:09","TipoDeposito":"C"}])",
+             R"([{"ID":"C1","TerminalNumber":"S1","CollectID":"7","AmountCollected":900,"CollectDate":"2025-06-13T18:00:00","TipoColeta":"X"}])");
+    EXPECT_THROW(TSafeIntelBusiness(Con(), kPdv).IncluirDepositos(), EJSONException);
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'D1'"), 1);
+    EXPECT_EQ(fake.Count(), 1u);
+
+    Responde(R"([{"ID":"D3","UserReg":"U","TerminalNumber":"S1","DepositoID":"1","Amount":"1,5","DepositDate":"2025-06-13T08:05:09","TipoDeposito":"C"}])", "[]");
+    EXPECT_THROW(TSafeIntelBusiness(Con(), kPdv).IncluirDepositos(), EJSONException);
+    Responde(R"({"TerminalNumber":"S1"})", "[]");
+    EXPECT_THROW(TSafeIntelBusiness(Con(), kPdv).IncluirDepositos(), EInvalidCast);
+}

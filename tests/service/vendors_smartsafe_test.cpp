@@ -1,0 +1,80 @@
+// SmartSafe: one GET of the day's movements per configured safe, each with its own Authorization value;
+// collections passed over; a bad answer ends only its own safe's handling.
+#include "service/vendors/ucSmartSafeBusiness.h"
+#include "tests/service/vendors_fixture.h"
+
+#include "platform/exceptions.h"
+
+namespace {
+
+std::string Movimento(const std::string& id, const std::string& cofre, const std::string& valor,
+                      const std::string& tipo = "DEPOSITO") {
+    return "<movimento>\r\n  <tipo_movimento>" + tipo + "</tipo_movimento><id>" + id + "</id><id_usuario>USR07</id_usuario>"
+           "<cofre>" + cofre + "</cofre><valor_movimento>" + valor + "</valor_movimento>"
+           "<data_hora>14062024 1530</data_hora>\n</movimento>\n";
+}
+
+} // namespace
+
+class SmartSafeTest : public VendorTest {
+protected:
+    void SetUp() override {
+        VendorTest::SetUp();
+        Cofre({{"COFRE_MODELO", "SMARTSAFE"}, {"COFRE_TERMINAL", "10;;20"}, {"COFRE_CHAVE_ACESSO", "Bearer a;Bearer x;Bearer b"}});
+        Instalacao("SMARTSAFE", fake.Url() + "/", {{"COFRES_TESTE", "77"}, {"CHAVES_TESTE", "Basic t"}, {"DATA_TESTE", "20240614"}});
+        fake.SetHandler([this](const fakes::RecordedRequest& r) {
+            auto m = respostas.find(r.path);
+            return Resposta(200, m == respostas.end() ? "" : m->second, "text/xml");
+        });
+    }
+    std::map<std::string, std::string> respostas; // by path
+    fakes::FakeHttpServer fake;
+};
+
+TEST_F(SmartSafeTest, EachSafeIsAskedWithItsOwnAuthorization) {
+    const std::string dia = Hoje("yyyymmdd");
+    respostas["/smartsafe/api/movimento/10/" + dia] =
+        Movimento("1", "10", "12.5") + Movimento("2", "10", "30,00", "COLETA") + Movimento("3", "10", "") +
+        Movimento("4", "10", "1");
+    respostas["/smartsafe/api/movimento/20/" + dia] = Movimento("1", "20", "99");
+    for (int passo = 0; passo < 2; ++passo) TSmartSafeBusiness(Con(), kPdv).incluirDepositos();
+
+    EXPECT_EQ(Scalar("SELECT string_agg(concat_ws('|', dec_vl_deposito, dec_ts_deposito, dec_ds_terminal, "
+                     "dec_ds_tipo), ';' ORDER BY dec_ds_terminal) FROM deposito_cofre WHERE dec_ds_ref_deposito = '1'"),
+              "12.50|2024-06-14 15:30:00|10|C;99.00|2024-06-14 15:30:00|20|C");
+    // The collection is passed over; the empty amount ends safe 10's answer before deposit 4.
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito IN ('2', '3', '4')"), 0);
+    EXPECT_EQ(Contar("deposito_cofre"), 3 + 2);
+
+    auto pedidos = fake.Requests();
+    ASSERT_EQ(pedidos.size(), 4u);
+    EXPECT_EQ(pedidos[0].Header("Authorization"), "Bearer a");
+    EXPECT_EQ(pedidos[1].Header("Authorization"), "Bearer b"); // the empty id's value is not used
+    EXPECT_TRUE(Logou("SmartSafeBusiness.getDados - StatusCode: 200"));
+    EXPECT_FALSE(Logou("Bearer a"));
+    EXPECT_TRUE(Log("ERRO->").empty()); // the bad answer is not logged
+}
+
+TEST_F(SmartSafeTest, MoreSafesThanAuthorizationsStopsTheImport) {
+    Cofre({{"COFRE_TERMINAL", "10;20"}, {"COFRE_CHAVE_ACESSO", "Bearer a"}});
+    respostas["/smartsafe/api/movimento/10/" + Hoje("yyyymmdd")] = Movimento("1", "10", "5");
+    EXPECT_THROW(TSmartSafeBusiness(Con(), kPdv).incluirDepositos(), EListError);
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_terminal = '10'"), 1);
+    EXPECT_EQ(fake.Count(), 1u);
+}
+
+TEST_F(SmartSafeTest, FailuresAndDebugSettings) {
+    Instalacao("SMARTSAFE", UrlSemServidor());
+    TSmartSafeBusiness(Con(), kPdv).incluirDepositos();
+    EXPECT_EQ(Log("ERRO->Falha TSmartSafeBusiness.getDados \r").size(), 2u); // both safes still asked
+
+    Instalacao("SMARTSAFE", fake.Url(), {{"COFRES_TESTE", "77"}, {"CHAVES_TESTE", "Basic t"}, {"DATA_TESTE", "20240614"}});
+    respostas["/smartsafe/api/movimento/77/20240614"] = Movimento("T", "77", "5");
+    {
+        ModoDebugLigado debug;
+        TSmartSafeBusiness(Con(), kPdv).incluirDepositos();
+    }
+    EXPECT_EQ(fake.Last().Header("Authorization"), "Basic t");
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_terminal = '77'"), 1);
+    EXPECT_EQ(TSmartSafeBusiness::FormataData("01022025T0907"), "01/02/2025 09:07:00");
+}
