@@ -1,0 +1,19 @@
+#pragma once
+// Brinks safes: the vendor's web service answers the safe's deposits from the date of its newest stored one
+// as rows of an XML element.
+#include "service/vendors/ucBrinksWsdl.h"
+#include "service/vendors/ucCofreAdapter.h"
+
+#include <memory>
+
+class TBrinksBusiness : public TCofreAdapter {
+public:
+    TBrinksBusiness(db::Connection& pConexao, int32_t vPdvCdPdv);
+    ~TBrinksBusiness() override;
+    // Only the informative safe-data call is guarded; any other failure leaves it, the rows stored before
+    // staying.
+    void IncluirDepositos();
+
+private:
+    std::unique_ptr<ServiceSoap> vWsdl;
+};
