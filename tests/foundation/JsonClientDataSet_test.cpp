@@ -20,6 +20,7 @@ struct JsonClientDataSetTest : ::testing::Test {
         ds.FieldDefs.Add("CALC", TFieldType::ftString, 5).Calculated = true;
         ds.CreateDataSet();
         ds.FieldByName("DADOS").Tag = 1;
+        ds.InicializarCampos = false; // rows start empty, as the cases below assume
     }
     void TearDown() override { ResetFormatSettings(); }
 };
