@@ -17,8 +17,9 @@ namespace {
 
 constexpr int64_t kMaxEofReads = 2147483647;
 
-// ISO 8601 with the local offset of that moment ("2024-12-31T08:00:00.000-03:00").
-std::string IsoLocal(TDateTime dt) {
+} // namespace
+
+std::string TJsonClientDataSet::DataHoraIso8601(TDateTime dt) {
     TDateTimeParts p = DecodeDateTime(dt);
     std::tm tm{};
     tm.tm_year = p.Year - 1900, tm.tm_mon = p.Month - 1, tm.tm_mday = p.Day;
@@ -33,8 +34,6 @@ std::string IsoLocal(TDateTime dt) {
     std::snprintf(buf, sizeof buf, "%c%02ld:%02ld", sign, off / 60, off % 60);
     return FormatDateTime("yyyy\"-\"mm\"-\"dd\"T\"hh\":\"nn\":\"ss\".\"zzz", dt) + buf;
 }
-
-} // namespace
 
 void TJsonClientDataSet::First() {
     if (Active() && !IsEmpty()) TClientDataSet::First();
@@ -89,7 +88,7 @@ void TJsonClientDataSet::getDataJSON(json::Value& obj, bool Converter) const {
         } else if (t == ftTime) {
             obj.Add(name, json::Value::String(Converter ? FormatDateTime("hh\":\"nn\":\"ss", f->AsDateTime()) : f->AsString()));
         } else if (t == ftDateTime || t == ftTimeStamp) {
-            if (!f->AsDateTime().IsZero()) obj.Add(name, json::Value::String(Converter ? IsoLocal(f->AsDateTime()) : f->AsString()));
+            if (!f->AsDateTime().IsZero()) obj.Add(name, json::Value::String(Converter ? DataHoraIso8601(f->AsDateTime()) : f->AsString()));
         } else {
             std::string s = f->AsString();
             if (s.empty()) {

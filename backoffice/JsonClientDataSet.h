@@ -175,6 +175,8 @@ public:
     // when that fails.
     static double ConverteStrToNumero(const json::Value& Valor);
 
+    // ISO 8601 of a local date-time with the local offset of that moment ("2025-06-13T08:00:00.000-03:00").
+    static std::string DataHoraIso8601(TDateTime dt);
     // DATA_INICIO -> dataInicio; a name without "_" is only lower-cased.
     static std::string NomeParaParametro(const std::string& name);
     // dataInicio -> data_inicio, Nome -> _nome.
@@ -193,6 +195,8 @@ public:
 
 private:
     void CriarSeNecessario();
+    // After a save that succeeded: a reply that is not empty is loaded.
+    bool CarregarRetorno(bool result);
     void InicializarLinha(bool insercao);
     void LinhaDeObjeto(const json::Value& obj, TClientDataSet& destino);
     TJsonClientDataSet* Detalhe() const { return DetailSource ? DetailSource->DataSet : nullptr; }

@@ -6,8 +6,6 @@
 #include "platform/format.h"
 #include "platform/text.h"
 
-#include <cstdio>
-#include <ctime>
 
 using Kind = TRESTRequestParameterKind;
 
@@ -20,21 +18,6 @@ TFormatSettings Invariante() {
     return fs;
 }
 
-// ISO 8601 of a local date-time with its offset ("2025-06-13T08:00:00.000-03:00").
-std::string Iso8601(TDateTime dt) {
-    TDateTimeParts p = DecodeDateTime(dt);
-    std::tm tm{};
-    tm.tm_year = p.Year - 1900, tm.tm_mon = p.Month - 1, tm.tm_mday = p.Day;
-    tm.tm_hour = p.Hour, tm.tm_min = p.Minute, tm.tm_sec = p.Second, tm.tm_isdst = -1;
-    std::time_t t = std::mktime(&tm);
-    std::tm local{};
-    localtime_r(&t, &local);
-    long off = local.tm_gmtoff / 60;
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%c%02ld:%02ld", off < 0 ? '-' : '+', std::labs(off) / 60, std::labs(off) % 60);
-    return FormatDateTime("yyyy\"-\"mm\"-\"dd\"T\"hh\":\"nn\":\"ss\".\"zzz", dt) + buf;
-}
-
 std::string TextoParametro(const TParam& p) {
     using enum TFieldType;
     const Variant& v = p.Value;
@@ -42,7 +25,7 @@ std::string TextoParametro(const TParam& p) {
     if (p.DataType == ftDate) return FormatDateTime("yyyy\"-\"mm\"-\"dd", v.AsDateTime());
     if (p.DataType == ftTime) return FormatDateTime("hh\":\"nn\":\"ss", v.AsDateTime());
     if (p.DataType == ftDateTime || p.DataType == ftTimeStamp || v.Type() == TVarType::DateTime)
-        return Iso8601(v.AsDateTime());
+        return TJsonClientDataSet::DataHoraIso8601(v.AsDateTime());
     return VarToStr(v);
 }
 
@@ -51,6 +34,14 @@ bool Sucesso(const TRESTRequest& r) {
 }
 
 } // namespace
+
+bool TJsonClientDataSet::CarregarRetorno(bool result) {
+    if (result && !retorno_.empty()) {
+        auto v = json::TryParse(retorno_);
+        CarregarPacote(v ? &*v : nullptr, false);
+    }
+    return result;
+}
 
 void TJsonClientDataSet::VerificarAbertura() const {
     if (Rotina.empty()) throw Exception("Não existe rotina configurada para o componente " + Name);
@@ -228,11 +219,7 @@ bool TJsonClientDataSet::ApplyUpdates(const std::string& pFuncao) {
     } else {
         result = JsonConnection->Requisitar(corpo.ToJson(), Rotina, pFuncao, retorno_);
     }
-    if (result && !retorno_.empty()) {
-        auto v = json::TryParse(retorno_);
-        CarregarPacote(v ? &*v : nullptr, false);
-    }
-    return result;
+    return CarregarRetorno(result);
 }
 
 bool TJsonClientDataSet::ApplyUpdatesAll(const std::string& pFuncao) {
@@ -252,11 +239,7 @@ bool TJsonClientDataSet::ApplyUpdatesAll(const std::string& pFuncao) {
     } else {
         result = JsonConnection->Requisitar(corpo, Rotina, pFuncao, retorno_);
     }
-    if (result && !retorno_.empty()) {
-        auto v = json::TryParse(retorno_);
-        CarregarPacote(v ? &*v : nullptr, false);
-    }
-    return result;
+    return CarregarRetorno(result);
 }
 
 void TJsonClientDataSet::Remove(bool Refresh) {

@@ -1,6 +1,7 @@
 #include "backoffice/dmCofre.h"
 
 #include "backoffice/ConfigRetaguarda.h"
+#include "backoffice/ujsonUtils.h"
 #include "foundation/ucGlobal.h"
 #include "platform/format.h"
 #include "platform/ini.h"
@@ -52,11 +53,7 @@ void TudmCofre::DataModuleCreate() {
 }
 
 int TudmCofre::getPerfil() {
-    try {
-        return StrToInt(TIniFile(paths::StationPath("Conf/Ip.ini")).ReadString("SERVIDOR", "PERFIL", "104"));
-    } catch (...) {
-        return 104;
-    }
+    return LerPerfilWeb();
 }
 
 void TudmCofre::DefinirServicoConexao() {
