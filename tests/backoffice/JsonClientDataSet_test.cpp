@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -115,6 +117,23 @@ TEST_F(JcdsTest, FieldsTakeJsonValuesByTheirType) {
         EXPECT_EQ(f.IsNull() ? "<null>" : f.AsString(), c.texto);
     }
     TJsonClientDataSet::AtribuirValor(nullptr, json::Parse("1")); // no field: nothing
+
+    // A value with a zone is stored in local time.
+    const char* old = std::getenv("TZ");
+    std::string saved = old ? old : "";
+    setenv("TZ", "<-03>3", 1);
+    tzset();
+    TField& quando = ds.FieldByName("CADASTRO");
+    for (const auto& [texto, local] : std::vector<std::pair<std::string, std::string>>{
+             {"\"2025-06-13T11:30:00Z\"", "13/06/2025 08:30:00"},
+             {"\"2025-06-13T11:30:00.000+02:00\"", "13/06/2025 06:30:00"},
+             {"\"2025-06-13T01:00:00-0300\"", "13/06/2025 01:00:00"},
+             {"\"2025-06-13 01:00:00\"", "13/06/2025 01:00:00"}}) {
+        TJsonClientDataSet::AtribuirValor(&quando, json::Parse(texto));
+        EXPECT_EQ(quando.AsString(), local) << texto;
+    }
+    old ? setenv("TZ", saved.c_str(), 1) : unsetenv("TZ");
+    tzset();
 }
 
 TEST(JcdsNames, ParameterAndFieldForms) {
