@@ -47,6 +47,13 @@ protected:
         for (const auto& [k, v] : outras) ini += k + "=" + v + "\n";
         root_->WriteFile("Conf/Instalacao.ini", ini);
     }
+    // The database connection file of the station root, naming the test database (for the code that opens
+    // connections of its own).
+    void IniConexao() {
+        root_->WriteFile("Conf/PDVService.ini", "[BANCO DE DADOS]\nIP=" + testsupport::PgHost() + "\nPORTA=" +
+                                                    testsupport::PgPort() + "\nNOME_BASE=" + db_->Name() +
+                                                    "\nUSUARIO=" + testsupport::PgUser() + "\nSENHA=\n");
+    }
     // Removes the fixture's deposits and withdrawals, so that the windows start today.
     void SemMovimentos() { db_->Exec("DELETE FROM deposito_cofre; DELETE FROM saque_cofre"); }
 
