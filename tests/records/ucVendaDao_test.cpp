@@ -260,3 +260,30 @@ TEST_F(TVendaDaoConsultas, PartnerDatasetsRunWithTheirFieldNames) {
     EXPECT_EQ(semParar.FieldByName("litros").RawText(), "10.00");
     EXPECT_EQ(semParar.FieldByName("datahora").AsString(), "2025-06-12T10:20:30");
 }
+
+TEST_F(TVendaDaoConsultas, OtherPartnersQueues) {
+    TVendaDao dao(Con(), false);
+    Exec("UPDATE pedido SET ven_fl_integracao_novenove = ven_fl_integracao_mercafacil, ven_cd_id_pontocash = 1, "
+         "ven_bl_enviado_pontocash = false, ven_bl_enviado_cancelado_pontocash = (codi = 'V5'), "
+         "ven_bl_sinapseapis = false, ven_bl_acumulo_enviado_cibus = false, ven_bl_acumulo_cashback_cibus = "
+         "(codi IN ('V1', 'V2')), ven_bl_enviado_cancelamento_cibus = false, ven_ds_voucher_cibus = "
+         "CASE WHEN codi = 'V4' THEN 'VC-1' WHEN codi = 'V5' THEN '' END WHERE pdv = '003';"
+         "INSERT INTO sat (sat_ds_pedido, sat_fl_status) VALUES ('V2', 'A')");
+    EXPECT_EQ(Codigos(dao.getVendaPendenteAutorizadaNoveNove("003")), (std::vector<std::string>{"V8", "V1", "V3"}));
+    EXPECT_EQ(Codigos(dao.getVendaPendenteCanceladaNoveNove("003")), (std::vector<std::string>{"V4"}));
+    EXPECT_EQ(Codigos(dao.getVendaPendenteAutorizadaPontoCash("003")),
+              (std::vector<std::string>{"V1", "V2", "V7", "V3", "V8"}));
+    EXPECT_EQ(Codigos(dao.getVendaPendenteCanceladaPontoCash("003")), (std::vector<std::string>{"V4"}));
+    // Sinapseapis also takes an NFC-e sale whose SAT document is authorised.
+    EXPECT_EQ(Codigos(dao.getVendaPendenteAutorizadaSinapseapis("003")),
+              (std::vector<std::string>{"V1", "V2", "V7", "V3", "V8"}));
+    auto canceladas = Codigos(dao.getVendaPendenteCanceladaSinapseapis("003"));
+    std::sort(canceladas.begin(), canceladas.end());
+    EXPECT_EQ(canceladas, (std::vector<std::string>{"V4", "V5"}));
+    auto cibus = Codigos(dao.getVendaPendenteAutorizadaCibus());
+    std::sort(cibus.begin(), cibus.end());
+    EXPECT_EQ(cibus, (std::vector<std::string>{"V1", "V2"}));
+    EXPECT_EQ(Codigos(dao.getVendaPendenteCanceladaCibus()), (std::vector<std::string>{"V4"}));
+    Exec("UPDATE pedido SET ven_bl_integracao_onfacil = true WHERE codi <> 'V8'");
+    EXPECT_EQ(Codigos(dao.getVendaPendenteOnFacil()), (std::vector<std::string>{"V8"}));
+}
