@@ -47,6 +47,8 @@ protected:
         for (const auto& [k, v] : outras) ini += k + "=" + v + "\n";
         root_->WriteFile("Conf/Instalacao.ini", ini);
     }
+    // Conf/Ip.ini of the station root.
+    void IpIni(const std::string& conteudo) { root_->WriteFile("Conf/Ip.ini", conteudo); }
     // The database connection file of the station root, naming the test database (for the code that opens
     // connections of its own).
     void IniConexao() {

@@ -1,0 +1,28 @@
+#pragma once
+// Prosegur safes: the product family's back-office service relays the request to the vendor and answers the
+// deposits already shaped as rows of deposito_cofre, for the last 179 days.
+#include "service/vendors/ucCofreAdapter.h"
+
+#include <memory>
+#include <string>
+
+class TEmpresa;
+
+class TProsegurCofreBusiness : public TCofreAdapter {
+public:
+    TProsegurCofreBusiness(db::Connection& pConexao, int32_t vPdvCdPdv);
+    ~TProsegurCofreBusiness() override;
+
+    void IncluirDepositos();
+    // The relayed answer's body when its status is 200 to 299; "" otherwise or when the relay failed
+    // (through the process's relay module udmCofre).
+    std::string getDados(int32_t pFilial, TDateTime pDataHora);
+
+private:
+    void DefinePeriodo();
+
+    std::unique_ptr<TEmpresa> vEmpresa;
+    std::string IDCofre; // kept, not used by the import
+    TDateTime vUltimoDeposito;
+    TDateTime vDataInicio, vDataFim;
+};

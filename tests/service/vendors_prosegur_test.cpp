@@ -1,0 +1,91 @@
+// Prosegur through the back-office relay: one relayed request for the last 179 days; the rows it answers
+// stored once, at universal time, with the kind "Depósito".
+#include "service/vendors/ucProsegurCofreBusiness.h"
+#include "tests/service/vendors_fixture.h"
+
+#include "backoffice/dmCofre.h"
+#include "platform/exceptions.h"
+
+#include <gmock/gmock.h>
+
+class ProsegurTest : public VendorTest {
+protected:
+    void SetUp() override {
+        VendorTest::SetUp();
+        Cofre({{"COFRE_MODELO", "PROSEGUR"}});
+        RelayEm(fake.Url());
+    }
+    void TearDown() override {
+        udmCofre.reset();
+        VendorTest::TearDown();
+    }
+    // The relay module of the process, sending to the local back-office service at that address.
+    void RelayEm(const std::string& url) {
+        EscreverIp(url);
+        udmCofre = std::make_unique<TudmCofre>();
+    }
+    void EscreverIp(const std::string& url) {
+        Instalacao("PROSEGUR", ""); // no settings of its own
+        IpIni("[SERVIDOR]\nEXECUTAR=DEBUG\nURL_RETARGUARDA=" + url + "\n");
+    }
+    void Responde(int status, const std::string& corpo) {
+        fake.SetHandler([=](const fakes::RecordedRequest&) { return Resposta(status, corpo); });
+    }
+    fakes::FakeHttpServer fake;
+};
+
+TEST_F(ProsegurTest, ImportsTheRelayedDepositsOnce) {
+    Responde(200, R"([{"dec_ds_ref_deposito":"PR1","dec_ds_num_envelope":"9","dec_ds_ref_funcionario":"USR07","dec_ds_terminal":"PX",
+                       "dec_ds_tipo":"E","dec_vl_deposito":150.5,"dec_ts_deposito":"2025-06-13T08:05:09-03:00"},
+                      {"dec_ds_ref_deposito":"PR2","dec_ds_num_envelope":"","dec_ds_ref_funcionario":"USR08","dec_ds_terminal":"PX",
+                       "dec_vl_deposito":7,"dec_ts_deposito":"2025-06-13T09:00:00"}])");
+    for (int passo = 0; passo < 2; ++passo) TProsegurCofreBusiness(Con(), kPdv).IncluirDepositos();
+
+    EXPECT_EQ(Deposito("PR1"), "150.50|13/06/2025 11:05:09|USR07|PX|9|Depósito|<null>");
+    EXPECT_EQ(Deposito("PR2"), "7.00|13/06/2025 09:00:00|USR08|PX|<null>|Depósito|<null>");
+    EXPECT_EQ(Contar("deposito_cofre"), 3 + 2);
+
+    ASSERT_EQ(fake.Count(), 2u);
+    auto r = fake.Last();
+    EXPECT_EQ(r.method, "GET");
+    EXPECT_EQ(r.path, "/PROSEGUR/1/DEPOSITOS"); // the company's business unit
+    EXPECT_EQ(r.Param("dataHora"), Hoje("yyyy-mm-dd", -179) + "T00:00:00.000Z");
+    EXPECT_TRUE(Logou("ProsegurCofreBusiness.Cofre_Listar - StatusCode: 200"));
+}
+
+TEST_F(ProsegurTest, ErrorStatusesAndFailedRelaysStoreNothing) {
+    struct Caso {
+        int status;
+        std::string corpo;
+    };
+    const Caso casos[] = {{404, R"([{"dec_ds_ref_deposito":"X"}])"}, {200, "[]"}, {200, "<html>erro</html>"}};
+    for (const Caso& c : casos) {
+        Responde(c.status, c.corpo);
+        TProsegurCofreBusiness(Con(), kPdv).IncluirDepositos();
+    }
+    EXPECT_EQ(Contar("deposito_cofre"), 3);
+    EXPECT_TRUE(Logou("ProsegurCofreBusiness.Cofre_Listar - StatusCode: 404"));
+
+    EscreverIp(UrlSemServidor());
+    TProsegurCofreBusiness(Con(), kPdv).IncluirDepositos();
+    EXPECT_EQ(Log("ERRO->Falha ProsegurCofreBusiness.Cofre_Listar \r").size(), 1u);
+}
+
+TEST_F(ProsegurTest, RowsOfTheWrongShapeLeaveTheImport) {
+    struct Caso {
+        std::string corpo;
+        const char* erro;
+    };
+    const Caso casos[] = {
+        {R"({"dec_ds_ref_deposito":"B"})", "no array"},
+        {R"([{"dec_ds_ref_deposito":"OK","dec_ds_num_envelope":"","dec_ds_ref_funcionario":"U","dec_ds_terminal":"PX","dec_vl_deposito":1,"dec_ts_deposito":"2025-06-13T09:00:00"},
+             {"dec_ds_ref_deposito":"B","dec_ds_num_envelope":"","dec_ds_terminal":"PX","dec_vl_deposito":1,"dec_ts_deposito":"2025-06-13T09:00:00"}])", "dec_ds_ref_funcionario"},
+        {R"([{"dec_ds_ref_deposito":"B","dec_ds_num_envelope":"","dec_ds_ref_funcionario":"U","dec_ds_terminal":"PX","dec_vl_deposito":1,"dec_ts_deposito":"13/06/2025"}])", "ISO 8601"},
+    };
+    for (const Caso& c : casos) {
+        Responde(200, c.corpo);
+        EXPECT_THAT(ErroDe([&] { TProsegurCofreBusiness(Con(), kPdv).IncluirDepositos(); }), ::testing::HasSubstr(c.erro));
+    }
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'OK'"), 1);
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'B'"), 0);
+}
