@@ -1,5 +1,6 @@
 #include "service/vendors/uProtegeCofreBusiness.h"
 
+#include "backoffice/dmCofre.h"
 #include "foundation/ucGlobal.h"
 #include "platform/http.h"
 #include "platform/json.h"
@@ -46,13 +47,37 @@ std::string TProtegeCofreBusiness::getDados(const std::string& psUrl, bool pbPos
     http::Request r = cofre::Pedido(pbPost, psUrl, kTimeout, false);
     r.basicUser = Usuario;
     r.basicPassword = Senha;
-    if (usaProxy) {
-        r.proxy.host = cofre::Instalacao(kSecao, "PROXY_HOST");
-        r.proxy.port = StrToIntDef(cofre::Instalacao(kSecao, "PROXY_PORTA", "3128"), 3128);
-        r.proxy.user = cofre::Instalacao(kSecao, "PROXY_USUARIO", "proxy-user");
-        r.proxy.password = cofre::Instalacao(kSecao, "PROXY_SENHA");
-    }
+    if (usaProxy) r.proxy = Proxy();
     return cofre::Requisitar("ProtegeCofreBusiness", "Cofre_Listar", r).texto;
+}
+
+http::Proxy TProtegeCofreBusiness::Proxy() const {
+    http::Proxy p;
+    p.host = cofre::Instalacao(kSecao, "PROXY_HOST");
+    p.port = StrToIntDef(cofre::Instalacao(kSecao, "PROXY_PORTA", "3128"), 3128);
+    p.user = cofre::Instalacao(kSecao, "PROXY_USUARIO", "proxy-user");
+    p.password = cofre::Instalacao(kSecao, "PROXY_SENHA");
+    return p;
+}
+
+std::string TProtegeCofreBusiness::getDadosDM(const std::string& psUrl, bool pbPost) {
+    const std::string nome = "ProtegeCofreBusiness.Cofre_Listar";
+    try {
+        if (!udmCofre) throw Exception("Modulo de integracao com a retaguarda nao criado");
+        udmCofre->RESTClient.BaseURL = psUrl;
+        udmCofre->HTTPBasicAuthenticator->Username = Usuario;
+        udmCofre->HTTPBasicAuthenticator->Password = Senha;
+        if (usaProxy) udmCofre->RESTClient.Proxy = Proxy();
+        udmCofre->RESTRequest.Method = pbPost ? TRESTRequestMethod::rmPOST : TRESTRequestMethod::rmGET;
+        udmCofre->RESTRequest.Execute();
+        const TRESTResponse& resposta = *udmCofre->RESTResponse();
+        EscreverLog(nome + " - StatusCode: " + IntToStr(resposta.StatusCode));
+        EscreverLog(nome + " - Resposta: " + resposta.Content);
+        return resposta.Content;
+    } catch (const std::exception& e) {
+        EscreverLogErro("Falha T" + nome + " \r" + e.what());
+        return "";
+    }
 }
 
 void TProtegeCofreBusiness::IncluirDepositos() {

@@ -8,6 +8,9 @@
 #include <string>
 
 class TEmpresa;
+namespace http {
+struct Proxy;
+}
 
 class TProtegeCofreBusiness : public TCofreAdapter {
 public:
@@ -16,10 +19,14 @@ public:
 
     // The answer's text whatever its status; "" when the request failed. The address is not logged.
     std::string getDados(const std::string& psUrl, bool pbPost);
+    // The same request through the shared REST client, request and authenticator of the process's relay
+    // module udmCofre (which keep these settings afterwards); its time-out is the module's request's.
+    std::string getDadosDM(const std::string& psUrl, bool pbPost);
     void IncluirDepositos();
 
 private:
     void DefinirPeriodo();
+    http::Proxy Proxy() const;
 
     std::unique_ptr<TEmpresa> vEmpresa;
     bool usaProxy = false;

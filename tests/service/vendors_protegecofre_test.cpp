@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include "backoffice/dmCofre.h"
 #include "platform/exceptions.h"
 
 class ProtegeCofreTest : public VendorTest {
@@ -89,4 +90,19 @@ TEST_F(ProtegeCofreTest, BadDepositStopsTheImport) {
         EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'OK'"), 1);
         EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'B'"), 0);
     }
+}
+
+TEST_F(ProtegeCofreTest, TheSameRequestThroughTheRelayModulesClient) {
+    Responde(R"([{"x":1}])");
+    udmCofre = std::make_unique<TudmCofre>();
+    TProtegeCofreBusiness p(Con(), kPdv);
+    EXPECT_EQ(p.getDadosDM(fake.Url() + "/cofre/deposito?idEquipamento=EQ1", false), R"([{"x":1}])");
+    auto r = fake.Last();
+    EXPECT_EQ(r.Param("idEquipamento"), "EQ1");
+    EXPECT_EQ(r.Header("Authorization"), "Basic cG9zdG8wMTpzM2NyM3Q=");
+    EXPECT_TRUE(Logou("ProtegeCofreBusiness.Cofre_Listar - StatusCode: 200"));
+
+    EXPECT_EQ(p.getDadosDM(UrlSemServidor(), false), "");
+    EXPECT_EQ(Log("ERRO->Falha TProtegeCofreBusiness.Cofre_Listar \r").size(), 1u);
+    udmCofre.reset();
 }
