@@ -19,11 +19,41 @@ bool DoisDigitos(const std::string& s) {
     return s.size() == 2 && s[0] >= '0' && s[0] <= '9' && s[1] >= '0' && s[1] <= '9';
 }
 
+// An IPv4 peer of the dual-stack server as its IPv4 address.
+QHostAddress Endereco(const QHostAddress& peer) {
+    bool v4 = false;
+    const quint32 ipv4 = peer.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ipv4) : peer;
+}
+
+// Only safes of the station's own network may push deposits: the addresses of Instalacao.ini's
+// [PERTO] ENDERECOS_PERMITIDOS (";" between them) when it names any, else the loopback, link-local and
+// private-use addresses.
+bool PeerPermitido(const QHostAddress& p) {
+    const std::string lista = text::Trim(cofre::Instalacao("PERTO", "ENDERECOS_PERMITIDOS"));
+    if (!lista.empty()) {
+        for (const std::string& e : text::Split(lista, ';'))
+            if (!text::Trim(e).empty() && QHostAddress(QString::fromStdString(text::Trim(e))) == p) return true;
+        return false;
+    }
+    if (p.isLoopback() || p.isLinkLocal() || p.isUniqueLocalUnicast()) return true;
+    for (const char* rede : {"10.0.0.0/8", "172.16.0.0/12", "192.168.0.0/16"})
+        if (p.isInSubnet(QHostAddress::parseSubnet(rede))) return true;
+    return false;
+}
+
 } // namespace
 
 Tdm_socket::Tdm_socket(uint16_t piPorta) : porta_(piPorta), ServerSocketPerto(std::make_unique<QTcpServer>()) {
     QObject::connect(ServerSocketPerto.get(), &QTcpServer::newConnection, [this] {
         while (QTcpSocket* s = ServerSocketPerto->nextPendingConnection()) {
+            const QHostAddress peer = Endereco(s->peerAddress());
+            if (!PeerPermitido(peer)) {
+                EscreverLogErro("Cofre recusado: conexao de " + peer.toString().toStdString());
+                s->abort();
+                s->deleteLater();
+                continue;
+            }
             QObject::connect(s, &QTcpSocket::readyRead, [this, s] { ServerSocketPertoClientRead(s); });
             QObject::connect(s, &QTcpSocket::disconnected, [this, s] {
                 ServerSocketPertoClientDisconnect(s);

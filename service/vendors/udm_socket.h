@@ -3,7 +3,7 @@
 // that finds COFRE_MODELO "PERTO" and listening until the process ends. Its events run on the main thread's
 // message loop (the passes run there too, so they never overlap). A safe sends one text record per read;
 // every read is answered with the byte 06 hex, and deposit records (type "01") are stored once, each
-// through a database connection of its own.
+// through a database connection of its own. Connections from outside the station's network are refused.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -126,6 +126,19 @@ TEST_F(PertoTest, RecordThatCannotBeStoredIsNotAcknowledged) {
     EXPECT_EQ(Contar("deposito_cofre"), 1);
 }
 
+TEST_F(PertoTest, OnlyPeersOfTheStationsNetworkMayConnect) {
+    // The loopback address is one of the station's own; a list of addresses allows only those.
+    Instalacao("PERTO", "", {{"ENDERECOS_PERMITIDOS", "10.1.1.1"}});
+    EXPECT_EQ(Trocar(servidor->Porta(), {Registro()}, 800), std::vector<std::string>{""});
+    EXPECT_EQ(Contar("deposito_cofre"), 0);
+    EXPECT_EQ(Log("ERRO->Cofre recusado: conexao de 127.0.0.1").size(), 1u);
+    EXPECT_TRUE(Log("Cofre Conectou").empty());
+
+    Instalacao("PERTO", "", {{"ENDERECOS_PERMITIDOS", "10.1.1.1; 127.0.0.1"}});
+    EXPECT_EQ(Trocar(servidor->Porta(), {Registro()}), std::vector<std::string>{"\x06"});
+    EXPECT_EQ(Contar("deposito_cofre"), 1);
+}
+
 TEST(PertoServidor, InactiveUntilSwitchedOnAndThenStaysOn) {
     Aplicacao();
     Tdm_socket s(0);
