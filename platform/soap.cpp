@@ -17,12 +17,23 @@ std::string Escape(const std::string& s) {
     out.reserve(s.size());
     for (char c : s) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\r': out += "&#13;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -30,7 +41,8 @@ std::string Escape(const std::string& s) {
 
 pugi::xml_document LoadDocument(const std::string& text, const char* what) {
     pugi::xml_document doc;
-    pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto);
+    pugi::xml_parse_result r =
+        doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto);
     if (!r || !doc.document_element())
         throw ESOAPDomConvertError(std::string(what) + " is not well-formed XML: " + r.description());
     return doc;
@@ -38,10 +50,18 @@ pugi::xml_document LoadDocument(const std::string& text, const char* what) {
 
 } // namespace
 
-Param Text(const std::string& name, const std::string& value) { return {name, value, false}; }
-Param Int(const std::string& name, int64_t value) { return {name, std::to_string(value), false}; }
-Param Bool(const std::string& name, bool value) { return {name, value ? "true" : "false", false}; }
-Param DateTime(const std::string& name, TDateTime local) { return {name, XsDateTime(local), false}; }
+Param Text(const std::string& name, const std::string& value) {
+    return {name, value, false};
+}
+Param Int(const std::string& name, int64_t value) {
+    return {name, std::to_string(value), false};
+}
+Param Bool(const std::string& name, bool value) {
+    return {name, value ? "true" : "false", false};
+}
+Param DateTime(const std::string& name, TDateTime local) {
+    return {name, XsDateTime(local), false};
+}
 
 std::string XsDateTime(TDateTime local) {
     // The zone offset in force at that local time.
@@ -65,10 +85,14 @@ std::string XsDateTime(TDateTime local) {
     return FormatDateTime("yyyy'-'mm'-'dd'T'hh':'nn':'ss'.'zzz", local) + zone;
 }
 
-std::string Envelope(const std::string& targetNamespace, const std::string& operation, const std::vector<Param>& params) {
+std::string Envelope(const std::string& targetNamespace, const std::string& operation,
+                     const std::vector<Param>& params) {
     std::string x = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-                    "<soap:Envelope xmlns:soap=\"" + std::string(kEnvelopeNs) + "\" xmlns:xsi=\"" + kXsiNs + "\">"
-                    "<soap:Body><" + operation + " xmlns=\"" + Escape(targetNamespace) + "\">";
+                    "<soap:Envelope xmlns:soap=\"" +
+                    std::string(kEnvelopeNs) + "\" xmlns:xsi=\"" + kXsiNs +
+                    "\">"
+                    "<soap:Body><" +
+                    operation + " xmlns=\"" + Escape(targetNamespace) + "\">";
     for (const Param& p : params) {
         if (p.nil)
             x += "<" + p.name + " xsi:nil=\"true\"/>";
@@ -86,7 +110,8 @@ const std::string& Client::Address() {
     r.timeoutMs = TimeoutMs;
     http::Response resposta = http::Send(r);
     if (resposta.status != 200)
-        throw EHttpError("WSDL " + WsdlLocation + ": " + std::to_string(resposta.status) + " " + resposta.statusText);
+        throw EHttpError("WSDL " + WsdlLocation + ": " + std::to_string(resposta.status) + " " +
+                         resposta.statusText);
     pugi::xml_document doc = LoadDocument(resposta.body, "WSDL");
     for (pugi::xml_node s : doc.document_element().children()) {
         if (LocalName(s) != "service" || std::string(s.attribute("name").value()) != Service) continue;
@@ -96,11 +121,12 @@ const std::string& Client::Address() {
             if (a && *a.attribute("location").value()) return resolved_ = a.attribute("location").value();
         }
     }
-    throw ESOAPDomConvertError("WSDL " + WsdlLocation + ": no address of port " + Port + " of service " + Service);
+    throw ESOAPDomConvertError("WSDL " + WsdlLocation + ": no address of port " + Port + " of service " +
+                               Service);
 }
 
-Answer Client::Call(const std::string& targetNamespace, const std::string& soapAction, const std::string& operation,
-                    const std::vector<Param>& params) {
+Answer Client::Call(const std::string& targetNamespace, const std::string& soapAction,
+                    const std::string& operation, const std::vector<Param>& params) {
     http::Request r;
     r.method = http::Method::Post;
     r.url = Address();
@@ -111,8 +137,8 @@ Answer Client::Call(const std::string& targetNamespace, const std::string& soapA
     http::Response resposta = http::Send(r);
 
     Answer a;
-    pugi::xml_parse_result pr =
-        a.Document().load_buffer(resposta.body.data(), resposta.body.size(), pugi::parse_default, pugi::encoding_auto);
+    pugi::xml_parse_result pr = a.Document().load_buffer(resposta.body.data(), resposta.body.size(),
+                                                         pugi::parse_default, pugi::encoding_auto);
     pugi::xml_node envelope = a.Document().document_element();
     if (!pr || LocalName(envelope) != "Envelope") {
         if (resposta.status != 200)
@@ -121,7 +147,8 @@ Answer Client::Call(const std::string& targetNamespace, const std::string& soapA
     }
     pugi::xml_node body = Child(envelope, "Body");
     if (pugi::xml_node fault = Child(body, "Fault"))
-        throw ERemotableException(Child(fault, "faultstring").text().get(), Child(fault, "faultcode").text().get());
+        throw ERemotableException(Child(fault, "faultstring").text().get(),
+                                  Child(fault, "faultcode").text().get());
     if (resposta.status != 200) throw EHttpError(std::to_string(resposta.status) + " " + resposta.statusText);
     a.Response = Child(body, operation + "Response");
     if (!a.Response) throw ESOAPDomConvertError("The answer has no " + operation + "Response");

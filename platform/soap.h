@@ -63,8 +63,8 @@ public:
 
     // Calls one operation. Raises EHttpError/EHttpTimeout when the exchange fails, ERemotableException for a
     // fault, ESOAPDomConvertError for an answer that is no SOAP envelope or lacks the operation's response.
-    Answer Call(const std::string& targetNamespace, const std::string& soapAction, const std::string& operation,
-                const std::vector<Param>& params);
+    Answer Call(const std::string& targetNamespace, const std::string& soapAction,
+                const std::string& operation, const std::vector<Param>& params);
     // The address calls go to (fetches the WSDL when it is used).
     const std::string& Address();
 
@@ -73,7 +73,8 @@ private:
 };
 
 // The request envelope of an operation (what Call sends).
-std::string Envelope(const std::string& targetNamespace, const std::string& operation, const std::vector<Param>& params);
+std::string Envelope(const std::string& targetNamespace, const std::string& operation,
+                     const std::vector<Param>& params);
 
 // Element helpers that ignore namespace prefixes.
 std::string LocalName(const pugi::xml_node& n);

@@ -83,7 +83,8 @@ std::string TProtegeCofreBusiness::getDadosDM(const std::string& psUrl, bool pbP
 void TProtegeCofreBusiness::IncluirDepositos() {
     DefinirPeriodo();
     const std::string url = HOST_COFRE + "/cofre/deposito?idEquipamento=" + http::UrlEncode(IDCofre) +
-                            "&cnpj=" + http::UrlEncode(CnpjEmpresa) + "&dataInicio=" + http::UrlEncode(sDataInicio) +
+                            "&cnpj=" + http::UrlEncode(CnpjEmpresa) +
+                            "&dataInicio=" + http::UrlEncode(sDataInicio) +
                             "&dataFim=" + http::UrlEncode(sDataFim) +
                             "&registrarPesquisa=false&incluirPesquisados=true&incluirDetalhes=true";
     const std::string resposta = getDados(url, false);
@@ -95,7 +96,8 @@ void TProtegeCofreBusiness::IncluirDepositos() {
         d.dec_ds_ref_deposito = cofre::MembroTexto(e, "numeroTransacao");
         d.dec_ds_ref_funcionario = cofre::MembroTexto(e, "idUsuario");
         d.dec_ds_tipo = cofre::MembroTextoOpcional(e, "descricaoEvento", "0");
-        d.dec_vl_deposito = cofre::MembroNumero(e, "totalDepositoAutomatico") + cofre::MembroNumero(e, "totalDepositoManual");
+        d.dec_vl_deposito =
+            cofre::MembroNumero(e, "totalDepositoAutomatico") + cofre::MembroNumero(e, "totalDepositoManual");
         d.dec_ts_deposito = cofre::DataHoraPorPosicao(cofre::MembroTextoOpcional(e, "data", "0"));
         cofre::IncluirDepositoNovo(dao, d);
     }

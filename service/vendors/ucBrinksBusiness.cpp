@@ -8,9 +8,12 @@
 namespace {
 
 // The service's whole answer when the window holds no deposit.
-const char* const kSemRegistros = "<Retorno xmlns=\"\">Nenhum registro atende os parâmetros informados.</Retorno>";
+const char* const kSemRegistros =
+    "<Retorno xmlns=\"\">Nenhum registro atende os parâmetros informados.</Retorno>";
 
-std::string Campo(const pugi::xml_node& linha, const char* nome) { return soap::Child(linha, nome).text().get(); }
+std::string Campo(const pugi::xml_node& linha, const char* nome) {
+    return soap::Child(linha, nome).text().get();
+}
 
 } // namespace
 
@@ -37,8 +40,9 @@ void TBrinksBusiness::IncluirDepositos() {
         auto dados = vWsdl->getDadosCofre_Cliente(serial, usuario, senha);
         if (dados && dados->schema.HasNode()) EscreverLog(soap::XmlText(dados->schema.Node()));
     } catch (const std::exception& e) {
-        EscreverLogErro(std::string("Erro TBrinksBusiness-IncluirDepositos - vDadosCofre - getDadosCofre_Cliente: ") +
-                        e.what());
+        EscreverLogErro(
+            std::string("Erro TBrinksBusiness-IncluirDepositos - vDadosCofre - getDadosCofre_Cliente: ") +
+            e.what());
     }
 
     // An answer without its one element has nothing to read.

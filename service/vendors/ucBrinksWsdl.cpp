@@ -16,9 +16,9 @@ public:
                                        const std::string& strDataFim, const std::string& strUsuario,
                                        const std::string& strSenha) override {
         soap::Answer a = Chamar("listarDepositosCofre",
-                                {soap::Text("strNumeroSerial", strNumeroSerial), soap::Text("strDataIni", strDataIni),
-                                 soap::Text("strDataFim", strDataFim), soap::Text("strUsuario", strUsuario),
-                                 soap::Text("strSenha", strSenha)});
+                                {soap::Text("strNumeroSerial", strNumeroSerial),
+                                 soap::Text("strDataIni", strDataIni), soap::Text("strDataFim", strDataFim),
+                                 soap::Text("strUsuario", strUsuario), soap::Text("strSenha", strSenha)});
         auto filhos = soap::Elements(a.Result);
         pugi::xml_node no = filhos.size() == 1 ? filhos[0] : pugi::xml_node();
         return TXmlResultado(std::move(a), no);
@@ -27,9 +27,9 @@ public:
     std::unique_ptr<getDadosCofre_ClienteResult> getDadosCofre_Cliente(const std::string& numeroSerial,
                                                                        const std::string& strUsuario,
                                                                        const std::string& strSenha) override {
-        soap::Answer a = Chamar("getDadosCofre_Cliente", {soap::Text("numeroSerial", numeroSerial),
-                                                          soap::Text("strUsuario", strUsuario),
-                                                          soap::Text("strSenha", strSenha)});
+        soap::Answer a = Chamar("getDadosCofre_Cliente",
+                                {soap::Text("numeroSerial", numeroSerial),
+                                 soap::Text("strUsuario", strUsuario), soap::Text("strSenha", strSenha)});
         if (!a.Result) return nullptr;
         auto r = std::make_unique<getDadosCofre_ClienteResult>();
         pugi::xml_node schema = soap::Child(a.Result, "schema");
@@ -57,7 +57,8 @@ std::string NamespaceBrinks() {
     size_t inicio = url.find("://");
     inicio = inicio == std::string::npos ? 0 : inicio + 3;
     size_t fim = url.find_first_of(":/", inicio);
-    return "http://" + url.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio) + "/cwc";
+    return "http://" + url.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio) +
+           "/cwc";
 }
 
 std::string EnderecoBrinks(bool pbUsarWsdl) {

@@ -12,7 +12,8 @@
 class TXmlResultado {
 public:
     TXmlResultado() = default;
-    explicit TXmlResultado(soap::Answer resposta, pugi::xml_node no) : resposta_(std::move(resposta)), no_(no) {}
+    explicit TXmlResultado(soap::Answer resposta, pugi::xml_node no)
+        : resposta_(std::move(resposta)), no_(no) {}
     pugi::xml_node Node() const { return no_; }
     bool HasNode() const { return static_cast<bool>(no_); }
 
@@ -31,13 +32,14 @@ class ServiceSoap {
 public:
     virtual ~ServiceSoap() = default;
     // Raise what soap::Client::Call raises.
-    virtual TXmlResultado listarDepositosCofre(const std::string& strNumeroSerial, const std::string& strDataIni,
-                                               const std::string& strDataFim, const std::string& strUsuario,
+    virtual TXmlResultado listarDepositosCofre(const std::string& strNumeroSerial,
+                                               const std::string& strDataIni, const std::string& strDataFim,
+                                               const std::string& strUsuario,
                                                const std::string& strSenha) = 0;
     // Empty when the answer has no result element.
-    virtual std::unique_ptr<getDadosCofre_ClienteResult> getDadosCofre_Cliente(const std::string& numeroSerial,
-                                                                               const std::string& strUsuario,
-                                                                               const std::string& strSenha) = 0;
+    virtual std::unique_ptr<getDadosCofre_ClienteResult>
+    getDadosCofre_Cliente(const std::string& numeroSerial, const std::string& strUsuario,
+                          const std::string& strSenha) = 0;
 };
 
 // The service's namespace: key NAMESPACE of section "BRINKS" of the installation's settings; by default

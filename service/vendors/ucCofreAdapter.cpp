@@ -34,7 +34,8 @@ std::string Instalacao(const std::string& psSecao, const std::string& psChave, c
 
 std::string UrlBase(const std::string& psSecao) {
     std::string url = text::Trim(Instalacao(psSecao, "URL"));
-    while (!url.empty() && url.back() == '/') url.pop_back();
+    while (!url.empty() && url.back() == '/')
+        url.pop_back();
     return url;
 }
 
@@ -52,7 +53,8 @@ http::Request Pedido(bool pbPost, const std::string& psUrl, int piTimeoutMs, boo
     return r;
 }
 
-TRespostaCofre Requisitar(const std::string& psClasse, const std::string& psRotina, const http::Request& pRequest,
+TRespostaCofre Requisitar(const std::string& psClasse, const std::string& psRotina,
+                          const http::Request& pRequest,
                           const std::function<std::string(const std::string&)>& pMascarar) {
     TRespostaCofre r;
     const std::string nome = psClasse + "." + psRotina;
@@ -81,7 +83,8 @@ void Ocultar(json::Value& v, const std::string& membro) {
                 Ocultar(m.value, membro);
         }
     } else if (v.IsArray()) {
-        for (json::Value& e : v.Items()) Ocultar(e, membro);
+        for (json::Value& e : v.Items())
+            Ocultar(e, membro);
     }
 }
 
@@ -100,11 +103,13 @@ std::string OcultarMembroJson(const std::string& psJson, const std::string& psMe
         size_t p = psJson.find(chave, i);
         if (p == std::string::npos) break;
         size_t q = p + chave.size();
-        while (q < psJson.size() && (psJson[q] == ' ' || psJson[q] == ':')) ++q;
+        while (q < psJson.size() && (psJson[q] == ' ' || psJson[q] == ':'))
+            ++q;
         saida.append(psJson, i, q - i);
         if (q < psJson.size() && psJson[q] == '"') {
             size_t fim = q + 1;
-            while (fim < psJson.size() && psJson[fim] != '"') fim += psJson[fim] == '\\' ? 2 : 1;
+            while (fim < psJson.size() && psJson[fim] != '"')
+                fim += psJson[fim] == '\\' ? 2 : 1;
             saida += std::string("\"") + kOculto + "\"";
             i = std::min(fim + 1, psJson.size());
         } else {
@@ -124,8 +129,8 @@ TDateTime DataHoraDiaPrimeiro(const std::string& psTexto) {
 
 TDateTime DataHoraPorPosicao(const std::string& psTexto) {
     auto c = [&](int i, int n) { return text::Copy(psTexto, i, n); };
-    return DataHoraDiaPrimeiro(c(9, 2) + "/" + c(6, 2) + "/" + c(1, 4) + " " + c(12, 2) + ":" + c(15, 2) + ":" +
-                               c(18, 2));
+    return DataHoraDiaPrimeiro(c(9, 2) + "/" + c(6, 2) + "/" + c(1, 4) + " " + c(12, 2) + ":" + c(15, 2) +
+                               ":" + c(18, 2));
 }
 
 TDateTime DataHoraIsoUtc(const std::string& psTexto) {
@@ -135,7 +140,8 @@ TDateTime DataHoraIsoUtc(const std::string& psTexto) {
     size_t zona = std::string::npos;
     if (t != std::string::npos) zona = s.find_first_of("Z+-", t);
     TDateTime d;
-    if (!TryParseIsoDateTime(s.substr(0, zona), d)) throw EConvertError("'" + psTexto + "' is not a valid ISO 8601 date and time");
+    if (!TryParseIsoDateTime(s.substr(0, zona), d))
+        throw EConvertError("'" + psTexto + "' is not a valid ISO 8601 date and time");
     if (zona == std::string::npos || s[zona] == 'Z') {
         if (zona != std::string::npos && zona + 1 != s.size())
             throw EConvertError("'" + psTexto + "' is not a valid ISO 8601 date and time");
@@ -166,7 +172,9 @@ double ValorReais(const std::string& psTexto) {
     return v;
 }
 
-std::string DataHoraTexto(TDateTime pData) { return FormatDateTime("yyyy-mm-dd hh:nn:ss", pData); }
+std::string DataHoraTexto(TDateTime pData) {
+    return FormatDateTime("yyyy-mm-dd hh:nn:ss", pData);
+}
 
 namespace {
 
@@ -183,7 +191,8 @@ std::string MembroTexto(const json::Value& pObjeto, const std::string& psNome, c
     return v.IsNull() ? psSeNulo : v.ValueText();
 }
 
-std::string MembroTextoOpcional(const json::Value& pObjeto, const std::string& psNome, const std::string& psPadrao) {
+std::string MembroTextoOpcional(const json::Value& pObjeto, const std::string& psNome,
+                                const std::string& psPadrao) {
     const json::Value* v = pObjeto.IsObject() ? pObjeto.Get(psNome) : nullptr;
     return !v || v->IsNull() ? psPadrao : v->ValueText();
 }
@@ -197,7 +206,8 @@ double MembroNumero(const json::Value& pObjeto, const std::string& psNome) {
 
 std::vector<json::Value> ArrayJson(const std::string& psTexto) {
     json::Value v = json::Parse(psTexto);
-    if (!v.IsArray()) throw EInvalidCast(std::string("Invalid class typecast: ") + v.KindName() + " is no array");
+    if (!v.IsArray())
+        throw EInvalidCast(std::string("Invalid class typecast: ") + v.KindName() + " is no array");
     return std::move(v.Items());
 }
 

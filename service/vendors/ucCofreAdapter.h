@@ -43,7 +43,8 @@ namespace cofre {
 
 // A key of the vendor's section of $MORAVEN_ROOT/Conf/Instalacao.ini (the section is named by the
 // COFRE_MODELO value: "GUNNEBO", "MAXI", ...); the default when the file or the key is missing.
-std::string Instalacao(const std::string& psSecao, const std::string& psChave, const std::string& psPadrao = "");
+std::string Instalacao(const std::string& psSecao, const std::string& psChave,
+                       const std::string& psPadrao = "");
 // The vendor's base address (key URL), without a trailing "/".
 std::string UrlBase(const std::string& psSecao);
 
@@ -62,7 +63,8 @@ struct TRespostaCofre {
 // A request to a vendor: method, address, time-out, gzip asked for or not, and a JSON body when not empty.
 http::Request Pedido(bool pbPost, const std::string& psUrl, int piTimeoutMs, bool pbGzip,
                      const std::string& psCorpoJson = "");
-TRespostaCofre Requisitar(const std::string& psClasse, const std::string& psRotina, const http::Request& pRequest,
+TRespostaCofre Requisitar(const std::string& psClasse, const std::string& psRotina,
+                          const http::Request& pRequest,
                           const std::function<std::string(const std::string&)>& pMascarar = {});
 
 // The value of a JSON text's member (at any depth) replaced by kOculto wherever the name appears;
@@ -86,8 +88,10 @@ std::string DataHoraTexto(TDateTime pData);
 // Members of a vendor's JSON object. Required text: missing raises EJSONException "Value '<name>' not
 // found" (also when the element is no object); the value's own text, psSeNulo for null. Optional text:
 // missing or null gives the default. Number: missing or null gives 0; any other kind raises EJSONException.
-std::string MembroTexto(const json::Value& pObjeto, const std::string& psNome, const std::string& psSeNulo = "");
-std::string MembroTextoOpcional(const json::Value& pObjeto, const std::string& psNome, const std::string& psPadrao);
+std::string MembroTexto(const json::Value& pObjeto, const std::string& psNome,
+                        const std::string& psSeNulo = "");
+std::string MembroTextoOpcional(const json::Value& pObjeto, const std::string& psNome,
+                                const std::string& psPadrao);
 double MembroNumero(const json::Value& pObjeto, const std::string& psNome);
 // The elements of a vendor's answer that must be a JSON array: EJSONParseException when it is not JSON,
 // EInvalidCast when it is JSON of another kind.

@@ -22,7 +22,8 @@ const int kTimeout = 10000;
 
 } // namespace
 
-TGunneboBusiness::TGunneboBusiness(db::Connection& pConexao, int32_t vPdvCdPdv) : TCofreAdapter(pConexao, vPdvCdPdv) {
+TGunneboBusiness::TGunneboBusiness(db::Connection& pConexao, int32_t vPdvCdPdv)
+    : TCofreAdapter(pConexao, vPdvCdPdv) {
     HOST_BASE = cofre::UrlBase(kSecao);
     HOST_COFRE = HOST_BASE + "/api/cofre/listar/";
     HOST_TOKEN = HOST_BASE + "/api/login";
@@ -46,12 +47,13 @@ std::string TGunneboBusiness::getToken() {
     EscreverLog("GunneboBusiness.getToken - Envio: " + cofre::OcultarMembroJson(envio, "password"));
 
     const http::Request r = cofre::Pedido(true, HOST_TOKEN, kTimeout, true, envio);
-    cofre::TRespostaCofre resposta = cofre::Requisitar(
-        "GunneboBusiness", "getToken", r, [](const std::string& t) { return cofre::OcultarMembroJson(t, "token"); });
+    cofre::TRespostaCofre resposta =
+        cofre::Requisitar("GunneboBusiness", "getToken", r,
+                          [](const std::string& t) { return cofre::OcultarMembroJson(t, "token"); });
     if (resposta.status != 200) return "";
     try {
-        return UtilsXE::getStringJson(UtilsXE::getStringJson(resposta.texto, "usuario"), "token", false, true, false,
-                                      true);
+        return UtilsXE::getStringJson(UtilsXE::getStringJson(resposta.texto, "usuario"), "token", false, true,
+                                      false, true);
     } catch (const std::exception& e) {
         EscreverLogErro(std::string("Falha TGunneboBusiness.getToken \r") + e.what());
         return "";
@@ -80,11 +82,13 @@ std::string TGunneboBusiness::IncluirDepositos() {
         EscreverLog("idcofre: " + idCofre + " - Data Inicial:" + sInicio + " - Data Final:" + sFim);
 
         auto caminho = [](const std::string& s) { return text::ReplaceAll(s, " ", "%20"); };
-        const std::string movimentos = getDados(HOST_BASE + "/api/cofre/depositos/" + http::UrlEncode(idCofre) +
-                                                    "/" + caminho(sInicio) + "/" + caminho(sFim),
-                                                false);
+        const std::string movimentos =
+            getDados(HOST_BASE + "/api/cofre/depositos/" + http::UrlEncode(idCofre) + "/" + caminho(sInicio) +
+                         "/" + caminho(sFim),
+                     false);
         if (movimentos.empty()) break; // the safes after this one wait for the next pass
-        for (const json::Value& m : cofre::ArrayJson(movimentos)) IncluirMovimento(m, depositos, saques);
+        for (const json::Value& m : cofre::ArrayJson(movimentos))
+            IncluirMovimento(m, depositos, saques);
     }
     return "";
 }
@@ -121,7 +125,8 @@ void TGunneboBusiness::IncluirMovimento(const json::Value& pMovimento, TDeposito
     }
 }
 
-std::string TGunneboBusiness::ListaAutomacao(TClientDataSet* pCds, db::Connection& pConexao, int32_t vPdvCdPdv) {
+std::string TGunneboBusiness::ListaAutomacao(TClientDataSet* pCds, db::Connection& pConexao,
+                                             int32_t vPdvCdPdv) {
     std::string resultado;
     try {
         TGunneboBusiness g(pConexao, vPdvCdPdv);

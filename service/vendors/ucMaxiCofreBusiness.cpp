@@ -28,15 +28,17 @@ TMaxiCofreBusiness::TMaxiCofreBusiness(db::Connection& pConexao, int32_t vPdvCdP
 }
 
 std::string TMaxiCofreBusiness::getDados(const std::string& psUrl, bool pbPost) {
-    return cofre::Requisitar("MaxiCofreBusiness", "Cofre_Listar", cofre::Pedido(pbPost, psUrl, kTimeout, true)).texto;
+    return cofre::Requisitar("MaxiCofreBusiness", "Cofre_Listar",
+                             cofre::Pedido(pbPost, psUrl, kTimeout, true))
+        .texto;
 }
 
 void TMaxiCofreBusiness::IncluirDepositos() {
     const TDateTime fim = IncDay(Date(), 2);
     {
         TDepositoCofreDao dao(vConexao, false);
-        EscreverLog("idcofre: " + IDCofre + " - Data Inicial:" +
-                    cofre::DataHoraTexto(dao.getHoraUltimoDepositoPorTerminal(IDCofre)) +
+        EscreverLog("idcofre: " + IDCofre +
+                    " - Data Inicial:" + cofre::DataHoraTexto(dao.getHoraUltimoDepositoPorTerminal(IDCofre)) +
                     " - Data Final:" + cofre::DataHoraTexto(fim));
     }
     TDepositoCofreDao dao(vConexao, false);
@@ -80,7 +82,7 @@ std::string TMaxiCofreBusiness::getDadosURL() {
     corpo.Add("psw", json::Value::String(Senha));
     const std::string envio = corpo.ToJson();
     EscreverLog("MaxiCofreBusiness.getToken - Envio: " + cofre::OcultarMembroJson(envio, "psw"));
-    cofre::TRespostaCofre resposta =
-        cofre::Requisitar("MaxiCofreBusiness", "getToken", cofre::Pedido(true, HOST_COFRE, kTimeout, true, envio));
+    cofre::TRespostaCofre resposta = cofre::Requisitar(
+        "MaxiCofreBusiness", "getToken", cofre::Pedido(true, HOST_COFRE, kTimeout, true, envio));
     return resposta.status == 200 ? resposta.texto : "";
 }

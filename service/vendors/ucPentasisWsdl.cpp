@@ -12,9 +12,13 @@ const char* const kSecao = "PENTASIS";
 // The namespaces WCF gives a service and its data contracts when none is configured.
 const char* const kNamespacePadrao = "http://tempuri.org/";
 
-std::string NamespaceServico() { return cofre::Instalacao(kSecao, "NAMESPACE", kNamespacePadrao); }
+std::string NamespaceServico() {
+    return cofre::Instalacao(kSecao, "NAMESPACE", kNamespacePadrao);
+}
 
-std::string Texto(const pugi::xml_node& n) { return n.text().get(); }
+std::string Texto(const pugi::xml_node& n) {
+    return n.text().get();
+}
 
 int32_t Inteiro(const pugi::xml_node& n) {
     int32_t v;
@@ -26,7 +30,8 @@ double Decimal(const pugi::xml_node& n) {
     TFormatSettings fs;
     fs.DecimalSeparator = '.';
     double v;
-    if (!TryStrToFloat(Texto(n), v, fs)) throw EConvertError("'" + Texto(n) + "' is not a valid floating point value");
+    if (!TryStrToFloat(Texto(n), v, fs))
+        throw EConvertError("'" + Texto(n) + "' is not a valid floating point value");
     return v;
 }
 
@@ -51,7 +56,8 @@ template <class T> void LerComuns(T& d, const std::string& n, const pugi::xml_no
 // The fields of one item: each element read into the field of its name; a nil element leaves it unset.
 using Leitor = std::function<void(const std::string&, const pugi::xml_node&)>;
 
-void LerItens(const soap::Answer& a, const char* item, const Leitor& campo, const std::function<void()>& novo) {
+void LerItens(const soap::Answer& a, const char* item, const Leitor& campo,
+              const std::function<void()>& novo) {
     if (!a.Result || soap::IsNil(a.Result)) return;
     for (const pugi::xml_node& e : soap::Elements(a.Result)) {
         if (soap::LocalName(e) != item)
@@ -64,64 +70,83 @@ void LerItens(const soap::Answer& a, const char* item, const Leitor& campo, cons
 
 class TTerminais : public ITerminais {
 public:
-    explicit TTerminais(soap::Client* client) : owned_(client ? nullptr : std::make_unique<soap::Client>()),
-                                       client_(client ? *client : *owned_) {}
+    explicit TTerminais(soap::Client* client)
+        : owned_(client ? nullptr : std::make_unique<soap::Client>()), client_(client ? *client : *owned_) {}
 
     soap::Client& Cliente() { return client_; }
 
     ArrayOfTerminal ObterTerminais(const std::string& keyid, const std::string& TerminalNumber) override {
         ArrayOfTerminal r;
-        LerItens(Chamar("ObterTerminais", {soap::Text("keyid", keyid), soap::Text("TerminalNumber", TerminalNumber)}),
-                 "Terminal",
-                 [&](const std::string& n, const pugi::xml_node& c) {
-                     Terminal2& t = r.back();
-                     if (n == "Description") t.Description = Texto(c);
-                     else if (n == "TerminalId") t.TerminalId = Inteiro(c);
-                     else if (n == "TerminalNumber") t.TerminalNumber = Texto(c);
-                 },
-                 [&] { r.emplace_back(); });
+        LerItens(
+            Chamar("ObterTerminais",
+                   {soap::Text("keyid", keyid), soap::Text("TerminalNumber", TerminalNumber)}),
+            "Terminal",
+            [&](const std::string& n, const pugi::xml_node& c) {
+                Terminal2& t = r.back();
+                if (n == "Description")
+                    t.Description = Texto(c);
+                else if (n == "TerminalId")
+                    t.TerminalId = Inteiro(c);
+                else if (n == "TerminalNumber")
+                    t.TerminalNumber = Texto(c);
+            },
+            [&] { r.emplace_back(); });
         return r;
     }
 
-    ArrayOfDeposito ObterDepositos(const std::string& keyid, const std::string& TerminalNumber, TDateTime dataini,
-                                   TDateTime datafim) override {
+    ArrayOfDeposito ObterDepositos(const std::string& keyid, const std::string& TerminalNumber,
+                                   TDateTime dataini, TDateTime datafim) override {
         ArrayOfDeposito r;
-        LerItens(Chamar("ObterDepositos", Janela(keyid, TerminalNumber, dataini, datafim)), "Deposito",
-                 [&](const std::string& n, const pugi::xml_node& c) {
-                     Deposito2& d = r.back();
-                     if (n == "Amount") d.Amount = Decimal(c);
-                     else if (n == "DepositDate") d.DepositDate = Texto(c);
-                     else if (n == "DepositId") d.DepositId = Inteiro(c);
-                     else if (n == "EnvelopNumber") d.EnvelopNumber = Texto(c);
-                     else if (n == "UserCode") d.UserCode = Inteiro(c);
-                     else if (n == "UserReg") d.UserReg = Texto(c);
-                     else LerComuns(d, n, c);
-                 },
-                 [&] { r.emplace_back(); });
+        LerItens(
+            Chamar("ObterDepositos", Janela(keyid, TerminalNumber, dataini, datafim)), "Deposito",
+            [&](const std::string& n, const pugi::xml_node& c) {
+                Deposito2& d = r.back();
+                if (n == "Amount")
+                    d.Amount = Decimal(c);
+                else if (n == "DepositDate")
+                    d.DepositDate = Texto(c);
+                else if (n == "DepositId")
+                    d.DepositId = Inteiro(c);
+                else if (n == "EnvelopNumber")
+                    d.EnvelopNumber = Texto(c);
+                else if (n == "UserCode")
+                    d.UserCode = Inteiro(c);
+                else if (n == "UserReg")
+                    d.UserReg = Texto(c);
+                else
+                    LerComuns(d, n, c);
+            },
+            [&] { r.emplace_back(); });
         return r;
     }
 
     ArrayOfColeta ObterColetas(const std::string& keyid, const std::string& TerminalNumber, TDateTime dataini,
                                TDateTime datafim) override {
         ArrayOfColeta r;
-        LerItens(Chamar("ObterColetas", Janela(keyid, TerminalNumber, dataini, datafim)), "Coleta",
-                 [&](const std::string& n, const pugi::xml_node& c) {
-                     Coleta2& d = r.back();
-                     if (n == "AmountCollected") d.AmountCollected = Decimal(c);
-                     else if (n == "CollectDate") d.CollectDate = Texto(c);
-                     else if (n == "CollectId") d.CollectId = Inteiro(c);
-                     else if (n == "EnvelopesCollected") d.EnvelopesCollected = Inteiro(c);
-                     else LerComuns(d, n, c);
-                 },
-                 [&] { r.emplace_back(); });
+        LerItens(
+            Chamar("ObterColetas", Janela(keyid, TerminalNumber, dataini, datafim)), "Coleta",
+            [&](const std::string& n, const pugi::xml_node& c) {
+                Coleta2& d = r.back();
+                if (n == "AmountCollected")
+                    d.AmountCollected = Decimal(c);
+                else if (n == "CollectDate")
+                    d.CollectDate = Texto(c);
+                else if (n == "CollectId")
+                    d.CollectId = Inteiro(c);
+                else if (n == "EnvelopesCollected")
+                    d.EnvelopesCollected = Inteiro(c);
+                else
+                    LerComuns(d, n, c);
+            },
+            [&] { r.emplace_back(); });
         return r;
     }
 
 private:
-    static std::vector<soap::Param> Janela(const std::string& keyid, const std::string& terminal, TDateTime ini,
-                                           TDateTime fim) {
-        return {soap::Text("keyid", keyid), soap::Text("TerminalNumber", terminal), soap::DateTime("dataini", ini),
-                soap::DateTime("datafim", fim)};
+    static std::vector<soap::Param> Janela(const std::string& keyid, const std::string& terminal,
+                                           TDateTime ini, TDateTime fim) {
+        return {soap::Text("keyid", keyid), soap::Text("TerminalNumber", terminal),
+                soap::DateTime("dataini", ini), soap::DateTime("datafim", fim)};
     }
     soap::Answer Chamar(const std::string& operacao, const std::vector<soap::Param>& params) {
         const std::string ns = NamespaceServico();

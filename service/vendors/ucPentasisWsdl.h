@@ -17,7 +17,7 @@ struct Terminal2 {
     std::optional<std::string> TerminalNumber;
 };
 struct Deposito2 {
-    std::optional<double> Amount;            // xs:decimal
+    std::optional<double> Amount;           // xs:decimal
     std::optional<std::string> DepositDate; // xs:dateTime as the answer wrote it
     std::optional<int32_t> DepositId;
     std::optional<std::string> EnvelopNumber;
@@ -51,8 +51,8 @@ public:
     virtual ArrayOfTerminal ObterTerminais(const std::string& keyid, const std::string& TerminalNumber) = 0;
     virtual ArrayOfDeposito ObterDepositos(const std::string& keyid, const std::string& TerminalNumber,
                                            TDateTime dataini, TDateTime datafim) = 0;
-    virtual ArrayOfColeta ObterColetas(const std::string& keyid, const std::string& TerminalNumber, TDateTime dataini,
-                                       TDateTime datafim) = 0;
+    virtual ArrayOfColeta ObterColetas(const std::string& keyid, const std::string& TerminalNumber,
+                                       TDateTime dataini, TDateTime datafim) = 0;
 };
 
 // The service's default address: the installation's URL of section "PENTASIS" + "/WSTerminal/Terminais.svc",

@@ -33,10 +33,12 @@ std::string TProsegurCofreBusiness::getDados(int32_t pFilial, TDateTime pDataHor
                 r.Resource = "PROSEGUR/{filial}/DEPOSITOS";
                 r.AddParameter("filial", IntToStr(pFilial), TRESTRequestParameterKind::pkURLSEGMENT);
                 // The local time written as it stands, with the letter Z.
-                r.AddParameter("dataHora", FormatDateTime("yyyy'-'mm'-'dd'T'hh':'nn':'ss'.'zzz'Z'", pDataHora));
+                r.AddParameter("dataHora",
+                               FormatDateTime("yyyy'-'mm'-'dd'T'hh':'nn':'ss'.'zzz'Z'", pDataHora));
             },
             [&](TRESTResponse& resposta) {
-                EscreverLog("ProsegurCofreBusiness.Cofre_Listar - StatusCode: " + IntToStr(resposta.StatusCode));
+                EscreverLog("ProsegurCofreBusiness.Cofre_Listar - StatusCode: " +
+                            IntToStr(resposta.StatusCode));
                 EscreverLog("ProsegurCofreBusiness.Cofre_Listar - Resposta: " + resposta.Content);
                 if (resposta.StatusCode >= 200 && resposta.StatusCode <= 299) resultado = resposta.Content;
             });

@@ -13,7 +13,9 @@ const char* const kSecao = "SAFEINTEL";
 const int kTimeout = 10000;
 
 // Only an answer that names the field holds movements; an empty array or an error text is passed over.
-bool TemMovimentos(const std::string& psResposta) { return psResposta.find("TerminalNumber") != std::string::npos; }
+bool TemMovimentos(const std::string& psResposta) {
+    return psResposta.find("TerminalNumber") != std::string::npos;
+}
 
 } // namespace
 
@@ -31,7 +33,8 @@ std::string TSafeIntelBusiness::getDados(const std::string& psUrl, TDateTime pdt
     json::Value corpo = json::Value::Object();
     corpo.Add("dataInicial", json::Value::String(FormatDateTime("yyyy-mm-dd", pdtInicio)));
     corpo.Add("dataFinal", json::Value::String(FormatDateTime("yyyy-mm-dd", pdtFim)));
-    http::Request r = cofre::Pedido(true, psUrl + "/" + http::UrlEncode(COFRE_TERMINAL), kTimeout, true, corpo.ToJson());
+    http::Request r =
+        cofre::Pedido(true, psUrl + "/" + http::UrlEncode(COFRE_TERMINAL), kTimeout, true, corpo.ToJson());
     r.headers.push_back({"Token", CHAVE_TOKEN});
     return cofre::Requisitar("SafeIntelBusiness", "getDados", r).texto;
 }

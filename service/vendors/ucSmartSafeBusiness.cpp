@@ -45,8 +45,8 @@ void TSmartSafeBusiness::incluirDepositos() {
         if (cofres[n].empty()) continue;
         if (n >= senhas.size()) throw EListError("List index out of bounds (" + std::to_string(n) + ")");
         const std::string dia = DataTeste.empty() ? FormatDateTime("yyyymmdd", Date()) : DataTeste;
-        const std::string resposta =
-            getDados(senhas[n], HOST_COFRE + "smartsafe/api/movimento/" + http::UrlEncode(cofres[n]) + "/" + dia);
+        const std::string resposta = getDados(senhas[n], HOST_COFRE + "smartsafe/api/movimento/" +
+                                                             http::UrlEncode(cofres[n]) + "/" + dia);
         try {
             cofre::TXmlCofre xml("<Depositos>" + resposta + "</Depositos>");
             for (const pugi::xml_node& e : xml.Raiz().children()) {
@@ -58,7 +58,8 @@ void TSmartSafeBusiness::incluirDepositos() {
                 d.dec_ds_terminal = cofre::TextoFilho(e, "cofre");
                 d.dec_vl_deposito = cofre::ValorReais(cofre::TextoFilho(e, "valor_movimento"));
                 d.dec_ds_tipo = "C";
-                d.dec_ts_deposito = cofre::DataHoraDiaPrimeiro(FormataData(cofre::TextoFilho(e, "data_hora")));
+                d.dec_ts_deposito =
+                    cofre::DataHoraDiaPrimeiro(FormataData(cofre::TextoFilho(e, "data_hora")));
                 cofre::IncluirDepositoNovo(dao, d);
             }
         } catch (const std::exception&) {

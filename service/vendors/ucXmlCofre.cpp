@@ -7,12 +7,15 @@
 namespace cofre {
 
 TXmlCofre::TXmlCofre(const std::string& psTexto) {
-    pugi::xml_parse_result r = doc_.load_buffer(psTexto.data(), psTexto.size(), pugi::parse_default, pugi::encoding_auto);
+    pugi::xml_parse_result r =
+        doc_.load_buffer(psTexto.data(), psTexto.size(), pugi::parse_default, pugi::encoding_auto);
     if (!r) throw EXmlError(std::string(r.description()) + " at offset " + std::to_string(r.offset));
     if (!doc_.document_element()) throw EXmlError("No root element");
 }
 
-std::string TextoFilho(const pugi::xml_node& pNo, const char* psNome) { return pNo.child(psNome).text().get(); }
+std::string TextoFilho(const pugi::xml_node& pNo, const char* psNome) {
+    return pNo.child(psNome).text().get();
+}
 
 std::string TextoXml(const pugi::xml_node& pNo) {
     std::ostringstream out;

@@ -33,7 +33,8 @@ bool PeerPermitido(const QHostAddress& p) {
     const std::string lista = text::Trim(cofre::Instalacao("PERTO", "ENDERECOS_PERMITIDOS"));
     if (!lista.empty()) {
         for (const std::string& e : text::Split(lista, ';'))
-            if (!text::Trim(e).empty() && QHostAddress(QString::fromStdString(text::Trim(e))) == p) return true;
+            if (!text::Trim(e).empty() && QHostAddress(QString::fromStdString(text::Trim(e))) == p)
+                return true;
         return false;
     }
     if (p.isLoopback() || p.isLinkLocal() || p.isUniqueLocalUnicast()) return true;
@@ -44,7 +45,8 @@ bool PeerPermitido(const QHostAddress& p) {
 
 } // namespace
 
-Tdm_socket::Tdm_socket(uint16_t piPorta) : porta_(piPorta), ServerSocketPerto(std::make_unique<QTcpServer>()) {
+Tdm_socket::Tdm_socket(uint16_t piPorta)
+    : porta_(piPorta), ServerSocketPerto(std::make_unique<QTcpServer>()) {
     QObject::connect(ServerSocketPerto.get(), &QTcpServer::newConnection, [this] {
         while (QTcpSocket* s = ServerSocketPerto->nextPendingConnection()) {
             const QHostAddress peer = Endereco(s->peerAddress());
@@ -66,20 +68,28 @@ Tdm_socket::Tdm_socket(uint16_t piPorta) : porta_(piPorta), ServerSocketPerto(st
 
 Tdm_socket::~Tdm_socket() = default;
 
-bool Tdm_socket::Ativo() const { return ServerSocketPerto->isListening(); }
+bool Tdm_socket::Ativo() const {
+    return ServerSocketPerto->isListening();
+}
 
 void Tdm_socket::Ativar() {
     if (Ativo()) return;
     if (!ServerSocketPerto->listen(QHostAddress::Any, porta_))
-        EscreverLogErro("Falha ao abrir a porta " + IntToStr(porta_) + " do cofre Perto: " +
-                        ServerSocketPerto->errorString().toStdString());
+        EscreverLogErro("Falha ao abrir a porta " + IntToStr(porta_) +
+                        " do cofre Perto: " + ServerSocketPerto->errorString().toStdString());
 }
 
-uint16_t Tdm_socket::Porta() const { return Ativo() ? ServerSocketPerto->serverPort() : 0; }
+uint16_t Tdm_socket::Porta() const {
+    return Ativo() ? ServerSocketPerto->serverPort() : 0;
+}
 
-void Tdm_socket::ServerSocketPertoClientConnect(QTcpSocket*) { EscreverLog("Cofre Conectou"); }
+void Tdm_socket::ServerSocketPertoClientConnect(QTcpSocket*) {
+    EscreverLog("Cofre Conectou");
+}
 
-void Tdm_socket::ServerSocketPertoClientDisconnect(QTcpSocket*) { EscreverLog("Cofre Desconectou"); }
+void Tdm_socket::ServerSocketPertoClientDisconnect(QTcpSocket*) {
+    EscreverLog("Cofre Desconectou");
+}
 
 std::string Tdm_socket::RecortarRegistro(const std::string& psLido) {
     const int p = text::Pos("BRL", psLido);
@@ -115,8 +125,8 @@ void Tdm_socket::IncluirDepositoPerto(const std::string& psRegistro) {
     d.dec_vl_deposito = StrToInt(c(L - 30, 12)); // whole reais, not scaled
     // The seconds stand between the minute and the depositor's id.
     const std::string segundos = DoisDigitos(c(39, 2)) && c(39, 2) < "60" ? c(39, 2) : "00";
-    d.dec_ts_deposito =
-        cofre::DataHoraDiaPrimeiro(c(33, 2) + "/" + c(31, 2) + "/" + c(27, 4) + " " + c(35, 2) + ":" + c(37, 2) + ":" + segundos);
+    d.dec_ts_deposito = cofre::DataHoraDiaPrimeiro(c(33, 2) + "/" + c(31, 2) + "/" + c(27, 4) + " " +
+                                                   c(35, 2) + ":" + c(37, 2) + ":" + segundos);
     d.dec_ds_ref_deposito = c(L - 18, 15);
     d.dec_ds_ref_funcionario = c(41, 16);
     d.dec_ds_terminal = text::Trim(c(11, 12));

@@ -14,7 +14,8 @@ public:
     GunneboFake() {
         server_.SetHandler([this](const RecordedRequest& r) {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (r.path == "/api/login") return Json(200, "{\"usuario\":{\"nome\":\"posto\",\"token\":\"" + token_ + "\"}}");
+            if (r.path == "/api/login")
+                return Json(200, "{\"usuario\":{\"nome\":\"posto\",\"token\":\"" + token_ + "\"}}");
             if (r.path == "/api/cofre/listar/") return Json(200, cofres_);
             const std::string prefixo = "/api/cofre/depositos/";
             if (r.path.rfind(prefixo, 0) == 0) {
@@ -28,9 +29,15 @@ public:
     }
     std::string Url() const { return server_.Url(); }
     FakeHttpServer& Server() { return server_; }
-    void Token(const std::string& t) { std::lock_guard<std::mutex> lock(mutex_); token_ = t; }
+    void Token(const std::string& t) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        token_ = t;
+    }
     // The safe list's answer, e.g. [{"id":"T1"}].
-    void Cofres(const std::string& json) { std::lock_guard<std::mutex> lock(mutex_); cofres_ = json; }
+    void Cofres(const std::string& json) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        cofres_ = json;
+    }
     // One safe's movements' answer ("" answers an empty body).
     void Movimentos(const std::string& idCofre, const std::string& json) {
         std::lock_guard<std::mutex> lock(mutex_);

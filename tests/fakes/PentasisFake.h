@@ -43,23 +43,30 @@ public:
             }
             reply.body = Envelope("<" + operacao + "Response xmlns=\"http://tempuri.org/\"><" + operacao +
                                   "Result xmlns:a=\"http://schemas.datacontract.org/2004/07/WSTerminal\" "
-                                  "xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\">" + conteudo + "</" +
-                                  operacao + "Result></" + operacao + "Response>");
+                                  "xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\">" +
+                                  conteudo + "</" + operacao + "Result></" + operacao + "Response>");
             return reply;
         });
     }
     // The address of section PENTASIS (scheme, host and port).
     std::string Url() const { return server_.Url(); }
     FakeHttpServer& Server() { return server_; }
-    // The inner XML of ObterTerminaisResult, e.g. <a:Terminal><a:TerminalNumber>P1</a:TerminalNumber></a:Terminal>.
-    void Terminais(const std::string& xml) { std::lock_guard<std::mutex> lock(mutex_); terminais_ = xml; }
+    // The inner XML of ObterTerminaisResult, e.g.
+    // <a:Terminal><a:TerminalNumber>P1</a:TerminalNumber></a:Terminal>.
+    void Terminais(const std::string& xml) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        terminais_ = xml;
+    }
     // The inner XML of one terminal's ObterDepositosResult.
     void Depositos(const std::string& terminal, const std::string& xml) {
         std::lock_guard<std::mutex> lock(mutex_);
         depositos_[terminal] = xml;
     }
     // Every operation answers a fault with this text ("" ends it).
-    void Falha(const std::string& texto) { std::lock_guard<std::mutex> lock(mutex_); falha_ = texto; }
+    void Falha(const std::string& texto) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        falha_ = texto;
+    }
 
     static std::string Envelope(const std::string& corpo) {
         return "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>" + corpo +
@@ -68,11 +75,13 @@ public:
 
 private:
     std::string Wsdl() const {
-        return "<?xml version=\"1.0\"?><wsdl:definitions name=\"Terminais\" targetNamespace=\"http://tempuri.org/\" "
-               "xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\" xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\">"
+        return "<?xml version=\"1.0\"?><wsdl:definitions name=\"Terminais\" "
+               "targetNamespace=\"http://tempuri.org/\" "
+               "xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\" "
+               "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\">"
                "<wsdl:service name=\"Terminais\"><wsdl:port name=\"BasicHttpBinding_ITerminais\" "
-               "binding=\"tns:BasicHttpBinding_ITerminais\"><soap:address location=\"" + server_.Url() + kPath +
-               "\"/></wsdl:port></wsdl:service></wsdl:definitions>";
+               "binding=\"tns:BasicHttpBinding_ITerminais\"><soap:address location=\"" +
+               server_.Url() + kPath + "\"/></wsdl:port></wsdl:service></wsdl:definitions>";
     }
 
     std::mutex mutex_;

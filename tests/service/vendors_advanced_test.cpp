@@ -22,9 +22,11 @@ protected:
 
 TEST_F(AdvancedTest, ImportsTheDepositsOfTheWindowOnce) {
     SemMovimentos();
-    Responde(R"([{"DepositId":"AD1","TerminalNumber":"A9","Amount":99.9,"UserReg":"USR07","DepositDate":"2025-06-13T08:05:09"},
+    Responde(
+        R"([{"DepositId":"AD1","TerminalNumber":"A9","Amount":99.9,"UserReg":"USR07","DepositDate":"2025-06-13T08:05:09"},
                  {"DepositId":2,"TerminalNumber":null,"Amount":null,"DepositDate":"2025-06-13T09:00:00-03:00"}])");
-    for (int passo = 0; passo < 2; ++passo) TAdvancedBusiness(Con(), kPdv).IncluirDepositos();
+    for (int passo = 0; passo < 2; ++passo)
+        TAdvancedBusiness(Con(), kPdv).IncluirDepositos();
 
     EXPECT_EQ(Deposito("AD1"), "99.90|13/06/2025 08:05:09|USR07|A9|<null>|<null>|<null>");
     EXPECT_EQ(Deposito("2"), "0.00|13/06/2025 09:00:00|<null>|0|<null>|<null>|<null>");
@@ -35,8 +37,8 @@ TEST_F(AdvancedTest, ImportsTheDepositsOfTheWindowOnce) {
     EXPECT_EQ(r.path, "/api/ObterDepositos");
     EXPECT_EQ(r.Header("Accept"), "application/json");
     EXPECT_NE(r.Header("Accept-Encoding"), "gzip");
-    EXPECT_EQ(r.body, R"({"dataini":")" + Hoje("yyyy-mm-dd") + R"(T00:00:01","datafim":")" + Hoje("yyyy-mm-dd", 1) +
-                          R"(T23:59:59","keyId":"adv-key","TerminalNumber":"A9"})");
+    EXPECT_EQ(r.body, R"({"dataini":")" + Hoje("yyyy-mm-dd") + R"(T00:00:01","datafim":")" +
+                          Hoje("yyyy-mm-dd", 1) + R"(T23:59:59","keyId":"adv-key","TerminalNumber":"A9"})");
     // The second pass starts at the newest stored deposit's date.
     EXPECT_EQ(fake.Requests().at(1).body.substr(0, 32), R"({"dataini":"2025-06-13T00:00:01")");
     EXPECT_TRUE(Logou("AdvancedBusiness.Cofre_Listar - StatusCode: 200"));
@@ -65,12 +67,16 @@ TEST_F(AdvancedTest, FailuresAndBadDeposits) {
         {R"({"DepositId":"B","TerminalNumber":"A9","Amount":1,"DepositDate":null})", "is not a valid date"},
         {R"({"DepositId":"B","Amount":1,"DepositDate":"2025-06-13T08:05:09"})", "TerminalNumber"},
         {R"({"TerminalNumber":"A9","Amount":1,"DepositDate":"2025-06-13T08:05:09"})", "DepositId"},
-        {R"({"DepositId":"B","TerminalNumber":"A9","Amount":"1","DepositDate":"2025-06-13T08:05:09"})", "Amount"},
+        {R"({"DepositId":"B","TerminalNumber":"A9","Amount":"1","DepositDate":"2025-06-13T08:05:09"})",
+         "Amount"},
     };
     for (const Caso& c : casos) {
-        Responde(std::string(R"([{"DepositId":"OK","TerminalNumber":"A9","Amount":1,"DepositDate":"2025-06-13T08:05:09"},)") +
-                 c.deposito + "]");
-        EXPECT_THAT(ErroDe([&] { TAdvancedBusiness(Con(), kPdv).IncluirDepositos(); }), ::testing::HasSubstr(c.erro));
+        Responde(
+            std::string(
+                R"([{"DepositId":"OK","TerminalNumber":"A9","Amount":1,"DepositDate":"2025-06-13T08:05:09"},)") +
+            c.deposito + "]");
+        EXPECT_THAT(ErroDe([&] { TAdvancedBusiness(Con(), kPdv).IncluirDepositos(); }),
+                    ::testing::HasSubstr(c.erro));
         EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'OK'"), 1);
         EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'B'"), 0);
     }

@@ -10,13 +10,14 @@
 
 namespace {
 
-const char* const kSemRegistros = "<Retorno xmlns=\"\">Nenhum registro atende os parâmetros informados.</Retorno>";
+const char* const kSemRegistros =
+    "<Retorno xmlns=\"\">Nenhum registro atende os parâmetros informados.</Retorno>";
 
 std::string Linha(const std::string& leitora, const std::string& recibo, const std::string& valor,
                   const std::string& viaLeitora, const std::string& data = "2025-06-13T08:05:09-03:00") {
     return "<Table><ID_DEPOSITO_LEITORA>" + leitora + "</ID_DEPOSITO_LEITORA><NUM_RECIBO>" + recibo +
-           "</NUM_RECIBO><NOME_FUNC>USR07</NOME_FUNC><NUMEROSERIAL>B1</NUMEROSERIAL><ID_DEPOSITO_ENVELOPE>E" + recibo +
-           "</ID_DEPOSITO_ENVELOPE><VALOR>" + valor + "</VALOR><DATAHORA_DEPOSITO>" + data +
+           "</NUM_RECIBO><NOME_FUNC>USR07</NOME_FUNC><NUMEROSERIAL>B1</NUMEROSERIAL><ID_DEPOSITO_ENVELOPE>E" +
+           recibo + "</ID_DEPOSITO_ENVELOPE><VALOR>" + valor + "</VALOR><DATAHORA_DEPOSITO>" + data +
            "</DATAHORA_DEPOSITO><VIA_LEITORA_DE_NOTAS>" + viaLeitora + "</VIA_LEITORA_DE_NOTAS></Table>";
 }
 
@@ -31,19 +32,38 @@ protected:
         servico.SetHandler([this](const fakes::RecordedRequest& r) {
             std::lock_guard<std::mutex> lock(mutex);
             if (r.method == "GET")
-                return Resposta(200, "<wsdl:definitions xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\" xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\">"
-                                     "<wsdl:service name=\"Service\"><wsdl:port name=\"ServiceSoap\"><soap:address location=\"" +
-                                         servico.Url() + "/wsCompusafeReceive/service.asmx\"/></wsdl:port></wsdl:service></wsdl:definitions>",
-                                "text/xml");
-            const std::string env = "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>";
+                return Resposta(
+                    200,
+                    "<wsdl:definitions xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\" "
+                    "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\">"
+                    "<wsdl:service name=\"Service\"><wsdl:port name=\"ServiceSoap\"><soap:address "
+                    "location=\"" +
+                        servico.Url() +
+                        "/wsCompusafeReceive/service.asmx\"/></wsdl:port></wsdl:service></wsdl:definitions>",
+                    "text/xml");
+            const std::string env =
+                "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>";
             if (r.Header("SOAPAction").find("getDadosCofre_Cliente") != std::string::npos) {
-                if (!dadosCofre) return Resposta(500, env + "<soap:Fault><faultcode>soap:Server</faultcode><faultstring>sem dados</faultstring></soap:Fault></soap:Body></soap:Envelope>", "text/xml");
-                return Resposta(200, env + "<getDadosCofre_ClienteResponse xmlns=\"http://127.0.0.1/cwc\"><getDadosCofre_ClienteResult>"
-                                           "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" id=\"Cofre\"/></getDadosCofre_ClienteResult>"
-                                           "</getDadosCofre_ClienteResponse></soap:Body></soap:Envelope>", "text/xml");
+                if (!dadosCofre)
+                    return Resposta(500,
+                                    env + "<soap:Fault><faultcode>soap:Server</faultcode><faultstring>sem "
+                                          "dados</faultstring></soap:Fault></soap:Body></soap:Envelope>",
+                                    "text/xml");
+                return Resposta(200,
+                                env + "<getDadosCofre_ClienteResponse "
+                                      "xmlns=\"http://127.0.0.1/cwc\"><getDadosCofre_ClienteResult>"
+                                      "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                                      "id=\"Cofre\"/></getDadosCofre_ClienteResult>"
+                                      "</getDadosCofre_ClienteResponse></soap:Body></soap:Envelope>",
+                                "text/xml");
             }
-            return Resposta(200, env + "<listarDepositosCofreResponse xmlns=\"http://127.0.0.1/cwc\"><listarDepositosCofreResult>" +
-                                     depositos + "</listarDepositosCofreResult></listarDepositosCofreResponse></soap:Body></soap:Envelope>",
+            return Resposta(200,
+                            env +
+                                "<listarDepositosCofreResponse "
+                                "xmlns=\"http://127.0.0.1/cwc\"><listarDepositosCofreResult>" +
+                                depositos +
+                                "</listarDepositosCofreResult></listarDepositosCofreResponse></soap:Body></"
+                                "soap:Envelope>",
                             "text/xml");
         });
     }
@@ -56,10 +76,12 @@ protected:
 TEST_F(BrinksTest, ImportsTheRowsOnceWithTheirReferenceKindAndUniversalTime) {
     {
         std::lock_guard<std::mutex> lock(mutex);
-        depositos = "<NewDataSet xmlns=\"\">" + Linha("501", "R1", "150.75", "S") + Linha("0", "R2", "150,75", "s") +
-                    Linha("", "R3", "10", "") + Linha("x", "R4", "1", "S", "2025-06-13T09:00:00") + "</NewDataSet>";
+        depositos = "<NewDataSet xmlns=\"\">" + Linha("501", "R1", "150.75", "S") +
+                    Linha("0", "R2", "150,75", "s") + Linha("", "R3", "10", "") +
+                    Linha("x", "R4", "1", "S", "2025-06-13T09:00:00") + "</NewDataSet>";
     }
-    for (int passo = 0; passo < 2; ++passo) TBrinksBusiness(Con(), kPdv).IncluirDepositos();
+    for (int passo = 0; passo < 2; ++passo)
+        TBrinksBusiness(Con(), kPdv).IncluirDepositos();
 
     EXPECT_EQ(Deposito("501"), "150.75|13/06/2025 11:05:09|USR07|B1|ER1|C|<null>");
     EXPECT_EQ(Deposito("R2"), "150.75|13/06/2025 11:05:09|USR07|B1|ER2|E|<null>");
@@ -71,9 +93,11 @@ TEST_F(BrinksTest, ImportsTheRowsOnceWithTheirReferenceKindAndUniversalTime) {
     ASSERT_EQ(pedidos.size(), 1u + 2 * 2 + 1); // each pass fetches the WSDL once
     const auto& lista = pedidos[1];
     EXPECT_EQ(lista.Header("SOAPAction"), "\"http://127.0.0.1/cwc/listarDepositosCofre\"");
-    EXPECT_NE(lista.body.find("<listarDepositosCofre xmlns=\"http://127.0.0.1/cwc\"><strNumeroSerial>B1</strNumeroSerial>"
-                              "<strDataIni>" + Hoje("dd/mm/yyyy") + "</strDataIni><strDataFim>" + Hoje("dd/mm/yyyy", 2) +
-                              "</strDataFim><strUsuario>posto01</strUsuario><strSenha>s3cr3t</strSenha>"),
+    EXPECT_NE(lista.body.find(
+                  "<listarDepositosCofre xmlns=\"http://127.0.0.1/cwc\"><strNumeroSerial>B1</strNumeroSerial>"
+                  "<strDataIni>" +
+                  Hoje("dd/mm/yyyy") + "</strDataIni><strDataFim>" + Hoje("dd/mm/yyyy", 2) +
+                  "</strDataFim><strUsuario>posto01</strUsuario><strSenha>s3cr3t</strSenha>"),
               std::string::npos)
         << lista.body;
     EXPECT_TRUE(Logou("Data Inicial:" + Hoje("dd/mm/yyyy")));
@@ -86,8 +110,11 @@ TEST_F(BrinksTest, NoRowsAnswerAndAFailingSafeDataCall) {
     dadosCofre = false;
     TBrinksBusiness(Con(), kPdv).IncluirDepositos();
     EXPECT_EQ(Contar("deposito_cofre"), 3);
-    EXPECT_TRUE(Logou("<Retorno xmlns=\"\">Nenhum registro atende os parametros informados.</Retorno>")); // log without accents
-    EXPECT_TRUE(Logou("ERRO->Erro TBrinksBusiness-IncluirDepositos - vDadosCofre - getDadosCofre_Cliente: sem dados"));
+    EXPECT_TRUE(Logou(
+        "<Retorno xmlns=\"\">Nenhum registro atende os parametros informados.</Retorno>")); // log without
+                                                                                            // accents
+    EXPECT_TRUE(Logou(
+        "ERRO->Erro TBrinksBusiness-IncluirDepositos - vDadosCofre - getDadosCofre_Cliente: sem dados"));
 
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -98,7 +125,8 @@ TEST_F(BrinksTest, NoRowsAnswerAndAFailingSafeDataCall) {
 }
 
 TEST_F(BrinksTest, BadRowsAndTransportFailuresLeaveTheImport) {
-    const std::string casos[] = {Linha("701", "R", "1.234,5", "S"), Linha("702", "R", "1", "S", "13/06/2025 08:00")};
+    const std::string casos[] = {Linha("701", "R", "1.234,5", "S"),
+                                 Linha("702", "R", "1", "S", "13/06/2025 08:00")};
     for (const std::string& linha : casos) {
         {
             std::lock_guard<std::mutex> lock(mutex);

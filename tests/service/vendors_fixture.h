@@ -22,7 +22,8 @@ protected:
     void SetUp() override {
         RegistrarRecordsDoServico();
         root_ = std::make_unique<testsupport::TempStationRoot>();
-        db_ = std::make_unique<testsupport::PgTestDb>(std::vector<std::string>{"station_schema.sql", "station_data.sql"});
+        db_ = std::make_unique<testsupport::PgTestDb>(
+            std::vector<std::string>{"station_schema.sql", "station_data.sql"});
         con_ = std::make_unique<db::Connection>(testsupport::SettingsFor(*db_));
         con_->Open();
     }
@@ -35,16 +36,20 @@ protected:
     // Safe settings of terminal 001 (group COFRE); other keys keep the fixture's values.
     void Cofre(const std::map<std::string, std::string>& chaves) {
         for (const auto& [chave, valor] : chaves) {
-            db_->Exec("DELETE FROM configpista WHERE codpdv = '001' AND upper(chave_configuracao) = '" + chave + "'");
-            db_->Exec("INSERT INTO configpista (codpdv, grupo, chave_configuracao, valor_configuracao, valor_padrao) "
-                      "VALUES ('001', 'COFRE', '" + chave + "', '" + valor + "', '')");
+            db_->Exec("DELETE FROM configpista WHERE codpdv = '001' AND upper(chave_configuracao) = '" +
+                      chave + "'");
+            db_->Exec("INSERT INTO configpista (codpdv, grupo, chave_configuracao, valor_configuracao, "
+                      "valor_padrao) "
+                      "VALUES ('001', 'COFRE', '" +
+                      chave + "', '" + valor + "', '')");
         }
     }
     // The vendor's section of Instalacao.ini: URL and further keys.
     void Instalacao(const std::string& secao, const std::string& url,
                     const std::map<std::string, std::string>& outras = {}) {
         std::string ini = "[" + secao + "]\nURL=" + url + "\n";
-        for (const auto& [k, v] : outras) ini += k + "=" + v + "\n";
+        for (const auto& [k, v] : outras)
+            ini += k + "=" + v + "\n";
         root_->WriteFile("Conf/Instalacao.ini", ini);
     }
     // Conf/Ip.ini of the station root.
@@ -64,22 +69,28 @@ protected:
     int Contar(const std::string& tabela, const std::string& condicao = "true") {
         return std::stoi(db_->Scalar("SELECT count(*) FROM " + tabela + " WHERE " + condicao));
     }
-    // One stored deposit's columns by reference: "value|dd/mm/yyyy hh:nn:ss|user|terminal|envelope|kind|sangria".
+    // One stored deposit's columns by reference: "value|dd/mm/yyyy
+    // hh:nn:ss|user|terminal|envelope|kind|sangria".
     std::string Deposito(const std::string& referencia) {
-        return db_->Scalar("SELECT concat_ws('|', dec_vl_deposito, to_char(dec_ts_deposito, 'DD/MM/YYYY HH24:MI:SS'), "
-                           "coalesce(dec_ds_ref_funcionario, '<null>'), coalesce(dec_ds_terminal, '<null>'), "
-                           "coalesce(dec_ds_num_envelope, '<null>'), coalesce(dec_ds_tipo, '<null>'), "
-                           "coalesce(dec_cd_sangria::text, '<null>')) FROM deposito_cofre WHERE dec_ds_ref_deposito = '" +
-                           referencia + "'");
+        return db_->Scalar(
+            "SELECT concat_ws('|', dec_vl_deposito, to_char(dec_ts_deposito, 'DD/MM/YYYY HH24:MI:SS'), "
+            "coalesce(dec_ds_ref_funcionario, '<null>'), coalesce(dec_ds_terminal, '<null>'), "
+            "coalesce(dec_ds_num_envelope, '<null>'), coalesce(dec_ds_tipo, '<null>'), "
+            "coalesce(dec_cd_sangria::text, '<null>')) FROM deposito_cofre WHERE dec_ds_ref_deposito = '" +
+            referencia + "'");
     }
     std::string Saque(const std::string& referencia) {
-        return db_->Scalar("SELECT concat_ws('|', saq_vl_saque, to_char(saq_ts_saque, 'DD/MM/YYYY HH24:MI:SS'), "
-                           "coalesce(saq_ds_ref_funcionario, '<null>'), coalesce(saq_ds_terminal, '<null>'), "
-                           "coalesce(saq_ds_num_envelope, '<null>'), coalesce(saq_ds_tipo, '<null>')) "
-                           "FROM saque_cofre WHERE saq_ds_ref_saque = '" + referencia + "'");
+        return db_->Scalar(
+            "SELECT concat_ws('|', saq_vl_saque, to_char(saq_ts_saque, 'DD/MM/YYYY HH24:MI:SS'), "
+            "coalesce(saq_ds_ref_funcionario, '<null>'), coalesce(saq_ds_terminal, '<null>'), "
+            "coalesce(saq_ds_num_envelope, '<null>'), coalesce(saq_ds_tipo, '<null>')) "
+            "FROM saque_cofre WHERE saq_ds_ref_saque = '" +
+            referencia + "'");
     }
     std::vector<std::string> Log() { return testsupport::LogMessages(root_->Path()); }
-    std::vector<std::string> Log(const std::string& prefixo) { return testsupport::StartingWith(Log(), prefixo); }
+    std::vector<std::string> Log(const std::string& prefixo) {
+        return testsupport::StartingWith(Log(), prefixo);
+    }
     // True when a logged line holds the text.
     bool Logou(const std::string& trecho) {
         for (const std::string& l : Log())

@@ -31,7 +31,9 @@ TEST_F(GunneboTest, ImportsTheMovementsOfEverySafeOnce) {
       {"id":"G1","operador":"USR07","caixas_id":"T1","depositos_id":"900","valor":"150,50","data":"2025-06-13T08:05:09.000-03:00","tipo":"D"},
       {"id":"G2","operador":"USR07","caixas_id":"T1","depositos_id":901,"valor":1234.5,"data":"2025-06-13T09:00:00","tipo":"s"},
       {"id":"G3","operador":"USR08","caixas_id":"T1","depositos_id":"902","valor":-50.00,"data":"2025-06-13T10:30:00","tipo":"S"}])");
-    fake.Movimentos("C2", R"([{"id":"G1","operador":"X","caixas_id":"C2","depositos_id":"1","valor":"5","data":"2025-06-14T00:00:00","tipo":"E"}])");
+    fake.Movimentos(
+        "C2",
+        R"([{"id":"G1","operador":"X","caixas_id":"C2","depositos_id":"1","valor":"5","data":"2025-06-14T00:00:00","tipo":"E"}])");
 
     for (int passo = 0; passo < 2; ++passo) {
         TGunneboBusiness g(Con(), kPdv);
@@ -39,8 +41,10 @@ TEST_F(GunneboTest, ImportsTheMovementsOfEverySafeOnce) {
     }
     EXPECT_EQ(Contar("deposito_cofre"), 3 + 3);
     EXPECT_EQ(Contar("saque_cofre"), 1 + 1);
-    EXPECT_EQ(Scalar("SELECT count(*) FROM deposito_cofre WHERE dec_ds_ref_deposito = 'G1'"), "2"); // by terminal
-    EXPECT_EQ(Scalar("SELECT concat_ws('|', dec_vl_deposito, dec_ts_deposito, dec_ds_ref_funcionario, dec_ds_num_envelope, "
+    EXPECT_EQ(Scalar("SELECT count(*) FROM deposito_cofre WHERE dec_ds_ref_deposito = 'G1'"),
+              "2"); // by terminal
+    EXPECT_EQ(Scalar("SELECT concat_ws('|', dec_vl_deposito, dec_ts_deposito, dec_ds_ref_funcionario, "
+                     "dec_ds_num_envelope, "
                      "dec_ds_tipo, coalesce(dec_cd_sangria::text, 'pendente')) FROM deposito_cofre "
                      "WHERE dec_ds_ref_deposito = 'G1' AND dec_ds_terminal = 'T1'"),
               "150.50|2025-06-13 08:05:09|USR07|900|D|pendente");
@@ -90,7 +94,9 @@ TEST_F(GunneboTest, AnEmptyAnswerEndsTheImport) {
     // An empty movements answer of the first safe leaves the second unasked.
     fake.Cofres(R"([{"id":"T1"},{"id":"C2"}])");
     fake.Movimentos("T1", "");
-    fake.Movimentos("C2", R"([{"id":"X","operador":"X","caixas_id":"C2","depositos_id":"1","valor":"5","data":"2025-06-14T00:00:00","tipo":"E"}])");
+    fake.Movimentos(
+        "C2",
+        R"([{"id":"X","operador":"X","caixas_id":"C2","depositos_id":"1","valor":"5","data":"2025-06-14T00:00:00","tipo":"E"}])");
     TGunneboBusiness(Con(), kPdv).IncluirDepositos();
     EXPECT_EQ(Pedidos("/api/cofre/depositos/").size(), 1u);
     EXPECT_EQ(Contar("deposito_cofre"), 3);
@@ -104,7 +110,7 @@ TEST_F(GunneboTest, FailedLoginStillSendsTheRequestWithAnEmptyToken) {
     TGunneboBusiness(Con(), kPdv).IncluirDepositos();
     auto pedidos = fake.Server().Requests();
     ASSERT_EQ(pedidos.size(), 2u);
-    EXPECT_EQ(pedidos[1].Header("Authorization"), "Bearer");  // "Bearer " as the wire trims it
+    EXPECT_EQ(pedidos[1].Header("Authorization"), "Bearer"); // "Bearer " as the wire trims it
     EXPECT_TRUE(Logou("GunneboBusiness.getToken - StatusCode: 401"));
 }
 
@@ -125,14 +131,21 @@ TEST_F(GunneboTest, MalformedMovementStopsTheImportKeepingWhatWasStored) {
         const char* erro;
     };
     const Caso casos[] = {
-        {R"({"id":"B","operador":"U","caixas_id":"T1","depositos_id":"1","valor":"1.234,50","data":"2025-06-13T08:00:00","tipo":"D"})", "1,234,50"},
-        {R"({"id":"B","operador":"U","caixas_id":"T1","depositos_id":"1","valor":"1","data":"2025-13-13T08:00:00","tipo":"D"})", "date"},
-        {R"({"id":"B","caixas_id":"T1","depositos_id":"1","valor":"1","data":"2025-06-13T08:00:00","tipo":"D"})", "operador"},
+        {R"({"id":"B","operador":"U","caixas_id":"T1","depositos_id":"1","valor":"1.234,50","data":"2025-06-13T08:00:00","tipo":"D"})",
+         "1,234,50"},
+        {R"({"id":"B","operador":"U","caixas_id":"T1","depositos_id":"1","valor":"1","data":"2025-13-13T08:00:00","tipo":"D"})",
+         "date"},
+        {R"({"id":"B","caixas_id":"T1","depositos_id":"1","valor":"1","data":"2025-06-13T08:00:00","tipo":"D"})",
+         "operador"},
     };
     for (const Caso& c : casos) {
-        fake.Movimentos("T1", std::string(R"([{"id":"OK","operador":"U","caixas_id":"T1","depositos_id":"1","valor":"2","data":"2025-06-13T07:00:00","tipo":"D"},)") +
-                                  c.movimento + "]");
-        EXPECT_THAT(ErroDe([&] { TGunneboBusiness(Con(), kPdv).IncluirDepositos(); }), ::testing::HasSubstr(c.erro));
+        fake.Movimentos(
+            "T1",
+            std::string(
+                R"([{"id":"OK","operador":"U","caixas_id":"T1","depositos_id":"1","valor":"2","data":"2025-06-13T07:00:00","tipo":"D"},)") +
+                c.movimento + "]");
+        EXPECT_THAT(ErroDe([&] { TGunneboBusiness(Con(), kPdv).IncluirDepositos(); }),
+                    ::testing::HasSubstr(c.erro));
         EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'OK'"), 1);
         EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'B'"), 0);
     }
@@ -143,7 +156,8 @@ TEST_F(GunneboTest, MalformedMovementStopsTheImportKeepingWhatWasStored) {
 TEST_F(GunneboTest, CarWashDevicesAndSwitchingOne) {
     fake.Server().SetHandler([](const fakes::RecordedRequest& r) {
         if (r.path == "/api/automacao/listar/")
-            return fakes::GunneboFake::Json(200, R"([{"id":1,"nome":"Box 1","ducha":true},{"id":"2","nome":"Box 2","ducha":{"t":5}}])");
+            return fakes::GunneboFake::Json(
+                200, R"([{"id":1,"nome":"Box 1","ducha":true},{"id":"2","nome":"Box 2","ducha":{"t":5}}])");
         if (r.path == "/api/automacao/gerar/2/15") return fakes::GunneboFake::Json(200, R"({"ok":true})");
         return fakes::GunneboFake::Json(200, R"({"usuario":{"token":"t"}})");
     });

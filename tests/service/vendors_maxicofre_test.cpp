@@ -15,9 +15,11 @@ const char* const kCaminho = "/maxicofrev4federal/interfacexmlv3.php";
 
 std::string Elemento(const std::string& id, const std::string& valor, const std::string& tipo,
                      const std::string& data = "13/06/2025 09:10:11") {
-    return "<deposito><id>" + id + "</id><nome_usuario>USR07</nome_usuario><cofre>M1</cofre>"
-           "<codigodebarras>BC" + id + "</codigodebarras>" + valor + "<data_hora>" + data +
-           "</data_hora><tipodeposito>" + tipo + "</tipodeposito></deposito>";
+    return "<deposito><id>" + id +
+           "</id><nome_usuario>USR07</nome_usuario><cofre>M1</cofre>"
+           "<codigodebarras>BC" +
+           id + "</codigodebarras>" + valor + "<data_hora>" + data + "</data_hora><tipodeposito>" + tipo +
+           "</tipodeposito></deposito>";
 }
 
 } // namespace
@@ -36,12 +38,15 @@ protected:
 };
 
 TEST_F(MaxiCofreTest, AsksFromTheLastDepositOfTheSafeAndStoresEachDepositOnce) {
-    Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal) "
-         "VALUES (1, '2025-06-13 08:05:09', 'OLD', 'M1')");
-    Responde("<?xml version=\"1.0\"?>\n<depositos>\n" + Elemento("1", "<valor_deposito>150.50</valor_deposito>", "Coleta") +
+    Exec(
+        "INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal) "
+        "VALUES (1, '2025-06-13 08:05:09', 'OLD', 'M1')");
+    Responde("<?xml version=\"1.0\"?>\n<depositos>\n" +
+             Elemento("1", "<valor_deposito>150.50</valor_deposito>", "Coleta") +
              Elemento("2", "<valor_deposito>150,50</valor_deposito>", "coleta") +
              Elemento("3", "<valor_deposito>7</valor_deposito>", "") + "</depositos>");
-    for (int passo = 0; passo < 2; ++passo) TMaxiCofreBusiness(Con(), kPdv).IncluirDepositos();
+    for (int passo = 0; passo < 2; ++passo)
+        TMaxiCofreBusiness(Con(), kPdv).IncluirDepositos();
 
     EXPECT_EQ(Deposito("1"), "150.50|13/06/2025 09:10:11|USR07|M1|BC1|C|<null>");
     EXPECT_EQ(Deposito("2"), "150.50|13/06/2025 09:10:11|USR07|M1|BC2|E|<null>");
@@ -58,7 +63,8 @@ TEST_F(MaxiCofreTest, AsksFromTheLastDepositOfTheSafeAndStoresEachDepositOnce) {
     EXPECT_EQ(r.Param("psw"), "p&ss w");
     // Second pass: the newest stored deposit of M1 is 13/06/2025 09:10:11.
     EXPECT_EQ(fake.Requests()[1].Param("horainicial"), "091011");
-    EXPECT_TRUE(Logou("idcofre: M1 - Data Inicial:2025-06-13 08:05:09 - Data Final:" + Hoje("yyyy-mm-dd", 2) + " 00:00:00"));
+    EXPECT_TRUE(Logou("idcofre: M1 - Data Inicial:2025-06-13 08:05:09 - Data Final:" + Hoje("yyyy-mm-dd", 2) +
+                      " 00:00:00"));
     EXPECT_TRUE(Logou("Data Inicial:13/06/2025"));
     EXPECT_TRUE(Logou("MaxiCofreBusiness.Cofre_Listar - StatusCode: 200"));
     EXPECT_FALSE(Logou("p&ss"));
@@ -76,8 +82,9 @@ TEST_F(MaxiCofreTest, WithNothingStoredAsksFromTheStartOfToday) {
 }
 
 TEST_F(MaxiCofreTest, DebugModeUsesTheTestLoginAndOneDayMore) {
-    Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal) "
-         "VALUES (1, '2025-06-13 08:05:09', 'OLD', 'M1')");
+    Exec(
+        "INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal) "
+        "VALUES (1, '2025-06-13 08:05:09', 'OLD', 'M1')");
     Responde("<depositos/>");
     {
         ModoDebugLigado debug;
@@ -104,7 +111,8 @@ TEST_F(MaxiCofreTest, BadDepositStopsTheImportKeepingTheOnesBefore) {
     };
     for (const Caso& c : casos) {
         Responde("<r>" + Elemento("OK", "<valor_deposito>1</valor_deposito>", "") + c.deposito + "</r>");
-        EXPECT_THAT(ErroDe([&] { TMaxiCofreBusiness(Con(), kPdv).IncluirDepositos(); }), ::testing::HasSubstr(c.erro));
+        EXPECT_THAT(ErroDe([&] { TMaxiCofreBusiness(Con(), kPdv).IncluirDepositos(); }),
+                    ::testing::HasSubstr(c.erro));
         EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'B'"), 0);
         EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'OK'"), 1);
     }
@@ -124,7 +132,9 @@ TEST_F(MaxiCofreTest, UnreachableOrHungVendorEndsTheImportWithinItsTimeOut) {
     });
     const auto inicio = std::chrono::steady_clock::now();
     TMaxiCofreBusiness(Con(), kPdv).IncluirDepositos();
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio)
+            .count();
     EXPECT_GE(ms, 9000);
     EXPECT_LT(ms, 11500);
     EXPECT_EQ(Log("ERRO->Falha TMaxiCofreBusiness.Cofre_Listar \r").size(), 2u);

@@ -10,16 +10,19 @@
 namespace {
 
 std::string TerminalXml(const std::string& numero) {
-    return "<a:Terminal><a:Description>caixa</a:Description><a:TerminalId>7</a:TerminalId><a:TerminalNumber>" + numero +
-           "</a:TerminalNumber></a:Terminal>";
+    return "<a:Terminal><a:Description>caixa</a:Description><a:TerminalId>7</"
+           "a:TerminalId><a:TerminalNumber>" +
+           numero + "</a:TerminalNumber></a:Terminal>";
 }
 
-std::string Deposito2Xml(int id, const std::string& terminal, const std::string& data, const std::string& extra = "") {
+std::string Deposito2Xml(int id, const std::string& terminal, const std::string& data,
+                         const std::string& extra = "") {
     return "<a:Deposito><a:Amount>150.75</a:Amount><a:DepositDate>" + data + "</a:DepositDate><a:DepositId>" +
            std::to_string(id) + "</a:DepositId><a:EnvelopNumber>ENV" + std::to_string(id) +
            "</a:EnvelopNumber><a:QtFiftyBills>3</a:QtFiftyBills><a:TerminalNumber>" + terminal +
-           "</a:TerminalNumber><a:Type>Envelope</a:Type><a:UserCode>5</a:UserCode><a:UserReg>USR07</a:UserReg>" + extra +
-           "</a:Deposito>";
+           "</a:TerminalNumber><a:Type>Envelope</a:Type><a:UserCode>5</a:UserCode><a:UserReg>USR07</"
+           "a:UserReg>" +
+           extra + "</a:Deposito>";
 }
 
 } // namespace
@@ -34,7 +37,8 @@ protected:
     std::vector<fakes::RecordedRequest> Operacoes(const std::string& operacao) {
         std::vector<fakes::RecordedRequest> r;
         for (auto& p : fake.Server().Requests())
-            if (p.Header("SOAPAction") == "\"http://tempuri.org/ITerminais/" + operacao + "\"") r.push_back(p);
+            if (p.Header("SOAPAction") == "\"http://tempuri.org/ITerminais/" + operacao + "\"")
+                r.push_back(p);
         return r;
     }
     fakes::PentasisFake fake;
@@ -45,28 +49,35 @@ TEST_F(PentasisTest, ImportsEachTerminalsDepositsOnceAtUniversalTime) {
     fake.Depositos("P1", Deposito2Xml(10, "P1", "2025-06-13T08:05:09.5-03:00") +
                              Deposito2Xml(11, "X9", "2025-06-13T09:00:00", "<a:Unknown>1</a:Unknown>"));
     fake.Depositos("T1", Deposito2Xml(10, "T1", "2025-06-13T10:00:00Z"));
-    for (int passo = 0; passo < 2; ++passo) TPentaSisBusiness(Con(), kPdv).IncluirDepositos();
+    for (int passo = 0; passo < 2; ++passo)
+        TPentaSisBusiness(Con(), kPdv).IncluirDepositos();
 
-    EXPECT_EQ(Scalar("SELECT string_agg(concat_ws('|', dec_vl_deposito, dec_ts_deposito, dec_ds_ref_funcionario, "
-                     "dec_ds_terminal, dec_ds_num_envelope, dec_ds_tipo), ';' ORDER BY dec_ds_terminal) "
-                     "FROM deposito_cofre WHERE dec_ds_ref_deposito = '10'"),
-              "150.75|2025-06-13 11:05:09|USR07|P1|ENV10|Envelope;150.75|2025-06-13 10:00:00|USR07|T1|ENV10|Envelope");
-    EXPECT_EQ(Deposito("11"), "150.75|13/06/2025 09:00:00|USR07|X9|ENV11|Envelope|<null>"); // its own terminal
+    EXPECT_EQ(
+        Scalar("SELECT string_agg(concat_ws('|', dec_vl_deposito, dec_ts_deposito, dec_ds_ref_funcionario, "
+               "dec_ds_terminal, dec_ds_num_envelope, dec_ds_tipo), ';' ORDER BY dec_ds_terminal) "
+               "FROM deposito_cofre WHERE dec_ds_ref_deposito = '10'"),
+        "150.75|2025-06-13 11:05:09|USR07|P1|ENV10|Envelope;150.75|2025-06-13 "
+        "10:00:00|USR07|T1|ENV10|Envelope");
+    EXPECT_EQ(Deposito("11"),
+              "150.75|13/06/2025 09:00:00|USR07|X9|ENV11|Envelope|<null>"); // its own terminal
     EXPECT_EQ(Contar("deposito_cofre"), 3 + 3);
 
     auto terminais = Operacoes("ObterTerminais");
     ASSERT_EQ(terminais.size(), 2u);
     EXPECT_EQ(terminais[0].path, fakes::PentasisFake::kPath);
-    EXPECT_NE(terminais[0].body.find("<ObterTerminais xmlns=\"http://tempuri.org/\"><keyid>key&lt;1&gt;</keyid>"
-                                     "<TerminalNumber>P0</TerminalNumber></ObterTerminais>"),
-              std::string::npos)
+    EXPECT_NE(
+        terminais[0].body.find("<ObterTerminais xmlns=\"http://tempuri.org/\"><keyid>key&lt;1&gt;</keyid>"
+                               "<TerminalNumber>P0</TerminalNumber></ObterTerminais>"),
+        std::string::npos)
         << terminais[0].body;
     auto depositos = Operacoes("ObterDepositos");
     ASSERT_EQ(depositos.size(), 4u);
     // P1 has nothing stored: from today's midnight, local time with its offset; T1 from its newest deposit.
-    EXPECT_NE(depositos[0].body.find("<dataini>" + soap::XsDateTime(Date()) + "</dataini>"), std::string::npos)
+    EXPECT_NE(depositos[0].body.find("<dataini>" + soap::XsDateTime(Date()) + "</dataini>"),
+              std::string::npos)
         << depositos[0].body;
-    EXPECT_NE(depositos[1].body.find("<dataini>" + soap::XsDateTime(EncodeDateTime(2025, 6, 12, 10, 0, 0)) + "</dataini>"),
+    EXPECT_NE(depositos[1].body.find("<dataini>" + soap::XsDateTime(EncodeDateTime(2025, 6, 12, 10, 0, 0)) +
+                                     "</dataini>"),
               std::string::npos);
     EXPECT_TRUE(Operacoes("ObterColetas").empty());
     EXPECT_EQ(fake.Server().Requests()[0].method, "GET"); // the WSDL first
@@ -89,7 +100,8 @@ TEST_F(PentasisTest, FaultsAndTransportFailuresLeaveTheImport) {
     }
     fake.Falha("");
     fake.Terminais(TerminalXml("P1"));
-    fake.Depositos("P1", Deposito2Xml(20, "P1", "2025-06-13T08:05:09") + "<a:Deposito><a:DepositId>x</a:DepositId></a:Deposito>");
+    fake.Depositos("P1", Deposito2Xml(20, "P1", "2025-06-13T08:05:09") +
+                             "<a:Deposito><a:DepositId>x</a:DepositId></a:Deposito>");
     EXPECT_THROW(TPentaSisBusiness(Con(), kPdv).IncluirDepositos(), EConvertError);
     EXPECT_EQ(Contar("deposito_cofre"), 3); // the answer is read whole before anything is stored
 

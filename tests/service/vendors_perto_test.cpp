@@ -18,15 +18,27 @@ namespace {
 // One record as the safe writes it: terminal, date and time, depositor, type, amount and reference.
 std::string Registro(const std::string& tipo = "01", const std::string& valor = "000000012345",
                      const std::string& referencia = "REF000000000001") {
-    return "0000000001" "  PERTO01   " "XXXX" "2025" "06" "13" "08" "05" "09" "USR07           " + tipo + "ABCDEF" +
-           valor + referencia + "X" "BRL";
+    return "0000000001"
+           "  PERTO01   "
+           "XXXX"
+           "2025"
+           "06"
+           "13"
+           "08"
+           "05"
+           "09"
+           "USR07           " +
+           tipo + "ABCDEF" + valor + referencia +
+           "X"
+           "BRL";
 }
 
 QCoreApplication& Aplicacao() {
     static int argc = 1;
     static char nome[] = "vendors_perto_test";
     static char* argv[] = {nome, nullptr};
-    static std::unique_ptr<QCoreApplication> app(QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv));
+    static std::unique_ptr<QCoreApplication> app(
+        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv));
     return *QCoreApplication::instance();
 }
 
@@ -54,9 +66,11 @@ std::vector<std::string> Trocar(uint16_t porta, const std::vector<std::string>& 
         close(fd);
         fim = true;
     });
-    while (!fim) Aplicacao().processEvents(QEventLoop::AllEvents, 20);
+    while (!fim)
+        Aplicacao().processEvents(QEventLoop::AllEvents, 20);
     cliente.join();
-    for (int i = 0; i < 5; ++i) Aplicacao().processEvents(QEventLoop::AllEvents, 20);
+    for (int i = 0; i < 5; ++i)
+        Aplicacao().processEvents(QEventLoop::AllEvents, 20);
     return recebidos;
 }
 
@@ -81,13 +95,16 @@ protected:
 };
 
 TEST_F(PertoTest, EachReadIsAcknowledgedAndADepositStoredOnce) {
-    EXPECT_EQ(Trocar(servidor->Porta(), {Registro(), Registro()}), (std::vector<std::string>{"\x06", "\x06"}));
+    EXPECT_EQ(Trocar(servidor->Porta(), {Registro(), Registro()}),
+              (std::vector<std::string>{"\x06", "\x06"}));
     EXPECT_EQ(Contar("deposito_cofre"), 1);
     // The amount unscaled, the depositor untrimmed, the seconds from between the minute and the depositor.
-    EXPECT_EQ(Scalar("SELECT concat_ws('|', dec_vl_deposito, dec_ts_deposito, '[' || dec_ds_ref_funcionario || ']', "
-                     "dec_ds_terminal, dec_ds_num_envelope, dec_ds_tipo, coalesce(dec_cd_sangria::text, 'pendente'), "
-                     "dec_ds_ref_deposito) FROM deposito_cofre"),
-              "12345.00|2025-06-13 08:05:09|[USR07           ]|PERTO01|0|C|pendente|REF000000000001");
+    EXPECT_EQ(
+        Scalar(
+            "SELECT concat_ws('|', dec_vl_deposito, dec_ts_deposito, '[' || dec_ds_ref_funcionario || ']', "
+            "dec_ds_terminal, dec_ds_num_envelope, dec_ds_tipo, coalesce(dec_cd_sangria::text, 'pendente'), "
+            "dec_ds_ref_deposito) FROM deposito_cofre"),
+        "12345.00|2025-06-13 08:05:09|[USR07           ]|PERTO01|0|C|pendente|REF000000000001");
     EXPECT_EQ(Log("Cofre Conectou").size(), 1u);
     EXPECT_EQ(Log("Cofre Desconectou").size(), 1u);
     EXPECT_EQ(Log("Client").size(), 2u);
@@ -100,8 +117,11 @@ TEST_F(PertoTest, WhatAReadHoldsBesidesOneDepositRecord) {
         int depositos; // stored by this read
     };
     const Caso casos[] = {
-        {"\x02  " + Registro("01", "000000000100", "REF000000000002") + "\r\n", 1}, // leading control characters
-        {Registro("01", "000000000200", "REF000000000003") + Registro("01", "000000000300", "REF000000000004"), 1},
+        {"\x02  " + Registro("01", "000000000100", "REF000000000002") + "\r\n",
+         1}, // leading control characters
+        {Registro("01", "000000000200", "REF000000000003") +
+             Registro("01", "000000000300", "REF000000000004"),
+         1},
         {Registro("02", "000000000400", "REF000000000005"), 0},
         {Registro().substr(0, 60), 0}, // a record split over two reads: the part without BRL stores nothing
     };

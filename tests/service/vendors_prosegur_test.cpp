@@ -35,11 +35,14 @@ protected:
 };
 
 TEST_F(ProsegurTest, ImportsTheRelayedDepositsOnce) {
-    Responde(200, R"([{"dec_ds_ref_deposito":"PR1","dec_ds_num_envelope":"9","dec_ds_ref_funcionario":"USR07","dec_ds_terminal":"PX",
+    Responde(
+        200,
+        R"([{"dec_ds_ref_deposito":"PR1","dec_ds_num_envelope":"9","dec_ds_ref_funcionario":"USR07","dec_ds_terminal":"PX",
                        "dec_ds_tipo":"E","dec_vl_deposito":150.5,"dec_ts_deposito":"2025-06-13T08:05:09-03:00"},
                       {"dec_ds_ref_deposito":"PR2","dec_ds_num_envelope":"","dec_ds_ref_funcionario":"USR08","dec_ds_terminal":"PX",
                        "dec_vl_deposito":7,"dec_ts_deposito":"2025-06-13T09:00:00"}])");
-    for (int passo = 0; passo < 2; ++passo) TProsegurCofreBusiness(Con(), kPdv).IncluirDepositos();
+    for (int passo = 0; passo < 2; ++passo)
+        TProsegurCofreBusiness(Con(), kPdv).IncluirDepositos();
 
     EXPECT_EQ(Deposito("PR1"), "150.50|13/06/2025 11:05:09|USR07|PX|9|Depósito|<null>");
     EXPECT_EQ(Deposito("PR2"), "7.00|13/06/2025 09:00:00|USR08|PX|<null>|Depósito|<null>");
@@ -79,12 +82,15 @@ TEST_F(ProsegurTest, RowsOfTheWrongShapeLeaveTheImport) {
     const Caso casos[] = {
         {R"({"dec_ds_ref_deposito":"B"})", "no array"},
         {R"([{"dec_ds_ref_deposito":"OK","dec_ds_num_envelope":"","dec_ds_ref_funcionario":"U","dec_ds_terminal":"PX","dec_vl_deposito":1,"dec_ts_deposito":"2025-06-13T09:00:00"},
-             {"dec_ds_ref_deposito":"B","dec_ds_num_envelope":"","dec_ds_terminal":"PX","dec_vl_deposito":1,"dec_ts_deposito":"2025-06-13T09:00:00"}])", "dec_ds_ref_funcionario"},
-        {R"([{"dec_ds_ref_deposito":"B","dec_ds_num_envelope":"","dec_ds_ref_funcionario":"U","dec_ds_terminal":"PX","dec_vl_deposito":1,"dec_ts_deposito":"13/06/2025"}])", "ISO 8601"},
+             {"dec_ds_ref_deposito":"B","dec_ds_num_envelope":"","dec_ds_terminal":"PX","dec_vl_deposito":1,"dec_ts_deposito":"2025-06-13T09:00:00"}])",
+         "dec_ds_ref_funcionario"},
+        {R"([{"dec_ds_ref_deposito":"B","dec_ds_num_envelope":"","dec_ds_ref_funcionario":"U","dec_ds_terminal":"PX","dec_vl_deposito":1,"dec_ts_deposito":"13/06/2025"}])",
+         "ISO 8601"},
     };
     for (const Caso& c : casos) {
         Responde(200, c.corpo);
-        EXPECT_THAT(ErroDe([&] { TProsegurCofreBusiness(Con(), kPdv).IncluirDepositos(); }), ::testing::HasSubstr(c.erro));
+        EXPECT_THAT(ErroDe([&] { TProsegurCofreBusiness(Con(), kPdv).IncluirDepositos(); }),
+                    ::testing::HasSubstr(c.erro));
     }
     EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'OK'"), 1);
     EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'B'"), 0);

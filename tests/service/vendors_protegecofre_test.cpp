@@ -22,10 +22,12 @@ protected:
 };
 
 TEST_F(ProtegeCofreTest, ImportsTheDepositsOfTheLast180DaysOnce) {
-    Responde(R"([{"numeroTransacao":"P1","idUsuario":"USR07","idEquipamento":"EQ1","descricaoEvento":"DEPOSITO",
+    Responde(
+        R"([{"numeroTransacao":"P1","idUsuario":"USR07","idEquipamento":"EQ1","descricaoEvento":"DEPOSITO",
                   "totalDepositoAutomatico":100.00,"totalDepositoManual":50.00,"data":"2025-06-13T08:05:09.000Z"},
                  {"numeroTransacao":2,"idUsuario":8,"idEquipamento":"EQ1","totalDepositoManual":50,"data":"2025-06-13T09:00:00"}])");
-    for (int passo = 0; passo < 2; ++passo) TProtegeCofreBusiness(Con(), kPdv).IncluirDepositos();
+    for (int passo = 0; passo < 2; ++passo)
+        TProtegeCofreBusiness(Con(), kPdv).IncluirDepositos();
 
     EXPECT_EQ(Deposito("P1"), "150.00|13/06/2025 08:05:09|USR07|EQ1|<null>|DEPOSITO|<null>");
     EXPECT_EQ(Deposito("2"), "50.00|13/06/2025 09:00:00|8|EQ1|<null>|0|<null>");
@@ -39,7 +41,8 @@ TEST_F(ProtegeCofreTest, ImportsTheDepositsOfTheLast180DaysOnce) {
     EXPECT_EQ(r.Param("cnpj"), "11222333000181");
     EXPECT_EQ(r.Param("dataInicio"), Hoje("yyyy-mm-dd", -179) + " 00:00:00");
     EXPECT_EQ(r.Param("dataFim"), Hoje("yyyy-mm-dd", 1) + " 00:00:00");
-    EXPECT_NE(r.target.find("&registrarPesquisa=false&incluirPesquisados=true&incluirDetalhes=true"), std::string::npos);
+    EXPECT_NE(r.target.find("&registrarPesquisa=false&incluirPesquisados=true&incluirDetalhes=true"),
+              std::string::npos);
     EXPECT_EQ(r.Header("Authorization"), "Basic cG9zdG8wMTpzM2NyM3Q="); // posto01:s3cr3t
     EXPECT_TRUE(Logou("ProtegeCofreBusiness.Cofre_Listar - StatusCode: 200"));
     EXPECT_FALSE(Logou("s3cr3t"));
@@ -57,8 +60,9 @@ TEST_F(ProtegeCofreTest, WithoutAnOwnCnpjTheCompanysIsSent) {
 
 TEST_F(ProtegeCofreTest, ProxyOnlyWhenTheSettingIsExactlySim) {
     fakes::FakeHttpServer proxy([](const fakes::RecordedRequest&) { return Resposta(200, "[]"); });
-    Instalacao("PROTEGE", "http://cofre.invalid",
-               {{"PROXY_HOST", "127.0.0.1"}, {"PROXY_PORTA", std::to_string(proxy.Port())}, {"PROXY_SENHA", "px"}});
+    Instalacao(
+        "PROTEGE", "http://cofre.invalid",
+        {{"PROXY_HOST", "127.0.0.1"}, {"PROXY_PORTA", std::to_string(proxy.Port())}, {"PROXY_SENHA", "px"}});
     Cofre({{"COFRE_USA_PROXY", "sim"}});
     TProtegeCofreBusiness(Con(), kPdv).IncluirDepositos();
     EXPECT_EQ(proxy.Count(), 0u);
@@ -81,12 +85,16 @@ TEST_F(ProtegeCofreTest, BadDepositStopsTheImport) {
     const Caso casos[] = {
         {R"({"numeroTransacao":"B","idUsuario":"U","idEquipamento":"EQ1"})", "is not a valid date"},
         {R"({"numeroTransacao":"B","idEquipamento":"EQ1","data":"2025-06-13T09:00:00"})", "idUsuario"},
-        {R"({"numeroTransacao":"B","idUsuario":"U","idEquipamento":"EQ1","totalDepositoManual":"5","data":"2025-06-13T09:00:00"})", "totalDepositoManual"},
+        {R"({"numeroTransacao":"B","idUsuario":"U","idEquipamento":"EQ1","totalDepositoManual":"5","data":"2025-06-13T09:00:00"})",
+         "totalDepositoManual"},
     };
     for (const Caso& c : casos) {
-        Responde(std::string(R"([{"numeroTransacao":"OK","idUsuario":"U","idEquipamento":"EQ1","data":"2025-06-13T09:00:00"},)") +
-                 c.deposito + "]");
-        EXPECT_THAT(ErroDe([&] { TProtegeCofreBusiness(Con(), kPdv).IncluirDepositos(); }), ::testing::HasSubstr(c.erro));
+        Responde(
+            std::string(
+                R"([{"numeroTransacao":"OK","idUsuario":"U","idEquipamento":"EQ1","data":"2025-06-13T09:00:00"},)") +
+            c.deposito + "]");
+        EXPECT_THAT(ErroDe([&] { TProtegeCofreBusiness(Con(), kPdv).IncluirDepositos(); }),
+                    ::testing::HasSubstr(c.erro));
         EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'OK'"), 1);
         EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'B'"), 0);
     }

@@ -21,10 +21,12 @@ protected:
 };
 
 TEST_F(SafeIntelTest, ImportsDepositsThenCollectionsOnce) {
-    Responde(R"([{"ID":"D1","UserReg":"USR07","TerminalNumber":"S1","DepositoID":"44","Amount":150.5,"DepositDate":"2025-06-13T08:05:09","TipoDeposito":"C"},
+    Responde(
+        R"([{"ID":"D1","UserReg":"USR07","TerminalNumber":"S1","DepositoID":"44","Amount":150.5,"DepositDate":"2025-06-13T08:05:09","TipoDeposito":"C"},
                  {"ID":"D2","UserReg":"USR08","TerminalNumber":"S1","DepositoID":45,"Amount":null,"DepositDate":"2025-06-13T09:00:00.123","TipoDeposito":"Envelope"}])",
-             R"([{"ID":"C1","TerminalNumber":"S1","CollectID":"7","AmountCollected":900,"CollectDate":"2025-06-13T18:00:00","TipoColeta":"COLETA"}])");
-    for (int passo = 0; passo < 2; ++passo) EXPECT_EQ(TSafeIntelBusiness(Con(), kPdv).IncluirDepositos(), "");
+        R"([{"ID":"C1","TerminalNumber":"S1","CollectID":"7","AmountCollected":900,"CollectDate":"2025-06-13T18:00:00","TipoColeta":"COLETA"}])");
+    for (int passo = 0; passo < 2; ++passo)
+        EXPECT_EQ(TSafeIntelBusiness(Con(), kPdv).IncluirDepositos(), "");
 
     EXPECT_EQ(Deposito("D1"), "150.50|13/06/2025 08:05:09|USR07|S1|44|C|<null>");
     EXPECT_EQ(Deposito("D2"), "0.00|13/06/2025 09:00:00|USR08|S1|45|Envelope|<null>");
@@ -58,18 +60,22 @@ TEST_F(SafeIntelTest, AnswersWithoutMovementsArePassedOver) {
 
     Instalacao("SAFEINTEL", UrlSemServidor());
     TSafeIntelBusiness(Con(), kPdv).IncluirDepositos();
-    EXPECT_EQ(Log("ERRO->Falha TSafeIntelBusiness.getDados \r").size(), 2u); // the collections are still asked
+    EXPECT_EQ(Log("ERRO->Falha TSafeIntelBusiness.getDados \r").size(),
+              2u); // the collections are still asked
 }
 
 TEST_F(SafeIntelTest, BadDepositStopsTheImportBeforeTheCollections) {
-    Responde(R"([{"ID":"D1","UserReg":"U","TerminalNumber":"S1","DepositoID":"1","Amount":1,"DepositDate":"2025-06-13T08:05:09","TipoDeposito":"C"},
+    Responde(
+        R"([{"ID":"D1","UserReg":"U","TerminalNumber":"S1","DepositoID":"1","Amount":1,"DepositDate":"2025-06-13T08:05:09","TipoDeposito":"C"},
                  {"ID":"D2","TerminalNumber":"S1","DepositoID":"2","Amount":1,"DepositDate":"2025-06-13T08:05:09","TipoDeposito":"C"}])",
-             R"([{"ID":"C1","TerminalNumber":"S1","CollectID":"7","AmountCollected":900,"CollectDate":"2025-06-13T18:00:00","TipoColeta":"X"}])");
+        R"([{"ID":"C1","TerminalNumber":"S1","CollectID":"7","AmountCollected":900,"CollectDate":"2025-06-13T18:00:00","TipoColeta":"X"}])");
     EXPECT_THROW(TSafeIntelBusiness(Con(), kPdv).IncluirDepositos(), EJSONException);
     EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'D1'"), 1);
     EXPECT_EQ(fake.Count(), 1u);
 
-    Responde(R"([{"ID":"D3","UserReg":"U","TerminalNumber":"S1","DepositoID":"1","Amount":"1,5","DepositDate":"2025-06-13T08:05:09","TipoDeposito":"C"}])", "[]");
+    Responde(
+        R"([{"ID":"D3","UserReg":"U","TerminalNumber":"S1","DepositoID":"1","Amount":"1,5","DepositDate":"2025-06-13T08:05:09","TipoDeposito":"C"}])",
+        "[]");
     EXPECT_THROW(TSafeIntelBusiness(Con(), kPdv).IncluirDepositos(), EJSONException);
     Responde(R"({"TerminalNumber":"S1"})", "[]");
     EXPECT_THROW(TSafeIntelBusiness(Con(), kPdv).IncluirDepositos(), EInvalidCast);

@@ -9,8 +9,11 @@ namespace {
 
 std::string Movimento(const std::string& id, const std::string& cofre, const std::string& valor,
                       const std::string& tipo = "DEPOSITO") {
-    return "<movimento>\r\n  <tipo_movimento>" + tipo + "</tipo_movimento><id>" + id + "</id><id_usuario>USR07</id_usuario>"
-           "<cofre>" + cofre + "</cofre><valor_movimento>" + valor + "</valor_movimento>"
+    return "<movimento>\r\n  <tipo_movimento>" + tipo + "</tipo_movimento><id>" + id +
+           "</id><id_usuario>USR07</id_usuario>"
+           "<cofre>" +
+           cofre + "</cofre><valor_movimento>" + valor +
+           "</valor_movimento>"
            "<data_hora>14062024 1530</data_hora>\n</movimento>\n";
 }
 
@@ -20,8 +23,11 @@ class SmartSafeTest : public VendorTest {
 protected:
     void SetUp() override {
         VendorTest::SetUp();
-        Cofre({{"COFRE_MODELO", "SMARTSAFE"}, {"COFRE_TERMINAL", "10;;20"}, {"COFRE_CHAVE_ACESSO", "Bearer a;Bearer x;Bearer b"}});
-        Instalacao("SMARTSAFE", fake.Url() + "/", {{"COFRES_TESTE", "77"}, {"CHAVES_TESTE", "Basic t"}, {"DATA_TESTE", "20240614"}});
+        Cofre({{"COFRE_MODELO", "SMARTSAFE"},
+               {"COFRE_TERMINAL", "10;;20"},
+               {"COFRE_CHAVE_ACESSO", "Bearer a;Bearer x;Bearer b"}});
+        Instalacao("SMARTSAFE", fake.Url() + "/",
+                   {{"COFRES_TESTE", "77"}, {"CHAVES_TESTE", "Basic t"}, {"DATA_TESTE", "20240614"}});
         fake.SetHandler([this](const fakes::RecordedRequest& r) {
             auto m = respostas.find(r.path);
             return Resposta(200, m == respostas.end() ? "" : m->second, "text/xml");
@@ -33,14 +39,16 @@ protected:
 
 TEST_F(SmartSafeTest, EachSafeIsAskedWithItsOwnAuthorization) {
     const std::string dia = Hoje("yyyymmdd");
-    respostas["/smartsafe/api/movimento/10/" + dia] =
-        Movimento("1", "10", "12.5") + Movimento("2", "10", "30,00", "COLETA") + Movimento("3", "10", "") +
-        Movimento("4", "10", "1");
+    respostas["/smartsafe/api/movimento/10/" + dia] = Movimento("1", "10", "12.5") +
+                                                      Movimento("2", "10", "30,00", "COLETA") +
+                                                      Movimento("3", "10", "") + Movimento("4", "10", "1");
     respostas["/smartsafe/api/movimento/20/" + dia] = Movimento("1", "20", "99");
-    for (int passo = 0; passo < 2; ++passo) TSmartSafeBusiness(Con(), kPdv).incluirDepositos();
+    for (int passo = 0; passo < 2; ++passo)
+        TSmartSafeBusiness(Con(), kPdv).incluirDepositos();
 
     EXPECT_EQ(Scalar("SELECT string_agg(concat_ws('|', dec_vl_deposito, dec_ts_deposito, dec_ds_terminal, "
-                     "dec_ds_tipo), ';' ORDER BY dec_ds_terminal) FROM deposito_cofre WHERE dec_ds_ref_deposito = '1'"),
+                     "dec_ds_tipo), ';' ORDER BY dec_ds_terminal) FROM deposito_cofre WHERE "
+                     "dec_ds_ref_deposito = '1'"),
               "12.50|2024-06-14 15:30:00|10|C;99.00|2024-06-14 15:30:00|20|C");
     // The collection is passed over; the empty amount ends safe 10's answer before deposit 4.
     EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito IN ('2', '3', '4')"), 0);
@@ -68,7 +76,8 @@ TEST_F(SmartSafeTest, FailuresAndDebugSettings) {
     TSmartSafeBusiness(Con(), kPdv).incluirDepositos();
     EXPECT_EQ(Log("ERRO->Falha TSmartSafeBusiness.getDados \r").size(), 2u); // both safes still asked
 
-    Instalacao("SMARTSAFE", fake.Url(), {{"COFRES_TESTE", "77"}, {"CHAVES_TESTE", "Basic t"}, {"DATA_TESTE", "20240614"}});
+    Instalacao("SMARTSAFE", fake.Url(),
+               {{"COFRES_TESTE", "77"}, {"CHAVES_TESTE", "Basic t"}, {"DATA_TESTE", "20240614"}});
     respostas["/smartsafe/api/movimento/77/20240614"] = Movimento("T", "77", "5");
     {
         ModoDebugLigado debug;

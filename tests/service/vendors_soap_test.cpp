@@ -5,8 +5,10 @@
 #include "platform/http.h"
 
 TEST(SoapClient, EnvelopeEscapesValuesAndWritesNil) {
-    const std::string e = soap::Envelope("urn:x", "Op", {soap::Text("a", "1 < 2 & \"3\""), soap::Param{"b", "", true}, soap::Int("c", -5)});
-    EXPECT_NE(e.find("<soap:Body><Op xmlns=\"urn:x\"><a>1 &lt; 2 &amp; &quot;3&quot;</a><b xsi:nil=\"true\"/><c>-5</c></Op></soap:Body>"),
+    const std::string e = soap::Envelope(
+        "urn:x", "Op", {soap::Text("a", "1 < 2 & \"3\""), soap::Param{"b", "", true}, soap::Int("c", -5)});
+    EXPECT_NE(e.find("<soap:Body><Op xmlns=\"urn:x\"><a>1 &lt; 2 &amp; &quot;3&quot;</a><b "
+                     "xsi:nil=\"true\"/><c>-5</c></Op></soap:Body>"),
               std::string::npos)
         << e;
     const std::string d = soap::XsDateTime(EncodeDateTime(2025, 6, 13, 8, 5, 9, 7));
@@ -18,13 +20,19 @@ TEST(SoapClient, CallsGoToTheWsdlAddressWithTheirAction) {
     fakes::FakeHttpServer servico;
     servico.SetHandler([&](const fakes::RecordedRequest& r) {
         if (r.method == "GET")
-            return Resposta(200, "<definitions xmlns:soap12=\"x\"><service name=\"Outro\"><port name=\"P\"><soap12:address location=\"http://errado\"/></port></service>"
-                                 "<service name=\"S\"><port name=\"P\"><soap12:address location=\"" + servico.Url() + "/real\"/></port></service></definitions>",
+            return Resposta(200,
+                            "<definitions xmlns:soap12=\"x\"><service name=\"Outro\"><port "
+                            "name=\"P\"><soap12:address location=\"http://errado\"/></port></service>"
+                            "<service name=\"S\"><port name=\"P\"><soap12:address location=\"" +
+                                servico.Url() + "/real\"/></port></service></definitions>",
                             "text/xml");
         if (r.path != "/real") return Resposta(404, "");
-        return Resposta(200, "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><OpResponse xmlns=\"urn:x\">"
-                             "<OpResult><v>42</v></OpResult></OpResponse></s:Body></s:Envelope>",
-                        "text/xml");
+        return Resposta(
+            200,
+            "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><OpResponse "
+            "xmlns=\"urn:x\">"
+            "<OpResult><v>42</v></OpResult></OpResponse></s:Body></s:Envelope>",
+            "text/xml");
     });
     soap::Client c;
     c.WsdlLocation = servico.Url() + "/svc?wsdl";
@@ -55,7 +63,10 @@ TEST(SoapClient, FaultsAndAnswersOfTheWrongShape) {
     };
     const std::string env = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>";
     const Caso casos[] = {
-        {500, env + "<s:Fault><faultcode>s:Server</faultcode><faultstring>Falhou</faultstring></s:Fault></s:Body></s:Envelope>", "Falhou"},
+        {500,
+         env + "<s:Fault><faultcode>s:Server</faultcode><faultstring>Falhou</faultstring></s:Fault></"
+               "s:Body></s:Envelope>",
+         "Falhou"},
         {500, "Internal error", "500"},
         {200, "<html/>", "not a SOAP envelope"},
         {200, env + "<OutraResponse/></s:Body></s:Envelope>", "no OpResponse"},
@@ -63,7 +74,8 @@ TEST(SoapClient, FaultsAndAnswersOfTheWrongShape) {
     soap::Client c;
     c.Url = servico.Url();
     for (const Caso& k : casos) {
-        servico.SetHandler([&](const fakes::RecordedRequest&) { return Resposta(k.status, k.corpo, "text/xml"); });
+        servico.SetHandler(
+            [&](const fakes::RecordedRequest&) { return Resposta(k.status, k.corpo, "text/xml"); });
         EXPECT_NE(ErroDe([&] { c.Call("urn:x", "a", "Op", {}); }).find(k.erro), std::string::npos) << k.corpo;
     }
 }
