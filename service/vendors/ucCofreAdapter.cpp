@@ -53,6 +53,23 @@ http::Request Pedido(bool pbPost, const std::string& psUrl, int piTimeoutMs, boo
     return r;
 }
 
+namespace {
+
+// A failure's message may quote a header it refused (a value holding a line break): the request's header
+// values, passwords and token never reach the log.
+std::string OcultarSegredos(std::string psMensagem, const http::Request& r) {
+    std::vector<std::string> segredos{r.basicPassword, r.bearerToken, r.proxy.password};
+    for (const http::Header& h : r.headers)
+        segredos.push_back(h.value);
+    for (const std::string& v : segredos) {
+        for (const std::string& parte : {v, v.substr(0, v.find_first_of("\r\n"))})
+            if (!parte.empty()) psMensagem = text::ReplaceAll(psMensagem, parte, kOculto);
+    }
+    return psMensagem;
+}
+
+} // namespace
+
 TRespostaCofre Requisitar(const std::string& psClasse, const std::string& psRotina,
                           const http::Request& pRequest,
                           const std::function<std::string(const std::string&)>& pMascarar) {
@@ -65,7 +82,7 @@ TRespostaCofre Requisitar(const std::string& psClasse, const std::string& psRoti
         EscreverLog(nome + " - StatusCode: " + IntToStr(r.status));
         EscreverLog(nome + " - Resposta: " + (pMascarar ? pMascarar(r.texto) : r.texto));
     } catch (const std::exception& e) {
-        EscreverLogErro("Falha T" + nome + " \r" + e.what());
+        EscreverLogErro("Falha T" + nome + " \r" + OcultarSegredos(e.what(), pRequest));
         r = TRespostaCofre{};
         r.falhou = true;
     }

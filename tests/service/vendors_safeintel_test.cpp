@@ -64,6 +64,15 @@ TEST_F(SafeIntelTest, AnswersWithoutMovementsArePassedOver) {
               2u); // the collections are still asked
 }
 
+TEST_F(SafeIntelTest, AKeyTheRequestRefusesStaysOutOfTheLog) {
+    Exec("UPDATE configpista SET valor_configuracao = 'k3y' || chr(10) || 'x' WHERE chave_configuracao = "
+         "'COFRE_CHAVE_ACESSO'");
+    TSafeIntelBusiness(Con(), kPdv).IncluirDepositos();
+    EXPECT_EQ(fake.Count(), 0u);
+    EXPECT_EQ(Log("ERRO->Falha TSafeIntelBusiness.getDados \r").size(), 2u);
+    EXPECT_FALSE(Logou("k3y"));
+}
+
 TEST_F(SafeIntelTest, BadDepositStopsTheImportBeforeTheCollections) {
     Responde(
         R"([{"ID":"D1","UserReg":"U","TerminalNumber":"S1","DepositoID":"1","Amount":1,"DepositDate":"2025-06-13T08:05:09","TipoDeposito":"C"},
