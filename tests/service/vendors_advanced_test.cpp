@@ -81,3 +81,13 @@ TEST_F(AdvancedTest, FailuresAndBadDeposits) {
         EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'B'"), 0);
     }
 }
+
+TEST_F(AdvancedTest, DebugModeSendsTheTestKeyAndTerminal) {
+    Instalacao("ADVANCE", fake.Url(), {{"CHAVE_TESTE", "k-teste"}, {"TERMINAL_TESTE", "T-TESTE"}});
+    Responde("[]");
+    {
+        ModoDebugLigado debug;
+        TAdvancedBusiness(Con(), kPdv).IncluirDepositos();
+    }
+    EXPECT_NE(fake.Last().body.find(R"("keyId":"k-teste","TerminalNumber":"T-TESTE")"), std::string::npos);
+}

@@ -179,3 +179,13 @@ TEST_F(GunneboTest, CarWashDevicesAndSwitchingOne) {
     EXPECT_TRUE(Logou("GunneboBusiness.IncluirDucha - Envio: 2/15"));
     EXPECT_TRUE(Logou(R"(GunneboBusiness.IncluirDucha - Retorno: {"ok":true})"));
 }
+
+TEST_F(GunneboTest, DebugModeLogsInWithTheTestLogin) {
+    Instalacao("GUNNEBO", fake.Url(), {{"USUARIO_TESTE", "teste@x"}, {"SENHA_TESTE", "pw-teste"}});
+    {
+        ModoDebugLigado debug;
+        TGunneboBusiness(Con(), kPdv).IncluirDepositos();
+    }
+    EXPECT_EQ(fake.Server().Requests().at(0).body, R"({"email":"teste@x","password":"pw-teste"})");
+    EXPECT_FALSE(Logou("pw-teste"));
+}

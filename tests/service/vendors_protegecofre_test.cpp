@@ -114,3 +114,15 @@ TEST_F(ProtegeCofreTest, TheSameRequestThroughTheRelayModulesClient) {
     EXPECT_EQ(Log("ERRO->Falha TProtegeCofreBusiness.Cofre_Listar \r").size(), 1u);
     udmCofre.reset();
 }
+
+TEST_F(ProtegeCofreTest, DebugModeUsesTheTestLoginAndEquipment) {
+    Instalacao("PROTEGE", fake.Url(),
+               {{"USUARIO_TESTE", "u"}, {"SENHA_TESTE", "p"}, {"EQUIPAMENTO_TESTE", "EQ-TESTE"}});
+    Responde("[]");
+    {
+        ModoDebugLigado debug;
+        TProtegeCofreBusiness(Con(), kPdv).IncluirDepositos();
+    }
+    EXPECT_EQ(fake.Last().Header("Authorization"), "Basic dTpw"); // u:p
+    EXPECT_EQ(fake.Last().Param("idEquipamento"), "EQ-TESTE");
+}

@@ -89,3 +89,14 @@ TEST_F(SafeIntelTest, BadDepositStopsTheImportBeforeTheCollections) {
     Responde(R"({"TerminalNumber":"S1"})", "[]");
     EXPECT_THROW(TSafeIntelBusiness(Con(), kPdv).IncluirDepositos(), EInvalidCast);
 }
+
+TEST_F(SafeIntelTest, DebugModeSendsTheTestKeyForTheConfiguredSafe) {
+    Instalacao("SAFEINTEL", fake.Url(), {{"CHAVE_TESTE", "0123456789abcdef0123456789abcdef"}});
+    Responde("[]", "[]");
+    {
+        ModoDebugLigado debug;
+        TSafeIntelBusiness(Con(), kPdv).IncluirDepositos();
+    }
+    EXPECT_EQ(fake.Last().Header("Token"), "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(fake.Last().path, "/API/ObterColetas/S1");
+}
