@@ -66,7 +66,12 @@ Tdm_socket::Tdm_socket(uint16_t piPorta)
     });
 }
 
-Tdm_socket::~Tdm_socket() = default;
+Tdm_socket::~Tdm_socket() {
+    // Connections still open are closed with the server: their handlers must not run into a module that
+    // is going away.
+    for (QTcpSocket* s : ServerSocketPerto->findChildren<QTcpSocket*>())
+        s->disconnect();
+}
 
 bool Tdm_socket::Ativo() const {
     return ServerSocketPerto->isListening();

@@ -159,6 +159,26 @@ TEST_F(PertoTest, OnlyPeersOfTheStationsNetworkMayConnect) {
     EXPECT_EQ(Contar("deposito_cofre"), 1);
 }
 
+TEST(PertoServidor, ClosingWithASafeStillConnected) {
+    Aplicacao();
+    auto s = std::make_unique<Tdm_socket>(0);
+    s->Ativar();
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(s->Porta());
+    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    for (int i = 0; i < 10; ++i)
+        Aplicacao().processEvents(QEventLoop::AllEvents, 20);
+    s.reset();
+    for (int i = 0; i < 5; ++i)
+        Aplicacao().processEvents(QEventLoop::AllEvents, 20);
+    char b;
+    EXPECT_EQ(recv(fd, &b, 1, 0), 0); // closed by the server
+    close(fd);
+}
+
 TEST(PertoServidor, InactiveUntilSwitchedOnAndThenStaysOn) {
     Aplicacao();
     Tdm_socket s(0);
