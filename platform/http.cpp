@@ -48,9 +48,11 @@ size_t WriteHeader(char* data, size_t size, size_t n, void* user) {
     return size * n;
 }
 
-void CheckHeaderText(const std::string& s) {
+// A line break would let a value add headers of its own. The message names the header only: its value may
+// be a password or a token.
+void CheckHeaderText(const std::string& name, const std::string& s) {
     if (s.find_first_of("\r\n") != std::string::npos)
-        throw EArgumentException("Cabeçalho HTTP inválido: quebra de linha em \"" + s.substr(0, s.find_first_of("\r\n")) + "\"");
+        throw EArgumentException("Cabeçalho HTTP inválido: quebra de linha em " + name);
 }
 
 } // namespace
@@ -93,19 +95,19 @@ Response Send(const Request& request) {
         headers.reset(l);
     };
     for (const auto& h : request.headers) {
-        CheckHeaderText(h.name);
-        CheckHeaderText(h.value);
+        CheckHeaderText("nome de cabeçalho", h.name);
+        CheckHeaderText(h.name, h.value);
         if (h.name.empty() || h.name.find(':') != std::string::npos)
             throw EArgumentException("Cabeçalho HTTP inválido: \"" + h.name + "\"");
         // "Name;" is libcurl's way to send a header with an empty value.
         add(h.value.empty() ? h.name + ";" : h.name + ": " + h.value);
     }
     if (!request.contentType.empty()) {
-        CheckHeaderText(request.contentType);
+        CheckHeaderText("Content-Type", request.contentType);
         add("Content-Type: " + request.contentType);
     }
     if (!request.bearerToken.empty()) {
-        CheckHeaderText(request.bearerToken);
+        CheckHeaderText("Authorization", request.bearerToken);
         add("Authorization: Bearer " + request.bearerToken);
     }
     // libcurl would otherwise wait for "100 Continue" before sending a large body.

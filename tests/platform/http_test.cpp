@@ -119,8 +119,13 @@ TEST(Http, FailuresToExchange) {
     }
 
     http::Request injected = Get(server.Url() + "/");
-    injected.headers = {{"X-Tag", "S\r\nX-Outro: 1"}};
-    EXPECT_THROW(http::Send(injected), EArgumentException);
+    injected.headers = {{"X-Tag", "segredo\r\nX-Outro: 1"}};
+    try {
+        http::Send(injected);
+        ADD_FAILURE() << "a header value with a line break was sent";
+    } catch (const EArgumentException& e) {
+        EXPECT_EQ(std::string(e.what()), "Cabeçalho HTTP inválido: quebra de linha em X-Tag"); // value kept out
+    }
     EXPECT_THROW(http::Send(Get("ftp://127.0.0.1/")), EHttpError);
 }
 
