@@ -9,6 +9,7 @@
 #include "platform/qt/QtMessageBoxes.h"
 #include "platform/ui.h"
 #include "records/ucRegistroRecords.h"
+#include "service/ucConfigPistaNaoFiscal.h"
 #include "service/ucSistemaDispositivo.h"
 #include "service/ucSistemaGerenciamento.h"
 #include "service/ucVivovodEzeve.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
     MilissegundosPorSegundo();
     RegistrarRecordsDoServico();
     RegistrarClasseSistemaDispositivo();
+    RegistrarConfigPistaNaoFiscal();
     // The back-office link behind the JSON sender (the device record).
     RegistrarRequisicaoWeb();
 

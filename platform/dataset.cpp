@@ -51,46 +51,6 @@ TDateTime DateForType(TFieldType t, TDateTime v) {
     return v;
 }
 
-// FormatFloat for the numeric masks of fields: "0" always shown, "#" when significant, "," grouping,
-// "." the decimal separator; other characters are copied.
-std::string FormatFloatMask(const std::string& mask, double v) {
-    size_t first = mask.find_first_of("0#.,"), last = mask.find_last_of("0#.,");
-    if (first == std::string::npos) return mask;
-    std::string prefix = mask.substr(0, first), suffix = mask.substr(last + 1), body = mask.substr(first, last - first + 1);
-    size_t dot = body.find('.');
-    std::string ip = body.substr(0, dot), dp = dot == std::string::npos ? "" : body.substr(dot + 1);
-    bool group = ip.find(',') != std::string::npos;
-    int minInt = 0, minDec = 0, maxDec = 0;
-    for (char c : ip)
-        if (c == '0') ++minInt;
-    for (char c : dp) {
-        if (c == '0') ++minDec, ++maxDec;
-        if (c == '#') ++maxDec;
-    }
-    const TFormatSettings& fs = FormatSettings();
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", maxDec, std::fabs(v));
-    std::string digits = buf;
-    size_t p = digits.find('.');
-    std::string in = digits.substr(0, p), dec = p == std::string::npos ? "" : digits.substr(p + 1);
-    while (static_cast<int>(dec.size()) > minDec && dec.back() == '0') dec.pop_back();
-    while (!in.empty() && in[0] == '0') in.erase(0, 1);
-    while (static_cast<int>(in.size()) < minInt) in.insert(0, "0");
-    if (group) {
-        std::string g;
-        int n = 0;
-        for (auto it = in.rbegin(); it != in.rend(); ++it, ++n) {
-            if (n > 0 && n % 3 == 0) g.insert(g.begin(), fs.ThousandSeparator);
-            g.insert(g.begin(), *it);
-        }
-        in = g;
-    }
-    bool negative = v < 0 && (in.find_first_not_of("0.,") != std::string::npos || dec.find_first_not_of('0') != std::string::npos);
-    std::string out = (negative ? "-" : "") + prefix + in;
-    if (!dec.empty()) out += fs.DecimalSeparator + dec;
-    return out + suffix;
-}
-
 } // namespace
 
 FieldKind KindOf(TFieldType t) {
@@ -257,7 +217,7 @@ bool TField::AsBoolean() const {
 }
 
 std::string TField::DisplayText() const {
-    if (!DisplayFormat.empty() && IsNumeric() && !IsNull()) return FormatFloatMask(DisplayFormat, AsFloat());
+    if (!DisplayFormat.empty() && IsNumeric() && !IsNull()) return FormatFloat(DisplayFormat, AsFloat());
     return AsString();
 }
 

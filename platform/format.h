@@ -40,3 +40,7 @@ double StrToFloat(const std::string& s);
 double StrToFloat(const std::string& s, const TFormatSettings& fs);
 bool TryStrToFloat(const std::string& s, double& out, const TFormatSettings& fs);
 double StrToFloatDef(const std::string& s, double def);
+// A number by a mask: "0" a digit always shown, "#" one shown when significant, "," anywhere before the
+// point groups thousands, "." the decimal separator; text before and after the digits is copied
+// ("###,###,##0.00" gives "1.234,50"; "R$ ###,###,0.00" gives "R$ 100,00").
+std::string FormatFloat(const std::string& format, double v);

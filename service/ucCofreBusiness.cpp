@@ -10,6 +10,7 @@
 #include "records/ucFuncionarioDao.h"
 #include "records/ucPdvDao.h"
 #include "records/ucSangriaDao.h"
+#include "service/ucSangriaBusiness.h"
 #include "service/vendors/ucGunneboBusiness.h"
 
 #include <mutex>
@@ -201,5 +202,5 @@ void TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
 }
 
 void TCofreBusiness::ImprimirSangria(int32_t piControle) {
-    EscreverLog("Sangria " + std::to_string(piControle) + ": relatorio nao impresso, impressao indisponivel nesta versao");
+    TSangriaBusiness(*vConexao, piControle).ImprimirRelatorioSangria();
 }

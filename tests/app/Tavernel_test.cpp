@@ -162,9 +162,16 @@ TEST_F(TavernelTest, DebugRunsOnePassAndEnds) {
     Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_ref_funcionario, "
          "dec_ds_terminal, dec_ds_tipo) VALUES (75, now(), 'DBG1', 'USR07', 'T1', 'C')");
     Tavernel t(pasta_, nome_);
-    t.Iniciar({"DEBUG"});
+    t.Iniciar({"DEBUG", "SEM_IMPRESSAO"});
     ASSERT_TRUE(t.Esperar(120000));
     EXPECT_TRUE(t.SaiuCom(0)) << Log();
+    // The report in the two copies that terminal 001 asks for, each a file of its own.
+    std::vector<std::string> relatorios;
+    for (auto& e : fs::directory_iterator(pasta_ / "Relatorios"))
+        relatorios.push_back(testsupport::ReadFile(e.path()));
+    ASSERT_EQ(relatorios.size(), 2u);
+    EXPECT_EQ(relatorios[0], relatorios[1]);
+    EXPECT_EQ(relatorios[0].rfind("     ***   SANGRIA  DE  CAIXA   ***\r\nNúmero: 00000042\r\n", 0), 0u) << relatorios[0];
     EXPECT_EQ(Scalar("select count(*) from deposito_cofre where dec_ds_ref_deposito = 'DBG1' and dec_cd_sangria is not "
                      "null"),
               "1");

@@ -1,0 +1,74 @@
+#include "service/ucConfigPistaNaoFiscal.h"
+
+#include "foundation/ucGlobal.h"
+#include "persistence/ucEntityDecl.h"
+#include "platform/escpos.h"
+#include "platform/format.h"
+#include "records/ucConfigPistaPDVDao.h"
+#include "records/ucPdvDao.h"
+#include "service/ucIniPista.h"
+
+TAVERNEL_CLASS_INFO(TConfigPistaNaoFiscal, "ucConfigPistaNaoFiscal") {
+    return {{},
+            {
+                PROP(NAO_FISCAL_MODELO),
+                PROP(NAO_FISCAL_CAMINHO),
+                PROP(NAO_FICAL_VELOCIDADE_PORTA),
+                PROP(NAO_FISCAL_CORTA_PAPEL),
+                PROP(NAO_FISCAL_LINHA_ENTRE_CUPONS),
+                PROP(NAO_FISCAL_LINHA_BUFFER),
+                PROP(NAO_FISCAL_ESPACO_ENTRE_LINHAS),
+                PROP(NAO_FISCAL_COLUNAS_FONTE_NORMAL),
+                PROP(NAO_FISCAL_IMPRIMIR_LOGO),
+                PROP(IMPRIME_DATA_HORA_REL_GERENCIAL),
+                PROP(NAO_FISCAL_USA_GAVETA),
+                PROP(SAT_CONTINGENCIA),
+                PROP(PDV),
+            }};
+}
+
+void RegistrarConfigPistaNaoFiscal() { rtti::RegisterClass(TConfigPistaNaoFiscal::ClassInfo()); }
+
+std::unique_ptr<escpos::TPosPrinter> TConfigPistaNaoFiscal::getDevice() const {
+    auto device = std::make_unique<escpos::TPosPrinter>();
+    device->Modelo = static_cast<escpos::TPosPrinterModelo>(ModeloImpressora(NAO_FISCAL_MODELO));
+    device->Porta = NAO_FISCAL_CAMINHO;
+    device->IgnorarTags = false;
+    device->Device.Baud = StrToIntDef(NAO_FICAL_VELOCIDADE_PORTA, 9600);
+    device->CortaPapel = NAO_FISCAL_CORTA_PAPEL == "SIM";
+    device->LinhasEntreCupons = StrToIntDef(NAO_FISCAL_LINHA_ENTRE_CUPONS, 0);
+    device->LinhasBuffer = StrToIntDef(NAO_FISCAL_LINHA_BUFFER, 0);
+    device->EspacoEntreLinhas = static_cast<uint8_t>(StrToIntDef(NAO_FISCAL_ESPACO_ENTRE_LINHAS, 0));
+    device->ColunasFonteNormal = StrToIntDef(NAO_FISCAL_COLUNAS_FONTE_NORMAL, 0);
+    device->ControlePorta = true;
+    device->ArqLOG = CaminhoArquivoLog(); // the printer's traffic lands in the hour log
+    device->ConfigLogo.IgnorarLogo = NAO_FISCAL_IMPRIMIR_LOGO != "SIM";
+    // A port text naming no device is taken as a system print queue for raw data.
+    if (device->DeviceType() == escpos::dtNenhum) device->Porta = "RAW:" + NAO_FISCAL_CAMINHO;
+    if (device->Modelo == escpos::ppCustomPos) {
+        device->ConfigLogo.KeyCode1 = 1;
+        device->ConfigLogo.KeyCode2 = 0;
+    }
+    return device;
+}
+
+std::unique_ptr<TConfigPistaNaoFiscal> TConfigPistaNaoFiscalDao::Read() {
+    return Read(ReferenciaPdvEstacao());
+}
+
+std::unique_ptr<TConfigPistaNaoFiscal> TConfigPistaNaoFiscalDao::Read(int32_t pdv_cd_pdv) {
+    return Read(TPdvDao(conexao, false).Read(pdv_cd_pdv)->pdv_ds_referencia);
+}
+
+std::unique_ptr<TConfigPistaNaoFiscal> TConfigPistaNaoFiscalDao::Read(const std::string& pdv_ds_referencia) {
+    // One aggregation over the same rows builds both arrays, so the n-th value belongs to the n-th key.
+    db::Result q = executaSql(
+        "select '{\"CAM\":' || coalesce(json_agg(p.chave_configuracao)::text, 'null') || ',\"DAD\":' || "
+        "coalesce(json_agg(case when trim(coalesce(p.valor_configuracao, '')) = '' then p.valor_padrao "
+        "else p.valor_configuracao end)::text, 'null') || '}' from configpista p "
+        "where p.grupo in ('NAO_FISCAL', 'ECF') and p.codpdv = $1",
+        false, {db::Param(pdv_ds_referencia)});
+    const std::string pacote = q.IsEmpty() ? std::string(PacoteConfiguracaoVazio) : q.Fields(0).AsString();
+    if (pacote == PacoteConfiguracaoVazio) return std::make_unique<TConfigPistaNaoFiscal>();
+    return TGenericEntity::create<TConfigPistaNaoFiscal>(pacote);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The receipt printer settings of a terminal (groups "NAO_FISCAL" and "ECF" of configpista), and the printer
+// object they describe.
+#include "persistence/ucGenericDao.h"
+#include "persistence/ucEntity.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace escpos {
+class TPosPrinter;
+}
+
+class TConfigPistaNaoFiscal : public TGenericEntity {
+    TAVERNEL_CLASS(TConfigPistaNaoFiscal, TGenericEntity)
+    std::string NAO_FISCAL_MODELO;
+    std::string NAO_FISCAL_CAMINHO; // the port
+    std::string NAO_FICAL_VELOCIDADE_PORTA; // the key is spelt so
+    std::string NAO_FISCAL_CORTA_PAPEL;
+    std::string NAO_FISCAL_LINHA_ENTRE_CUPONS;
+    std::string NAO_FISCAL_LINHA_BUFFER;
+    std::string NAO_FISCAL_ESPACO_ENTRE_LINHAS;
+    std::string NAO_FISCAL_COLUNAS_FONTE_NORMAL; // also the column count of the report layouts
+    std::string NAO_FISCAL_IMPRIMIR_LOGO;
+    std::string IMPRIME_DATA_HORA_REL_GERENCIAL;
+    std::string NAO_FISCAL_USA_GAVETA;
+    std::string SAT_CONTINGENCIA;
+    int32_t PDV = 0;
+
+    // A new printer object set up from the settings; numbers that do not read give their defaults.
+    std::unique_ptr<escpos::TPosPrinter> getDevice() const;
+};
+
+void RegistrarConfigPistaNaoFiscal();
+
+class TConfigPistaNaoFiscalDao : public TGenericDAO<TConfigPistaNaoFiscal> {
+public:
+    using TGenericDAO<TConfigPistaNaoFiscal>::TGenericDAO;
+
+    // The settings of the station's own terminal (Pdv.ini).
+    std::unique_ptr<TConfigPistaNaoFiscal> Read();
+    // By terminal key, and by terminal reference. A terminal without such settings gives empty ones.
+    std::unique_ptr<TConfigPistaNaoFiscal> Read(int32_t pdv_cd_pdv);
+    std::unique_ptr<TConfigPistaNaoFiscal> Read(const std::string& pdv_ds_referencia);
+};

@@ -1,0 +1,117 @@
+#include "service/ucNaoFiscalBusiness.h"
+
+#include "foundation/ucGlobal.h"
+#include "platform/escpos.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "records/ucEmpresaDao.h"
+#include "service/ucConfigPistaNaoFiscal.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Closes the port when the print job ends, also on an error.
+struct PortaAberta {
+    escpos::TPosPrinter& device;
+    ~PortaAberta() {
+        try {
+            device.Desativar();
+        } catch (...) {
+        }
+    }
+};
+
+} // namespace
+
+TNaoFiscalBusiness::TNaoFiscalBusiness(db::Connection& pConexao, std::unique_ptr<escpos::TPosPrinter> pDevice)
+    : vConexao(&pConexao) {
+    vConfiguracaoNaoFiscal = TConfigPistaNaoFiscalDao(pConexao, false).Read();
+    vDevice = pDevice ? std::move(pDevice) : vConfiguracaoNaoFiscal->getDevice();
+    vEmpresa = TEmpresaDao(pConexao, false).Read(0);
+}
+
+TNaoFiscalBusiness::~TNaoFiscalBusiness() = default;
+
+std::string TNaoFiscalBusiness::PastaRelatorios() { return (paths::ExeDir() / "Relatorios").string(); }
+
+bool TNaoFiscalBusiness::GravarArquivo(const std::vector<std::string>& pTexto) {
+    try {
+        fs::create_directories(PastaRelatorios());
+        const std::string nome = "RelatorioGerencial_" + FormatDateTime("yyyy_mm_dd-hhnnzzz", Now());
+        fs::path arquivo = fs::path(PastaRelatorios()) / (nome + ".txt");
+        // Two texts within one millisecond keep a file each.
+        for (int n = 2; fs::exists(arquivo); ++n)
+            arquivo = fs::path(PastaRelatorios()) / (nome + "_" + std::to_string(n) + ".txt");
+        std::ofstream out(arquivo, std::ios::binary | std::ios::trunc);
+        for (const auto& linha : pTexto)
+            out << linha << "\r\n";
+        out.close();
+        return static_cast<bool>(out);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TNaoFiscalBusiness::ImprimeTexto(const std::vector<std::string>& pTexto, bool pRepete, bool pCabecalho,
+                                      bool pCabecalhoRodapeTef) {
+    // A file that cannot be written is printed instead.
+    if (ParametroInformado("SEM_IMPRESSAO") && GravarArquivo(pTexto)) return false;
+
+    std::vector<std::string> lista = pTexto;
+    escpos::TPosPrinter& device = *vDevice;
+    try {
+        device.Desativar();
+        device.Ativar();
+    } catch (const std::exception& e) {
+        try {
+            device.Desativar();
+        } catch (...) {
+        }
+        EscreverLog(std::string("Erro ao ativar Não fiscal") + e.what());
+        return false;
+    }
+    PortaAberta porta{device};
+
+    escpos::TPosPrinterStatus status = device.LerStatusImpressora(1);
+    if (status.test(escpos::stSemPapel) || status.test(escpos::stOffLine) || status.test(escpos::stTampaAberta)) {
+        for (int i = 0; i < escpos::kQuantidadeStatus; ++i)
+            if (status.test(i)) EscreverLog("Status: " + escpos::NomeStatus(static_cast<escpos::TStatusImpressora>(i)));
+        return false;
+    }
+
+    const int colunas = device.Colunas();
+    if (pCabecalho && pCabecalhoRodapeTef) {
+        const TEmpresa& e = *vEmpresa;
+        std::vector<std::string> cabecalho = {
+            Centralizar(e.unn_ds_razao_social, colunas),
+            Centralizar(text::AnsiUpperCase(e.unn_ds_logradouro + " Nº " + e.unn_cd_numero), colunas),
+            Centralizar(text::AnsiUpperCase("CEP - " + e.unn_ds_cep), colunas),
+            Centralizar(e.cid_ds_cidade + " - " + e.unn_ds_uf, colunas),
+            "CNPJ:" + CompletarEspacos(e.unn_ds_cnpj, 25) + "IE:" +
+                CompletarEsquerda(RemoverMascara(e.unn_ds_inscricao_estadual), " ", colunas - 25),
+        };
+        lista.insert(lista.begin(), cabecalho.begin(), cabecalho.end());
+    }
+    if (vConfiguracaoNaoFiscal->IMPRIME_DATA_HORA_REL_GERENCIAL == "SIM" && pCabecalhoRodapeTef) {
+        TDateTime agora = Now();
+        lista.push_back("");
+        lista.push_back(Centralizar("Data:" + DateToStr(agora) + " - Hora:" + TimeToStr(agora), colunas));
+    }
+
+    bool resultado = true;
+    auto danfe = CriarImpressoraDanfe(device);
+    const int vias = pRepete ? 2 : 1;
+    for (int via = 1; via <= vias; ++via) {
+        try {
+            danfe->ImprimirRelatorio(lista, 1, true, true);
+        } catch (const std::exception& e) {
+            EscreverLog("Erro ao imprimir " + std::to_string(via) + "º via Não fiscal" + e.what());
+            resultado = false;
+        }
+    }
+    return resultado;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Texts that are not fiscal documents (the sangria report) printed on the station terminal's receipt
+// printer as management reports, with the company's header and a date line when asked; with the switch
+// "SEM_IMPRESSAO" each text goes to a file in Relatorios beside the executable instead.
+#include "platform/db.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace escpos {
+class TPosPrinter;
+}
+class TConfigPistaNaoFiscal;
+class TEmpresa;
+
+class TNaoFiscalBusiness {
+public:
+    // Reads the station terminal's printer settings and the company; without pDevice the printer object is
+    // built from the settings. The printer object is owned either way.
+    TNaoFiscalBusiness(db::Connection& pConexao, std::unique_ptr<escpos::TPosPrinter> pDevice = nullptr);
+    ~TNaoFiscalBusiness();
+
+    // True when everything asked for was printed. Printer trouble is logged and answered with false;
+    // pTexto itself is never changed.
+    bool ImprimeTexto(const std::vector<std::string>& pTexto, bool pRepete, bool pCabecalho, bool pCabecalhoRodapeTef);
+
+    escpos::TPosPrinter& Device() { return *vDevice; }
+
+    // The folder of the report files.
+    static std::string PastaRelatorios();
+
+private:
+    bool GravarArquivo(const std::vector<std::string>& pTexto);
+
+    db::Connection* vConexao;
+    std::unique_ptr<escpos::TPosPrinter> vDevice;
+    std::unique_ptr<TConfigPistaNaoFiscal> vConfiguracaoNaoFiscal;
+    std::unique_ptr<TEmpresa> vEmpresa;
+};

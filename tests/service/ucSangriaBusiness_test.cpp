@@ -1,0 +1,206 @@
+#include "service/ucSangriaBusiness.h"
+
+#include "platform/escpos.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "service/ucConfigPistaNaoFiscal.h"
+#include "service/ucNaoFiscalBusiness.h"
+#include "tests/service/ServiceDbTest.h"
+
+#include <filesystem>
+#include <set>
+
+namespace fs = std::filesystem;
+
+class ImpressaoTest : public ServiceDbTest {
+protected:
+    void SetUp() override {
+        ServiceDbTest::SetUp();
+        RegistrarConfigPistaNaoFiscal();
+        Raiz().WriteFile("Conf/Pdv.ini", "[CONFIGURAÇÃO]\nPDV=1\n");
+        impressora = (Raiz().Path() / "impressora.bin").string();
+        Chave("NAO_FISCAL", "NAO_FISCAL_CAMINHO", "FILE:" + impressora);
+        Chave("NAO_FISCAL", "NAO_FISCAL_COLUNAS_FONTE_NORMAL", "40");
+        Chave("ECF", "IMPRIME_DATA_HORA_REL_GERENCIAL", "SIM");
+    }
+    void TearDown() override {
+        paths::SetCommandLine(std::vector<std::string>{"test"});
+        ServiceDbTest::TearDown();
+    }
+    void Chave(const std::string& grupo, const std::string& chave, const std::string& valor,
+               const std::string& padrao = "", const std::string& pdv = "001") {
+        Exec("INSERT INTO configpista (codpdv, grupo, chave_configuracao, valor_configuracao, valor_padrao) VALUES ('" +
+             pdv + "', '" + grupo + "', '" + chave + "', '" + valor + "', '" + padrao + "')");
+    }
+    // A sangria of terminal 001 by operator 0007.
+    int Sangria(const std::string& extra_colunas = "", const std::string& extra_valores = "") {
+        return std::stoi(Scalar(
+            "INSERT INTO sangria_caixa (dtmov, turno, operador, codpdv, dinheiro, hsmov, dataemissao, san_ds_coo, "
+            "san_tx_obs, san_vl_atual_total" + extra_colunas + ") VALUES ('2025-06-12', '2º TURNO', '0007', '001', 1234.5, "
+            "'10:15:00', '2025-06-12', '00000043', 'Deposito:9\r\nTipo:Cédula', -5" + extra_valores + ") RETURNING controle"));
+    }
+    std::string Impresso() { return fs::exists(impressora) ? testsupport::ReadFile(impressora) : ""; }
+    static size_t Conta(const std::string& s, const std::string& trecho) {
+        size_t n = 0;
+        for (size_t p = s.find(trecho); p != std::string::npos; p = s.find(trecho, p + 1))
+            ++n;
+        return n;
+    }
+    std::string impressora;
+};
+
+TEST_F(ImpressaoTest, PrinterFromTheSettings) {
+    struct Caso {
+        std::string TConfigPistaNaoFiscal::*chave;
+        const char* valor;
+        std::function<void(const escpos::TPosPrinter&)> confere;
+    } casos[] = {
+        {&TConfigPistaNaoFiscal::NAO_FICAL_VELOCIDADE_PORTA, "abc", [](auto& d) { EXPECT_EQ(d.Device.Baud, 9600); }},
+        {&TConfigPistaNaoFiscal::NAO_FICAL_VELOCIDADE_PORTA, "19200", [](auto& d) { EXPECT_EQ(d.Device.Baud, 19200); }},
+        {&TConfigPistaNaoFiscal::NAO_FISCAL_COLUNAS_FONTE_NORMAL, "", [](auto& d) { EXPECT_EQ(d.Colunas(), 0); }},
+        {&TConfigPistaNaoFiscal::NAO_FISCAL_CORTA_PAPEL, "SIM", [](auto& d) { EXPECT_TRUE(d.CortaPapel); }},
+        {&TConfigPistaNaoFiscal::NAO_FISCAL_CORTA_PAPEL, "sim", [](auto& d) { EXPECT_FALSE(d.CortaPapel); }},
+        {&TConfigPistaNaoFiscal::NAO_FISCAL_IMPRIMIR_LOGO, "NAO", [](auto& d) { EXPECT_TRUE(d.ConfigLogo.IgnorarLogo); }},
+        {&TConfigPistaNaoFiscal::NAO_FISCAL_MODELO, "epson", [](auto& d) { EXPECT_EQ(d.Modelo, escpos::ppEscPosEpson); }},
+        {&TConfigPistaNaoFiscal::NAO_FISCAL_MODELO, "CUSTOMPOS",
+         [](auto& d) {
+             EXPECT_EQ(d.ConfigLogo.KeyCode1, 1);
+             EXPECT_EQ(d.ConfigLogo.KeyCode2, 0);
+         }},
+        {&TConfigPistaNaoFiscal::NAO_FISCAL_CAMINHO, "FILA1", [](auto& d) { EXPECT_EQ(d.Porta, "RAW:FILA1"); }},
+        {&TConfigPistaNaoFiscal::NAO_FISCAL_CAMINHO, "TCP:10.0.0.5:9100", [](auto& d) { EXPECT_EQ(d.Porta, "TCP:10.0.0.5:9100"); }},
+    };
+    for (const auto& c : casos) {
+        TConfigPistaNaoFiscal config;
+        config.*c.chave = c.valor;
+        SCOPED_TRACE(c.valor);
+        auto d = config.getDevice();
+        c.confere(*d);
+        EXPECT_TRUE(d->ControlePorta);
+    }
+    TConfigPistaNaoFiscal vazio;
+    auto d = vazio.getDevice();
+    EXPECT_EQ(d->Modelo, escpos::ppEscBematech);
+    EXPECT_EQ(d->Colunas(), 0);
+    EXPECT_FALSE(d->CortaPapel);
+}
+
+TEST_F(ImpressaoTest, SettingsOfTheStationsTerminalByReferenceOrKey) {
+    Chave("NAO_FISCAL", "nao_fiscal_modelo", "   ", "EPSON");           // blank: the default; key in small letters
+    Chave("NAO_FISCAL", "NAO_FISCAL_CORTA_PAPEL", "SIM", "", "002");     // another terminal
+    Chave("PDV", "NAO_FISCAL_IMPRIMIR_LOGO", "SIM");                     // another group
+    TConfigPistaNaoFiscalDao dao(Con(), false);
+    auto c = dao.Read();
+    EXPECT_EQ(c->NAO_FISCAL_MODELO, "EPSON");
+    EXPECT_EQ(c->NAO_FISCAL_COLUNAS_FONTE_NORMAL, "40");
+    EXPECT_EQ(c->IMPRIME_DATA_HORA_REL_GERENCIAL, "SIM");
+    EXPECT_EQ(c->NAO_FISCAL_CORTA_PAPEL, "");
+    EXPECT_EQ(c->NAO_FISCAL_IMPRIMIR_LOGO, "");
+    EXPECT_EQ(dao.Read(2)->NAO_FISCAL_CORTA_PAPEL, "SIM");
+    EXPECT_EQ(dao.Read("999")->NAO_FISCAL_CAMINHO, "");
+}
+
+TEST_F(ImpressaoTest, TextPrintedWithTheCompanysHeaderAndTheDateLine) {
+    TNaoFiscalBusiness nf(Con());
+    EXPECT_TRUE(nf.ImprimeTexto({"LINHA UM", "LINHA DOIS"}, true, true, true));
+    const std::string saida = text::Cp850ToUtf8(Impresso());
+    EXPECT_EQ(Conta(saida, "LINHA DOIS"), 2u); // pRepete: two copies
+    EXPECT_NE(saida.find(Centralizar("POSTO EXEMPLO LTDA", 40)), std::string::npos);
+    EXPECT_NE(saida.find("CNPJ:" + CompletarEspacos("12.345.678/0001-95", 25) + "IE:" +
+                         CompletarEsquerda("123456789110", " ", 15)),
+              std::string::npos);
+    EXPECT_NE(saida.find("Data:"), std::string::npos);
+    EXPECT_LT(saida.find("POSTO EXEMPLO LTDA"), saida.find("LINHA UM"));
+
+    fs::remove(impressora);
+    EXPECT_TRUE(nf.ImprimeTexto({"SO O TEXTO"}, false, true, false)); // no header, no date line
+    const std::string so = text::Cp850ToUtf8(Impresso());
+    EXPECT_EQ(so.find("POSTO EXEMPLO"), std::string::npos);
+    EXPECT_EQ(so.find("Data:"), std::string::npos);
+    EXPECT_EQ(Conta(so, "SO O TEXTO"), 1u);
+}
+
+TEST_F(ImpressaoTest, APortThatDoesNotOpenIsLoggedAndNothingRaises) {
+    Exec("UPDATE configpista SET valor_configuracao = '/dev/nao_existe_impressora' WHERE chave_configuracao = "
+         "'NAO_FISCAL_CAMINHO'");
+    TNaoFiscalBusiness nf(Con());
+    EXPECT_FALSE(nf.ImprimeTexto({"X"}, false, true, true));
+    EXPECT_NE(Log().find("Erro ao ativar Nao fiscal"), std::string::npos);
+}
+
+TEST_F(ImpressaoTest, WithoutPrintingEachTextGoesToAFile) {
+    paths::SetCommandLine(std::vector<std::string>{"test", "SEM_IMPRESSAO"});
+    const fs::path pasta = TNaoFiscalBusiness::PastaRelatorios();
+    std::set<fs::path> antes;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(pasta, ec))
+        antes.insert(e.path());
+    TNaoFiscalBusiness nf(Con());
+    EXPECT_FALSE(nf.ImprimeTexto({"A", "B"}, false, true, true));
+    std::vector<fs::path> novos;
+    for (auto& e : fs::directory_iterator(pasta))
+        if (!antes.count(e.path())) novos.push_back(e.path());
+    ASSERT_EQ(novos.size(), 1u);
+    const std::string conteudo = testsupport::ReadFile(novos[0]);
+    fs::remove(novos[0]);
+    EXPECT_TRUE(novos[0].filename().string().starts_with("RelatorioGerencial_"));
+    EXPECT_EQ(conteudo, "A\r\nB\r\n");
+    EXPECT_EQ(Impresso(), ""); // the printer is not touched
+}
+
+TEST_F(ImpressaoTest, SangriaReportLayout) {
+    Exec("UPDATE configpista SET valor_configuracao = 'NAO' WHERE chave_configuracao = 'IMPRIME_CONTAGEM_CEDULAS'");
+    TSangriaBusiness relatorio(Con(), Sangria(", cre_cd_conta", ", 3"));
+    const auto linhas = relatorio.MontarRelatorio();
+    ASSERT_GE(linhas.size(), 21u);
+    EXPECT_EQ(linhas[0], "     ***   SANGRIA  DE  CAIXA   ***");
+    EXPECT_EQ(linhas[1], "Número: 00000043");
+    EXPECT_EQ(linhas[2], "Data:12/06/2025 Hora:10:15:00");
+    EXPECT_EQ(linhas[3], "Movimento:12/06/2025 - 2º TURNO Pdv: PISTA 01");
+    EXPECT_EQ(linhas[4], "Operador:0007 - JOAO DA SILVA");
+    EXPECT_EQ(linhas[5], "Conta:COF - COFRE");
+    EXPECT_EQ(linhas[6], std::string(40, '-'));
+    EXPECT_EQ(linhas[7], " Dinheiro:           " + std::string(7, ' ') + "1.234,50");
+    EXPECT_EQ(text::Length(linhas[7]), 36);
+    EXPECT_EQ(linhas[8], " Cheque Pre:         " + std::string(11, ' ') + "0,00");
+    EXPECT_EQ(linhas[17], " Total:              " + std::string(10, ' ') + "-5,00");
+    EXPECT_EQ(linhas[19], std::string(80, ' '));
+    EXPECT_EQ(linhas[20], "Observação:Deposito:9\r\nTipo:Cédula");
+    EXPECT_EQ(linhas.back(), std::string(120, ' '));
+}
+
+TEST_F(ImpressaoTest, CopiesAsTheTerminalAsks) {
+    for (const auto& [vias, impressos] : {std::pair{"0", 0u}, std::pair{"2", 2u}}) {
+        fs::remove(impressora);
+        Exec(std::string("UPDATE configpista SET valor_configuracao = '") + vias +
+             "' WHERE chave_configuracao = 'PDV_QUANTIDADE_VIA_SANGRIA'");
+        TSangriaBusiness relatorio(Con(), Sangria());
+        relatorio.ImprimirRelatorioSangria();
+        EXPECT_EQ(Conta(Impresso(), "SANGRIA  DE  CAIXA"), impressos) << vias;
+    }
+}
+
+TEST_F(ImpressaoTest, CountOfNotesAndCoins) {
+    Exec("UPDATE configpista SET valor_configuracao = '0' WHERE chave_configuracao = 'NAO_FISCAL_COLUNAS_FONTE_NORMAL'");
+    Exec("UPDATE configpista SET valor_configuracao = '10' WHERE chave_configuracao = 'NAO_FISCAL_COLUNAS_FONTE_NORMAL'");
+    TSangriaBusiness relatorio(Con(), Sangria(", san_js_cedulas", R"(, '{"REAL50":2,"CENTAVOS5":3,"TOTAL":100.15}')"));
+    std::vector<std::string> t;
+    EXPECT_TRUE(relatorio.ContagemCedulas(t));
+    const std::vector<std::string> esperado = {
+        std::string(20, ' '),
+        std::string(10, '-'),
+        " *** CONTAGEM DE CÉDULAS/MOEDAS ***",
+        std::string(10, '-'),
+        "003 moeda(s)  de   5 Centavos = R$ 0,15",
+        "002 cédula(s) de  50 Reais    = R$ 100,00",
+        std::string(10, '-'),
+        "Valor Total: R$ 100,15",
+        std::string(10, '-'),
+    };
+    EXPECT_EQ(t, esperado);
+
+    TSangriaBusiness sem(Con(), Sangria());
+    std::vector<std::string> vazio;
+    EXPECT_FALSE(sem.ContagemCedulas(vazio));
+    EXPECT_TRUE(vazio.empty());
+}
