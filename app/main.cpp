@@ -4,7 +4,10 @@
 #include "foundation/ucGlobal.h"
 #include "foundation/ucLogs.h"
 #include "foundation/ucUtilsDB.h"
+#include "backoffice/dmCofre.h"
 #include "backoffice/ujsonUtils.h"
+#include "foundation/forms/uform_config_conexao.h"
+#include "foundation/forms/uform_exibe_erros.h"
 #include "platform/paths.h"
 #include "platform/qt/QtMessageBoxes.h"
 #include "platform/ui.h"
@@ -14,6 +17,8 @@
 #include "service/ucSistemaGerenciamento.h"
 #include "service/ucVivovodEzeve.h"
 #include "service/uVivovodEzeveThread.h"
+#include "service/ucCofreBusiness.h"
+#include "service/vendors/udm_socket.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -30,10 +35,29 @@ int VersaoParaArquivo() {
     return out ? 0 : 1;
 }
 
+// The Perto link's module, switched on by the first pass that finds a Perto safe.
+void CriarModuloPerto() {
+    dm_socket = std::make_unique<Tdm_socket>();
+    TCofreBusiness::DefinirServidorPerto([] { return dm_socket && dm_socket->Ativo(); },
+                                         [] {
+                                             if (dm_socket) dm_socket->Ativar();
+                                         });
+}
+
+void LiberarModuloPerto() {
+    TCofreBusiness::DefinirServidorPerto({}, {});
+    dm_socket.reset();
+}
+
 int Configuracao(int argc, char** argv) {
     QApplication app(argc, argv);
     ui::SetMessageBoxes(ui::MakeQtMessageBoxes());
+    RegistrarFormConfigConexao();
+    CriarModuloPerto();
+    form_exibe_erro = new Tform_exibe_erro();
     TMensagens::MensagemAviso("O formulário de configuração não faz parte desta versão do programa.");
+    delete form_exibe_erro.data();
+    LiberarModuloPerto();
     return 0;
 }
 
@@ -52,6 +76,7 @@ int PassadaDebug(int argc, char** argv) {
 
 int Servico(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    CriarModuloPerto();
     VivovodEzeve = std::make_unique<TVivovodEzeve>();
     const bool silencioso = TVivovodEzeve::Switch("SILENT");
     int codigo = 0;
@@ -62,6 +87,7 @@ int Servico(int argc, char** argv) {
     else
         codigo = VivovodEzeve->Executar();
     VivovodEzeve.reset();
+    LiberarModuloPerto();
     return codigo;
 }
 
@@ -84,6 +110,8 @@ int main(int argc, char** argv) {
 
     const std::string modo = paths::ParamStr(1);
     if (modo == "--version") return VersaoParaArquivo();
+    // The vendor relay through the back-office service, in every other mode.
+    udmCofre = std::make_unique<TudmCofre>();
     if (modo == "CONFIG") return Configuracao(argc, argv);
     if (modo == "DEBUG") return PassadaDebug(argc, argv);
     return Servico(argc, argv);

@@ -11,7 +11,15 @@
 #include "records/ucPdvDao.h"
 #include "records/ucSangriaDao.h"
 #include "service/ucSangriaBusiness.h"
+#include "service/vendors/uProtegeCofreBusiness.h"
+#include "service/vendors/ucAdvancedBusiness.h"
+#include "service/vendors/ucBrinksBusiness.h"
 #include "service/vendors/ucGunneboBusiness.h"
+#include "service/vendors/ucMaxiCofreBusiness.h"
+#include "service/vendors/ucPentasisBusiness.h"
+#include "service/vendors/ucProsegurCofreBusiness.h"
+#include "service/vendors/ucSafeIntelBusiness.h"
+#include "service/vendors/ucSmartSafeBusiness.h"
 
 #include <mutex>
 #include <utility>
@@ -29,15 +37,15 @@ const char* const kPerto = "PERTO";
 // The vendors by COFRE_MODELO, in the order they are compared; one line per vendor.
 std::vector<TAdaptador>& Adaptadores() {
     static std::vector<TAdaptador> adaptadores = {
-        {"PENTASIS", {}},  // TPentaSisBusiness
-        {"BRINKS", {}},    // TBrinksBusiness
+        {"PENTASIS", ImportacaoDe<TPentaSisBusiness>()},
+        {"BRINKS", ImportacaoDe<TBrinksBusiness>()},
         {"GUNNEBO", ImportacaoDe<TGunneboBusiness>()},
-        {"SAFEINTEL", {}}, // TSafeIntelBusiness
-        {"MAXI", {}},      // TMaxiCofreBusiness
-        {"ADVANCE", {}},   // TAdvancedBusiness
-        {"PROTEGE", {}},   // TProtegeCofreBusiness
-        {"SMARTSAFE", {}}, // TSmartSafeBusiness
-        {"PROSEGUR", {}},  // TProsegurCofreBusiness
+        {"SAFEINTEL", ImportacaoDe<TSafeIntelBusiness>()},
+        {"MAXI", ImportacaoDe<TMaxiCofreBusiness>()},
+        {"ADVANCE", ImportacaoDe<TAdvancedBusiness>()},
+        {"PROTEGE", ImportacaoDe<TProtegeCofreBusiness>()},
+        {"SMARTSAFE", ImportacaoDe<TSmartSafeBusiness>()},
+        {"PROSEGUR", ImportacaoDe<TProsegurCofreBusiness>()},
     };
     return adaptadores;
 }

@@ -1,0 +1,107 @@
+#include "service/ucIniAplicacao.h"
+
+#include "foundation/ucUtilsDB.h"
+#include "platform/ini.h"
+#include "platform/paths.h"
+#include "platform/ui.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Input boxes answered with the next typed text; what was asked is kept.
+class Digitacao : public ui::MessageBoxes {
+public:
+    Digitacao(std::vector<std::string> respostas, std::vector<std::string>& perguntas)
+        : respostas_(std::move(respostas)), perguntas_(perguntas) {}
+    void Show(const std::string&, const std::string&, ui::Icon) override {}
+    bool Confirm(const std::string&, const std::string&, bool sim) override { return sim; }
+    std::string Input(const std::string& titulo, const std::string& prompt, const std::string& valor) override {
+        perguntas_.push_back(titulo + "|" + prompt + "|" + valor);
+        if (respostas_.empty()) return valor;
+        std::string r = respostas_.front();
+        respostas_.erase(respostas_.begin());
+        return r;
+    }
+
+private:
+    std::vector<std::string> respostas_;
+    std::vector<std::string>& perguntas_;
+};
+
+class IniAplicacaoTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        ui::SetMessageBoxes(nullptr);
+        DefinirTituloAplicacao("");
+    }
+    std::string Ler(const std::string& arquivo, const std::string& secao, const std::string& chave) {
+        return TIniFile(raiz.Path() / "Conf" / arquivo).ReadString(secao, chave, "<nada>");
+    }
+    testsupport::TempStationRoot raiz;
+    std::vector<std::string> perguntas;
+};
+
+} // namespace
+
+TEST_F(IniAplicacaoTest, NewInstallationAsksForServerAndDatabase) {
+    raiz.WriteFile("Conf/Instalacao.ini", "[SERVICOS]\nSENHA_PADRAO_BANCO=123456\n");
+    ui::SetMessageBoxes(std::make_unique<Digitacao>(std::vector<std::string>{"10.0.0.9", "posto_x"}, perguntas));
+    TIniAplicacao ini;
+    EXPECT_EQ(ini.ArquivoIni, (raiz.Path() / "Conf" / "PDVService.ini").string());
+    EXPECT_EQ(ini.ConexaoDados, "BANCO DE DADOS");
+    EXPECT_EQ(perguntas, (std::vector<std::string>{"Configuração|IP do Servidor|localhost",
+                                                   "Configuração|Nome do banco de dados|database"}));
+    EXPECT_EQ(Ler("PDVService.ini", "BANCO DE DADOS", "IP"), "10.0.0.9");
+    EXPECT_EQ(Ler("PDVService.ini", "BANCO DE DADOS", "NOME_BASE"), "posto_x");
+    EXPECT_EQ(Ler("PDVService.ini", "BANCO DE DADOS", "USUARIO"), "postgres");
+    EXPECT_EQ(Ler("PDVService.ini", "BANCO DE DADOS", "PASSWORD"), "123456");
+}
+
+TEST_F(IniAplicacaoTest, CompleteFileIsLeftAlone) {
+    const std::string conteudo = "[BANCO DE DADOS]\nIP=a\nNOME_BASE=b\nUSUARIO=c\nPASSWORD=d\n";
+    raiz.WriteFile("Conf/PDVService.ini", conteudo);
+    ui::SetMessageBoxes(std::make_unique<Digitacao>(std::vector<std::string>{}, perguntas));
+    TIniAplicacao ini;
+    EXPECT_TRUE(perguntas.empty());
+    EXPECT_EQ(testsupport::ReadFile(raiz.Path() / "Conf/PDVService.ini"), conteudo);
+}
+
+TEST_F(IniAplicacaoTest, CancelledBoxesWriteTheirPrefilledValues) {
+    TIniAplicacao ini; // the headless boxes answer as a cancel would
+    EXPECT_EQ(Ler("PDVService.ini", "BANCO DE DADOS", "IP"), "localhost");
+    EXPECT_EQ(Ler("PDVService.ini", "BANCO DE DADOS", "NOME_BASE"), "database");
+}
+
+TEST_F(IniAplicacaoTest, ThePointOfSaleProgramsFiles) {
+    DefinirTituloAplicacao("MoravenPDV");
+    {
+        TIniAplicacao ini;
+        EXPECT_EQ(ini.ArquivoIni, (raiz.Path() / "Conf" / "Conexao.ini").string());
+        EXPECT_EQ(ini.ConexaoDados, "CONEXAO_SERVIDOR");
+        EXPECT_EQ(Ler("Conexao.ini", "CONEXAO_SERVIDOR", "USUARIO"), "postgres");
+    }
+    raiz.WriteFile("Conf/PDV.ini", "[BANCO DE DADOS]\nIP=x\n");
+    TIniAplicacao ini;
+    EXPECT_EQ(ini.ArquivoIni, (raiz.Path() / "Conf" / "PDV.ini").string());
+    EXPECT_EQ(ini.ConexaoDados, "BANCO DE DADOS");
+    EXPECT_EQ(Ler("PDV.ini", "BANCO DE DADOS", "IP"), "x");
+}
+
+TEST_F(IniAplicacaoTest, SingleValues) {
+    TIniAplicacao ini;
+    EXPECT_TRUE(ini.GravaIniString("S", "A", "12a"));
+    EXPECT_TRUE(ini.GravaIniInteger("S", "N", 42));
+    ini.GravaIniString("S", "T1", "true");
+    ini.GravaIniString("S", "T2", "TRUE");
+    ini.GravaIniString("S", "T3", "1");
+    ini.GravaIniString("S", "T4", "True");
+    EXPECT_EQ(ini.LeIniInteger("S", "A", 7), 7);
+    EXPECT_EQ(ini.LeIniInteger("S", "N", 7), 42);
+    for (const char* k : {"T1", "T2", "T3"})
+        EXPECT_FALSE(ini.LeIniBoolean("S", k, "True")) << k;
+    EXPECT_TRUE(ini.LeIniBoolean("S", "T4", "False"));
+    EXPECT_TRUE(ini.LeIniBoolean("S", "X", "True"));
+    EXPECT_EQ(ini.LeIniString("S", "X", "p"), "p");
+}
