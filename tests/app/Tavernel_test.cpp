@@ -10,7 +10,10 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <arpa/inet.h>
 #include <map>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -253,4 +256,37 @@ TEST_F(TavernelTest, InstallAndUninstallTheUnit) {
     EXPECT_FALSE(fs::exists(unidades / "VivovodEzeve.service"));
     EXPECT_EQ(testsupport::ReadFile(chamadas),
               "daemon-reload\nenable VivovodEzeve.service\ndisable VivovodEzeve.service\ndaemon-reload\n");
+}
+
+TEST_F(TavernelTest, PertoSafesPushTheirDepositsOverTcp) {
+    Banco();
+    Exec("UPDATE configpista SET valor_configuracao = 'PERTO' WHERE codpdv = '001' AND chave_configuracao = "
+         "'COFRE_MODELO'");
+    Exec("UPDATE configpista SET valor_configuracao = 'NAO' WHERE codpdv = '001' AND chave_configuracao = "
+         "'COFRE_SANGRIA_AUTOMATICA'");
+    Tavernel t(pasta_, nome_);
+    t.Iniciar({}, {{"TAVERNEL_SEGUNDO_MS", "10"}});
+    ASSERT_TRUE(EsperarLog("Pausa 3 minutos", 60000)) << Log();
+
+    // One deposit record, as a safe writes it; the service answers every read with the byte 06 hex.
+    const std::string registro = "0000000001  PERTO01   XXXX20250613080509USR07           01ABCDEF000000012345"
+                                 "REF000000000001XBRL";
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(6010);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(send(s, registro.data(), registro.size(), 0), static_cast<ssize_t>(registro.size()));
+    timeval espera{30, 0};
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
+    char resposta = 0;
+    EXPECT_EQ(recv(s, &resposta, 1, 0), 1);
+    EXPECT_EQ(resposta, '\x06');
+    close(s);
+    EXPECT_EQ(Scalar("select count(*) from deposito_cofre where dec_ds_ref_deposito like '%REF000000000001%'"), "1");
+
+    t.Sinal(SIGTERM);
+    ASSERT_TRUE(t.Esperar(60000));
+    EXPECT_TRUE(t.SaiuCom(0)) << Log();
 }
