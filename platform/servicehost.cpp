@@ -1,9 +1,12 @@
 #include "platform/servicehost.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -32,13 +35,16 @@ fs::path UnitDir() {
     return dir && *dir ? fs::path(dir) : fs::path("/etc/systemd/system");
 }
 
-fs::path UnitPath(const std::string& name) { return UnitDir() / (name + ".service"); }
+fs::path UnitPath(const std::string& name) {
+    return UnitDir() / (name + ".service");
+}
 
 std::string UnitText(const UnitSettings& s) {
     std::string exec = Quoted(s.ExecStart.string());
     for (const auto& a : s.Arguments)
         exec += " " + Quoted(a);
-    std::string t = "[Unit]\nDescription=" + s.Description + "\nAfter=network-online.target postgresql.service\n" +
+    std::string t = "[Unit]\nDescription=" + s.Description +
+                    "\nAfter=network-online.target postgresql.service\n" +
                     "Wants=network-online.target\n\n[Service]\nType=simple\nExecStart=" + exec + "\n";
     for (const auto& [k, v] : s.Environment)
         t += "Environment=" + Quoted(k + "=" + v) + "\n";
@@ -56,18 +62,58 @@ bool WriteUnit(const UnitSettings& settings) {
     return static_cast<bool>(out);
 }
 
-int Systemctl(const std::vector<std::string>& args) {
+namespace {
+
+// Runs systemctl; with output set, its standard output is read through a pipe until it closes.
+int RunSystemctl(const std::vector<std::string>& args, std::string* output) {
     std::vector<std::string> argv = {"systemctl"};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
     for (auto& a : argv)
         cargv.push_back(a.data());
     cargv.push_back(nullptr);
+    int fds[2] = {-1, -1};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output) {
+        if (pipe2(fds, O_CLOEXEC) != 0) {
+            posix_spawn_file_actions_destroy(&actions);
+            return -1;
+        }
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    }
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "systemctl", nullptr, nullptr, cargv.data(), environ) != 0) return -1;
+    const int spawned = posix_spawnp(&pid, "systemctl", &actions, nullptr, cargv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (output) {
+        close(fds[1]);
+        if (spawned == 0) {
+            char buf[4096];
+            for (;;) {
+                ssize_t n = read(fds[0], buf, sizeof buf);
+                if (n > 0)
+                    output->append(buf, static_cast<size_t>(n));
+                else if (n == 0 || errno != EINTR)
+                    break;
+            }
+        }
+        close(fds[0]);
+    }
+    if (spawned != 0) return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+int Systemctl(const std::vector<std::string>& args) {
+    return RunSystemctl(args, nullptr);
+}
+
+int Systemctl(const std::vector<std::string>& args, std::string& output) {
+    output.clear();
+    return RunSystemctl(args, &output);
 }
 
 bool SystemctlServiceControl::Installed(const std::string& name) {
@@ -77,7 +123,11 @@ bool SystemctlServiceControl::Installed(const std::string& name) {
 bool SystemctlServiceControl::IsActive(const std::string& name) {
     return Systemctl({"is-active", "--quiet", name + ".service"}) == 0;
 }
-bool SystemctlServiceControl::Start(const std::string& name) { return Systemctl({"start", name + ".service"}) == 0; }
-bool SystemctlServiceControl::Stop(const std::string& name) { return Systemctl({"stop", name + ".service"}) == 0; }
+bool SystemctlServiceControl::Start(const std::string& name) {
+    return Systemctl({"start", name + ".service"}) == 0;
+}
+bool SystemctlServiceControl::Stop(const std::string& name) {
+    return Systemctl({"stop", name + ".service"}) == 0;
+}
 
 } // namespace servicehost

@@ -27,6 +27,8 @@ bool WriteUnit(const UnitSettings& settings);
 // Runs "systemctl" (found on PATH) with the arguments and waits for it: its exit code, -1 when it could not
 // run or ended by a signal. Standard output and errors go to the caller's.
 int Systemctl(const std::vector<std::string>& args);
+// The same, with its standard output captured into output (errors still go to the caller's).
+int Systemctl(const std::vector<std::string>& args, std::string& output);
 
 // The state, start and stop of an installed service, as the configuration program uses them.
 class ServiceControl {

@@ -1,0 +1,23 @@
+#pragma once
+// The system's service manager as the configuration form drives it: rights to manage system services,
+// systemctl run with an argument vector (never through a shell), and the installed executable started
+// with its install or uninstall switch. Tests put a fake in its place: no systemd runs on the build
+// machines.
+#include <memory>
+#include <string>
+#include <vector>
+
+class TGerenciadorServico {
+public:
+    virtual ~TGerenciadorServico() = default;
+    // Whether this process may manage the system's services: systemctl is at hand and we run as root.
+    virtual bool AbrirGerenciador() = 0;
+    // systemctl with the arguments, waited for: its exit code (-1 when it could not run) and its standard
+    // output.
+    virtual int Systemctl(const std::vector<std::string>& args, std::string& saida) = 0;
+    // Starts a program (argv[0] its path) without waiting for it; false when it cannot be started.
+    virtual bool Executar(const std::vector<std::string>& argv) = 0;
+};
+
+// The real one: systemd through systemctl.
+std::unique_ptr<TGerenciadorServico> NovoGerenciadorSystemd();

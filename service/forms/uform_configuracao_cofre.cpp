@@ -1,0 +1,390 @@
+#include "service/forms/uform_configuracao_cofre.h"
+
+#include "foundation/forms/uform_config_conexao.h"
+#include "foundation/forms/uform_exibe_erros.h"
+#include "foundation/ucGlobal.h"
+#include "foundation/ucUtilsDB.h"
+#include "platform/paths.h"
+#include "platform/qt/QtMessageBoxes.h"
+#include "platform/servicehost.h"
+#include "platform/text.h"
+#include "platform/ui.h"
+#include "service/forms/Brisolt.h"
+#include "service/forms/ucGerenciadorServico.h"
+#include "service/uVivovodEzeveThread.h"
+#include "service/ucSistemaGerenciamento.h"
+#include "service/ucVivovodEzeve.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Unidade() {
+    return std::string(TVivovodEzeve::Name) + ".service";
+}
+
+// The application's title, which the program does not set: the executable's name up to its first point.
+std::string Titulo() {
+    std::string t = TituloAplicacao();
+    return t.empty() ? NomeExecutavel() : t;
+}
+
+QPushButton* Botao(const char* texto, const char* nome, QWidget* pai, int y) {
+    auto* b = new QPushButton(QString::fromUtf8(texto), pai);
+    b->setObjectName(nome);
+    b->setGeometry(18, y, 107, 25);
+    return b;
+}
+
+// systemctl is-active's answer as the service manager's states; false for anything else.
+bool EstadoPorTexto(const std::string& psTexto, TEstadoServico& estado) {
+    struct Par {
+        const char* texto;
+        TEstadoServico estado;
+    };
+    static const Par kEstados[] = {{"active", TEstadoServico::EmExecucao},
+                                   {"reloading", TEstadoServico::EmExecucao},
+                                   {"refreshing", TEstadoServico::EmExecucao},
+                                   {"activating", TEstadoServico::IniciandoPendente},
+                                   {"deactivating", TEstadoServico::ParandoPendente},
+                                   {"inactive", TEstadoServico::Parado},
+                                   {"failed", TEstadoServico::Parado}};
+    for (const Par& p : kEstados) {
+        if (psTexto == p.texto) {
+            estado = p.estado;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<std::unique_ptr<TServicoThread>>& LeiturasSimuladas() {
+    static std::vector<std::unique_ptr<TServicoThread>> leituras;
+    return leituras;
+}
+
+std::string Tform_configuracao_cofre::CaminhoExecutavel() {
+    return paths::StationPath("Services/Tavernel/Tavernel").string();
+}
+
+std::string Tform_configuracao_cofre::CaminhoIniConexao() {
+    return paths::StationPath("Conf/PDVService.ini").string();
+}
+
+Tform_configuracao_cofre::Tform_configuracao_cofre(std::unique_ptr<TGerenciadorServico> pGerenciador,
+                                                   QWidget* AOwner)
+    : QDialog(AOwner), FGerenciador(std::move(pGerenciador)) {
+    setObjectName("form_configuracao_cofre");
+    setWindowTitle(QString::fromUtf8("Configurador Integração Cofre"));
+    setFixedSize(719, 339);
+    QFont fonte("Tahoma");
+    fonte.setPixelSize(11);
+    setFont(fonte);
+
+    // One page, no tabs.
+    PageControl = new QTabWidget(this);
+    PageControl->setObjectName("PageControl");
+    PageControl->setDocumentMode(true);
+    PageControl->setTabBarAutoHide(true);
+    PageControl->setGeometry(0, 0, 719, 339);
+    tsServico = new QWidget(PageControl);
+    tsServico->setObjectName("tsServico");
+    PageControl->addTab(tsServico, QString());
+
+    lbl8 = new QLabel(QString::fromUtf8("Configurações Serviço"), tsServico);
+    lbl8->setObjectName("lbl8");
+    QFont titulo("Arial");
+    titulo.setPixelSize(16);
+    titulo.setBold(true);
+    lbl8->setFont(titulo);
+    lbl8->move(18, 14);
+    lbl8->adjustSize();
+    lblVersao = new QLabel(tsServico);
+    lblVersao->setObjectName("lblVersao");
+    lblVersao->move(637, 20);
+
+    btnInstalar = Botao("Instalar Serviço", "btnInstalar", tsServico, 39);
+    btnDesinstalar = Botao("Desinstalar Serviço", "btnDesinstalar", tsServico, 70);
+    btnStart = Botao("Iniciar Serviço", "btnStart", tsServico, 101);
+    btnStop = Botao("Parar Serviço", "btnStop", tsServico, 132);
+    cxCbxAtualizarLog = new QCheckBox("Atualizar Log", tsServico);
+    cxCbxAtualizarLog->setObjectName("cxCbxAtualizarLog");
+    cxCbxAtualizarLog->move(18, 163);
+    btnProcessoLeitura = Botao("Simular Leitura", "btnProcessoLeitura", tsServico, 250);
+    btnConexao = Botao("Configura Conexão", "btnConexao", tsServico, 281);
+    for (QPushButton* b : {btnInstalar, btnDesinstalar, btnStart, btnStop, btnConexao})
+        b->setEnabled(false);
+
+    mmoLog = new QPlainTextEdit(tsServico);
+    mmoLog->setObjectName("mmoLog");
+    mmoLog->setReadOnly(true);
+    mmoLog->setGeometry(131, 39, 577, 267);
+
+    stsMessage = new QStatusBar(tsServico);
+    stsMessage->setObjectName("stsMessage");
+    stsMessage->setSizeGripEnabled(false);
+    stsMessage->setGeometry(0, 339 - 19, 719, 19);
+
+    tmrLog = new QTimer(this);
+    tmrLog->setObjectName("tmrLog");
+    tmrLog->setInterval(1000);
+    tmrLog->start();
+
+    actConfigurarServico = new QAction(QString::fromUtf8("F3 - Configurar Serviço"), this);
+    actConfigurarServico->setObjectName("actConfigurarServico");
+    actConfigurarServico->setShortcut(Qt::Key_F3);
+    addAction(actConfigurarServico);
+
+    Esperar = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    EncerrarAplicacao = [] {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+    };
+
+    connect(btnInstalar, &QPushButton::clicked, this, [this] { btnInstalarClick(); });
+    connect(btnDesinstalar, &QPushButton::clicked, this, [this] { btnDesinstalarClick(); });
+    connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
+    connect(btnStop, &QPushButton::clicked, this, [this] { btnStopClick(); });
+    connect(btnConexao, &QPushButton::clicked, this, [this] { btnConexaoClick(); });
+    connect(btnProcessoLeitura, &QPushButton::clicked, this, [this] { btnProcessoLeituraClick(); });
+    connect(cxCbxAtualizarLog, &QCheckBox::toggled, this,
+            [this] { cxCbxAtualizarLogPropertiesEditValueChanged(); });
+    connect(actConfigurarServico, &QAction::triggered, this, [this] { actConfigurarServicoExecute(); });
+    connect(tmrLog, &QTimer::timeout, this, [this] { tmrLogTimer(); });
+}
+
+Tform_configuracao_cofre::~Tform_configuracao_cofre() = default;
+
+void Tform_configuracao_cofre::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!parentWidget()) {
+        if (QScreen* tela = QGuiApplication::primaryScreen())
+            move(tela->availableGeometry().center() - rect().center());
+    }
+    FormShow();
+}
+
+std::string Tform_configuracao_cofre::Status() const {
+    return stsMessage->currentMessage().toStdString();
+}
+
+void Tform_configuracao_cofre::SetStatus(const std::string& psTexto) {
+    stsMessage->showMessage(QString::fromStdString(psTexto));
+}
+
+void Tform_configuracao_cofre::FormShow() {
+    lblVersao->setText(kVersaoServico);
+    lblVersao->adjustSize();
+    try {
+        FConexao = UtilsDB::getConexao(true, "getConexao1");
+        UtilsDB::AcertaBanco(*FConexao);
+    } catch (const std::exception& e) {
+        TMensagens::MensagemErro(e.what());
+    }
+    cxCbxAtualizarLog->setChecked(true);
+    VerificaServico();
+    AtualizaBotoes();
+}
+
+void Tform_configuracao_cofre::VerificaServico() {
+    schSCManager = FGerenciador->AbrirGerenciador();
+    if (!schSCManager) {
+        ui::ActiveMessageBoxes().Show(
+            "Erro",
+            "Não foi possível abrir o gerenciador de serviços do sistema com os direitos de administração.\n"
+            "Favor executar como Administrador",
+            ui::Icon::Error);
+        EncerrarAplicacao();
+    }
+    // Without the manager the service cannot be opened either.
+    schService = false;
+    if (schSCManager) {
+        std::string carga;
+        schService =
+            FGerenciador->Systemctl({"show", "--property=LoadState", "--value", Unidade()}, carga) == 0;
+        carga = text::Trim(carga);
+        schService = schService && !carga.empty() && carga != "not-found";
+    }
+    if (!schService) {
+        SetServicoInstalado(false);
+        return;
+    }
+    SetServicoInstalado(true);
+    if (ConsultarEstado()) SetServicoStartado(ssStatus == TEstadoServico::EmExecucao);
+}
+
+bool Tform_configuracao_cofre::ConsultarEstado() {
+    std::string saida;
+    if (FGerenciador->Systemctl({"is-active", Unidade()}, saida) < 0) return false;
+    return EstadoPorTexto(text::Trim(saida), ssStatus);
+}
+
+void Tform_configuracao_cofre::AtualizaBotoes() {
+    const bool livre = !FservicoInstalado && !FservicoStartado;
+    btnInstalar->setEnabled(livre);
+    btnDesinstalar->setEnabled(FservicoInstalado && !FservicoStartado);
+    btnStart->setEnabled(FservicoInstalado && !FservicoStartado);
+    btnStop->setEnabled(FservicoInstalado && FservicoStartado);
+    btnConexao->setEnabled(!FservicoStartado);
+}
+
+void Tform_configuracao_cofre::SetServicoInstalado(bool pbValor) {
+    FservicoInstalado = pbValor;
+    AtualizaBotoes();
+}
+
+void Tform_configuracao_cofre::SetServicoStartado(bool pbValor) {
+    FservicoStartado = pbValor;
+    AtualizaBotoes();
+    SetStatus(pbValor ? "Serviço em Execução" : "Serviço Parado");
+}
+
+bool Tform_configuracao_cofre::ExecutavelPresente() {
+    std::error_code ec;
+    if (fs::is_regular_file(CaminhoExecutavel(), ec)) return true;
+    ui::ActiveMessageBoxes().Show(Titulo(),
+                                  "Executavel não esta no caminho/nome padrão.\n" + CaminhoExecutavel(),
+                                  ui::Icon::Information);
+    return false;
+}
+
+void Tform_configuracao_cofre::btnInstalarClick() {
+    if (!ExecutavelPresente()) return;
+    if (!FGerenciador->Executar({CaminhoExecutavel(), "/INSTALL"}))
+        EscreverLogErro("Nao foi possivel executar " + CaminhoExecutavel() + " /INSTALL");
+    Esperar(1000);
+    VerificaServico();
+    ConfigurarRecuperacaoServico(servicehost::UnitPath(TVivovodEzeve::Name).string());
+}
+
+void Tform_configuracao_cofre::btnDesinstalarClick() {
+    if (!ExecutavelPresente()) return;
+    if (!FGerenciador->Executar({CaminhoExecutavel(), "/UNINSTALL"}))
+        EscreverLogErro("Nao foi possivel executar " + CaminhoExecutavel() + " /UNINSTALL");
+    Esperar(1000);
+    schService = false;
+    schSCManager = false;
+    SetServicoInstalado(false);
+}
+
+void Tform_configuracao_cofre::MudarEstado(const TMudancaEstado& m) {
+    // With --no-block systemctl only queues the job: a stop can wait for the worker's pause and one pass,
+    // and the form follows it by polling instead of hanging on systemctl.
+    std::string saida;
+    if (FGerenciador->Systemctl({m.comando, "--no-block", Unidade()}, saida) != 0) {
+        SetStatus(m.recusado);
+        return;
+    }
+    SetStatus(m.aguardando);
+    Esperar(1000);
+    while (ConsultarEstado()) {
+        QCoreApplication::processEvents();
+        if (ssStatus != m.pendente) break;
+        SetStatus(Status() + ".");
+        Esperar(1000);
+    }
+    if (ssStatus == m.esperado)
+        SetServicoStartado(m.esperado == TEstadoServico::EmExecucao);
+    else
+        SetStatus(m.falhou);
+}
+
+void Tform_configuracao_cofre::btnStartClick() {
+    MudarEstado({"start", "Iniciando serviço ", TEstadoServico::IniciandoPendente, TEstadoServico::EmExecucao,
+                 "Falha ao iniciar serviço", "Falha ao iniciar serviço"});
+}
+
+void Tform_configuracao_cofre::btnStopClick() {
+    MudarEstado({"stop", "Parando serviço ", TEstadoServico::ParandoPendente, TEstadoServico::Parado,
+                 "Falha ao parar serviço", "Erro ao parar serviço"});
+}
+
+void Tform_configuracao_cofre::btnConexaoClick() {
+    MostrarFormConfigConexao(nullptr, CaminhoIniConexao(), false);
+}
+
+void Tform_configuracao_cofre::btnProcessoLeituraClick() {
+    LeiturasSimuladas().push_back(std::make_unique<TServicoThread>(false));
+}
+
+void Tform_configuracao_cofre::cxCbxAtualizarLogPropertiesEditValueChanged() {
+    if (cxCbxAtualizarLog->isChecked())
+        tmrLog->start();
+    else
+        tmrLog->stop();
+}
+
+void Tform_configuracao_cofre::actConfigurarServicoExecute() {
+    VerificaServico();
+    PageControl->setCurrentWidget(tsServico);
+}
+
+void Tform_configuracao_cofre::tmrLogTimer() {
+    if (PageControl->currentWidget() != tsServico || !cxCbxAtualizarLog->isChecked()) return;
+    try {
+        const std::string caminho = CaminhoArquivoLog();
+        std::error_code ec;
+        if (!fs::is_regular_file(caminho, ec)) return;
+        std::ifstream in(caminho, std::ios::binary);
+        std::ostringstream conteudo;
+        conteudo << in.rdbuf();
+        if (in.bad()) return;
+        mmoLog->setPlainText(QString::fromStdString(conteudo.str()));
+        mmoLog->moveCursor(QTextCursor::End);
+        mmoLog->ensureCursorVisible();
+    } catch (...) {
+        // The view keeps its content until the next tick.
+    }
+}
+
+int ExecutarFormConfiguracao(int argc, char** argv, const std::function<void()>& pAoIniciar,
+                             const std::function<void()>& pAoEncerrar) {
+    QApplication app(argc, argv);
+    ui::SetMessageBoxes(ui::MakeQtMessageBoxes());
+    ui::InstallQtBusyCursor();
+    RegistrarFormConfigConexao();
+    RegistrarSkinsBrisolt();
+    if (pAoIniciar) pAoIniciar();
+    {
+        Tform_configuracao_cofre form(NovoGerenciadorSystemd());
+        form_exibe_erro = new Tform_exibe_erro(&form);
+        form.setModal(true);
+        QObject::connect(&form, &QDialog::finished, &app, &QCoreApplication::quit);
+        // Shown from inside the application's loop: a request to end the program made while the form is
+        // being shown (the connection dialog's save, the missing rights) is lost when no loop runs yet.
+        QTimer::singleShot(0, &form, [&form] { form.show(); });
+        app.exec();
+        // Simulated workers are never stopped: their pass may wait for this thread, so end here at once.
+        if (!LeiturasSimuladas().empty()) {
+            std::fflush(nullptr);
+            std::_Exit(0);
+        }
+    }
+    if (pAoEncerrar) pAoEncerrar();
+    RemoverSkinsBrisolt();
+    RegistrarFormularioConexao(nullptr);
+    ui::SetMessageBoxes(nullptr);
+    return 0;
+}

@@ -1,0 +1,138 @@
+// The form's database work against a station database of its own: the structure update when shown and
+// the connection dialog of its button.
+#include "foundation/forms/uform_config_conexao.h"
+#include "foundation/ucGlobal.h"
+#include "platform/paths.h"
+#include "tests/service_forms/FormConfiguracaoSupport.h"
+
+#include "records/ucRegistroRecords.h"
+#include "service/uVivovodEzeveThread.h"
+#include "service/ucSistemaGerenciamento.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+struct FormConfiguracaoBancoTest : FormConfiguracaoTest {
+    testsupport::PgTestDb t{{"updater_station.sql"}};
+
+    void SetUp() override {
+        FormConfiguracaoTest::SetUp();
+        paths::SetCommandLine(std::vector<std::string>{paths::ExePath().string()});
+        InicializarAplicacao();
+        EscreverIni(testsupport::PgPort(), t.Name());
+    }
+    void TearDown() override {
+        FormConfiguracaoTest::TearDown();
+        paths::SetCommandLine(std::vector<std::string>{});
+    }
+};
+
+TEST_F(FormConfiguracaoBancoTest, ShowingBringsTheDatabaseStructureUpToDateOnItsOwnConnection) {
+    ASSERT_EQ(t.Scalar("select count(*) from information_schema.tables where table_name = 'deposito_cofre'"),
+              "0");
+    Mostrar();
+    ASSERT_TRUE(f->FConexao);
+    EXPECT_TRUE(f->FConexao->Connected());
+    EXPECT_TRUE(formsConexao.empty());
+    EXPECT_EQ(t.Scalar("select count(*) from information_schema.tables where table_name = 'deposito_cofre'"),
+              "1");
+    EXPECT_NE(t.Scalar("select count(*) from sistema_script"), "0");
+    const auto log = testsupport::LogMessages(root.Path());
+    EXPECT_FALSE(
+        testsupport::StartingWith(log, "conexao_banco - Criando nova conexao - getConexao - ").empty());
+    EXPECT_TRUE(testsupport::StartingWith(log, "ERRO->UtilsDB.AcertaBanco").empty());
+}
+
+TEST_F(FormConfiguracaoBancoTest, ConnectionButtonOpensTheConnectionDialogOnTheServiceFile) {
+    RegistrarFormularioConexao(nullptr);
+    Mostrar();
+    ASSERT_TRUE(f->btnConexao->isEnabled());
+    std::string arquivoIp;
+    bool modal = false;
+    QTimer::singleShot(0, [&] {
+        QPointer<Tform_configura_conexao> d =
+            dynamic_cast<Tform_configura_conexao*>(QApplication::activeModalWidget());
+        if (!d) return;
+        modal = d->isModal();
+        arquivoIp = d->edtIp->text().toStdString();
+        d->done(0);
+    });
+    f->btnConexao->click();
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(arquivoIp, testsupport::PgHost()) << "the dialog reads the service's connection file";
+    EXPECT_EQ(Tform_configuracao_cofre::CaminhoIniConexao(),
+              (root.Path() / "Conf" / "PDVService.ini").string());
+}
+
+// The fixtures' station: its terminal 001 names a safe vendor without an address, so each pass tries,
+// logs the failed requests and imports nothing.
+struct LeituraSimuladaTest : FormConfiguracaoTest {
+    testsupport::PgTestDb t{{"station_schema.sql", "station_data.sql", "../service/sistema_tabelas.sql"}};
+
+    void SetUp() override {
+        // The service's seconds last 10 ms here: 1.8 s between a worker's passes, 18 s between device
+        // records.
+        setenv("TAVERNEL_SEGUNDO_MS", "10", 1);
+        FormConfiguracaoTest::SetUp();
+        RegistrarRecordsDoServico();
+        EscreverIni(testsupport::PgPort(), t.Name());
+        root.WriteFile("Conf/Pdv.ini", "[CONFIGURAÇÃO]\nPDV=1\n");
+        // As the start-up does, before any worker: the process's run manager.
+        GetSistemaGerenciamento();
+        TSistemaGerenciamento::InicializarSistema();
+    }
+    void TearDown() override {
+        // The form never stops them: the test does, one after the other (the run manager's connection is
+        // the process's one), answering their last pass on this thread meanwhile.
+        for (auto& w : LeiturasSimuladas()) {
+            w->Terminate();
+            std::atomic<bool> fim{false};
+            std::thread espera([&] {
+                w->WaitFor();
+                fim = true;
+            });
+            while (!fim)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            espera.join();
+        }
+        LeiturasSimuladas().clear();
+        FormConfiguracaoTest::TearDown();
+    }
+    // Answers the workers' passes on this thread until the log shows n of them.
+    bool AguardarPassadas(int n) {
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (Passadas() < n && std::chrono::steady_clock::now() < limite)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return Passadas() >= n;
+    }
+    int Passadas() {
+        return static_cast<int>(
+            testsupport::StartingWith(testsupport::LogMessages(root.Path()), "Pausa 3 minutos").size());
+    }
+};
+
+TEST_F(LeituraSimuladaTest, EachPressStartsOneMoreWorkerRunningItsOwnPasses) {
+    Mostrar();
+    // Passes only run while this thread answers: each worker waits for it.
+    f->btnProcessoLeitura->click();
+    ASSERT_TRUE(AguardarPassadas(1));
+    f->btnProcessoLeitura->click();
+    ASSERT_EQ(LeiturasSimuladas().size(), 2u);
+    EXPECT_TRUE(f->btnProcessoLeitura->isEnabled());
+    EXPECT_TRUE(AguardarPassadas(4)) << "two passes of each worker";
+    const auto log = testsupport::LogMessages(root.Path());
+    EXPECT_GE(testsupport::StartingWith(log, "Criou Thread").size(), 2u);
+    EXPECT_EQ(t.Scalar("select count(*) from sistema_registro where sre_bl_aplicacao = false"), "2")
+        << "a run row of each worker";
+}
+
+} // namespace

@@ -1,0 +1,294 @@
+#include "foundation/ucGlobal.h"
+#include "foundation/ucLogs.h"
+#include "platform/paths.h"
+#include "tests/service_forms/FormConfiguracaoSupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+using formstest::Caixa;
+
+namespace {
+
+TEST_F(FormConfiguracaoTest, ShowingReadsTheServiceStateAndEnablesTheButtonsOfIt) {
+    struct Caso {
+        const char* nome;
+        bool instalado;
+        const char* estado;
+        const char* habilitados;
+        const char* status;
+    };
+    const Caso casos[] = {
+        {"not installed", false, "inactive", "ICL", ""},
+        {"installed, stopped", true, "inactive", "DSCL", "Serviço Parado"},
+        {"installed, failed", true, "failed", "DSCL", "Serviço Parado"},
+        {"installed, running", true, "active", "PL", "Serviço em Execução"},
+        {"installed, state unreadable", true, "", "DSCL", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        esperas.clear();
+        Mostrar([&](GerenciadorFalso& g) {
+            g.instalado = c.instalado;
+            g.estados = {c.estado};
+        });
+        EXPECT_EQ(Habilitados(), c.habilitados);
+        EXPECT_EQ(f->Status(), c.status);
+        EXPECT_EQ(f->lblVersao->text().toStdString(), "25.06.5.1");
+        EXPECT_TRUE(f->cxCbxAtualizarLog->isChecked());
+        EXPECT_TRUE(f->tmrLog->isActive());
+        ASSERT_FALSE(falso->chamadas.empty());
+        EXPECT_EQ(falso->chamadas[0], kConsultaCarga);
+        if (c.instalado) {
+            ASSERT_EQ(falso->chamadas.size(), 2u);
+            EXPECT_EQ(falso->chamadas[1], kConsultaEstado);
+        } else {
+            EXPECT_EQ(falso->chamadas.size(), 1u);
+        }
+        EXPECT_TRUE(caixas->mostradas.empty());
+        EXPECT_EQ(encerrou, 0);
+        EXPECT_TRUE(esperas.empty());
+    }
+}
+
+TEST_F(FormConfiguracaoTest, AnUnreachableDatabaseOpensTheConnectionFormAndTheStateStillShows) {
+    Mostrar([](GerenciadorFalso& g) {
+        g.instalado = true;
+        g.estados = {"active"};
+    });
+    EXPECT_EQ(formsConexao, std::vector<std::string>{(root.Path() / "Conf" / "PDVService.ini").string()});
+    ASSERT_TRUE(f->FConexao);
+    EXPECT_FALSE(f->FConexao->Connected());
+    EXPECT_EQ(f->Status(), "Serviço em Execução");
+    const auto erros = testsupport::StartingWith(testsupport::LogMessages(root.Path()),
+                                                 "ERRO->UtilsDB.AcertaBanco - ERRO - ");
+    EXPECT_EQ(erros.size(), 1u) << "the structure update fails on the unopened connection and says so";
+}
+
+TEST_F(FormConfiguracaoTest, WithoutTheRightsToManageServicesTheProgramIsToldToEnd) {
+    Mostrar([](GerenciadorFalso& g) {
+        g.direitos = false;
+        g.instalado = true;
+    });
+    ASSERT_EQ(caixas->mostradas.size(), 1u);
+    const Caixa& c = caixas->mostradas[0];
+    EXPECT_EQ(c.icone, ui::Icon::Error);
+    const std::string ultima = "\nFavor executar como Administrador";
+    ASSERT_GE(c.texto.size(), ultima.size());
+    EXPECT_EQ(c.texto.substr(c.texto.size() - ultima.size()), ultima);
+    EXPECT_EQ(encerrou, 1);
+    // The service cannot be opened without the manager: it reads as not installed.
+    EXPECT_TRUE(falso->chamadas.empty());
+    EXPECT_EQ(Habilitados(), "ICL");
+}
+
+TEST_F(FormConfiguracaoTest, InstallAndUninstallNeedTheExecutableAtItsPlace) {
+    const std::string exe = (root.Path() / "Services" / "Tavernel" / "Tavernel").string();
+    EXPECT_EQ(Tform_configuracao_cofre::CaminhoExecutavel(), exe);
+    struct Caso {
+        const char* nome;
+        bool instalado;
+        QPushButton* Tform_configuracao_cofre::*botao;
+        const char* habilitados;
+    };
+    const Caso casos[] = {{"install", false, &Tform_configuracao_cofre::btnInstalar, "ICL"},
+                          {"uninstall", true, &Tform_configuracao_cofre::btnDesinstalar, "DSCL"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        caixas->mostradas.clear();
+        Mostrar([&](GerenciadorFalso& g) { g.instalado = c.instalado; });
+        const size_t consultas = falso->chamadas.size();
+        ((*f).*(c.botao))->click();
+        ASSERT_EQ(caixas->mostradas.size(), 1u);
+        EXPECT_EQ(caixas->mostradas[0],
+                  (Caixa{NomeExecutavel(), "Executavel não esta no caminho/nome padrão.\n" + exe,
+                         ui::Icon::Information}));
+        EXPECT_TRUE(falso->executados.empty());
+        EXPECT_EQ(falso->chamadas.size(), consultas);
+        EXPECT_TRUE(esperas.empty());
+        EXPECT_EQ(Habilitados(), c.habilitados);
+    }
+}
+
+TEST_F(FormConfiguracaoTest, InstallRunsTheInstalledExecutableThenReadsTheServiceAndSetsItsRecovery) {
+    root.WriteFile("Services/Tavernel/Tavernel", "#!/bin/sh\n");
+    const std::string exe = Tform_configuracao_cofre::CaminhoExecutavel();
+    const fs::path unidade = unidades / "VivovodEzeve.service";
+    Mostrar([&](GerenciadorFalso& g) {
+        // What the executable's own installation leaves behind.
+        g.aoExecutar = [&g, unidade](const Argv& argv) {
+            g.instalado = argv.at(1) == "/INSTALL";
+            if (g.instalado)
+                std::ofstream(unidade) << "[Unit]\nDescription=Tavernel\n\n[Service]\nExecStart=/x\n";
+        };
+    });
+    ASSERT_EQ(Habilitados(), "ICL");
+    falso->chamadas.clear();
+
+    f->btnInstalar->click();
+    EXPECT_EQ(falso->executados, (std::vector<Argv>{{exe, "/INSTALL"}}));
+    EXPECT_EQ(esperas.size(), 1u) << "one second for the installation before the state is read";
+    EXPECT_EQ(falso->chamadas, (std::vector<Argv>{kConsultaCarga, kConsultaEstado}));
+    EXPECT_EQ(Habilitados(), "DSCL");
+    EXPECT_EQ(f->Status(), "Serviço Parado");
+    const std::string texto = testsupport::ReadFile(unidade);
+    for (const char* linha : {"Restart=always", "RestartSec=500ms", "StartLimitIntervalSec=0"})
+        EXPECT_NE(texto.find(linha), std::string::npos) << linha;
+    EXPECT_TRUE(caixas->mostradas.empty());
+
+    falso->chamadas.clear();
+    f->btnDesinstalar->click();
+    EXPECT_EQ(falso->executados.back(), (Argv{exe, "/UNINSTALL"}));
+    EXPECT_EQ(esperas.size(), 2u);
+    EXPECT_TRUE(falso->chamadas.empty()) << "uninstalling reads nothing back";
+    EXPECT_FALSE(f->FservicoInstalado);
+    EXPECT_EQ(Habilitados(), "ICL");
+}
+
+TEST_F(FormConfiguracaoTest, RecoveryThatCannotBeSetIsToldAndTheFormGoesOn) {
+    root.WriteFile("Services/Tavernel/Tavernel", "#!/bin/sh\n");
+    Mostrar(); // the installation has not written the unit yet
+    f->btnInstalar->click();
+    ASSERT_EQ(caixas->mostradas.size(), 1u);
+    EXPECT_EQ(caixas->mostradas[0].icone, ui::Icon::Error);
+    EXPECT_NE(caixas->mostradas[0].texto.find("Recuperação"), std::string::npos);
+    EXPECT_EQ(Habilitados(), "ICL");
+}
+
+TEST_F(FormConfiguracaoTest, StartAndStopFollowThePendingStateOnePointASecond) {
+    struct Caso {
+        const char* nome;
+        bool rodando;                    // state at show
+        bool parar;                      // the button pressed
+        int rc;                          // systemctl's answer to the request
+        std::deque<std::string> estados; // is-active's answers after the request
+        std::vector<std::string> esperas;
+        const char* status;
+        bool startado;
+        const char* habilitados;
+    };
+    const Caso casos[] = {
+        {"start",
+         false,
+         false,
+         0,
+         {"activating", "activating", "active"},
+         {"Iniciando serviço ", "Iniciando serviço .", "Iniciando serviço .."},
+         "Serviço em Execução",
+         true,
+         "PL"},
+        {"start refused", false, false, 5, {"inactive"}, {}, "Falha ao iniciar serviço", false, "DSCL"},
+        {"start ending failed",
+         false,
+         false,
+         0,
+         {"activating", "failed"},
+         {"Iniciando serviço ", "Iniciando serviço ."},
+         "Falha ao iniciar serviço",
+         false,
+         "DSCL"},
+        {"stop",
+         true,
+         true,
+         0,
+         {"deactivating", "deactivating", "deactivating", "inactive"},
+         {"Parando serviço ", "Parando serviço .", "Parando serviço ..", "Parando serviço ..."},
+         "Serviço Parado",
+         false,
+         "DSCL"},
+        {"stop refused", true, true, 1, {"active"}, {}, "Falha ao parar serviço", true, "PL"},
+        {"stop ending running",
+         true,
+         true,
+         0,
+         {"deactivating", "active"},
+         {"Parando serviço ", "Parando serviço ."},
+         "Erro ao parar serviço",
+         true,
+         "PL"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        esperas.clear();
+        Mostrar([&](GerenciadorFalso& g) {
+            g.instalado = true;
+            g.estados = {c.rodando ? "active" : "inactive"};
+        });
+        falso->chamadas.clear();
+        falso->estados = c.estados;
+        falso->rcStart = falso->rcStop = c.rc;
+        (c.parar ? f->btnStop : f->btnStart)->click();
+
+        const Argv pedido = {c.parar ? "stop" : "start", "--no-block", "VivovodEzeve.service"};
+        ASSERT_FALSE(falso->chamadas.empty());
+        EXPECT_EQ(falso->chamadas[0], pedido);
+        for (size_t i = 1; i < falso->chamadas.size(); ++i)
+            EXPECT_EQ(falso->chamadas[i], kConsultaEstado);
+        EXPECT_EQ(falso->Contar("is-active"), c.rc == 0 ? static_cast<int>(c.estados.size()) : 0);
+        EXPECT_EQ(esperas, c.esperas);
+        EXPECT_EQ(f->Status(), c.status);
+        EXPECT_EQ(f->FservicoStartado, c.startado);
+        EXPECT_EQ(Habilitados(), c.habilitados);
+    }
+}
+
+TEST_F(FormConfiguracaoTest, F3ReadsTheServiceAgain) {
+    Mostrar([](GerenciadorFalso& g) {
+        g.instalado = true;
+        g.estados = {"active"};
+    });
+    ASSERT_EQ(Habilitados(), "PL");
+    EXPECT_EQ(f->actConfigurarServico->shortcut(), QKeySequence(Qt::Key_F3));
+
+    // Someone else removed the running service: installed no more, still running as last seen.
+    falso->instalado = false;
+    f->actConfigurarServico->trigger();
+    EXPECT_FALSE(f->FservicoInstalado);
+    EXPECT_TRUE(f->FservicoStartado);
+    EXPECT_EQ(Habilitados(), "L");
+
+    falso->instalado = true;
+    falso->estados = {"inactive"};
+    f->actConfigurarServico->trigger();
+    EXPECT_EQ(Habilitados(), "DSCL");
+    EXPECT_EQ(f->Status(), "Serviço Parado");
+}
+
+TEST_F(FormConfiguracaoTest, LogViewShowsTheCurrentHourFileWhileTicked) {
+    Mostrar();
+    const fs::path arquivo = CaminhoArquivoLog();
+    EscreverLogSistema("Linha com acentuação");
+    f->tmrLogTimer();
+    const std::string conteudo = testsupport::ReadFile(arquivo);
+    ASSERT_NE(conteudo.find("Linha com acentuação"), std::string::npos);
+    EXPECT_EQ(f->mmoLog->toPlainText().toStdString(), conteudo);
+    EXPECT_EQ(f->mmoLog->textCursor().position(), f->mmoLog->toPlainText().size()) << "caret after the end";
+
+    // Cleared: the timer stops and the view no longer changes.
+    f->cxCbxAtualizarLog->setChecked(false);
+    EXPECT_FALSE(f->tmrLog->isActive());
+    EscreverLog("mais uma");
+    f->tmrLogTimer();
+    EXPECT_EQ(f->mmoLog->toPlainText().toStdString(), conteudo);
+
+    // Ticked again: the next tick refreshes it.
+    f->cxCbxAtualizarLog->setChecked(true);
+    EXPECT_TRUE(f->tmrLog->isActive());
+    EXPECT_EQ(f->tmrLog->interval(), 1000);
+    f->tmrLogTimer();
+    EXPECT_NE(f->mmoLog->toPlainText().toStdString().find("mais uma"), std::string::npos);
+
+    // No file for the hour: the view keeps what it shows.
+    fs::remove(arquivo);
+    f->mmoLog->setPlainText("anterior");
+    f->tmrLogTimer();
+    EXPECT_EQ(f->mmoLog->toPlainText().toStdString(), "anterior");
+}
+
+} // namespace
