@@ -109,6 +109,8 @@ int main(int argc, char** argv) {
     TSistemaGerenciamento::InicializarSistema();
 
     const std::string modo = paths::ParamStr(1);
+    const bool servico = modo != "--version" && modo != "CONFIG" && modo != "DEBUG";
+    if (!servico) DesbloquearSinaisDeControle();
     if (modo == "--version") return VersaoParaArquivo();
     // The vendor relay through the back-office service, in every other mode.
     udmCofre = std::make_unique<TudmCofre>();

@@ -48,6 +48,11 @@ void BloquearSinaisDeControle() {
     pthread_sigmask(SIG_BLOCK, &s, nullptr);
 }
 
+void DesbloquearSinaisDeControle() {
+    sigset_t s = SinaisDeControle();
+    pthread_sigmask(SIG_UNBLOCK, &s, nullptr);
+}
+
 TVivovodEzeve::TVivovodEzeve() = default;
 TVivovodEzeve::~TVivovodEzeve() = default;
 

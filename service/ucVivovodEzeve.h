@@ -46,3 +46,5 @@ extern std::unique_ptr<TVivovodEzeve> VivovodEzeve;
 // Blocks SIGTERM and SIGINT in the calling thread and every thread made after, so that only the service's
 // control thread takes them. Called first thing in main().
 void BloquearSinaisDeControle();
+// Gives them their default action back (the modes without the service: a stop signal ends the process).
+void DesbloquearSinaisDeControle();

@@ -290,3 +290,14 @@ TEST_F(TavernelTest, PertoSafesPushTheirDepositsOverTcp) {
     ASSERT_TRUE(t.Esperar(60000));
     EXPECT_TRUE(t.SaiuCom(0)) << Log();
 }
+
+TEST_F(TavernelTest, ConfigurationProgramShowsItsBoxAndAStopSignalEndsIt) {
+    Banco();
+    Tavernel t(pasta_, nome_);
+    t.Iniciar({"CONFIG"}, {{"QT_QPA_PLATFORM", "offscreen"}});
+    // The box waits for its user; outside the service mode a stop signal has its default effect.
+    EXPECT_FALSE(t.Esperar(1500));
+    t.Sinal(SIGTERM);
+    ASSERT_TRUE(t.Esperar(30000));
+    EXPECT_TRUE(t.MortoPor(SIGTERM));
+}
