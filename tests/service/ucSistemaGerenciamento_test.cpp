@@ -1,13 +1,36 @@
 #include "service/ucSistemaGerenciamento.h"
 
+#include "platform/exceptions.h"
 #include "platform/text.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/service/ServiceDbTest.h"
 
 #include <chrono>
+#include <csignal>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// A run of the service on the database named by args[0] whose worker fails: the manager records the failure
+// and ends the process.
+const bool kModoFalha = testsupport::RegisterChildMode("falha-servico", [](const std::vector<std::string>& args) -> int {
+    db::ConnectionSettings s;
+    s.Host = testsupport::PgHost();
+    s.Port = testsupport::PgPort();
+    s.User = testsupport::PgUser();
+    s.Database = args.at(0);
+    auto conexao = std::make_unique<db::Connection>(s);
+    conexao->Open();
+    TSistemaGerenciamento g(std::move(conexao));
+    g.ServicoIniciar(false);
+    g.ServicoGerouException(EConvertError("'x' is not a valid integer value\r\nna linha 2"));
+});
+
+} // namespace
 
 class SistemaGerenciamentoTest : public ServiceDbTest {
 protected:
@@ -160,4 +183,21 @@ TEST_F(SistemaGerenciamentoTest, DeviceTableMadeWhenMissing) {
     EXPECT_EQ(Scalar("select count(*) from information_schema.tables where table_name = 'sistema_dispositivo'"), "1");
     auto g2 = Gerenciamento(); // already there: nothing to do
     EXPECT_EQ(Log().find("ValidaEstrutura - falha"), std::string::npos);
+}
+
+TEST_F(SistemaGerenciamentoTest, AFailureOfTheRunEndsTheProcessAndIsRecordedAtTheNextStart) {
+    const fs::path exe = testsupport::CopyOfSelf(Raiz().Path(), "falha_servico_" + std::to_string(getpid()));
+    testsupport::ChildProcess filho(exe, "falha-servico", {Scalar("select current_database()")});
+    ASSERT_TRUE(filho.WaitEnd(60000));
+    EXPECT_TRUE(filho.KilledBy(SIGKILL)); // ended itself, for the service manager to restart it
+    EXPECT_EQ(Spools().size(), 1u);
+    EXPECT_EQ(Scalar("select count(*) from sistema_registro where sre_ts_fim is null"), "1");
+    const std::string log = Log();
+    EXPECT_NE(log.find("ServicoGerouException - EConvertError Erro: 'x' is not a valid integer value"), std::string::npos);
+    EXPECT_NE(log.find("Reinicia Processo!"), std::string::npos);
+
+    auto g = Gerenciamento();
+    g->ServicoIniciar(false);
+    EXPECT_EQ(Scalar("select sie_cd_registro || '|' || sie_ds_classe || '|' || sie_ds_descricao from sistema_exception"),
+              "1|EConvertError|'x' is not a valid integer value na linha 2");
 }
