@@ -7,10 +7,80 @@
 #include "service/ucNaoFiscalBusiness.h"
 #include "tests/service/ServiceDbTest.h"
 
+#include <arpa/inet.h>
+#include <atomic>
 #include <filesystem>
+#include <mutex>
+#include <netinet/in.h>
 #include <set>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// A network receipt printer on a loopback port: it answers the real-time status requests (DLE EOT n) with
+// the given bytes and keeps everything else it receives.
+class ImpressoraRede {
+public:
+    ImpressoraRede(unsigned char impressora, unsigned char offline, unsigned char papel)
+        : respostas_{impressora, offline, papel} {
+        escuta_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(escuta_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(escuta_, 8);
+        socklen_t n = sizeof a;
+        getsockname(escuta_, reinterpret_cast<sockaddr*>(&a), &n);
+        porta_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { Atender(); });
+    }
+    ~ImpressoraRede() {
+        fim_ = true;
+        shutdown(escuta_, SHUT_RDWR);
+        close(escuta_);
+        thread_.join();
+    }
+    std::string Porta() const { return "TCP:127.0.0.1:" + std::to_string(porta_); }
+    std::string Recebido() {
+        std::lock_guard<std::mutex> l(m_);
+        return recebido_;
+    }
+
+private:
+    void Atender() {
+        while (!fim_) {
+            int c = accept(escuta_, nullptr, nullptr);
+            if (c < 0) return;
+            std::string pendente;
+            char buf[4096];
+            for (ssize_t n; (n = read(c, buf, sizeof buf)) > 0;) {
+                pendente.append(buf, static_cast<size_t>(n));
+                for (size_t p; (p = pendente.find("\x10\x04")) != std::string::npos && p + 2 < pendente.size();) {
+                    const int pedido = pendente[p + 2];
+                    const unsigned char r = pedido == 1 ? respostas_[0] : pedido == 2 ? respostas_[1] : respostas_[2];
+                    (void)!write(c, &r, 1);
+                    pendente.erase(p, 3);
+                }
+            }
+            std::lock_guard<std::mutex> l(m_);
+            recebido_ += pendente;
+            close(c);
+        }
+    }
+    unsigned char respostas_[3];
+    int escuta_ = -1;
+    uint16_t porta_ = 0;
+    std::atomic<bool> fim_{false};
+    std::thread thread_;
+    std::mutex m_;
+    std::string recebido_;
+};
+
+} // namespace
 
 class ImpressaoTest : public ServiceDbTest {
 protected:
@@ -203,4 +273,25 @@ TEST_F(ImpressaoTest, CountOfNotesAndCoins) {
     std::vector<std::string> vazio;
     EXPECT_FALSE(sem.ContagemCedulas(vazio));
     EXPECT_TRUE(vazio.empty());
+}
+
+TEST_F(ImpressaoTest, PrinterStatusDecidesWhetherToPrint) {
+    {
+        ImpressoraRede pouco(0x12, 0x12, 0x12 | 0x0C); // paper running low: printing goes on
+        Exec("UPDATE configpista SET valor_configuracao = '" + pouco.Porta() + "' WHERE chave_configuracao = "
+             "'NAO_FISCAL_CAMINHO'");
+        TNaoFiscalBusiness nf(Con());
+        EXPECT_TRUE(nf.ImprimeTexto({"COM POUCO PAPEL"}, false, false, false));
+        EXPECT_NE(pouco.Recebido().find("COM POUCO PAPEL"), std::string::npos);
+    }
+    ImpressoraRede sem(0x12, 0x12 | 0x04, 0x12 | 0x60); // cover open, no paper
+    Exec("UPDATE configpista SET valor_configuracao = '" + sem.Porta() + "' WHERE chave_configuracao = "
+         "'NAO_FISCAL_CAMINHO'");
+    TNaoFiscalBusiness nf(Con());
+    EXPECT_FALSE(nf.ImprimeTexto({"NAO SAI"}, false, false, false));
+    EXPECT_EQ(sem.Recebido().find("NAO SAI"), std::string::npos);
+    const std::string log = Log();
+    EXPECT_NE(log.find("Status: stSemPapel"), std::string::npos);
+    EXPECT_NE(log.find("Status: stTampaAberta"), std::string::npos);
+    EXPECT_LT(log.find("Status: stSemPapel"), log.find("Status: stTampaAberta"));
 }
