@@ -1,23 +1,23 @@
 // Start-up of Tavernel: the first command-line parameter picks the mode. "--version" writes version.txt,
 // "CONFIG" runs the configuration program, "DEBUG" runs one pass in the foreground, anything else runs the
 // service (or installs or removes it with "/INSTALL" and "/UNINSTALL").
-#include "foundation/ucGlobal.h"
-#include "foundation/ucLogs.h"
-#include "foundation/ucUtilsDB.h"
 #include "backoffice/dmCofre.h"
 #include "backoffice/ujsonUtils.h"
 #include "foundation/forms/uform_config_conexao.h"
 #include "foundation/forms/uform_exibe_erros.h"
+#include "foundation/ucGlobal.h"
+#include "foundation/ucLogs.h"
+#include "foundation/ucUtilsDB.h"
 #include "platform/paths.h"
 #include "platform/qt/QtMessageBoxes.h"
 #include "platform/ui.h"
 #include "records/ucRegistroRecords.h"
+#include "service/uVivovodEzeveThread.h"
+#include "service/ucCofreBusiness.h"
 #include "service/ucConfigPistaNaoFiscal.h"
 #include "service/ucSistemaDispositivo.h"
 #include "service/ucSistemaGerenciamento.h"
 #include "service/ucVivovodEzeve.h"
-#include "service/uVivovodEzeveThread.h"
-#include "service/ucCofreBusiness.h"
 #include "service/vendors/udm_socket.h"
 
 #include <QApplication>

@@ -117,4 +117,6 @@ void TServicoThread::ExecutaImportarDeposito() {
     vCofre->ImportarDepositos();
 }
 
-void TServicoThread::ExecutaEmitirSangria() { vCofre->EmitirSangria(); }
+void TServicoThread::ExecutaEmitirSangria() {
+    vCofre->EmitirSangria();
+}

@@ -59,7 +59,9 @@ TServidorPerto& ServidorPerto() {
     return servidor;
 }
 
-bool Sim(const std::string& valor) { return valor == "SIM"; }
+bool Sim(const std::string& valor) {
+    return valor == "SIM";
+}
 
 } // namespace
 
@@ -131,7 +133,8 @@ void TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
     const std::string& ref = deposito.dec_ds_ref_deposito;
     EscreverLog("Emitindo Sangria Deposito:" + ref);
 
-    std::string registro = TFuncionarioDao(*vConexao, false).ReadReferenciaCofre(deposito.dec_ds_ref_funcionario)
+    std::string registro = TFuncionarioDao(*vConexao, false)
+                               .ReadReferenciaCofre(deposito.dec_ds_ref_funcionario)
                                ->fun_ds_referencia;
     if (registro.empty()) {
         EscreverLog("Deposito:" + ref + " Funcionario " + deposito.dec_ds_ref_funcionario +
@@ -144,13 +147,14 @@ void TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
     if (!Sim(vConfig->COFRE_SANGRIA_POR_FUNCIONARIO)) {
         caixa = caixaDao.getCaixaAberto(vPdv->pdv_cd_pdv);
         if (caixa->cai_cd_caixa_referencia == 0) {
-            EscreverLog("Deposito:" + ref + " Nao encontrado caixa Aberto para o PDV " + vPdv->pdv_ds_referencia);
+            EscreverLog("Deposito:" + ref + " Nao encontrado caixa Aberto para o PDV " +
+                        vPdv->pdv_ds_referencia);
             return;
         }
         if (caixa->cai_ts_abertura > deposito.dec_ts_deposito) {
-            EscreverLog("Deposito:" + ref + " Horario do deposito " + DateTimeToStr(deposito.dec_ts_deposito) +
-                        " é anterior ao do caixa em aberto " + DateTimeToStr(caixa->cai_ts_abertura) + ".PDV " +
-                        caixa->cai_ds_pdv);
+            EscreverLog("Deposito:" + ref + " Horario do deposito " +
+                        DateTimeToStr(deposito.dec_ts_deposito) + " é anterior ao do caixa em aberto " +
+                        DateTimeToStr(caixa->cai_ts_abertura) + ".PDV " + caixa->cai_ds_pdv);
             return;
         }
     } else {
@@ -159,7 +163,8 @@ void TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
             EscreverLog("Deposito:" + ref + " Nao encontrado caixa Aberto para o funcionario " + registro);
             caixa = caixaDao.getCaixaFechadoFuncionarioDataHora(registro, deposito.dec_ts_deposito);
             if (caixa->cai_cd_caixa_referencia == 0) {
-                EscreverLog("Deposito:" + ref + " Nao encontrado caixa Fechado para o funcionario " + registro);
+                EscreverLog("Deposito:" + ref + " Nao encontrado caixa Fechado para o funcionario " +
+                            registro);
                 return;
             }
         }
@@ -167,9 +172,9 @@ void TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
 
     TSangria sangria;
     sangria.Operador = registro;
-    vSangriaDao->AlimentaValoresAnteriores(sangria, caixa->cai_dt_movimento, caixa->cai_ds_turno, caixa->cai_ds_pdv,
-                                           sangria.Operador, Sim(vConfigPDV->PDV_EMITE_SANGRIA_POR_OPERADOR), false,
-                                           0);
+    vSangriaDao->AlimentaValoresAnteriores(sangria, caixa->cai_dt_movimento, caixa->cai_ds_turno,
+                                           caixa->cai_ds_pdv, sangria.Operador,
+                                           Sim(vConfigPDV->PDV_EMITE_SANGRIA_POR_OPERADOR), false, 0);
     sangria.CalculaTotal();
     sangria.DataMovimento = caixa->cai_dt_movimento;
     sangria.Turno = caixa->cai_ds_turno;
@@ -180,8 +185,8 @@ void TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
     const std::string tipo = deposito.dec_ds_tipo == "C"
                                  ? std::string("Cédula")
                                  : "Envelope\r\nNumero Envelope:" + deposito.dec_ds_num_envelope;
-    sangria.Observacao = "Deposito:" + ref + "\r\nTipo:" + tipo + "\r\nData Hora:" +
-                         DateTimeToStr(deposito.dec_ts_deposito);
+    sangria.Observacao =
+        "Deposito:" + ref + "\r\nTipo:" + tipo + "\r\nData Hora:" + DateTimeToStr(deposito.dec_ts_deposito);
     sangria.san_ds_numero_documento = ref;
     sangria.Dinheiro = deposito.dec_vl_deposito;
     sangria.san_ds_integracao_web = "N";

@@ -27,7 +27,9 @@ TAVERNEL_CLASS_INFO(TConfigPistaNaoFiscal, "ucConfigPistaNaoFiscal") {
             }};
 }
 
-void RegistrarConfigPistaNaoFiscal() { rtti::RegisterClass(TConfigPistaNaoFiscal::ClassInfo()); }
+void RegistrarConfigPistaNaoFiscal() {
+    rtti::RegisterClass(TConfigPistaNaoFiscal::ClassInfo());
+}
 
 std::unique_ptr<escpos::TPosPrinter> TConfigPistaNaoFiscal::getDevice() const {
     auto device = std::make_unique<escpos::TPosPrinter>();

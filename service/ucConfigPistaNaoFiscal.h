@@ -1,8 +1,8 @@
 #pragma once
 // The receipt printer settings of a terminal (groups "NAO_FISCAL" and "ECF" of configpista), and the printer
 // object they describe.
-#include "persistence/ucGenericDao.h"
 #include "persistence/ucEntity.h"
+#include "persistence/ucGenericDao.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,7 +15,7 @@ class TPosPrinter;
 class TConfigPistaNaoFiscal : public TGenericEntity {
     TAVERNEL_CLASS(TConfigPistaNaoFiscal, TGenericEntity)
     std::string NAO_FISCAL_MODELO;
-    std::string NAO_FISCAL_CAMINHO; // the port
+    std::string NAO_FISCAL_CAMINHO;         // the port
     std::string NAO_FICAL_VELOCIDADE_PORTA; // the key is spelt so
     std::string NAO_FISCAL_CORTA_PAPEL;
     std::string NAO_FISCAL_LINHA_ENTRE_CUPONS;

@@ -21,7 +21,8 @@ std::string Titulo() {
 // "SERVICOS", key SENHA_PADRAO_BANCO); empty when none is set.
 std::string SenhaPadraoBanco() {
     try {
-        return TIniFile(paths::StationPath("Conf/Instalacao.ini")).ReadString("SERVICOS", "SENHA_PADRAO_BANCO", "");
+        return TIniFile(paths::StationPath("Conf/Instalacao.ini"))
+            .ReadString("SERVICOS", "SENHA_PADRAO_BANCO", "");
     } catch (...) {
         return "";
     }
@@ -35,7 +36,8 @@ TIniAplicacao::TIniAplicacao() {
     ConexaoDados = "BANCO DE DADOS";
     if (Titulo() != "MoravenPDV") {
         fs::path proprio = paths::ExePathOf("Conf/" + NomeExecutavel() + ".ini");
-        ArquivoIni = fs::exists(proprio, ec) ? proprio.string() : paths::StationPath("Conf/PDVService.ini").string();
+        ArquivoIni =
+            fs::exists(proprio, ec) ? proprio.string() : paths::StationPath("Conf/PDVService.ini").string();
     } else {
         fs::path pdv = paths::StationPath("Conf/PDV.ini");
         if (fs::exists(pdv, ec)) {
@@ -60,7 +62,8 @@ void TIniAplicacao::InicializaArquivoIni() {
                              {"PASSWORD", nullptr, SenhaPadraoBanco()}};
     for (const auto& c : chaves) {
         if (!LeIniString(ConexaoDados, c.chave, "").empty()) continue;
-        const std::string valor = c.pergunta ? TMensagens::MensagemDigitar("Configuração", c.pergunta, c.valor) : c.valor;
+        const std::string valor =
+            c.pergunta ? TMensagens::MensagemDigitar("Configuração", c.pergunta, c.valor) : c.valor;
         GravaIniString(ConexaoDados, c.chave, valor);
     }
 }

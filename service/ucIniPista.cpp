@@ -5,9 +5,13 @@
 
 const std::unique_ptr<TIniPista> IniPista = std::make_unique<TIniPista>();
 
-TIniPista::TIniPista() { VisualizacaodeAbastecimento = 0; }
+TIniPista::TIniPista() {
+    VisualizacaodeAbastecimento = 0;
+}
 
-std::string TIniPista::Arquivo() { return paths::StationPath("Conf/Pdv.ini").string(); }
+std::string TIniPista::Arquivo() {
+    return paths::StationPath("Conf/Pdv.ini").string();
+}
 
 std::string ReferenciaPdvEstacao() {
     return ZerosEsquerda(IniPista->LeIniPdvString("CONFIGURAÇÃO", "PDV", ""), 3);

@@ -14,16 +14,19 @@ public:
     bool LMCLivroUnico = false;
     int VisualizacaodeAbastecimento = 0;
 
-    std::string LeIniPdvString(const std::string& Secao, const std::string& Chave, const std::string& Padrao) const {
+    std::string LeIniPdvString(const std::string& Secao, const std::string& Chave,
+                               const std::string& Padrao) const {
         return LeIniString(Secao, Chave, Padrao);
     }
     int LeIniPdvInteger(const std::string& Secao, const std::string& Chave, int Padrao) const {
         return LeIniInteger(Secao, Chave, Padrao);
     }
-    bool LeIniPdvBoolean(const std::string& Secao, const std::string& Chave, const std::string& Padrao) const {
+    bool LeIniPdvBoolean(const std::string& Secao, const std::string& Chave,
+                         const std::string& Padrao) const {
         return LeIniBoolean(Secao, Chave, Padrao);
     }
-    bool GravaIniPdvString(const std::string& Secao, const std::string& Chave, const std::string& Valor) const {
+    bool GravaIniPdvString(const std::string& Secao, const std::string& Chave,
+                           const std::string& Valor) const {
         return GravaIniString(Secao, Chave, Valor);
     }
     bool GravaIniPdvInteger(const std::string& Secao, const std::string& Chave, int Valor) const {

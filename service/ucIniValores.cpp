@@ -12,11 +12,13 @@ int TIniValores::LeIniInteger(const std::string& Secao, const std::string& Chave
     return StrToIntDef(LeIniString(Secao, Chave, IntToStr(Padrao)), Padrao);
 }
 
-bool TIniValores::LeIniBoolean(const std::string& Secao, const std::string& Chave, const std::string& Padrao) const {
+bool TIniValores::LeIniBoolean(const std::string& Secao, const std::string& Chave,
+                               const std::string& Padrao) const {
     return LeIniString(Secao, Chave, Padrao) == "True";
 }
 
-bool TIniValores::GravaIniString(const std::string& Secao, const std::string& Chave, const std::string& Valor) const {
+bool TIniValores::GravaIniString(const std::string& Secao, const std::string& Chave,
+                                 const std::string& Valor) const {
     TIniFile(ArquivoAtual()).WriteString(Secao, Chave, Valor);
     return true;
 }

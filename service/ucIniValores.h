@@ -8,7 +8,8 @@ public:
     virtual ~TIniValores() = default;
 
     // Padrao when the file, the section or the key is missing.
-    std::string LeIniString(const std::string& Secao, const std::string& Chave, const std::string& Padrao) const;
+    std::string LeIniString(const std::string& Secao, const std::string& Chave,
+                            const std::string& Padrao) const;
     // Padrao also when the value is not a whole number.
     int LeIniInteger(const std::string& Secao, const std::string& Chave, int Padrao) const;
     // True exactly when the value (Padrao when missing) is "True", letter case included.

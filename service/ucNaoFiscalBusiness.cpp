@@ -36,7 +36,9 @@ TNaoFiscalBusiness::TNaoFiscalBusiness(db::Connection& pConexao, std::unique_ptr
 
 TNaoFiscalBusiness::~TNaoFiscalBusiness() = default;
 
-std::string TNaoFiscalBusiness::PastaRelatorios() { return (paths::ExeDir() / "Relatorios").string(); }
+std::string TNaoFiscalBusiness::PastaRelatorios() {
+    return (paths::ExeDir() / "Relatorios").string();
+}
 
 bool TNaoFiscalBusiness::GravarArquivo(const std::vector<std::string>& pTexto) {
     try {
@@ -77,9 +79,11 @@ bool TNaoFiscalBusiness::ImprimeTexto(const std::vector<std::string>& pTexto, bo
     PortaAberta porta{device};
 
     escpos::TPosPrinterStatus status = device.LerStatusImpressora(1);
-    if (status.test(escpos::stSemPapel) || status.test(escpos::stOffLine) || status.test(escpos::stTampaAberta)) {
+    if (status.test(escpos::stSemPapel) || status.test(escpos::stOffLine) ||
+        status.test(escpos::stTampaAberta)) {
         for (int i = 0; i < escpos::kQuantidadeStatus; ++i)
-            if (status.test(i)) EscreverLog("Status: " + escpos::NomeStatus(static_cast<escpos::TStatusImpressora>(i)));
+            if (status.test(i))
+                EscreverLog("Status: " + escpos::NomeStatus(static_cast<escpos::TStatusImpressora>(i)));
         return false;
     }
 
@@ -91,8 +95,8 @@ bool TNaoFiscalBusiness::ImprimeTexto(const std::vector<std::string>& pTexto, bo
             Centralizar(text::AnsiUpperCase(e.unn_ds_logradouro + " Nº " + e.unn_cd_numero), colunas),
             Centralizar(text::AnsiUpperCase("CEP - " + e.unn_ds_cep), colunas),
             Centralizar(e.cid_ds_cidade + " - " + e.unn_ds_uf, colunas),
-            "CNPJ:" + CompletarEspacos(e.unn_ds_cnpj, 25) + "IE:" +
-                CompletarEsquerda(RemoverMascara(e.unn_ds_inscricao_estadual), " ", colunas - 25),
+            "CNPJ:" + CompletarEspacos(e.unn_ds_cnpj, 25) +
+                "IE:" + CompletarEsquerda(RemoverMascara(e.unn_ds_inscricao_estadual), " ", colunas - 25),
         };
         lista.insert(lista.begin(), cabecalho.begin(), cabecalho.end());
     }

@@ -23,7 +23,8 @@ public:
 
     // True when everything asked for was printed. Printer trouble is logged and answered with false;
     // pTexto itself is never changed.
-    bool ImprimeTexto(const std::vector<std::string>& pTexto, bool pRepete, bool pCabecalho, bool pCabecalhoRodapeTef);
+    bool ImprimeTexto(const std::vector<std::string>& pTexto, bool pRepete, bool pCabecalho,
+                      bool pCabecalhoRodapeTef);
 
     escpos::TPosPrinter& Device() { return *vDevice; }
 

@@ -26,12 +26,18 @@ struct TCedula {
     const char* rotulo;
 };
 const TCedula kCedulas[] = {
-    {"CENTAVOS5", 0.05, " moeda(s)  de   5 Centavos = "},  {"CENTAVOS10", 0.10, " moeda(s)  de  10 Centavos = "},
-    {"CENTAVOS25", 0.25, " moeda(s)  de  25 Centavos = "}, {"CENTAVOS50", 0.50, " moeda(s)  de  50 Centavos = "},
-    {"REAL1", 1, " moedas(s) de   1 Real     = "},         {"REAL2", 2, " cédula(s) de   2 Reais    = "},
-    {"REAL5", 5, " cédula(s) de   5 Reais    = "},         {"REAL10", 10, " cédula(s) de  10 Reais    = "},
-    {"REAL20", 20, " cédula(s) de  20 Reais    = "},       {"REAL50", 50, " cédula(s) de  50 Reais    = "},
-    {"REAL100", 100, " cédula(s) de 100 Reais    = "},     {"REAL200", 200, " cédula(s) de 200 Reais    = "},
+    {"CENTAVOS5", 0.05, " moeda(s)  de   5 Centavos = "},
+    {"CENTAVOS10", 0.10, " moeda(s)  de  10 Centavos = "},
+    {"CENTAVOS25", 0.25, " moeda(s)  de  25 Centavos = "},
+    {"CENTAVOS50", 0.50, " moeda(s)  de  50 Centavos = "},
+    {"REAL1", 1, " moedas(s) de   1 Real     = "},
+    {"REAL2", 2, " cédula(s) de   2 Reais    = "},
+    {"REAL5", 5, " cédula(s) de   5 Reais    = "},
+    {"REAL10", 10, " cédula(s) de  10 Reais    = "},
+    {"REAL20", 20, " cédula(s) de  20 Reais    = "},
+    {"REAL50", 50, " cédula(s) de  50 Reais    = "},
+    {"REAL100", 100, " cédula(s) de 100 Reais    = "},
+    {"REAL200", 200, " cédula(s) de 200 Reais    = "},
 };
 
 // A member's number; a missing or unreadable one counts 0.

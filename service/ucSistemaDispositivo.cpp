@@ -24,4 +24,6 @@ TAVERNEL_CLASS_INFO(TSistemaDispositivo, "ucSistemaDispositivo") {
             }};
 }
 
-void RegistrarClasseSistemaDispositivo() { rtti::RegisterClass(TSistemaDispositivo::ClassInfo()); }
+void RegistrarClasseSistemaDispositivo() {
+    rtti::RegisterClass(TSistemaDispositivo::ClassInfo());
+}

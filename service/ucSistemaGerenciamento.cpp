@@ -7,9 +7,9 @@
 #include "foundation/ucUtilsDB.h"
 #include "foundation/ucUtilsXE.h"
 #include "platform/json.h"
-#include "service/ucSistemaDispositivoDao.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "service/ucSistemaDispositivoDao.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -31,24 +31,35 @@ const char* const kInsertException =
     "sie_ds_formulario, sie_ds_componente, sie_ds_descricao) values ($1, $2, $3, $4, $5, $6, $7, $8)";
 
 const char* const kCriaSistemaDispositivo =
-    "CREATE TABLE public.sistema_dispositivo (  sid_cd_codigo                 SERIAL,  sid_cd_sistema_dispositivo    "
+    "CREATE TABLE public.sistema_dispositivo (  sid_cd_codigo                 SERIAL,  "
+    "sid_cd_sistema_dispositivo    "
     "INTEGER,  sid_ds_sistema                VARCHAR(50),  sid_ds_dispositivo_mac        VARCHAR(250),  "
-    "sid_ds_dispositivo_nome       VARCHAR(250),  sid_ds_versao                 VARCHAR(20),  sid_ts_cadastro        "
-    "       TIMESTAMP WITHOUT TIME ZONE DEFAULT now(),  sid_ts_interacao              TIMESTAMP WITHOUT TIME ZONE "
+    "sid_ds_dispositivo_nome       VARCHAR(250),  sid_ds_versao                 VARCHAR(20),  "
+    "sid_ts_cadastro        "
+    "       TIMESTAMP WITHOUT TIME ZONE DEFAULT now(),  sid_ts_interacao              TIMESTAMP WITHOUT TIME "
+    "ZONE "
     "DEFAULT now(),  sid_ds_bd                     VARCHAR(50),  sid_ds_ip_dispositivo         VARCHAR(20),  "
-    "sid_ds_ip_bd                  VARCHAR(20),  sid_ds_ip_real                VARCHAR(20),  sid_bl_integracao      "
-    "       boolean,   CONSTRAINT sistema_dispositivo_pkey PRIMARY KEY(sid_ds_sistema, sid_ds_dispositivo_mac));";
+    "sid_ds_ip_bd                  VARCHAR(20),  sid_ds_ip_real                VARCHAR(20),  "
+    "sid_bl_integracao      "
+    "       boolean,   CONSTRAINT sistema_dispositivo_pkey PRIMARY KEY(sid_ds_sistema, "
+    "sid_ds_dispositivo_mac));";
 
-std::string Cortar200(const std::string& s) { return text::Copy(s, 1, 200); }
+std::string Cortar200(const std::string& s) {
+    return text::Copy(s, 1, 200);
+}
 
-std::string Citar(const std::string& s) { return "'" + text::ReplaceAll(s, "'", "''") + "'"; }
+std::string Citar(const std::string& s) {
+    return "'" + text::ReplaceAll(s, "'", "''") + "'";
+}
 
 // A message on one line: the line breaks between its lines become one blank.
 std::string UmaLinha(const std::string& s) {
     return text::ReplaceAll(text::ReplaceAll(s, "\r\n", " "), "\n", " ");
 }
 
-std::string Carimbo(TDateTime t) { return FormatDateTime("yyyy-mm-dd hh:nn:ss", t); }
+std::string Carimbo(TDateTime t) {
+    return FormatDateTime("yyyy-mm-dd hh:nn:ss", t);
+}
 
 std::unique_ptr<TSistemaGerenciamento>& Instancia() {
     static std::unique_ptr<TSistemaGerenciamento> instancia;
@@ -66,22 +77,25 @@ int64_t MilissegundosPorSegundo() {
     return ms;
 }
 
-// ---- spool line --------------------------------------------------------------------------------------------
+// ---- spool line
+// --------------------------------------------------------------------------------------------
 
 std::string MontaLinhaSpool(const TLinhaSpool& l) {
-    return std::string(kInicioSpool) + std::to_string(l.Registro) + ", " + Citar(l.Evento) + ", " + Citar(l.Tipo) +
-           ", " + Citar(l.Classe) + ", " + Citar(l.Unit) + ", " + Citar(l.Formulario) + ", " + Citar(l.Componente) +
-           ", " + Citar(l.Descricao) + ")\r\n";
+    return std::string(kInicioSpool) + std::to_string(l.Registro) + ", " + Citar(l.Evento) + ", " +
+           Citar(l.Tipo) + ", " + Citar(l.Classe) + ", " + Citar(l.Unit) + ", " + Citar(l.Formulario) + ", " +
+           Citar(l.Componente) + ", " + Citar(l.Descricao) + ")\r\n";
 }
 
 bool LerLinhaSpool(const std::string& t, TLinhaSpool& l) {
     const std::string inicio = kInicioSpool;
     if (t.compare(0, inicio.size(), inicio) != 0) return false;
     size_t i = inicio.size(), d = i;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+        ++i;
     if (i == d || i - d > 18) return false;
     l.Registro = std::stoll(t.substr(d, i - d));
-    std::string* campos[] = {&l.Evento, &l.Tipo, &l.Classe, &l.Unit, &l.Formulario, &l.Componente, &l.Descricao};
+    std::string* campos[] = {&l.Evento,     &l.Tipo,       &l.Classe,   &l.Unit,
+                             &l.Formulario, &l.Componente, &l.Descricao};
     for (std::string* campo : campos) {
         if (t.compare(i, 3, ", '") != 0) return false;
         i += 3;
@@ -104,7 +118,8 @@ bool LerLinhaSpool(const std::string& t, TLinhaSpool& l) {
     return resto == ")\r\n" || resto == ")" || resto == ")\n";
 }
 
-// ---- manager -----------------------------------------------------------------------------------------------
+// ---- manager
+// -----------------------------------------------------------------------------------------------
 
 TSistemaGerenciamento& GetSistemaGerenciamento() {
     auto& instancia = Instancia();
@@ -131,7 +146,9 @@ TSistemaGerenciamento::TSistemaGerenciamento(std::unique_ptr<db::Connection> pCo
 
 TSistemaGerenciamento::~TSistemaGerenciamento() = default;
 
-std::string TSistemaGerenciamento::PastaSpool() { return paths::StationPath("LOG/PDV").string(); }
+std::string TSistemaGerenciamento::PastaSpool() {
+    return paths::StationPath("LOG/PDV").string();
+}
 
 void TSistemaGerenciamento::ExecutaSql(const std::string& psSql, bool pLog, const db::Params& params) {
     UtilsDB::ExecutarSqlDireto(psSql, *FConexao, pLog, params);
@@ -204,14 +221,15 @@ void TSistemaGerenciamento::RegistrarSistema(bool pbAplicacao) {
         std::string app = text::Trim(Aplicacao->AppDef.InternalName).empty() ? NomeExecutavel()
                                                                              : Aplicacao->AppDef.InternalName;
         for (int tentativa = 0; tentativa < 5; ++tentativa) {
-            int chave = UtilsDB::ExecutarSqlConteudoCampo(
-                            "select max(sre_cd_registro) sre_cd_registro from sistema_registro", *FConexao, false) +
-                        1;
+            int chave =
+                UtilsDB::ExecutarSqlConteudoCampo(
+                    "select max(sre_cd_registro) sre_cd_registro from sistema_registro", *FConexao, false) +
+                1;
             try {
-                ExecutaSql("insert into sistema_registro (sre_cd_registro, sre_ts_inicio, sre_ds_ip, sre_ds_nomeip, "
-                           "sre_ds_app, sre_ds_versao, sre_bl_aplicacao) values ($1, $2, $3, $4, $5, $6, $7)",
-                           false,
-                           {chave, Carimbo(Now()), IpLocal(), NomeComputador(), app, versao, pbAplicacao});
+                ExecutaSql(
+                    "insert into sistema_registro (sre_cd_registro, sre_ts_inicio, sre_ds_ip, sre_ds_nomeip, "
+                    "sre_ds_app, sre_ds_versao, sre_bl_aplicacao) values ($1, $2, $3, $4, $5, $6, $7)",
+                    false, {chave, Carimbo(Now()), IpLocal(), NomeComputador(), app, versao, pbAplicacao});
                 Aplicacao->CodigoRegistroSistema = chave;
                 break;
             } catch (const std::exception&) {
@@ -255,14 +273,22 @@ void TSistemaGerenciamento::ServicoGerouException(const std::exception& E) {
 
 void TSistemaGerenciamento::RegistrarExceptionLOG(const std::string& psTipo, const std::string& psDescricao,
                                                   const std::string& psClasse, const std::string& psUnit,
-                                                  const std::string& psFormulario, const std::string& psComponente) {
+                                                  const std::string& psFormulario,
+                                                  const std::string& psComponente) {
     try {
         if (!FRegistraException || !Aplicacao || Aplicacao->CodigoRegistroSistema == 0) return;
         fs::create_directories(PastaSpool());
         TDateTime agora = Now();
-        fs::path arquivo = fs::path(PastaSpool()) / ("LogRegSis_" + FormatDateTime("yyyymmdd_hhnnsszzz", agora) + ".log");
-        TLinhaSpool l{Aplicacao->CodigoRegistroSistema, Carimbo(agora), psTipo, Cortar200(psClasse),
-                      Cortar200(psUnit), Cortar200(psFormulario), Cortar200(psComponente), UmaLinha(psDescricao)};
+        fs::path arquivo =
+            fs::path(PastaSpool()) / ("LogRegSis_" + FormatDateTime("yyyymmdd_hhnnsszzz", agora) + ".log");
+        TLinhaSpool l{Aplicacao->CodigoRegistroSistema,
+                      Carimbo(agora),
+                      psTipo,
+                      Cortar200(psClasse),
+                      Cortar200(psUnit),
+                      Cortar200(psFormulario),
+                      Cortar200(psComponente),
+                      UmaLinha(psDescricao)};
         std::error_code ec;
         fs::remove(arquivo, ec);
         std::ofstream out(arquivo, std::ios::binary | std::ios::trunc);
@@ -287,7 +313,8 @@ void TSistemaGerenciamento::GravarExceptionLOGs() {
                 // Only a file of exactly the spool line's form is taken: its values are bound, never run.
                 if (!LerLinhaSpool(conteudo.str(), l)) continue;
                 ExecutaSql(kInsertException, false,
-                           {l.Registro, l.Evento, l.Tipo, l.Classe, l.Unit, l.Formulario, l.Componente, l.Descricao});
+                           {l.Registro, l.Evento, l.Tipo, l.Classe, l.Unit, l.Formulario, l.Componente,
+                            l.Descricao});
             } catch (...) {
             }
         }
@@ -298,13 +325,15 @@ void TSistemaGerenciamento::GravarExceptionLOGs() {
 
 void TSistemaGerenciamento::RegistrarException(const std::string& psTipo, const std::string& psDescricao,
                                                const std::string& psClasse, const std::string& psUnit,
-                                               const std::string& psFormulario, const std::string& psComponente) {
+                                               const std::string& psFormulario,
+                                               const std::string& psComponente) {
     if (!FRegistraException || !Aplicacao || Aplicacao->CodigoRegistroSistema == 0) return;
     FRegistraException = false; // a failure inside cannot record itself
     try {
         ExecutaSql(kInsertException, false,
-                   {Aplicacao->CodigoRegistroSistema, Carimbo(Now()), psTipo, Cortar200(psClasse), Cortar200(psUnit),
-                    Cortar200(psFormulario), Cortar200(psComponente), UmaLinha(psDescricao)});
+                   {Aplicacao->CodigoRegistroSistema, Carimbo(Now()), psTipo, Cortar200(psClasse),
+                    Cortar200(psUnit), Cortar200(psFormulario), Cortar200(psComponente),
+                    UmaLinha(psDescricao)});
     } catch (...) {
     }
     FRegistraException = Aplicacao->CodigoRegistroSistema > 0;
@@ -318,13 +347,14 @@ void TSistemaGerenciamento::ValidaEstrutura() {
     }
 }
 
-// ---- device record -----------------------------------------------------------------------------------------
+// ---- device record
+// -----------------------------------------------------------------------------------------
 
 void TSistemaGerenciamento::RegistrarSistemaDispositivo() {
     TDateTime agora = Now();
-    const bool devido =
-        HoraProcessamentoDispositivo.Value <= 0 ||
-        agora >= IncMilliSecond(HoraProcessamentoDispositivo, kSegundosIntervaloDispositivo * MilissegundosPorSegundo());
+    const bool devido = HoraProcessamentoDispositivo.Value <= 0 ||
+                        agora >= IncMilliSecond(HoraProcessamentoDispositivo,
+                                                kSegundosIntervaloDispositivo * MilissegundosPorSegundo());
     if (!devido) return;
     // Taken before the attempt: a failed one waits its interval as well.
     HoraProcessamentoDispositivo = agora;
@@ -338,36 +368,45 @@ void TSistemaGerenciamento::RegistrarSistemaDispositivo() {
         consulta = "select sid_cd_codigo from sistema_dispositivo where sid_ds_sistema = " + Citar(sistema) +
                    "  and sid_ds_dispositivo_mac = " + Citar(mac);
         sql = consulta;
-        EscreverLogSistema("SistemaGerenciamento - RegistrarSistemaDispositivo - consultaDispositivo - " + consulta);
+        EscreverLogSistema("SistemaGerenciamento - RegistrarSistemaDispositivo - consultaDispositivo - " +
+                           consulta);
         codigo = UtilsDB::ExecutarSqlConteudoCampo(consulta, *FConexao, false);
         const std::string ipReal = Citar(IpPublico()), nome = Citar(NomeComputador()),
-                          versao = Citar(Aplicacao->AppDef.FileVersion), banco = Citar(ParametroConexao(*FConexao, "DataBase")),
-                          ipLocal = Citar(IpLocal()), servidor = Citar(ParametroConexao(*FConexao, "Server"));
+                          versao = Citar(Aplicacao->AppDef.FileVersion),
+                          banco = Citar(ParametroConexao(*FConexao, "DataBase")), ipLocal = Citar(IpLocal()),
+                          servidor = Citar(ParametroConexao(*FConexao, "Server"));
         if (codigo != 0) {
-            sql = "update sistema_dispositivo set sid_bl_integracao = false , sid_ts_interacao = now() , sid_ds_ip_real = " +
-                  ipReal + ", sid_ds_dispositivo_nome = " + nome + ", sid_ds_versao = " + versao + ", sid_ds_bd = " +
-                  banco + ", sid_ds_ip_dispositivo = " + ipLocal + ", sid_ds_ip_bd = " + servidor +
-                  " where sid_cd_codigo = " + std::to_string(codigo);
+            sql = "update sistema_dispositivo set sid_bl_integracao = false , sid_ts_interacao = now() , "
+                  "sid_ds_ip_real = " +
+                  ipReal + ", sid_ds_dispositivo_nome = " + nome + ", sid_ds_versao = " + versao +
+                  ", sid_ds_bd = " + banco + ", sid_ds_ip_dispositivo = " + ipLocal +
+                  ", sid_ds_ip_bd = " + servidor + " where sid_cd_codigo = " + std::to_string(codigo);
         } else {
-            EscreverLogSistema("SistemaGerenciamento - RegistrarSistemaDispositivo - Incluir novo Dispositivo");
-            sql = "insert into sistema_dispositivo (sid_ds_sistema, sid_ds_dispositivo_mac, sid_ds_dispositivo_nome, "
-                  "sid_ds_versao, sid_ts_interacao, sid_ds_bd, sid_ds_ip_dispositivo, sid_ds_ip_bd, sid_ds_ip_real) values (" +
-                  Citar(sistema) + ", " + Citar(mac) + ", " + nome + ", " + versao + ", " + "now(), " + banco + ", " +
-                  ipLocal + ", " + servidor + ", " + ipReal + ")";
+            EscreverLogSistema(
+                "SistemaGerenciamento - RegistrarSistemaDispositivo - Incluir novo Dispositivo");
+            sql = "insert into sistema_dispositivo (sid_ds_sistema, sid_ds_dispositivo_mac, "
+                  "sid_ds_dispositivo_nome, "
+                  "sid_ds_versao, sid_ts_interacao, sid_ds_bd, sid_ds_ip_dispositivo, sid_ds_ip_bd, "
+                  "sid_ds_ip_real) values (" +
+                  Citar(sistema) + ", " + Citar(mac) + ", " + nome + ", " + versao + ", " + "now(), " +
+                  banco + ", " + ipLocal + ", " + servidor + ", " + ipReal + ")";
         }
         EscreverLogSistema("SistemaGerenciamento - RegistrarSistemaDispositivo - executa - " + sql);
         ExecutaSql(sql, false);
     } catch (const std::exception& e) {
-        EscreverLogSistema(std::string("SistemaGerenciamento - RegistrarSistemaDispositivo - falha delphi - ") + e.what());
+        EscreverLogSistema(
+            std::string("SistemaGerenciamento - RegistrarSistemaDispositivo - falha delphi - ") + e.what());
         EscreverLogSistema("SistemaGerenciamento - RegistrarSistemaDispositivo - falha sql - " + sql);
     }
     try {
         TSistemaDispositivoDao dao(*FConexao, false);
-        if (codigo == 0 && !consulta.empty()) codigo = UtilsDB::ExecutarSqlConteudoCampo(consulta, *FConexao, false);
+        if (codigo == 0 && !consulta.empty())
+            codigo = UtilsDB::ExecutarSqlConteudoCampo(consulta, *FConexao, false);
         auto dispositivo = dao.Read(codigo);
         EnviarSistemaDispositivo(*dispositivo);
     } catch (const std::exception& e) {
-        EscreverLogSistema(std::string("SistemaGerenciamento - RegistrarSistemaDispositivo - falha - ") + e.what());
+        EscreverLogSistema(std::string("SistemaGerenciamento - RegistrarSistemaDispositivo - falha - ") +
+                           e.what());
     }
 }
 
@@ -377,12 +416,18 @@ void TSistemaGerenciamento::EnviarSistemaDispositivo(const TSistemaDispositivo& 
     if (qry.IsEmpty()) return;
     json::Value dados = json::Value::Object();
     const bool temId = !qry.FieldByName("sid_cd_sistema_dispositivo").IsNull();
-    if (temId) dados.Add("sidCdSistemaDispositivo", json::Value::String(qry.FieldByName("sid_cd_sistema_dispositivo").AsString()));
+    if (temId)
+        dados.Add("sidCdSistemaDispositivo",
+                  json::Value::String(qry.FieldByName("sid_cd_sistema_dispositivo").AsString()));
     static const std::pair<const char*, const char*> kMembros[] = {
-        {"sidDsSistema", "sid_ds_sistema"},         {"sidDsDispositivoMac", "sid_ds_dispositivo_mac"},
-        {"sidDsDispositivoNome", "sid_ds_dispositivo_nome"}, {"sidDsVersao", "sid_ds_versao"},
-        {"sidDsBd", "sid_ds_bd"},                   {"sidDsIpDispositivo", "sid_ds_ip_dispositivo"},
-        {"sidDsIpBd", "sid_ds_ip_bd"},              {"sidDsIpReal", "sid_ds_ip_real"}};
+        {"sidDsSistema", "sid_ds_sistema"},
+        {"sidDsDispositivoMac", "sid_ds_dispositivo_mac"},
+        {"sidDsDispositivoNome", "sid_ds_dispositivo_nome"},
+        {"sidDsVersao", "sid_ds_versao"},
+        {"sidDsBd", "sid_ds_bd"},
+        {"sidDsIpDispositivo", "sid_ds_ip_dispositivo"},
+        {"sidDsIpBd", "sid_ds_ip_bd"},
+        {"sidDsIpReal", "sid_ds_ip_real"}};
     for (const auto& [membro, coluna] : kMembros)
         dados.Add(membro, json::Value::String(qry.FieldByName(coluna).AsString()));
     json::Value pacote = json::Value::Object();
@@ -390,10 +435,12 @@ void TSistemaGerenciamento::EnviarSistemaDispositivo(const TSistemaDispositivo& 
     EscreverLogSistema("SistemaGerenciamento - JsonSistemaDispostivo: " + pacote.ToJson());
     const std::string resposta = EnviarPacoteJson("MORAVEN_PDV/REGISTRO_SISTEMA_DISPOSITIVO", pacote);
     if (temId && qry.FieldByName("sid_cd_sistema_dispositivo").AsInteger() != 0) {
-        ExecutaSql("update sistema_dispositivo set sid_bl_integracao = true  where sid_cd_codigo = " + codigo, false);
+        ExecutaSql("update sistema_dispositivo set sid_bl_integracao = true  where sid_cd_codigo = " + codigo,
+                   false);
         return;
     }
-    int id = StrToIntDef(text::Trim(UtilsXE::getCampoJsonString(resposta, "SID_CD_SISTEMA_DISPOSITIVO", "OBJ")), 0);
+    int id = StrToIntDef(
+        text::Trim(UtilsXE::getCampoJsonString(resposta, "SID_CD_SISTEMA_DISPOSITIVO", "OBJ")), 0);
     if (id > 0)
         ExecutaSql("update sistema_dispositivo set sid_cd_sistema_dispositivo = " + std::to_string(id) +
                        " , sid_bl_integracao = true " + " where sid_cd_codigo = " + codigo,

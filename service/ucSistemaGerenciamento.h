@@ -59,9 +59,9 @@ public:
     // Every spool file into sistema_exception; each file is deleted before its row is inserted.
     void GravarExceptionLOGs();
     // The failure straight into sistema_exception.
-    void RegistrarException(const std::string& psTipo, const std::string& psDescricao, const std::string& psClasse,
-                            const std::string& psUnit, const std::string& psFormulario,
-                            const std::string& psComponente);
+    void RegistrarException(const std::string& psTipo, const std::string& psDescricao,
+                            const std::string& psClasse, const std::string& psUnit,
+                            const std::string& psFormulario, const std::string& psComponente);
     void ValidaEstrutura();
 
     // The spool folder, $MORAVEN_ROOT/LOG/PDV.

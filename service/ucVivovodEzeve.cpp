@@ -29,7 +29,8 @@ sigset_t SinaisDeControle() {
 
 void EncerrarLaco(int codigo) {
     if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [codigo] { QCoreApplication::exit(codigo); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [codigo] { QCoreApplication::exit(codigo); }, Qt::QueuedConnection);
 }
 
 void Avisar(bool pbSilencioso, bool pbOk, const std::string& psMensagem) {
@@ -65,7 +66,9 @@ void TVivovodEzeve::ServiceStart(bool& Started) {
         PararServicoThread();
 }
 
-void TVivovodEzeve::ServiceStop(bool& Stopped) { Stopped = PararServicoThread(); }
+void TVivovodEzeve::ServiceStop(bool& Stopped) {
+    Stopped = PararServicoThread();
+}
 
 bool TVivovodEzeve::IniciarServicoThread(int piPrioridade) {
     if (ServicoThread) return false;
@@ -139,13 +142,15 @@ bool TVivovodEzeve::Instalar(bool pbSilencioso) {
         unidade.Environment.push_back({"MORAVEN_ROOT", std::filesystem::absolute(raiz).string()});
     const std::string arquivo = servicehost::UnitPath(Name).string();
     if (!servicehost::WriteUnit(unidade)) {
-        Avisar(pbSilencioso, false, "Não foi possível instalar o serviço " + std::string(Name) + ": " + arquivo);
+        Avisar(pbSilencioso, false,
+               "Não foi possível instalar o serviço " + std::string(Name) + ": " + arquivo);
         return false;
     }
     ConfigurarRecuperacaoServico(arquivo);
     if (servicehost::Systemctl({"daemon-reload"}) != 0 ||
         servicehost::Systemctl({"enable", std::string(Name) + ".service"}) != 0) {
-        Avisar(pbSilencioso, false, "Não foi possível habilitar o serviço " + std::string(Name) + " (systemctl)");
+        Avisar(pbSilencioso, false,
+               "Não foi possível habilitar o serviço " + std::string(Name) + " (systemctl)");
         return false;
     }
     Avisar(pbSilencioso, true, "Serviço " + std::string(Name) + " instalado com sucesso");

@@ -6,15 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <arpa/inet.h>
 #include <map>
 #include <netinet/in.h>
-#include <sys/socket.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -30,7 +30,8 @@ class Tavernel {
 public:
     Tavernel(const fs::path& pasta, const std::string& nome) : exe_(pasta / nome) {
         fs::create_directories(pasta);
-        fs::copy_file(fs::path(TAVERNEL_BINARY_DIR) / "app" / "Tavernel", exe_, fs::copy_options::overwrite_existing);
+        fs::copy_file(fs::path(TAVERNEL_BINARY_DIR) / "app" / "Tavernel", exe_,
+                      fs::copy_options::overwrite_existing);
     }
     ~Tavernel() {
         if (pid_ > 0 && !fim_) {
@@ -40,7 +41,8 @@ public:
     }
     const fs::path& Exe() const { return exe_; }
 
-    void Iniciar(const std::vector<std::string>& args, const std::map<std::string, std::string>& ambiente = {}) {
+    void Iniciar(const std::vector<std::string>& args,
+                 const std::map<std::string, std::string>& ambiente = {}) {
         std::vector<std::string> argv = {exe_.string()};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<std::string> env;
@@ -87,21 +89,21 @@ protected:
     void SetUp() override {
         raiz_ = std::make_unique<testsupport::TempStationRoot>();
         pasta_ = raiz_->Path() / "bin";
-        nome_ = "Tavernel_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                std::to_string(getpid());
+        nome_ = "Tavernel_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                "_" + std::to_string(getpid());
     }
     void Banco() {
-        db_ = std::make_unique<testsupport::PgTestDb>(
-            std::vector<std::string>{"station_schema.sql", "station_data.sql", "../service/sistema_tabelas.sql"});
+        db_ = std::make_unique<testsupport::PgTestDb>(std::vector<std::string>{
+            "station_schema.sql", "station_data.sql", "../service/sistema_tabelas.sql"});
         Conexao(testsupport::PgPort(), db_->Name());
         raiz_->WriteFile("Conf/Pdv.ini", "[CONFIGURAÇÃO]\nPDV=1\n");
         // The back-office service of the device record: a local address where nothing answers.
         raiz_->WriteFile("Conf/Ip.ini", "[SERVIDOR]\nEXECUTAR=DEBUG\nURL_RETARGUARDA=http://127.0.0.1:9/\n");
     }
     void Conexao(const std::string& porta, const std::string& base) {
-        raiz_->WriteFile("Conf/PDVService.ini", "[BANCO DE DADOS]\nIP=" + testsupport::PgHost() + "\nPORTA=" + porta +
-                                                    "\nNOME_BASE=" + base + "\nUSUARIO=" + testsupport::PgUser() +
-                                                    "\n");
+        raiz_->WriteFile("Conf/PDVService.ini", "[BANCO DE DADOS]\nIP=" + testsupport::PgHost() +
+                                                    "\nPORTA=" + porta + "\nNOME_BASE=" + base +
+                                                    "\nUSUARIO=" + testsupport::PgUser() + "\n");
     }
     std::string Scalar(const std::string& sql) { return db_->Scalar(sql); }
     void Exec(const std::string& sql) { db_->Exec(sql); }
@@ -109,7 +111,8 @@ protected:
         std::string tudo;
         std::error_code ec;
         for (auto& e : fs::recursive_directory_iterator(raiz_->Path() / "LOG", ec))
-            if (e.is_regular_file() && e.path().extension() == ".txt") tudo += testsupport::ReadFile(e.path());
+            if (e.is_regular_file() && e.path().extension() == ".txt")
+                tudo += testsupport::ReadFile(e.path());
         return tudo;
     }
     bool EsperarLog(const std::string& trecho, int ms) {
@@ -147,7 +150,9 @@ TEST_F(TavernelTest, VersionProbeWritesTheVersionFile) {
     EXPECT_TRUE(t.SaiuCom(0));
     EXPECT_EQ(testsupport::ReadFile(pasta_ / "version.txt"), "25.06.5.1");
     // The manager made its device table, in this mode as well.
-    EXPECT_EQ(Scalar("select count(*) from information_schema.tables where table_name = 'sistema_dispositivo'"), "1");
+    EXPECT_EQ(
+        Scalar("select count(*) from information_schema.tables where table_name = 'sistema_dispositivo'"),
+        "1");
 }
 
 TEST_F(TavernelTest, WithoutTheDatabaseNothingRuns) {
@@ -162,7 +167,8 @@ TEST_F(TavernelTest, WithoutTheDatabaseNothingRuns) {
 
 TEST_F(TavernelTest, DebugRunsOnePassAndEnds) {
     Banco();
-    Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_ref_funcionario, "
+    Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, "
+         "dec_ds_ref_funcionario, "
          "dec_ds_terminal, dec_ds_tipo) VALUES (75, now(), 'DBG1', 'USR07', 'T1', 'C')");
     Tavernel t(pasta_, nome_);
     t.Iniciar({"DEBUG", "SEM_IMPRESSAO"});
@@ -174,8 +180,10 @@ TEST_F(TavernelTest, DebugRunsOnePassAndEnds) {
         relatorios.push_back(testsupport::ReadFile(e.path()));
     ASSERT_EQ(relatorios.size(), 2u);
     EXPECT_EQ(relatorios[0], relatorios[1]);
-    EXPECT_EQ(relatorios[0].rfind("     ***   SANGRIA  DE  CAIXA   ***\r\nNúmero: 00000042\r\n", 0), 0u) << relatorios[0];
-    EXPECT_EQ(Scalar("select count(*) from deposito_cofre where dec_ds_ref_deposito = 'DBG1' and dec_cd_sangria is not "
+    EXPECT_EQ(relatorios[0].rfind("     ***   SANGRIA  DE  CAIXA   ***\r\nNúmero: 00000042\r\n", 0), 0u)
+        << relatorios[0];
+    EXPECT_EQ(Scalar("select count(*) from deposito_cofre where dec_ds_ref_deposito = 'DBG1' and "
+                     "dec_cd_sangria is not "
                      "null"),
               "1");
     EmOrdem({"Criou Thread", "Consulta Informacoes", "Importar Deposito", "Emitindo Sangria Deposito:DBG1",
@@ -201,8 +209,9 @@ TEST_F(TavernelTest, ServiceRunsPassesUntilStopped) {
     // "config" in small letters is no mode: it runs the service. One second lasts 10 ms here.
     t.Iniciar({"config"}, {{"TAVERNEL_SEGUNDO_MS", "10"}});
     ASSERT_TRUE(EsperarLog("SistemaGerenciamento - ServicoProcessar - 2", 60000)) << Log();
-    EXPECT_EQ(Scalar("select count(*) from sistema_registro where sre_ts_fim is null and sre_bl_aplicacao = false"),
-              "1");
+    EXPECT_EQ(
+        Scalar("select count(*) from sistema_registro where sre_ts_fim is null and sre_bl_aplicacao = false"),
+        "1");
     t.Sinal(SIGTERM);
     ASSERT_TRUE(t.Esperar(60000));
     EXPECT_TRUE(t.SaiuCom(0)) << Log();
@@ -211,8 +220,9 @@ TEST_F(TavernelTest, ServiceRunsPassesUntilStopped) {
     const std::string log = Log();
     EmOrdem({"SistemaGerenciamento - ServicoIniciar", "RegistrarSistemaDispositivo - gerar lançamento",
              "SistemaGerenciamento - ServicoProcessar - 1", "Pausa 3 minutos",
-             "SistemaGerenciamento - Servico aguardar 180 segundos", "SistemaGerenciamento - ServicoProcessar - 2",
-             "SistemaGerenciamento - ServicoFinalizar", "encerrar lançamento - ok"});
+             "SistemaGerenciamento - Servico aguardar 180 segundos",
+             "SistemaGerenciamento - ServicoProcessar - 2", "SistemaGerenciamento - ServicoFinalizar",
+             "encerrar lançamento - ok"});
     // Every pass granted ran to its end before the run closed.
     auto conta = [&](const std::string& s) {
         size_t n = 0;
@@ -225,15 +235,16 @@ TEST_F(TavernelTest, ServiceRunsPassesUntilStopped) {
 
 TEST_F(TavernelTest, InstallAndUninstallTheUnit) {
     Banco();
-    const fs::path bin = raiz_->Path() / "fakebin", unidades = raiz_->Path() / "units", chamadas = raiz_->Path() / "calls";
+    const fs::path bin = raiz_->Path() / "fakebin", unidades = raiz_->Path() / "units",
+                   chamadas = raiz_->Path() / "calls";
     fs::create_directories(bin);
     {
         std::ofstream f(bin / "systemctl");
         f << "#!/bin/sh\necho \"$*\" >> '" << chamadas.string() << "'\n";
     }
     fs::permissions(bin / "systemctl", fs::perms::owner_all);
-    const std::map<std::string, std::string> ambiente = {
-        {"PATH", bin.string() + ":" + std::getenv("PATH")}, {"TAVERNEL_SYSTEMD_DIR", unidades.string()}};
+    const std::map<std::string, std::string> ambiente = {{"PATH", bin.string() + ":" + std::getenv("PATH")},
+                                                         {"TAVERNEL_SYSTEMD_DIR", unidades.string()}};
     {
         Tavernel t(pasta_, nome_);
         t.Iniciar({"/install", "-SILENT"}, ambiente);
@@ -241,10 +252,11 @@ TEST_F(TavernelTest, InstallAndUninstallTheUnit) {
         EXPECT_TRUE(t.SaiuCom(0)) << Log();
     }
     const std::string unidade = testsupport::ReadFile(unidades / "VivovodEzeve.service");
-    for (const std::string& linha : {std::string("Description=Tavernel"), "ExecStart=\"" + (pasta_ / nome_).string() + "\"",
-                                     std::string("Restart=always"), std::string("RestartSec=500ms"),
-                                     std::string("StartLimitIntervalSec=0"), std::string("WantedBy=multi-user.target"),
-                                     "Environment=\"MORAVEN_ROOT=" + raiz_->Path().string() + "\""})
+    for (const std::string& linha :
+         {std::string("Description=Tavernel"), "ExecStart=\"" + (pasta_ / nome_).string() + "\"",
+          std::string("Restart=always"), std::string("RestartSec=500ms"),
+          std::string("StartLimitIntervalSec=0"), std::string("WantedBy=multi-user.target"),
+          "Environment=\"MORAVEN_ROOT=" + raiz_->Path().string() + "\""})
         EXPECT_NE(unidade.find(linha), std::string::npos) << linha << "\n" << unidade;
     EXPECT_EQ(testsupport::ReadFile(chamadas), "daemon-reload\nenable VivovodEzeve.service\n");
     {
@@ -269,8 +281,9 @@ TEST_F(TavernelTest, PertoSafesPushTheirDepositsOverTcp) {
     ASSERT_TRUE(EsperarLog("Pausa 3 minutos", 60000)) << Log();
 
     // One deposit record, as a safe writes it; the service answers every read with the byte 06 hex.
-    const std::string registro = "0000000001  PERTO01   XXXX20250613080509USR07           01ABCDEF000000012345"
-                                 "REF000000000001XBRL";
+    const std::string registro =
+        "0000000001  PERTO01   XXXX20250613080509USR07           01ABCDEF000000012345"
+        "REF000000000001XBRL";
     int s = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -284,7 +297,9 @@ TEST_F(TavernelTest, PertoSafesPushTheirDepositsOverTcp) {
     EXPECT_EQ(recv(s, &resposta, 1, 0), 1);
     EXPECT_EQ(resposta, '\x06');
     close(s);
-    EXPECT_EQ(Scalar("select count(*) from deposito_cofre where dec_ds_ref_deposito like '%REF000000000001%'"), "1");
+    EXPECT_EQ(
+        Scalar("select count(*) from deposito_cofre where dec_ds_ref_deposito like '%REF000000000001%'"),
+        "1");
 
     t.Sinal(SIGTERM);
     ASSERT_TRUE(t.Esperar(60000));

@@ -21,8 +21,8 @@ protected:
         RegistrarRecordsDoServico();
         Aplicacao.reset();
         raiz_ = std::make_unique<testsupport::TempStationRoot>();
-        db_ = std::make_unique<testsupport::PgTestDb>(
-            std::vector<std::string>{"station_schema.sql", "station_data.sql", "../service/sistema_tabelas.sql"});
+        db_ = std::make_unique<testsupport::PgTestDb>(std::vector<std::string>{
+            "station_schema.sql", "station_data.sql", "../service/sistema_tabelas.sql"});
         con_ = NovaConexao();
     }
     void TearDown() override {
@@ -45,7 +45,8 @@ protected:
         std::string tudo;
         std::error_code ec;
         for (auto& e : std::filesystem::recursive_directory_iterator(raiz_->Path() / "LOG", ec))
-            if (e.is_regular_file() && e.path().extension() == ".txt") tudo += testsupport::ReadFile(e.path());
+            if (e.is_regular_file() && e.path().extension() == ".txt")
+                tudo += testsupport::ReadFile(e.path());
         return tudo;
     }
 

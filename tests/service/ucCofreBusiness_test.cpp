@@ -20,23 +20,27 @@ protected:
         ServiceDbTest::TearDown();
     }
     void Config(const std::string& chave, const std::string& valor) {
-        Exec("UPDATE configpista SET valor_configuracao = '" + valor + "' WHERE codpdv = '001' AND chave_configuracao = '" +
-             chave + "'");
+        Exec("UPDATE configpista SET valor_configuracao = '" + valor +
+             "' WHERE codpdv = '001' AND chave_configuracao = '" + chave + "'");
     }
     // A pending deposit; quando is an SQL timestamp expression.
     void Deposito(const std::string& ref, const std::string& funcionario, const std::string& quando,
                   const std::string& tipo = "C", const std::string& envelope = "", double valor = 100) {
-        Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_ref_funcionario, "
+        Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, "
+             "dec_ds_ref_funcionario, "
              "dec_ds_terminal, dec_ds_num_envelope, dec_ds_tipo) VALUES (" +
-             std::to_string(valor) + ", " + quando + ", '" + ref + "', '" + funcionario + "', 'T1', '" + envelope +
-             "', '" + tipo + "')");
+             std::to_string(valor) + ", " + quando + ", '" + ref + "', '" + funcionario + "', 'T1', '" +
+             envelope + "', '" + tipo + "')");
     }
     void Emitir() { TCofreBusiness(Con(), 1).EmitirSangria(); }
-    std::string Sangria(const std::string& ref) { return Scalar("SELECT dec_cd_sangria FROM deposito_cofre WHERE dec_ds_ref_deposito = '" + ref + "'"); }
+    std::string Sangria(const std::string& ref) {
+        return Scalar("SELECT dec_cd_sangria FROM deposito_cofre WHERE dec_ds_ref_deposito = '" + ref + "'");
+    }
     std::string Sangrias() { return Scalar("SELECT count(*) FROM sangria_caixa"); }
 };
 
-// ---- vendor dispatch ----------------------------------------------------------------------------------------
+// ---- vendor dispatch
+// ----------------------------------------------------------------------------------------
 
 TEST_F(CofreBusinessTest, TheModelChoosesTheVendorExactly) {
     std::vector<std::string> chamados;
@@ -47,9 +51,14 @@ TEST_F(CofreBusinessTest, TheModelChoosesTheVendorExactly) {
     struct Caso {
         const char* modelo;
         const char* chamado; // "" for none
-    } casos[] = {{"ADVANCE", "ADVANCE:1"}, {"MAXI", "MAXI:1"},       {"SMARTSAFE", "SMARTSAFE:1"},
-                 {"maxi", ""},             {"MAXI ", ""},           {"ADVANCED", ""},
-                 {"", ""},                 {"PROSEGUR", "PROSEGUR:1"}};
+    } casos[] = {{"ADVANCE", "ADVANCE:1"},
+                 {"MAXI", "MAXI:1"},
+                 {"SMARTSAFE", "SMARTSAFE:1"},
+                 {"maxi", ""},
+                 {"MAXI ", ""},
+                 {"ADVANCED", ""},
+                 {"", ""},
+                 {"PROSEGUR", "PROSEGUR:1"}};
     for (const auto& c : casos) {
         chamados.clear();
         Config("COFRE_MODELO", c.modelo);
@@ -67,7 +76,8 @@ TEST_F(CofreBusinessTest, TheModelChoosesTheVendorExactly) {
 TEST_F(CofreBusinessTest, AVendorWithoutItsIntegrationImportsNothingAndSaysSo) {
     Config("COFRE_MODELO", "BRINKS");
     TCofreBusiness(Con(), 1).ImportarDepositos();
-    EXPECT_NE(Log().find("Cofre BRINKS: integracao nao disponivel nesta versao, nada importado"), std::string::npos);
+    EXPECT_NE(Log().find("Cofre BRINKS: integracao nao disponivel nesta versao, nada importado"),
+              std::string::npos);
     Config("COFRE_MODELO", "OUTRO");
     TCofreBusiness(Con(), 1).ImportarDepositos();
     EXPECT_EQ(Log().find("OUTRO"), std::string::npos); // a value of no vendor logs nothing
@@ -104,17 +114,21 @@ TEST_F(CofreBusinessTest, TerminalWithoutSafeSettingsDoesNothing) {
     EXPECT_EQ(Sangria("D2"), "<null>");
 }
 
-// ---- automatic sangria --------------------------------------------------------------------------------------
+// ---- automatic sangria
+// --------------------------------------------------------------------------------------
 
 TEST_F(CofreBusinessTest, SangriaOfAPendingDepositIntoTheTerminalsOpenShift) {
     Deposito("9123", "usr07", "current_date + time '10:15:00'", "C", "", 150.5);
     Emitir();
     const std::string controle = Sangria("9123");
     ASSERT_NE(controle, "<null>");
-    EXPECT_EQ(Scalar("SELECT san_ds_coo || '|' || dinheiro || '|' || codpdv || '|' || turno || '|' || operador || '|' || "
-                     "cre_cd_conta || '|' || san_ds_numero_documento || '|' || integracaoweb FROM sangria_caixa "
-                     "WHERE controle = " + controle),
-              "00000042|150.50|001|2º TURNO|0007|3|9123|N");
+    EXPECT_EQ(
+        Scalar("SELECT san_ds_coo || '|' || dinheiro || '|' || codpdv || '|' || turno || '|' || operador || "
+               "'|' || "
+               "cre_cd_conta || '|' || san_ds_numero_documento || '|' || integracaoweb FROM sangria_caixa "
+               "WHERE controle = " +
+               controle),
+        "00000042|150.50|001|2º TURNO|0007|3|9123|N");
     const std::string data = Scalar("SELECT to_char(current_date, 'DD/MM/YYYY')");
     EXPECT_EQ(Scalar("SELECT san_tx_obs FROM sangria_caixa WHERE controle = " + controle),
               "Deposito:9123\r\nTipo:Cédula\r\nData Hora:" + data + " 10:15:00");
@@ -183,28 +197,32 @@ TEST_F(CofreBusinessTest, ByTerminalADepositBeforeTheShiftsOpeningWaits) {
     EXPECT_EQ(Sangria("ANTES"), "<null>");
     EXPECT_NE(Sangria("NAHORA"), "<null>");
     const std::string data = Scalar("SELECT to_char(current_date, 'DD/MM/YYYY')");
-    EXPECT_NE(Log().find("Deposito:ANTES Horario do deposito " + data + " 07:59:59 e anterior ao do caixa em aberto " +
-                         data + " 08:00:00.PDV 001"),
+    EXPECT_NE(Log().find("Deposito:ANTES Horario do deposito " + data +
+                         " 07:59:59 e anterior ao do caixa em aberto " + data + " 08:00:00.PDV 001"),
               std::string::npos);
 }
 
 TEST_F(CofreBusinessTest, ByEmployeeTheClosedShiftServesWhenNoneIsOpen) {
     Config("COFRE_SANGRIA_POR_FUNCIONARIO", "SIM");
     Exec("UPDATE fechacaixa SET fechado = 'S', cai_ts_fechamento = '2025-06-12 22:00' WHERE idq = 41");
-    Exec("INSERT INTO fechacaixa (turno, dtmov, fechado, codpdv, matricula, idq, cai_cd_caixa, integracaoweb, "
-         "cai_ts_abertura, cai_ts_fechamento, cai_fl_pendente_abertura, cai_cd_turno, consolidado, "
-         "cai_fl_liberado_data_posterior) VALUES ('1º TURNO', current_date, 'S', '002', '0007', 42, 42, 'N', "
-         "current_date + time '08:00', current_date + time '14:00', 'N', 1, 'N', 'N')");
+    Exec(
+        "INSERT INTO fechacaixa (turno, dtmov, fechado, codpdv, matricula, idq, cai_cd_caixa, integracaoweb, "
+        "cai_ts_abertura, cai_ts_fechamento, cai_fl_pendente_abertura, cai_cd_turno, consolidado, "
+        "cai_fl_liberado_data_posterior) VALUES ('1º TURNO', current_date, 'S', '002', '0007', 42, 42, 'N', "
+        "current_date + time '08:00', current_date + time '14:00', 'N', 1, 'N', 'N')");
     Deposito("FECHADO", "USR07", "current_date + time '10:00'");
     Deposito("FORA", "USR07", "current_date + time '15:00'");
     Emitir();
-    EXPECT_EQ(Scalar("SELECT s.codpdv FROM sangria_caixa s JOIN deposito_cofre d ON d.dec_cd_sangria = s.controle "
-                     "WHERE d.dec_ds_ref_deposito = 'FECHADO'"),
-              "002");
+    EXPECT_EQ(
+        Scalar("SELECT s.codpdv FROM sangria_caixa s JOIN deposito_cofre d ON d.dec_cd_sangria = s.controle "
+               "WHERE d.dec_ds_ref_deposito = 'FECHADO'"),
+        "002");
     EXPECT_EQ(Sangria("FORA"), "<null>");
     const std::string log = Log();
-    EXPECT_NE(log.find("Deposito:FECHADO Nao encontrado caixa Aberto para o funcionario 0007"), std::string::npos);
-    EXPECT_NE(log.find("Deposito:FORA Nao encontrado caixa Fechado para o funcionario 0007"), std::string::npos);
+    EXPECT_NE(log.find("Deposito:FECHADO Nao encontrado caixa Aberto para o funcionario 0007"),
+              std::string::npos);
+    EXPECT_NE(log.find("Deposito:FORA Nao encontrado caixa Fechado para o funcionario 0007"),
+              std::string::npos);
 }
 
 TEST_F(CofreBusinessTest, TwoPassesAtOnceNeverGiveADepositTwoSangrias) {
@@ -217,10 +235,13 @@ TEST_F(CofreBusinessTest, TwoPassesAtOnceNeverGiveADepositTwoSangrias) {
     std::thread a(passada), b(passada);
     a.join();
     b.join();
-    EXPECT_EQ(Scalar("SELECT count(*) FROM deposito_cofre WHERE dec_ds_ref_deposito LIKE 'P%' AND dec_cd_sangria IS NULL"),
+    EXPECT_EQ(Scalar("SELECT count(*) FROM deposito_cofre WHERE dec_ds_ref_deposito LIKE 'P%' AND "
+                     "dec_cd_sangria IS NULL"),
               "0");
     EXPECT_EQ(Scalar("SELECT count(*) FROM sangria_caixa WHERE san_ds_numero_documento LIKE 'P%'"), "12");
-    EXPECT_EQ(Scalar("SELECT count(DISTINCT san_ds_numero_documento) FROM sangria_caixa WHERE san_ds_numero_documento "
-                     "LIKE 'P%'"),
-              "12");
+    EXPECT_EQ(
+        Scalar(
+            "SELECT count(DISTINCT san_ds_numero_documento) FROM sangria_caixa WHERE san_ds_numero_documento "
+            "LIKE 'P%'"),
+        "12");
 }

@@ -17,7 +17,8 @@ public:
         : respostas_(std::move(respostas)), perguntas_(perguntas) {}
     void Show(const std::string&, const std::string&, ui::Icon) override {}
     bool Confirm(const std::string&, const std::string&, bool sim) override { return sim; }
-    std::string Input(const std::string& titulo, const std::string& prompt, const std::string& valor) override {
+    std::string Input(const std::string& titulo, const std::string& prompt,
+                      const std::string& valor) override {
         perguntas_.push_back(titulo + "|" + prompt + "|" + valor);
         if (respostas_.empty()) return valor;
         std::string r = respostas_.front();
@@ -47,7 +48,8 @@ protected:
 
 TEST_F(IniAplicacaoTest, NewInstallationAsksForServerAndDatabase) {
     raiz.WriteFile("Conf/Instalacao.ini", "[SERVICOS]\nSENHA_PADRAO_BANCO=123456\n");
-    ui::SetMessageBoxes(std::make_unique<Digitacao>(std::vector<std::string>{"10.0.0.9", "posto_x"}, perguntas));
+    ui::SetMessageBoxes(
+        std::make_unique<Digitacao>(std::vector<std::string>{"10.0.0.9", "posto_x"}, perguntas));
     TIniAplicacao ini;
     EXPECT_EQ(ini.ArquivoIni, (raiz.Path() / "Conf" / "PDVService.ini").string());
     EXPECT_EQ(ini.ConexaoDados, "BANCO DE DADOS");

@@ -16,7 +16,7 @@ TEST(IniPista, TerminalReferenceFromTheStationFile) {
     } casos[] = {
         {nullptr, "", "000"},
         {"[CONFIGURAÇÃO]\nPDV=7\n", "7", "007"},
-        {"[configuração]\nPDV=1\n", "1", "001"},      // section written in small letters
+        {"[configuração]\nPDV=1\n", "1", "001"}, // section written in small letters
         {"[CONFIGURAÇÃO]\nPDV= 7 \n", "7", "007"},
         {"[CONFIGURAÇÃO]\nPDV=1234\n", "1234", "1234"}, // a longer code is kept
         {"[CONFIGURAÇÃO]\nOUTRA=1\n", "", "000"},

@@ -59,9 +59,12 @@ private:
             char buf[4096];
             for (ssize_t n; (n = read(c, buf, sizeof buf)) > 0;) {
                 pendente.append(buf, static_cast<size_t>(n));
-                for (size_t p; (p = pendente.find("\x10\x04")) != std::string::npos && p + 2 < pendente.size();) {
+                for (size_t p;
+                     (p = pendente.find("\x10\x04")) != std::string::npos && p + 2 < pendente.size();) {
                     const int pedido = pendente[p + 2];
-                    const unsigned char r = pedido == 1 ? respostas_[0] : pedido == 2 ? respostas_[1] : respostas_[2];
+                    const unsigned char r = pedido == 1   ? respostas_[0]
+                                            : pedido == 2 ? respostas_[1]
+                                                          : respostas_[2];
                     (void)!write(c, &r, 1);
                     pendente.erase(p, 3);
                 }
@@ -99,15 +102,19 @@ protected:
     }
     void Chave(const std::string& grupo, const std::string& chave, const std::string& valor,
                const std::string& padrao = "", const std::string& pdv = "001") {
-        Exec("INSERT INTO configpista (codpdv, grupo, chave_configuracao, valor_configuracao, valor_padrao) VALUES ('" +
+        Exec("INSERT INTO configpista (codpdv, grupo, chave_configuracao, valor_configuracao, valor_padrao) "
+             "VALUES ('" +
              pdv + "', '" + grupo + "', '" + chave + "', '" + valor + "', '" + padrao + "')");
     }
     // A sangria of terminal 001 by operator 0007.
     int Sangria(const std::string& extra_colunas = "", const std::string& extra_valores = "") {
-        return std::stoi(Scalar(
-            "INSERT INTO sangria_caixa (dtmov, turno, operador, codpdv, dinheiro, hsmov, dataemissao, san_ds_coo, "
-            "san_tx_obs, san_vl_atual_total" + extra_colunas + ") VALUES ('2025-06-12', '2º TURNO', '0007', '001', 1234.5, "
-            "'10:15:00', '2025-06-12', '00000043', 'Deposito:9\r\nTipo:Cédula', -5" + extra_valores + ") RETURNING controle"));
+        return std::stoi(Scalar("INSERT INTO sangria_caixa (dtmov, turno, operador, codpdv, dinheiro, hsmov, "
+                                "dataemissao, san_ds_coo, "
+                                "san_tx_obs, san_vl_atual_total" +
+                                extra_colunas +
+                                ") VALUES ('2025-06-12', '2º TURNO', '0007', '001', 1234.5, "
+                                "'10:15:00', '2025-06-12', '00000043', 'Deposito:9\r\nTipo:Cédula', -5" +
+                                extra_valores + ") RETURNING controle"));
     }
     std::string Impresso() { return fs::exists(impressora) ? testsupport::ReadFile(impressora) : ""; }
     static size_t Conta(const std::string& s, const std::string& trecho) {
@@ -125,20 +132,27 @@ TEST_F(ImpressaoTest, PrinterFromTheSettings) {
         const char* valor;
         std::function<void(const escpos::TPosPrinter&)> confere;
     } casos[] = {
-        {&TConfigPistaNaoFiscal::NAO_FICAL_VELOCIDADE_PORTA, "abc", [](auto& d) { EXPECT_EQ(d.Device.Baud, 9600); }},
-        {&TConfigPistaNaoFiscal::NAO_FICAL_VELOCIDADE_PORTA, "19200", [](auto& d) { EXPECT_EQ(d.Device.Baud, 19200); }},
-        {&TConfigPistaNaoFiscal::NAO_FISCAL_COLUNAS_FONTE_NORMAL, "", [](auto& d) { EXPECT_EQ(d.Colunas(), 0); }},
+        {&TConfigPistaNaoFiscal::NAO_FICAL_VELOCIDADE_PORTA, "abc",
+         [](auto& d) { EXPECT_EQ(d.Device.Baud, 9600); }},
+        {&TConfigPistaNaoFiscal::NAO_FICAL_VELOCIDADE_PORTA, "19200",
+         [](auto& d) { EXPECT_EQ(d.Device.Baud, 19200); }},
+        {&TConfigPistaNaoFiscal::NAO_FISCAL_COLUNAS_FONTE_NORMAL, "",
+         [](auto& d) { EXPECT_EQ(d.Colunas(), 0); }},
         {&TConfigPistaNaoFiscal::NAO_FISCAL_CORTA_PAPEL, "SIM", [](auto& d) { EXPECT_TRUE(d.CortaPapel); }},
         {&TConfigPistaNaoFiscal::NAO_FISCAL_CORTA_PAPEL, "sim", [](auto& d) { EXPECT_FALSE(d.CortaPapel); }},
-        {&TConfigPistaNaoFiscal::NAO_FISCAL_IMPRIMIR_LOGO, "NAO", [](auto& d) { EXPECT_TRUE(d.ConfigLogo.IgnorarLogo); }},
-        {&TConfigPistaNaoFiscal::NAO_FISCAL_MODELO, "epson", [](auto& d) { EXPECT_EQ(d.Modelo, escpos::ppEscPosEpson); }},
+        {&TConfigPistaNaoFiscal::NAO_FISCAL_IMPRIMIR_LOGO, "NAO",
+         [](auto& d) { EXPECT_TRUE(d.ConfigLogo.IgnorarLogo); }},
+        {&TConfigPistaNaoFiscal::NAO_FISCAL_MODELO, "epson",
+         [](auto& d) { EXPECT_EQ(d.Modelo, escpos::ppEscPosEpson); }},
         {&TConfigPistaNaoFiscal::NAO_FISCAL_MODELO, "CUSTOMPOS",
          [](auto& d) {
              EXPECT_EQ(d.ConfigLogo.KeyCode1, 1);
              EXPECT_EQ(d.ConfigLogo.KeyCode2, 0);
          }},
-        {&TConfigPistaNaoFiscal::NAO_FISCAL_CAMINHO, "FILA1", [](auto& d) { EXPECT_EQ(d.Porta, "RAW:FILA1"); }},
-        {&TConfigPistaNaoFiscal::NAO_FISCAL_CAMINHO, "TCP:10.0.0.5:9100", [](auto& d) { EXPECT_EQ(d.Porta, "TCP:10.0.0.5:9100"); }},
+        {&TConfigPistaNaoFiscal::NAO_FISCAL_CAMINHO, "FILA1",
+         [](auto& d) { EXPECT_EQ(d.Porta, "RAW:FILA1"); }},
+        {&TConfigPistaNaoFiscal::NAO_FISCAL_CAMINHO, "TCP:10.0.0.5:9100",
+         [](auto& d) { EXPECT_EQ(d.Porta, "TCP:10.0.0.5:9100"); }},
     };
     for (const auto& c : casos) {
         TConfigPistaNaoFiscal config;
@@ -156,9 +170,9 @@ TEST_F(ImpressaoTest, PrinterFromTheSettings) {
 }
 
 TEST_F(ImpressaoTest, SettingsOfTheStationsTerminalByReferenceOrKey) {
-    Chave("NAO_FISCAL", "nao_fiscal_modelo", "   ", "EPSON");           // blank: the default; key in small letters
-    Chave("NAO_FISCAL", "NAO_FISCAL_CORTA_PAPEL", "SIM", "", "002");     // another terminal
-    Chave("PDV", "NAO_FISCAL_IMPRIMIR_LOGO", "SIM");                     // another group
+    Chave("NAO_FISCAL", "nao_fiscal_modelo", "   ", "EPSON"); // blank: the default; key in small letters
+    Chave("NAO_FISCAL", "NAO_FISCAL_CORTA_PAPEL", "SIM", "", "002"); // another terminal
+    Chave("PDV", "NAO_FISCAL_IMPRIMIR_LOGO", "SIM");                 // another group
     TConfigPistaNaoFiscalDao dao(Con(), false);
     auto c = dao.Read();
     EXPECT_EQ(c->NAO_FISCAL_MODELO, "EPSON");
@@ -176,8 +190,8 @@ TEST_F(ImpressaoTest, TextPrintedWithTheCompanysHeaderAndTheDateLine) {
     const std::string saida = text::Cp850ToUtf8(Impresso());
     EXPECT_EQ(Conta(saida, "LINHA DOIS"), 2u); // pRepete: two copies
     EXPECT_NE(saida.find(Centralizar("POSTO EXEMPLO LTDA", 40)), std::string::npos);
-    EXPECT_NE(saida.find("CNPJ:" + CompletarEspacos("12.345.678/0001-95", 25) + "IE:" +
-                         CompletarEsquerda("123456789110", " ", 15)),
+    EXPECT_NE(saida.find("CNPJ:" + CompletarEspacos("12.345.678/0001-95", 25) +
+                         "IE:" + CompletarEsquerda("123456789110", " ", 15)),
               std::string::npos);
     EXPECT_NE(saida.find("Data:"), std::string::npos);
     EXPECT_LT(saida.find("POSTO EXEMPLO LTDA"), saida.find("LINHA UM"));
@@ -191,8 +205,9 @@ TEST_F(ImpressaoTest, TextPrintedWithTheCompanysHeaderAndTheDateLine) {
 }
 
 TEST_F(ImpressaoTest, APortThatDoesNotOpenIsLoggedAndNothingRaises) {
-    Exec("UPDATE configpista SET valor_configuracao = '/dev/nao_existe_impressora' WHERE chave_configuracao = "
-         "'NAO_FISCAL_CAMINHO'");
+    Exec(
+        "UPDATE configpista SET valor_configuracao = '/dev/nao_existe_impressora' WHERE chave_configuracao = "
+        "'NAO_FISCAL_CAMINHO'");
     TNaoFiscalBusiness nf(Con());
     EXPECT_FALSE(nf.ImprimeTexto({"X"}, false, true, true));
     EXPECT_NE(Log().find("Erro ao ativar Nao fiscal"), std::string::npos);
@@ -219,7 +234,8 @@ TEST_F(ImpressaoTest, WithoutPrintingEachTextGoesToAFile) {
 }
 
 TEST_F(ImpressaoTest, SangriaReportLayout) {
-    Exec("UPDATE configpista SET valor_configuracao = 'NAO' WHERE chave_configuracao = 'IMPRIME_CONTAGEM_CEDULAS'");
+    Exec("UPDATE configpista SET valor_configuracao = 'NAO' WHERE chave_configuracao = "
+         "'IMPRIME_CONTAGEM_CEDULAS'");
     TSangriaBusiness relatorio(Con(), Sangria(", cre_cd_conta", ", 3"));
     const auto linhas = relatorio.MontarRelatorio();
     ASSERT_GE(linhas.size(), 21u);
@@ -251,9 +267,12 @@ TEST_F(ImpressaoTest, CopiesAsTheTerminalAsks) {
 }
 
 TEST_F(ImpressaoTest, CountOfNotesAndCoins) {
-    Exec("UPDATE configpista SET valor_configuracao = '0' WHERE chave_configuracao = 'NAO_FISCAL_COLUNAS_FONTE_NORMAL'");
-    Exec("UPDATE configpista SET valor_configuracao = '10' WHERE chave_configuracao = 'NAO_FISCAL_COLUNAS_FONTE_NORMAL'");
-    TSangriaBusiness relatorio(Con(), Sangria(", san_js_cedulas", R"(, '{"REAL50":2,"CENTAVOS5":3,"TOTAL":100.15}')"));
+    Exec("UPDATE configpista SET valor_configuracao = '0' WHERE chave_configuracao = "
+         "'NAO_FISCAL_COLUNAS_FONTE_NORMAL'");
+    Exec("UPDATE configpista SET valor_configuracao = '10' WHERE chave_configuracao = "
+         "'NAO_FISCAL_COLUNAS_FONTE_NORMAL'");
+    TSangriaBusiness relatorio(
+        Con(), Sangria(", san_js_cedulas", R"(, '{"REAL50":2,"CENTAVOS5":3,"TOTAL":100.15}')"));
     std::vector<std::string> t;
     EXPECT_TRUE(relatorio.ContagemCedulas(t));
     const std::vector<std::string> esperado = {
@@ -278,14 +297,16 @@ TEST_F(ImpressaoTest, CountOfNotesAndCoins) {
 TEST_F(ImpressaoTest, PrinterStatusDecidesWhetherToPrint) {
     {
         ImpressoraRede pouco(0x12, 0x12, 0x12 | 0x0C); // paper running low: printing goes on
-        Exec("UPDATE configpista SET valor_configuracao = '" + pouco.Porta() + "' WHERE chave_configuracao = "
+        Exec("UPDATE configpista SET valor_configuracao = '" + pouco.Porta() +
+             "' WHERE chave_configuracao = "
              "'NAO_FISCAL_CAMINHO'");
         TNaoFiscalBusiness nf(Con());
         EXPECT_TRUE(nf.ImprimeTexto({"COM POUCO PAPEL"}, false, false, false));
         EXPECT_NE(pouco.Recebido().find("COM POUCO PAPEL"), std::string::npos);
     }
     ImpressoraRede sem(0x12, 0x12 | 0x04, 0x12 | 0x60); // cover open, no paper
-    Exec("UPDATE configpista SET valor_configuracao = '" + sem.Porta() + "' WHERE chave_configuracao = "
+    Exec("UPDATE configpista SET valor_configuracao = '" + sem.Porta() +
+         "' WHERE chave_configuracao = "
          "'NAO_FISCAL_CAMINHO'");
     TNaoFiscalBusiness nf(Con());
     EXPECT_FALSE(nf.ImprimeTexto({"NAO SAI"}, false, false, false));

@@ -12,17 +12,18 @@ protected:
     void SetUp() override {
         ServiceDbTest::SetUp();
         RegistrarClasseSistemaDispositivo();
-        RegistrarEnviarRequisicaoWeb([this](const TPreparaRequisicaoWeb& prepara, const TRespostaRequisicaoWeb& responde) {
-            TRESTRequest req;
-            prepara(req);
-            rotas.push_back(req.Resource);
-            pacotes.push_back(req.BodyParameter() ? req.BodyParameter()->Value : "");
-            if (falhar) throw Exception("sem rede");
-            TRESTResponse resp;
-            resp.StatusCode = status;
-            resp.Content = resposta;
-            if (responde) responde(resp);
-        });
+        RegistrarEnviarRequisicaoWeb(
+            [this](const TPreparaRequisicaoWeb& prepara, const TRespostaRequisicaoWeb& responde) {
+                TRESTRequest req;
+                prepara(req);
+                rotas.push_back(req.Resource);
+                pacotes.push_back(req.BodyParameter() ? req.BodyParameter()->Value : "");
+                if (falhar) throw Exception("sem rede");
+                TRESTResponse resp;
+                resp.StatusCode = status;
+                resp.Content = resposta;
+                if (responde) responde(resp);
+            });
     }
     void TearDown() override {
         RegistrarEnviarRequisicaoWeb({});
@@ -33,12 +34,11 @@ protected:
         g->ServicoIniciar(false);
         return g;
     }
-    size_t MembrosEnviados(size_t i) {
-        return json::Parse(pacotes.at(i)).Get("dispositivoSistema")->Count();
-    }
+    size_t MembrosEnviados(size_t i) { return json::Parse(pacotes.at(i)).Get("dispositivoSistema")->Count(); }
     std::string Linha() {
-        return Scalar("SELECT sid_cd_codigo || '|' || coalesce(sid_cd_sistema_dispositivo::text, 'null') || '|' || "
-                      "coalesce(sid_bl_integracao::text, 'null') FROM sistema_dispositivo");
+        return Scalar(
+            "SELECT sid_cd_codigo || '|' || coalesce(sid_cd_sistema_dispositivo::text, 'null') || '|' || "
+            "coalesce(sid_bl_integracao::text, 'null') FROM sistema_dispositivo");
     }
 
     std::vector<std::string> rotas, pacotes;
@@ -55,7 +55,8 @@ TEST_F(DispositivoTest, FirstRunInsertsTheRowAndKeepsTheIdTheBackOfficeAnswers) 
     EXPECT_EQ(MembrosEnviados(0), 8u); // no id yet
     auto enviado = json::Parse(pacotes[0]);
     EXPECT_EQ(enviado.Get("dispositivoSistema")->Get("sidDsVersao")->AsString(), "25.06.5.1");
-    EXPECT_EQ(enviado.Get("dispositivoSistema")->Get("sidDsBd")->AsString(), Scalar("SELECT current_database()"));
+    EXPECT_EQ(enviado.Get("dispositivoSistema")->Get("sidDsBd")->AsString(),
+              Scalar("SELECT current_database()"));
     EXPECT_EQ(Linha(), "1|57|true");
     EXPECT_EQ(Scalar("SELECT sid_ds_sistema || '|' || sid_ds_versao FROM sistema_dispositivo"),
               NomeExecutavel() + "|25.06.5.1");
@@ -67,7 +68,8 @@ TEST_F(DispositivoTest, FirstRunInsertsTheRowAndKeepsTheIdTheBackOfficeAnswers) 
     g2->ServicoProcessar(0);
     ASSERT_EQ(pacotes.size(), 2u);
     EXPECT_EQ(MembrosEnviados(1), 9u);
-    EXPECT_EQ(json::Parse(pacotes[1]).Get("dispositivoSistema")->Get("sidCdSistemaDispositivo")->AsString(), "57");
+    EXPECT_EQ(json::Parse(pacotes[1]).Get("dispositivoSistema")->Get("sidCdSistemaDispositivo")->AsString(),
+              "57");
     EXPECT_EQ(Linha(), "1|57|true");
     EXPECT_EQ(Scalar("SELECT count(*) FROM sistema_dispositivo"), "1");
 }
@@ -82,7 +84,8 @@ TEST_F(DispositivoTest, AnAnswerWithoutAnIdOrAFailedSendingChangesNothing) {
     auto g2 = Iniciado();
     g2->ServicoProcessar(0);
     EXPECT_EQ(Linha(), "1|null|false"); // refreshed, not sent
-    EXPECT_NE(Log().find("SistemaGerenciamento - RegistrarSistemaDispositivo - falha - sem rede"), std::string::npos);
+    EXPECT_NE(Log().find("SistemaGerenciamento - RegistrarSistemaDispositivo - falha - sem rede"),
+              std::string::npos);
 }
 
 TEST_F(DispositivoTest, AtMostOncePerInterval) {
@@ -91,7 +94,8 @@ TEST_F(DispositivoTest, AtMostOncePerInterval) {
     g->ServicoProcessar(0);
     EXPECT_EQ(pacotes.size(), 1u);
     // The interval is 1800 of the service's seconds, shortened here by TAVERNEL_SEGUNDO_MS.
-    std::this_thread::sleep_for(std::chrono::milliseconds(kSegundosIntervaloDispositivo * MilissegundosPorSegundo() + 50));
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(kSegundosIntervaloDispositivo * MilissegundosPorSegundo() + 50));
     g->ServicoProcessar(0);
     EXPECT_EQ(pacotes.size(), 2u);
 }
@@ -105,6 +109,7 @@ TEST_F(DispositivoTest, AFailedRefreshIsLoggedAndTheRowIsSentAllTheSame) {
     g2->ServicoProcessar(0);
     const std::string log = Log();
     EXPECT_NE(log.find("RegistrarSistemaDispositivo - falha delphi - "), std::string::npos);
-    EXPECT_NE(log.find("RegistrarSistemaDispositivo - falha sql - update sistema_dispositivo set"), std::string::npos);
+    EXPECT_NE(log.find("RegistrarSistemaDispositivo - falha sql - update sistema_dispositivo set"),
+              std::string::npos);
     EXPECT_EQ(pacotes.size(), 2u);
 }

@@ -2,14 +2,14 @@
 
 #include "platform/exceptions.h"
 #include "platform/text.h"
-#include "tests/support/ChildProcess.h"
 #include "tests/service/ServiceDbTest.h"
+#include "tests/support/ChildProcess.h"
 
 #include <chrono>
 #include <csignal>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -17,18 +17,19 @@ namespace {
 
 // A run of the service on the database named by args[0] whose worker fails: the manager records the failure
 // and ends the process.
-const bool kModoFalha = testsupport::RegisterChildMode("falha-servico", [](const std::vector<std::string>& args) -> int {
-    db::ConnectionSettings s;
-    s.Host = testsupport::PgHost();
-    s.Port = testsupport::PgPort();
-    s.User = testsupport::PgUser();
-    s.Database = args.at(0);
-    auto conexao = std::make_unique<db::Connection>(s);
-    conexao->Open();
-    TSistemaGerenciamento g(std::move(conexao));
-    g.ServicoIniciar(false);
-    g.ServicoGerouException(EConvertError("'x' is not a valid integer value\r\nna linha 2"));
-});
+const bool kModoFalha =
+    testsupport::RegisterChildMode("falha-servico", [](const std::vector<std::string>& args) -> int {
+        db::ConnectionSettings s;
+        s.Host = testsupport::PgHost();
+        s.Port = testsupport::PgPort();
+        s.User = testsupport::PgUser();
+        s.Database = args.at(0);
+        auto conexao = std::make_unique<db::Connection>(s);
+        conexao->Open();
+        TSistemaGerenciamento g(std::move(conexao));
+        g.ServicoIniciar(false);
+        g.ServicoGerouException(EConvertError("'x' is not a valid integer value\r\nna linha 2"));
+    });
 
 } // namespace
 
@@ -56,11 +57,15 @@ TEST_F(SistemaGerenciamentoTest, RunRowOfTheServiceAndItsCleanEnd) {
     ASSERT_TRUE(Aplicacao);
     EXPECT_EQ(Aplicacao->CodigoRegistroSistema, 1);
     EXPECT_TRUE(g->RegistraException());
-    EXPECT_EQ(Scalar("select sre_cd_registro || '|' || sre_bl_aplicacao || '|' || sre_ds_versao || '|' || sre_ds_app "
-                     "from sistema_registro"),
-              "1|false|25.06.5.1|" + NomeExecutavel());
+    EXPECT_EQ(
+        Scalar(
+            "select sre_cd_registro || '|' || sre_bl_aplicacao || '|' || sre_ds_versao || '|' || sre_ds_app "
+            "from sistema_registro"),
+        "1|false|25.06.5.1|" + NomeExecutavel());
     EXPECT_EQ(Aplicacao->AppDef.FileVersion, "25.06.5.1");
-    EXPECT_EQ(Scalar("select count(*) from sistema_registro where sre_ds_nomeip <> '' and sre_ts_fim is null"), "1");
+    EXPECT_EQ(
+        Scalar("select count(*) from sistema_registro where sre_ds_nomeip <> '' and sre_ts_fim is null"),
+        "1");
     EXPECT_TRUE(g->ServicoFinalizar());
     EXPECT_EQ(Scalar("select count(*) from sistema_registro where sre_ts_fim is not null"), "1");
 
@@ -69,15 +74,18 @@ TEST_F(SistemaGerenciamentoTest, RunRowOfTheServiceAndItsCleanEnd) {
     g2->ServicoIniciar(false);
     EXPECT_EQ(Aplicacao->CodigoRegistroSistema, 2);
     EXPECT_EQ(Scalar("select count(*) from sistema_registro"), "2");
-    EXPECT_NE(Log().find("SistemaGerenciamento - sistema_registro - encerrar lançamento - ok"), std::string::npos);
+    EXPECT_NE(Log().find("SistemaGerenciamento - sistema_registro - encerrar lançamento - ok"),
+              std::string::npos);
 }
 
 TEST_F(SistemaGerenciamentoTest, InteractiveProgramRowAndItsUser) {
     auto g = Gerenciamento();
     g->AplicacaoIniciar();
     g->RegistrarUsuario("0007");
-    EXPECT_EQ(Scalar("select sre_bl_aplicacao || '|' || sre_ds_versao || '|' || sre_ds_usuario from sistema_registro"),
-              "true|25.06.1.1|0007");
+    EXPECT_EQ(
+        Scalar(
+            "select sre_bl_aplicacao || '|' || sre_ds_versao || '|' || sre_ds_usuario from sistema_registro"),
+        "true|25.06.1.1|0007");
 }
 
 TEST_F(SistemaGerenciamentoTest, FailureSpooledAndReplayedAtTheNextStart) {
@@ -129,9 +137,10 @@ TEST(LinhaSpool, ReadsBackWhatItWritesAndNothingElse) {
     EXPECT_EQ(lido.Descricao, l.Descricao);
     EXPECT_EQ(lido.Unit, "u");
     const std::string bom = MontaLinhaSpool(l);
-    for (const std::string& ruim : {bom.substr(0, bom.size() - 4), bom + "x", std::string("insert into x values (1)"),
-                                    text::ReplaceAll(bom, "(12,", "(1 2,"), text::ReplaceAll(bom, "'Erro'", "Erro"),
-                                    text::ReplaceAll(bom, "'u', ", "")}) {
+    for (const std::string& ruim :
+         {bom.substr(0, bom.size() - 4), bom + "x", std::string("insert into x values (1)"),
+          text::ReplaceAll(bom, "(12,", "(1 2,"), text::ReplaceAll(bom, "'Erro'", "Erro"),
+          text::ReplaceAll(bom, "'u', ", "")}) {
         EXPECT_FALSE(LerLinhaSpool(ruim, lido)) << ruim;
     }
 }
@@ -164,7 +173,8 @@ TEST_F(SistemaGerenciamentoTest, PauseBeforeEveryPassButTheFirst) {
     auto tempo = [&](int segundos) {
         auto t0 = std::chrono::steady_clock::now();
         g->ServicoProcessar(segundos);
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
+            .count();
     };
     const int64_t segundo = MilissegundosPorSegundo();
     const int64_t espera = 300 * segundo;
@@ -178,9 +188,13 @@ TEST_F(SistemaGerenciamentoTest, PauseBeforeEveryPassButTheFirst) {
 }
 
 TEST_F(SistemaGerenciamentoTest, DeviceTableMadeWhenMissing) {
-    EXPECT_EQ(Scalar("select count(*) from information_schema.tables where table_name = 'sistema_dispositivo'"), "0");
+    EXPECT_EQ(
+        Scalar("select count(*) from information_schema.tables where table_name = 'sistema_dispositivo'"),
+        "0");
     auto g = Gerenciamento();
-    EXPECT_EQ(Scalar("select count(*) from information_schema.tables where table_name = 'sistema_dispositivo'"), "1");
+    EXPECT_EQ(
+        Scalar("select count(*) from information_schema.tables where table_name = 'sistema_dispositivo'"),
+        "1");
     auto g2 = Gerenciamento(); // already there: nothing to do
     EXPECT_EQ(Log().find("ValidaEstrutura - falha"), std::string::npos);
 }
@@ -193,11 +207,13 @@ TEST_F(SistemaGerenciamentoTest, AFailureOfTheRunEndsTheProcessAndIsRecordedAtTh
     EXPECT_EQ(Spools().size(), 1u);
     EXPECT_EQ(Scalar("select count(*) from sistema_registro where sre_ts_fim is null"), "1");
     const std::string log = Log();
-    EXPECT_NE(log.find("ServicoGerouException - EConvertError Erro: 'x' is not a valid integer value"), std::string::npos);
+    EXPECT_NE(log.find("ServicoGerouException - EConvertError Erro: 'x' is not a valid integer value"),
+              std::string::npos);
     EXPECT_NE(log.find("Reinicia Processo!"), std::string::npos);
 
     auto g = Gerenciamento();
     g->ServicoIniciar(false);
-    EXPECT_EQ(Scalar("select sie_cd_registro || '|' || sie_ds_classe || '|' || sie_ds_descricao from sistema_exception"),
+    EXPECT_EQ(Scalar("select sie_cd_registro || '|' || sie_ds_classe || '|' || sie_ds_descricao from "
+                     "sistema_exception"),
               "1|EConvertError|'x' is not a valid integer value na linha 2");
 }
