@@ -45,9 +45,16 @@ public:
         thread_.join();
     }
     std::string Porta() const { return "TCP:127.0.0.1:" + std::to_string(porta_); }
-    std::string Recebido() {
-        std::lock_guard<std::mutex> l(m_);
-        return recebido_;
+    // Whether the bytes have arrived within the time (the printer takes each connection to its end).
+    bool Recebeu(const std::string& trecho, int ms) {
+        for (int i = 0;; i += 20) {
+            {
+                std::lock_guard<std::mutex> l(m_);
+                if (recebido_.find(trecho) != std::string::npos) return true;
+            }
+            if (i >= ms) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
 
 private:
@@ -302,7 +309,7 @@ TEST_F(ImpressaoTest, PrinterStatusDecidesWhetherToPrint) {
              "'NAO_FISCAL_CAMINHO'");
         TNaoFiscalBusiness nf(Con());
         EXPECT_TRUE(nf.ImprimeTexto({"COM POUCO PAPEL"}, false, false, false));
-        EXPECT_NE(pouco.Recebido().find("COM POUCO PAPEL"), std::string::npos);
+        EXPECT_TRUE(pouco.Recebeu("COM POUCO PAPEL", 5000));
     }
     ImpressoraRede sem(0x12, 0x12 | 0x04, 0x12 | 0x60); // cover open, no paper
     Exec("UPDATE configpista SET valor_configuracao = '" + sem.Porta() +
@@ -310,7 +317,7 @@ TEST_F(ImpressaoTest, PrinterStatusDecidesWhetherToPrint) {
          "'NAO_FISCAL_CAMINHO'");
     TNaoFiscalBusiness nf(Con());
     EXPECT_FALSE(nf.ImprimeTexto({"NAO SAI"}, false, false, false));
-    EXPECT_EQ(sem.Recebido().find("NAO SAI"), std::string::npos);
+    EXPECT_FALSE(sem.Recebeu("NAO SAI", 300));
     const std::string log = Log();
     EXPECT_NE(log.find("Status: stSemPapel"), std::string::npos);
     EXPECT_NE(log.find("Status: stTampaAberta"), std::string::npos);
