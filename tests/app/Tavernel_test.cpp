@@ -208,12 +208,15 @@ TEST_F(TavernelTest, ServiceRunsPassesUntilStopped) {
     Tavernel t(pasta_, nome_);
     // "config" in small letters is no mode: it runs the service. One second lasts 10 ms here.
     t.Iniciar({"config"}, {{"TAVERNEL_SEGUNDO_MS", "10"}});
-    ASSERT_TRUE(EsperarLog("SistemaGerenciamento - ServicoProcessar - 2", 60000)) << Log();
+    ASSERT_TRUE(EsperarLog("SistemaGerenciamento - Servico aguardar 180 segundos", 60000)) << Log();
     EXPECT_EQ(
         Scalar("select count(*) from sistema_registro where sre_ts_fim is null and sre_bl_aplicacao = false"),
         "1");
+    // A stop during the pause (1.8 s here) takes effect after the pause and one more pass.
+    const auto parada = std::chrono::steady_clock::now();
     t.Sinal(SIGTERM);
     ASSERT_TRUE(t.Esperar(60000));
+    EXPECT_GE(std::chrono::steady_clock::now() - parada, 1000ms);
     EXPECT_TRUE(t.SaiuCom(0)) << Log();
     EXPECT_EQ(Scalar("select count(*) from sistema_registro where sre_ts_fim is not null"), "1");
     EXPECT_EQ(Scalar("select count(*) from sistema_dispositivo"), "1");
