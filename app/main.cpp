@@ -3,13 +3,10 @@
 // service (or installs or removes it with "/INSTALL" and "/UNINSTALL").
 #include "backoffice/dmCofre.h"
 #include "backoffice/ujsonUtils.h"
-#include "foundation/forms/uform_config_conexao.h"
-#include "foundation/forms/uform_exibe_erros.h"
 #include "foundation/ucGlobal.h"
 #include "foundation/ucLogs.h"
 #include "foundation/ucUtilsDB.h"
 #include "platform/paths.h"
-#include "platform/qt/QtMessageBoxes.h"
 #include "platform/ui.h"
 #include "records/ucRegistroRecords.h"
 #include "service/uVivovodEzeveThread.h"
@@ -18,9 +15,9 @@
 #include "service/ucSistemaDispositivo.h"
 #include "service/ucSistemaGerenciamento.h"
 #include "service/ucVivovodEzeve.h"
+#include "service/forms/uform_configuracao_cofre.h"
 #include "service/vendors/udm_socket.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 
 #include <fstream>
@@ -49,16 +46,9 @@ void LiberarModuloPerto() {
     dm_socket.reset();
 }
 
+// The configuration program: its form, shown modally, with the Perto module alive around it.
 int Configuracao(int argc, char** argv) {
-    QApplication app(argc, argv);
-    ui::SetMessageBoxes(ui::MakeQtMessageBoxes());
-    RegistrarFormConfigConexao();
-    CriarModuloPerto();
-    form_exibe_erro = new Tform_exibe_erro();
-    TMensagens::MensagemAviso("O formulário de configuração não faz parte desta versão do programa.");
-    delete form_exibe_erro.data();
-    LiberarModuloPerto();
-    return 0;
+    return ExecutarFormConfiguracao(argc, argv, CriarModuloPerto, LiberarModuloPerto);
 }
 
 int PassadaDebug(int argc, char** argv) {

@@ -309,11 +309,11 @@ TEST_F(TavernelTest, PertoSafesPushTheirDepositsOverTcp) {
     EXPECT_TRUE(t.SaiuCom(0)) << Log();
 }
 
-TEST_F(TavernelTest, ConfigurationProgramShowsItsBoxAndAStopSignalEndsIt) {
+TEST_F(TavernelTest, ConfigurationProgramShowsItsFormAndAStopSignalEndsIt) {
     Banco();
     Tavernel t(pasta_, nome_);
     t.Iniciar({"CONFIG"}, {{"QT_QPA_PLATFORM", "offscreen"}});
-    // The box waits for its user; outside the service mode a stop signal has its default effect.
+    // The form waits for its user; outside the service mode a stop signal has its default effect.
     EXPECT_FALSE(t.Esperar(1500));
     t.Sinal(SIGTERM);
     ASSERT_TRUE(t.Esperar(30000));
