@@ -151,6 +151,8 @@ std::string TSistemaGerenciamento::PastaSpool() {
 }
 
 void TSistemaGerenciamento::ExecutaSql(const std::string& psSql, bool pLog, const db::Params& params) {
+    std::lock_guard<std::recursive_mutex> trava(FMutex);
+
     UtilsDB::ExecutarSqlDireto(psSql, *FConexao, pLog, params);
 }
 
@@ -159,6 +161,8 @@ void TSistemaGerenciamento::InicializarSistema() {
 }
 
 bool TSistemaGerenciamento::ServicoIniciar(bool pbVerificaInicializado) {
+    std::lock_guard<std::recursive_mutex> trava(FMutex);
+
     if (pbVerificaInicializado && FServicoInicializado) return true;
     FServicoInicializado = true;
     InicializarSistema();
@@ -171,6 +175,8 @@ bool TSistemaGerenciamento::ServicoIniciar(bool pbVerificaInicializado) {
 }
 
 bool TSistemaGerenciamento::AplicacaoIniciar() {
+    std::lock_guard<std::recursive_mutex> trava(FMutex);
+
     InicializarSistema();
     EscreverLogSistema("SistemaGerenciamento - IniciarAplicacao");
     HoraProcessamentoDispositivo = TDateTime();
@@ -182,24 +188,34 @@ bool TSistemaGerenciamento::AplicacaoIniciar() {
 
 bool TSistemaGerenciamento::ServicoProcessar(int piSeguntosWait) {
     RegistrarSistemaDispositivo();
-    if (iProcessamentos > 0 && piSeguntosWait > 0) {
+    int processamentos;
+    {
+        std::lock_guard<std::recursive_mutex> trava(FMutex);
+        processamentos = iProcessamentos;
+    }
+    if (processamentos > 0 && piSeguntosWait > 0) {
         EscreverLogSistema("SistemaGerenciamento - Servico aguardar " + std::to_string(piSeguntosWait) +
                            " segundos");
         // One sleep that nothing interrupts: a stop takes effect after it and one more pass.
         std::this_thread::sleep_for(std::chrono::milliseconds(piSeguntosWait * MilissegundosPorSegundo()));
     }
+    std::lock_guard<std::recursive_mutex> trava(FMutex);
     ++iProcessamentos;
     EscreverLogSistema("SistemaGerenciamento - ServicoProcessar - " + std::to_string(iProcessamentos));
     return true;
 }
 
 bool TSistemaGerenciamento::ServicoFinalizar() {
+    std::lock_guard<std::recursive_mutex> trava(FMutex);
+
     EscreverLogSistema("SistemaGerenciamento - ServicoFinalizar");
     GravaEmcerramentoAplicacao();
     return true;
 }
 
 bool TSistemaGerenciamento::AplicacaoFinalizar() {
+    std::lock_guard<std::recursive_mutex> trava(FMutex);
+
     EscreverLogSistema("SistemaGerenciamento - FinalizarAplicacao");
     GravaEmcerramentoAplicacao();
     return true;
@@ -243,6 +259,8 @@ void TSistemaGerenciamento::RegistrarSistema(bool pbAplicacao) {
 }
 
 void TSistemaGerenciamento::GravaEmcerramentoAplicacao() {
+    std::lock_guard<std::recursive_mutex> trava(FMutex);
+
     EscreverLogSistema("SistemaGerenciamento - sistema_registro - encerrar lançamento");
     if (!Aplicacao || Aplicacao->CodigoRegistroSistema == 0) return;
     try {
@@ -255,6 +273,8 @@ void TSistemaGerenciamento::GravaEmcerramentoAplicacao() {
 }
 
 void TSistemaGerenciamento::RegistrarUsuario(const std::string& psUsuario) {
+    std::lock_guard<std::recursive_mutex> trava(FMutex);
+
     if (!Aplicacao || Aplicacao->CodigoRegistroSistema == 0) return;
     try {
         ExecutaSql("update sistema_registro set sre_ds_usuario = $1 where sre_cd_registro = $2", false,
@@ -298,6 +318,8 @@ void TSistemaGerenciamento::RegistrarExceptionLOG(const std::string& psTipo, con
 }
 
 void TSistemaGerenciamento::GravarExceptionLOGs() {
+    std::lock_guard<std::recursive_mutex> trava(FMutex);
+
     try {
         std::error_code ec;
         for (const auto& entrada : fs::directory_iterator(PastaSpool(), ec)) {
@@ -327,6 +349,7 @@ void TSistemaGerenciamento::RegistrarException(const std::string& psTipo, const 
                                                const std::string& psClasse, const std::string& psUnit,
                                                const std::string& psFormulario,
                                                const std::string& psComponente) {
+    std::lock_guard<std::recursive_mutex> trava(FMutex);
     if (!FRegistraException || !Aplicacao || Aplicacao->CodigoRegistroSistema == 0) return;
     FRegistraException = false; // a failure inside cannot record itself
     try {
@@ -340,6 +363,8 @@ void TSistemaGerenciamento::RegistrarException(const std::string& psTipo, const 
 }
 
 void TSistemaGerenciamento::ValidaEstrutura() {
+    std::lock_guard<std::recursive_mutex> trava(FMutex);
+
     try {
         if (!TabelaExiste(*FConexao, "sistema_dispositivo")) ExecutaSql(kCriaSistemaDispositivo, false);
     } catch (const std::exception& e) {
@@ -351,6 +376,8 @@ void TSistemaGerenciamento::ValidaEstrutura() {
 // -----------------------------------------------------------------------------------------
 
 void TSistemaGerenciamento::RegistrarSistemaDispositivo() {
+    std::lock_guard<std::recursive_mutex> trava(FMutex);
+
     TDateTime agora = Now();
     const bool devido = HoraProcessamentoDispositivo.Value <= 0 ||
                         agora >= IncMilliSecond(HoraProcessamentoDispositivo,

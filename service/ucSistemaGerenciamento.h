@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
 
 // The service's version text (run registry, device record, version.txt).
@@ -75,6 +76,9 @@ private:
     void EnviarSistemaDispositivo(const TSistemaDispositivo& pDispositivo);
 
     std::unique_ptr<db::Connection> FConexao;
+    // The manager is process-wide and its steps run on every worker thread (the configuration program can
+    // run several): one thread at a time on its connection.
+    std::recursive_mutex FMutex;
     bool FRegistraException = false;
     bool FServicoInicializado = false;
     int iProcessamentos = 0;

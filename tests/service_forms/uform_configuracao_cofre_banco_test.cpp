@@ -135,4 +135,14 @@ TEST_F(LeituraSimuladaTest, EachPressStartsOneMoreWorkerRunningItsOwnPasses) {
         << "a run row of each worker";
 }
 
+TEST_F(LeituraSimuladaTest, WorkersStartedTogetherShareTheRunManagerOneAtATime) {
+    Mostrar();
+    f->btnProcessoLeitura->click();
+    f->btnProcessoLeitura->click();
+    ASSERT_EQ(LeiturasSimuladas().size(), 2u);
+    EXPECT_TRUE(AguardarPassadas(4)) << "two passes of each worker";
+    EXPECT_EQ(t.Scalar("select count(*) from sistema_registro where sre_bl_aplicacao = false"), "2")
+        << "a run row of each worker";
+}
+
 } // namespace
