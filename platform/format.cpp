@@ -119,15 +119,6 @@ std::string FloatToStr(double v, const TFormatSettings& fs) {
     return out;
 }
 
-std::string FloatToStrF2(double v, int decimals, const TFormatSettings& fs) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals < 0 ? 0 : decimals, v);
-    std::string s = buf;
-    for (char& c : s)
-        if (c == '.') c = fs.DecimalSeparator;
-    return s;
-}
-
 bool TryStrToFloat(const std::string& text, double& out, const TFormatSettings& fs) {
     std::string s = text;
     size_t a = 0, b = s.size();

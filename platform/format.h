@@ -33,8 +33,6 @@ bool TryStrToInt64(const std::string& s, int64_t& out);
 // General format with 15 significant digits ("12,5", "1E-5", "1,5E20"), decimal separator of the settings.
 std::string FloatToStr(double v);
 std::string FloatToStr(double v, const TFormatSettings& fs);
-// Fixed format with the given decimals, no thousands separator.
-std::string FloatToStrF2(double v, int decimals, const TFormatSettings& fs);
 // Accepts the settings' decimal separator; raises EConvertError "'<text>' is not a valid floating point value".
 double StrToFloat(const std::string& s);
 double StrToFloat(const std::string& s, const TFormatSettings& fs);

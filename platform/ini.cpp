@@ -92,10 +92,6 @@ int TIniFile::ReadInteger(const std::string& section, const std::string& key, in
     return StrToIntDef(ReadString(section, key, ""), def);
 }
 
-bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool def) const {
-    return ReadInteger(section, key, def ? 1 : 0) != 0;
-}
-
 bool TIniFile::SectionExists(const std::string& section) const {
     for (const auto& raw : Load().lines) {
         std::string name;
@@ -122,15 +118,6 @@ std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
         if (in && SplitKeyLine(raw, k, v) && !k.empty()) keys.push_back(k);
     }
     return keys;
-}
-
-std::vector<std::string> TIniFile::ReadSections() const {
-    std::vector<std::string> out;
-    for (const auto& raw : Load().lines) {
-        std::string name;
-        if (IsSectionLine(text::Trim(raw), name)) out.push_back(name);
-    }
-    return out;
 }
 
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
@@ -170,40 +157,3 @@ void TIniFile::WriteInteger(const std::string& section, const std::string& key, 
     WriteString(section, key, std::to_string(value));
 }
 
-void TIniFile::WriteBool(const std::string& section, const std::string& key, bool value) {
-    WriteString(section, key, value ? "1" : "0");
-}
-
-void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
-    Content c = Load();
-    bool in = false;
-    for (size_t i = 0; i < c.lines.size(); ++i) {
-        std::string t = text::Trim(c.lines[i]), name, k, v;
-        if (IsSectionLine(t, name)) {
-            in = text::AnsiSameText(name, section);
-            continue;
-        }
-        if (in && SplitKeyLine(c.lines[i], k, v) && text::AnsiSameText(k, key)) {
-            c.lines.erase(c.lines.begin() + i);
-            Save(c);
-            return;
-        }
-    }
-}
-
-void TIniFile::EraseSection(const std::string& section) {
-    Content c = Load();
-    std::vector<std::string> kept;
-    bool in = false, changed = false;
-    for (const auto& l : c.lines) {
-        std::string name;
-        if (IsSectionLine(text::Trim(l), name)) in = text::AnsiSameText(name, section);
-        if (in)
-            changed = true;
-        else
-            kept.push_back(l);
-    }
-    if (!changed) return;
-    c.lines = kept;
-    Save(c);
-}

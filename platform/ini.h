@@ -14,18 +14,13 @@ public:
 
     std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
     int ReadInteger(const std::string& section, const std::string& key, int def) const;
-    bool ReadBool(const std::string& section, const std::string& key, bool def) const;
     bool SectionExists(const std::string& section) const;
     bool ValueExists(const std::string& section, const std::string& key) const;
     std::vector<std::string> ReadSection(const std::string& section) const;
-    std::vector<std::string> ReadSections() const;
 
     // Raise EInOutError when the file cannot be written.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, int value);
-    void WriteBool(const std::string& section, const std::string& key, bool value);
-    void DeleteKey(const std::string& section, const std::string& key);
-    void EraseSection(const std::string& section);
 
 private:
     struct Content {
