@@ -33,11 +33,17 @@ Bloco DadosBloco(TBlocoCatalogo bloco) {
 }
 
 constexpr std::string_view kCabecalho = "--@ ";
+constexpr std::string_view kCabecalhoConhecida = "--@= ";
 
-// "--@ <number> <kind> [<object>]"
+bool ComecaCom(std::string_view linha, std::string_view prefixo) {
+    return linha.substr(0, prefixo.size()) == prefixo;
+}
+
+// "--@ <number> <kind> [<object>]", or "--@= ..." for an entry whose statement is known.
 TEntradaCatalogo LerCabecalho(std::string_view linha, const char* nome) {
-    std::string_view resto = linha.substr(kCabecalho.size());
     TEntradaCatalogo e;
+    e.Conhecida = ComecaCom(linha, kCabecalhoConhecida);
+    std::string_view resto = linha.substr(e.Conhecida ? kCabecalhoConhecida.size() : kCabecalho.size());
     size_t fim = resto.find(' ');
     std::string numero(resto.substr(0, fim));
     if (numero.empty() || numero.find_first_not_of("0123456789") != std::string::npos || fim == resto.npos)
@@ -70,7 +76,7 @@ std::vector<TEntradaCatalogo> EntradasCatalogo(TBlocoCatalogo bloco) {
         size_t fim = dados.find('\n');
         std::string_view linha = dados.substr(0, fim);
         dados.remove_prefix(fim == dados.npos ? dados.size() : fim + 1);
-        if (linha.substr(0, kCabecalho.size()) == kCabecalho) {
+        if (ComecaCom(linha, kCabecalho) || ComecaCom(linha, kCabecalhoConhecida)) {
             fecharEntrada();
             entradas.push_back(LerCabecalho(linha, b.nome));
             if (entradas.back().Numero != b.primeiro + static_cast<int>(entradas.size()) - 1)

@@ -17,6 +17,10 @@ struct TEntradaCatalogo {
     std::string Tipo;   // kind of statement: "add-column", "create-table", "firebird", "placeholder", ...
     std::string Objeto; // the object it works on, where the catalogue names it
     std::string Texto;  // the statement as it is sent to the server
+    // True when the entry does what the other programs of the family do at this number ("--@= " in the
+    // data). False: held only by its number, its text a stand-in; a counter shared with those programs
+    // must never count it as applied.
+    bool Conhecida = false;
 };
 
 // The entries of a block in order. Raises Exception when the built-in data is malformed.

@@ -5,6 +5,8 @@
 #include "foundation/ucSistemaScriptBusiness.h"
 #include "foundation/ucUtilsDB.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -78,6 +80,86 @@ std::string NomeBanco(db::Connection& pConexao) {
     return pConexao.Query("SELECT current_database()").Fields(0).AsString();
 }
 
+// ---- how far a catalogue has got ---------------------------------------------------------------------
+//
+// Two records, kept apart on purpose. The counter in empresa (IDSCRIPTSERVICOS, IDSCRIPTPDV) is shared with
+// the other programs of the family, which hold the real statements: it only ever moves over entries that do
+// what those programs do at their numbers, so that they still apply every entry this program holds only as
+// a stand-in. This program's own progress goes into a table of its own, one row per catalogue, with a
+// signature of the catalogue's texts: a later start runs only what comes after it, and a build whose
+// catalogue differs starts again from the shared counter.
+
+constexpr const char* kCriaProgresso = R"(CREATE TABLE IF NOT EXISTS tavernel_catalogo (
+  tca_ds_catalogo varchar(20) NOT NULL,
+  tca_cd_proximo integer NOT NULL,
+  tca_ds_assinatura varchar(16) NOT NULL,
+  tca_ts_atualizacao timestamp without time zone NOT NULL DEFAULT now(),
+  CONSTRAINT tavernel_catalogo_pkey PRIMARY KEY (tca_ds_catalogo)
+))";
+
+struct Catalogo {
+    const char* nome; // the key of this program's progress
+    std::vector<TEntradaCatalogo> entradas;
+
+    int64_t Total() const { return static_cast<int64_t>(entradas.size()); }
+    // FNV-1a over every text and its end: stable from build to build, changed by any change of a text.
+    std::string Assinatura() const {
+        uint64_t h = 14695981039346656037ull;
+        for (const auto& e : entradas) {
+            for (unsigned char c : e.Texto)
+                h = (h ^ c) * 1099511628211ull;
+            h = (h ^ 0xffu) * 1099511628211ull;
+        }
+        static const char* kHex = "0123456789abcdef";
+        std::string r(16, '0');
+        for (int i = 15; i >= 0; --i, h >>= 4)
+            r[i] = kHex[h & 0xf];
+        return r;
+    }
+};
+
+// Where this program left the catalogue: the number of the next entry, 0 when it never ran on this
+// database (or the table cannot be read) or ran another form of the catalogue.
+int64_t ProgressoProprio(db::Connection& pConexao, const Catalogo& c) {
+    try {
+        db::Result r = pConexao.Query("SELECT tca_cd_proximo, tca_ds_assinatura FROM tavernel_catalogo "
+                                      "WHERE tca_ds_catalogo = $1",
+                                      {std::string(c.nome)});
+        if (r.IsEmpty() || r.Fields(1).AsString() != c.Assinatura()) return 0;
+        return r.Fields(0).AsLargeInt();
+    } catch (...) {
+        return 0;
+    }
+}
+
+// Records that every entry has been passed; a failure is logged and the run goes on (the next start then
+// runs the catalogue again from the shared counter).
+void GravarProgresso(db::Connection& pConexao, const Catalogo& c, int64_t anterior) {
+    if (anterior == c.Total()) return;
+    try {
+        pConexao.Execute(kCriaProgresso);
+        pConexao.Execute("INSERT INTO tavernel_catalogo (tca_ds_catalogo, tca_cd_proximo, tca_ds_assinatura) "
+                         "VALUES ($1, $2, $3) ON CONFLICT (tca_ds_catalogo) DO UPDATE SET "
+                         "tca_cd_proximo = EXCLUDED.tca_cd_proximo, "
+                         "tca_ds_assinatura = EXCLUDED.tca_ds_assinatura, tca_ts_atualizacao = now()",
+                         {std::string(c.nome), static_cast<long long>(c.Total()), c.Assinatura()});
+    } catch (const std::exception& e) {
+        EscreverLogErro(std::string("UtilsDB.AcertaBanco - progresso do catalogo ") + c.nome +
+                        " nao registrado - " + e.what());
+    }
+}
+
+// The shared counter's next value: beyond the catalogue it is set back to the catalogue's end (nothing is
+// claimed by that); otherwise it moves over the entries from where it stood that do what the family's
+// programs do, and stops at the first one held only by its number.
+int64_t ContadorCompartilhado(int64_t atual, const Catalogo& c) {
+    if (atual > c.Total()) return c.Total();
+    int64_t novo = std::max<int64_t>(atual, 0);
+    while (novo < c.Total() && c.entradas[novo].Conhecida)
+        ++novo;
+    return novo;
+}
+
 } // namespace
 
 void UtilsDB::AcertaBanco(db::Connection& pconexao) {
@@ -92,23 +174,26 @@ void UtilsDB::AcertaBanco(db::Connection& pconexao) {
 }
 
 void AtualizaScriptsServicos(db::Connection& pConexao) {
-    int64_t contador = LerInteiroOuZero(pConexao, "SELECT IDSCRIPTSERVICOS FROM empresa");
-    std::vector<std::string> lista;
-    AdicionarTextosCatalogo(TBlocoCatalogo::Servicos, lista);
-    const int64_t total = static_cast<int64_t>(lista.size());
-    if (contador > total) contador = 0;
+    const int64_t lido = LerInteiroOuZero(pConexao, "SELECT IDSCRIPTSERVICOS FROM empresa");
+    const Catalogo servicos{"SERVICOS", EntradasCatalogo(TBlocoCatalogo::Servicos)};
+    const int64_t total = servicos.Total();
+    // A counter beyond the catalogue runs the whole catalogue again.
+    const int64_t contador = lido > total ? 0 : lido;
 
     VerificaColunaOrigemPdv(pConexao);
     if (LinhasOrigemPdv(pConexao) == 0) {
-        for (int64_t i = std::max<int64_t>(contador, 0); i < total; ++i) {
+        const int64_t proprio = ProgressoProprio(pConexao, servicos);
+        for (int64_t i = std::max<int64_t>({contador, proprio, 0}); i < total; ++i) {
+            const std::string& texto = servicos.entradas[i].Texto;
             try {
-                pConexao.Execute(lista[i]);
+                pConexao.Execute(texto);
             } catch (const std::exception& e) {
-                EscreverLog("Script não executado: " + lista[i] + " ### VALIDAÇÃO: " + e.what());
+                EscreverLog("Script não executado: " + texto + " ### VALIDAÇÃO: " + e.what());
             }
         }
-        if (total != contador)
-            pConexao.Execute("UPDATE empresa SET IDSCRIPTSERVICOS = " + std::to_string(total));
+        GravarProgresso(pConexao, servicos, proprio);
+        const int64_t novo = ContadorCompartilhado(lido, servicos);
+        if (novo != lido) pConexao.Execute("UPDATE empresa SET IDSCRIPTSERVICOS = " + std::to_string(novo));
         // The database-level setting that new connections take, not this connection's.
         pConexao.Execute("ALTER DATABASE " + pConexao.QuoteIdentifier(NomeBanco(pConexao)) +
                          " SET timezone TO '" + FusoHorarioGmt() + "'");
@@ -122,31 +207,37 @@ void AtualizaScriptsServicos(db::Connection& pConexao) {
 }
 
 void AtualizaScriptsPdv(db::Connection& pConexao) {
-    std::vector<std::string> lista;
-    AdicionarTextosCatalogo(TBlocoCatalogo::PdvBloco1, lista);
-    AdicionarTextosCatalogo(TBlocoCatalogo::PdvBloco2, lista);
+    Catalogo pdv{"PDV", EntradasCatalogo(TBlocoCatalogo::PdvBloco1)};
+    for (auto& e : EntradasCatalogo(TBlocoCatalogo::PdvBloco2))
+        pdv.entradas.push_back(std::move(e));
     const int64_t contador = std::llabs(LerInteiroOuZero(pConexao, "SELECT IDSCRIPTPDV FROM empresa"));
     VerificaColunaOrigemPdv(pConexao);
     const int64_t linhasPdv = LinhasOrigemPdv(pConexao);
-    ListaScriptsSistema(&pConexao, lista);
-    const int64_t total = static_cast<int64_t>(lista.size());
+    // The registry list follows as entries 1755 to 1828.
+    for (auto& e : EntradasCatalogo(TBlocoCatalogo::Registro))
+        pdv.entradas.push_back(std::move(e));
+    const int64_t total = pdv.Total();
 
     if (linhasPdv == 0 || TituloAplicacao() == kTituloPdv) {
-        for (int64_t i = contador; i < total; ++i) {
+        const int64_t proprio = ProgressoProprio(pConexao, pdv);
+        for (int64_t i = std::max(contador, proprio); i < total; ++i) {
+            const std::string& texto = pdv.entradas[i].Texto;
             try {
-                UtilsDB::ExecutarSqlDireto(lista[i], pConexao, true);
+                UtilsDB::ExecutarSqlDireto(texto, pConexao, true);
             } catch (const std::exception& e) {
                 const std::string falha = e.what();
                 // Tried once more as a query; whatever that does, the first failure is what is logged.
                 try {
-                    pConexao.Query(lista[i]);
+                    pConexao.Query(texto);
                 } catch (...) {
                 }
-                EscreverLog("Script não executado: " + lista[i] + " ### VALIDAÇÃO: " + falha);
+                EscreverLog("Script não executado: " + texto + " ### VALIDAÇÃO: " + falha);
             }
         }
-        if (total != contador)
-            UtilsDB::ExecutarSqlDireto("UPDATE empresa SET IDSCRIPTPDV = " + std::to_string(total), pConexao,
+        GravarProgresso(pConexao, pdv, proprio);
+        const int64_t novo = ContadorCompartilhado(contador, pdv);
+        if (novo != contador)
+            UtilsDB::ExecutarSqlDireto("UPDATE empresa SET IDSCRIPTPDV = " + std::to_string(novo), pConexao,
                                        true);
     }
 
@@ -157,7 +248,11 @@ void AtualizaScriptsPdv(db::Connection& pConexao) {
 }
 
 void AcertaDados(db::Connection& pConexao) {
-    SequenciaAcimaDoMaior(pConexao, "public.pedido_codi_seq", "SELECT MAX(CODI) FROM PEDIDO");
+    // Sale codes are text and the point-of-sale programs also write codes that are not numbers ("S4"):
+    // only the numeric ones can be behind the sequence.
+    SequenciaAcimaDoMaior(pConexao, "public.pedido_codi_seq",
+                          "SELECT MAX(CASE WHEN btrim(CODI::text) ~ '^[0-9]{1,18}$' "
+                          "THEN btrim(CODI::text)::bigint END) FROM PEDIDO");
     SequenciaNoMaior(pConexao, "venda_motorista_vmo_cd_venda_motorista_seq",
                      "SELECT MAX(vmo_cd_venda_motorista) FROM venda_motorista");
     SequenciaNoMaior(pConexao, "sat_equipamento_sae_cd_sat_equipamento_seq",
@@ -166,19 +261,21 @@ void AcertaDados(db::Connection& pConexao) {
     const int64_t dias =
         pConexao.Query("SELECT unn_cd_pre_venda_dias_aberta FROM empresa").Fields(0).AsLargeInt();
     if (dias <= 0) return;
-    const std::string vencidas =
-        "FROM movimento.prevenda WHERE CAST(pve_dt_venda AS date) <= CURRENT_DATE - $1::integer "
-        "AND pve_fl_situacao <> 'C'";
+    // The days are bound; the log line shows their number where the statement has the parameter.
+    auto vencidas = [](const std::string& psDias) {
+        return "FROM movimento.prevenda WHERE CAST(pve_dt_venda AS date) <= CURRENT_DATE - " + psDias +
+               " AND pve_fl_situacao <> 'C'";
+    };
     const db::Params p{static_cast<long long>(dias)};
-    if (pConexao.Query("SELECT 1 " + vencidas + " LIMIT 1", p).IsEmpty()) return;
-    UtilsDB::ExecutarSqlDireto("UPDATE movimento.prevenda_item SET pvi_fl_situacao = 'C' "
-                               "WHERE pvi_cd_venda IN (SELECT pve_cd_venda " +
-                                   vencidas + ")",
-                               pConexao, true, p);
-    UtilsDB::ExecutarSqlDireto("UPDATE movimento.prevenda SET pve_fl_situacao = 'C' WHERE pve_cd_venda IN "
-                               "(SELECT pve_cd_venda " +
-                                   vencidas + ")",
-                               pConexao, true, p);
+    if (pConexao.Query("SELECT 1 " + vencidas("$1::integer") + " LIMIT 1", p).IsEmpty()) return;
+    auto cancelar = [&](const std::string& psInicio) {
+        EscreverLog(psInicio + vencidas(std::to_string(dias)) + ")");
+        UtilsDB::ExecutarSqlDireto(psInicio + vencidas("$1::integer") + ")", pConexao, false, p);
+    };
+    cancelar("UPDATE movimento.prevenda_item SET pvi_fl_situacao = 'C' WHERE pvi_cd_venda IN "
+             "(SELECT pve_cd_venda ");
+    cancelar(
+        "UPDATE movimento.prevenda SET pve_fl_situacao = 'C' WHERE pve_cd_venda IN (SELECT pve_cd_venda ");
 }
 
 std::string FusoHorarioGmt() {

@@ -7,10 +7,12 @@
 #include <string>
 
 // The service catalogue (counter IDSCRIPTSERVICOS of empresa) and the database's default time zone; only on
-// a database whose script registry holds no row of point-of-sale origin.
+// a database whose script registry holds no row of point-of-sale origin. A catalogue runs from its counter
+// or from where this program left it (table tavernel_catalogo), whichever is further; the counter, shared
+// with the family's other programs, moves only over the entries they would have applied the same way.
 void AtualizaScriptsServicos(db::Connection& pConexao);
 // The point-of-sale catalogue (counter IDSCRIPTPDV), under the same condition or the sibling program's
-// title; then the registry updater with the registry list, then AcertaDados.
+// title and with the same counting; then the registry updater with the registry list, then AcertaDados.
 void AtualizaScriptsPdv(db::Connection& pConexao);
 // Sequences behind the largest keys of their tables, and pre-sales left open longer than the company's
 // limit. The first failure raises.

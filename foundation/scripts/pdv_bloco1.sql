@@ -2,9 +2,11 @@
 --
 -- One entry per line "--@ <number> <kind> [<object>]"; the entry's text is every line after it up to the
 -- next such line, sent to the server as it stands (no lines: an empty text). The number is the entry's
--- position and never changes: the counter in empresa records how far each database has got. An entry
--- written as "SELECT NULL /* ... */" holds the place of a statement of the point-of-sale programs whose
--- text this program does not carry; it keeps its number and changes nothing.
+-- position and never changes: the counter in empresa records how far each database has got.
+-- "--@= " in place of "--@ " marks an entry that does what the other programs of the family do at that
+-- number. Every other entry is held only by its number: its text stands in for a statement
+-- this program does not carry ("SELECT NULL /* ... */" changes nothing; a function body of its own is
+-- created only where the database has none), and the counter that those programs share never moves over it.
 --@ 0 add-column
 SELECT NULL /* add-column */
 --@ 1 add-column
@@ -179,7 +181,7 @@ SELECT NULL /* set-sequence */
 SELECT NULL /* add-column */
 --@ 80 alter-type
 SELECT NULL /* alter-type */
---@ 81 add-column empresa
+--@= 81 add-column empresa
 ALTER TABLE empresa ADD USA_CONEXAO_MORAVEN_WEB char(1)
 --@ 82 add-column
 SELECT NULL /* add-column */
@@ -289,7 +291,7 @@ END
 SELECT NULL /* alter-type */
 --@ 129 add-column
 SELECT NULL /* add-column */
---@ 130 add-column empresa
+--@= 130 add-column empresa
 ALTER TABLE empresa ADD VERSAO_MORAVENPDV varchar(7)
 --@ 131 update-rows
 SELECT NULL /* update-rows */
@@ -315,9 +317,9 @@ SELECT NULL /* add-constraint */
 SELECT NULL /* add-column */
 --@ 142 alter-type
 SELECT NULL /* alter-type */
---@ 143 add-column sangria_caixa
+--@= 143 add-column sangria_caixa
 ALTER TABLE sangria_caixa ADD HSMOV time
---@ 144 add-column sangria_caixa
+--@= 144 add-column sangria_caixa
 ALTER TABLE sangria_caixa ADD DATAEMISSAO date
 --@ 145 add-column
 SELECT NULL /* add-column */
@@ -377,7 +379,7 @@ SELECT NULL /* default-not-null */
 SELECT NULL /* add-column */
 --@ 170 create-table afericao
 SELECT NULL /* create-table afericao */
---@ 171 add-column sangria_caixa
+--@= 171 add-column sangria_caixa
 ALTER TABLE SANGRIA_CAIXA ADD SAN_DS_COO Char_8
 --@ 172 add-column
 SELECT NULL /* add-column */
@@ -666,7 +668,7 @@ SELECT NULL /* add-column */
 SELECT NULL /* alter-type */
 --@ 294 create-table pafecf_e2
 SELECT NULL /* create-table pafecf_e2 */
---@ 295 firebird sangria_caixa
+--@= 295 firebird sangria_caixa
 ALTER TABLE SANGRIA_CAIXA ADD SAN_TX_OBS BLOB SUB_TYPE 1 SEGMENT SIZE 80
 --@ 296 add-column
 SELECT CAST(NULL AS VARCHAR_10) /* add-column of a named type */
@@ -774,7 +776,7 @@ SELECT NULL /* update-rows */
 SELECT NULL /* add-column */
 --@ 342 alter-type
 SELECT NULL /* alter-type */
---@ 343 alter-type sangria_caixa
+--@= 343 alter-type sangria_caixa
 ALTER TABLE sangria_caixa ALTER COLUMN turno TYPE varchar(10)
 --@ 344 firebird
 CREATE GENERATOR GEN_CAIXA_TANQUE_MEDIDA_ID
@@ -828,7 +830,7 @@ SELECT NULL /* add-column */
 SELECT CAST(NULL AS CHAR_3) /* add-column of a named type */
 --@ 366 alter-type
 SELECT NULL /* alter-type */
---@ 367 alter-type empresa
+--@= 367 alter-type empresa
 ALTER TABLE empresa ALTER COLUMN VERSAO_MORAVENPDV TYPE varchar(10)
 --@ 368 add-column
 SELECT NULL /* add-column */

@@ -2,9 +2,11 @@
 --
 -- One entry per line "--@ <number> <kind> [<object>]"; the entry's text is every line after it up to the
 -- next such line, sent to the server as it stands (no lines: an empty text). The number is the entry's
--- position and never changes: the counter in empresa records how far each database has got. An entry
--- written as "SELECT NULL /* ... */" holds the place of a statement of the point-of-sale programs whose
--- text this program does not carry; it keeps its number and changes nothing.
+-- position and never changes: the counter in empresa records how far each database has got.
+-- "--@= " in place of "--@ " marks an entry that does what the other programs of the family do at that
+-- number. Every other entry is held only by its number: its text stands in for a statement
+-- this program does not carry ("SELECT NULL /* ... */" changes nothing; a function body of its own is
+-- created only where the database has none), and the counter that those programs share never moves over it.
 --@ 472 create-extension movimento
 CREATE SCHEMA IF NOT EXISTS movimento AUTHORIZATION postgres
 --@ 473 add-column
@@ -117,7 +119,7 @@ SELECT NULL /* add-column */
 SELECT NULL /* default-not-null */
 --@ 527 create-table pre_pago
 SELECT NULL /* create-table pre_pago */
---@ 528 create-table sistema_registro
+--@= 528 create-table sistema_registro
 CREATE TABLE sistema_registro (
   sre_cd_registro integer NOT NULL,
   sre_ts_servidor timestamp without time zone DEFAULT now(),
@@ -130,7 +132,7 @@ CREATE TABLE sistema_registro (
   sre_ds_usuario varchar(3),
   CONSTRAINT sistema_registro_pkey PRIMARY KEY (sre_cd_registro)
 )
---@ 529 create-table sistema_exception
+--@= 529 create-table sistema_exception
 CREATE TABLE sistema_exception (
   sie_cd_exception serial NOT NULL,
   sie_cd_registro integer NOT NULL,
@@ -178,7 +180,7 @@ SELECT NULL /* add-column */
 SELECT NULL /* add-column */
 --@ 546 add-column
 SELECT NULL /* add-column */
---@ 547 alter-type sistema_registro
+--@= 547 alter-type sistema_registro
 ALTER TABLE sistema_registro ALTER COLUMN sre_ds_usuario TYPE varchar(30)
 --@ 548 add-column
 SELECT NULL /* add-column */
@@ -194,7 +196,7 @@ SELECT NULL /* add-constraint */
 SELECT NULL /* create-index */
 --@ 554 add-column
 SELECT NULL /* add-column */
---@ 555 add-column empresa
+--@= 555 add-column empresa
 ALTER TABLE empresa ADD IDSCRIPTCORRECAO integer
 --@ 556 alter-type
 SELECT NULL /* alter-type */
@@ -236,7 +238,7 @@ SELECT NULL /* create-table centro_custo_produto */
 SELECT NULL /* add-column */
 --@ 575 add-column
 SELECT NULL /* add-column */
---@ 576 add-column empresa
+--@= 576 add-column empresa
 ALTER TABLE empresa ADD unn_cd_pre_venda_dias_aberta integer NOT NULL DEFAULT 0
 --@ 577 add-column
 SELECT NULL /* add-column */
@@ -354,7 +356,7 @@ SELECT NULL /* add-column */
 SELECT NULL /* add-column */
 --@ 634 create-table
 SELECT NULL /* create-table */
---@ 635 create-table deposito_cofre
+--@= 635 create-table deposito_cofre
 CREATE TABLE deposito_cofre (
   dec_cd_deposito_cofre serial NOT NULL,
   dec_vl_deposito numeric(18,2) NOT NULL,
@@ -367,31 +369,31 @@ CREATE TABLE deposito_cofre (
   dec_cd_sangria integer,
   CONSTRAINT deposito_cofre_pkey PRIMARY KEY (dec_cd_deposito_cofre)
 )
---@ 636 add-column funcionarios
+--@= 636 add-column funcionarios
 ALTER TABLE funcionarios ADD fun_ds_ref_cofre varchar
 --@ 637 alter-type
 SELECT NULL /* alter-type */
---@ 638 add-column sangria_caixa
+--@= 638 add-column sangria_caixa
 ALTER TABLE sangria_caixa ADD san_vl_atual_servico numeric(18,2)
---@ 639 add-column sangria_caixa
+--@= 639 add-column sangria_caixa
 ALTER TABLE sangria_caixa ADD san_vl_atual_pre_pago numeric(18,2)
---@ 640 add-column sangria_caixa
+--@= 640 add-column sangria_caixa
 ALTER TABLE sangria_caixa ADD san_vl_atual_disponivel numeric(18,2)
---@ 641 add-column sangria_caixa
+--@= 641 add-column sangria_caixa
 ALTER TABLE sangria_caixa ADD san_vl_atual_total numeric(18,2)
---@ 642 add-column sangria_caixa
+--@= 642 add-column sangria_caixa
 ALTER TABLE sangria_caixa ADD san_vl_sangria_anterior_ope numeric(18,2)
---@ 643 add-column sangria_caixa
+--@= 643 add-column sangria_caixa
 ALTER TABLE sangria_caixa ADD san_vl_sangria_anterior_total numeric(18,2)
---@ 644 add-column sangria_caixa
+--@= 644 add-column sangria_caixa
 ALTER TABLE sangria_caixa ADD san_vl_atual_venda numeric(18,2)
---@ 645 add-column sangria_caixa
+--@= 645 add-column sangria_caixa
 ALTER TABLE sangria_caixa ADD san_vl_atual_suprimento numeric(18,2)
---@ 646 add-column sangria_caixa
+--@= 646 add-column sangria_caixa
 ALTER TABLE sangria_caixa ADD san_vl_atual_despesa numeric(18,2)
---@ 647 add-column sangria_caixa
+--@= 647 add-column sangria_caixa
 ALTER TABLE sangria_caixa ADD san_vl_atual_emprestimo numeric(18,2)
---@ 648 add-column sangria_caixa
+--@= 648 add-column sangria_caixa
 ALTER TABLE sangria_caixa ADD san_vl_atual_vale_funcionario numeric(18,2)
 --@ 649 add-column
 SELECT NULL /* add-column */
@@ -409,7 +411,7 @@ SELECT NULL /* add-constraint */
 SELECT NULL /* create-index */
 --@ 656 add-column
 SELECT NULL /* add-column */
---@ 657 add-column empresa
+--@= 657 add-column empresa
 ALTER TABLE empresa ADD unn_cd_pre_venda_dias_aberta integer NOT NULL DEFAULT 0
 --@ 658 add-column
 SELECT NULL /* add-column */
@@ -513,7 +515,7 @@ SELECT NULL /* alter-type */
 SELECT NULL /* add-column */
 --@ 708 add-column
 SELECT NULL /* add-column */
---@ 709 add-column sangria_caixa
+--@= 709 add-column sangria_caixa
 ALTER TABLE sangria_caixa ADD san_cd_caixa_funcionario integer
 --@ 710 create-table atalhos_pdv
 SELECT NULL /* create-table atalhos_pdv */
@@ -559,7 +561,7 @@ SELECT NULL /* add-column */
 SELECT NULL /* add-column */
 --@ 731 default-not-null
 SELECT NULL /* default-not-null */
---@ 732 create-table conta
+--@= 732 create-table conta
 CREATE TABLE conta (
   con_cd_conta integer NOT NULL,
   con_ds_conta varchar(60) NOT NULL,
@@ -683,7 +685,7 @@ SELECT NULL /* add-column */
 SELECT NULL /* add-column */
 --@ 791 create-table produto_localizacao_item
 SELECT NULL /* create-table produto_localizacao_item */
---@ 792 add-column sangria_caixa
+--@= 792 add-column sangria_caixa
 ALTER TABLE sangria_caixa ADD san_vl_atual_fundo_caixa numeric(18,2)
 --@ 793 placeholder
 7
@@ -761,7 +763,7 @@ SELECT NULL /* create-table cheque_troco_caixa */
 SELECT NULL /* add-column */
 --@ 830 default-not-null
 SELECT NULL /* default-not-null */
---@ 831 add-column sangria_caixa
+--@= 831 add-column sangria_caixa
 ALTER TABLE sangria_caixa ADD san_vl_atual_troco_troca_val numeric(18,2)
 --@ 832 create-sequence itemped_seq
 SELECT NULL /* create-sequence itemped_seq */
@@ -933,13 +935,13 @@ SELECT NULL /* add-column */
 SELECT NULL /* update-rows */
 --@ 916 add-column
 SELECT NULL /* add-column */
---@ 917 add-column conta
+--@= 917 add-column conta
 ALTER TABLE conta ADD con_bl_cheque_troco boolean NOT NULL DEFAULT false
---@ 918 add-column conta
+--@= 918 add-column conta
 ALTER TABLE conta ADD con_cd_sequencial integer
---@ 919 add-column conta
+--@= 919 add-column conta
 ALTER TABLE conta ADD con_ds_md5 varchar(32) NOT NULL DEFAULT md5(random()::text)
---@ 920 add-column conta
+--@= 920 add-column conta
 ALTER TABLE conta ADD con_bl_recebe_transferencia boolean NOT NULL DEFAULT false
 --@ 921 add-column
 SELECT NULL /* add-column */
@@ -955,7 +957,7 @@ SELECT NULL /* add-column */
 SELECT NULL /* add-column */
 --@ 927 create-table produto_complementos
 SELECT NULL /* create-table produto_complementos */
---@ 928 add-column sangria_caixa
+--@= 928 add-column sangria_caixa
 ALTER TABLE sangria_caixa ADD cre_vl_vale numeric(18,2)
 --@ 929 add-column
 SELECT NULL /* add-column */
@@ -1057,9 +1059,9 @@ SELECT NULL /* add-column */
 SELECT NULL /* add-column */
 --@ 978 update-rows
 SELECT NULL /* update-rows */
---@ 979 add-column conta
+--@= 979 add-column conta
 ALTER TABLE conta ADD con_bl_sangria_pdv boolean NOT NULL DEFAULT false
---@ 980 add-column sangria_caixa
+--@= 980 add-column sangria_caixa
 ALTER TABLE sangria_caixa ADD cre_cd_conta integer
 --@ 981 add-column
 SELECT NULL /* add-column */
@@ -1067,7 +1069,7 @@ SELECT NULL /* add-column */
 SELECT NULL /* add-column */
 --@ 983 add-column
 SELECT NULL /* add-column */
---@ 984 add-column conta
+--@= 984 add-column conta
 ALTER TABLE conta ADD con_bl_sangria_cofre boolean NOT NULL DEFAULT false
 --@ 985 drop-view
 SELECT NULL /* drop-view */
@@ -1111,7 +1113,7 @@ SELECT NULL /* add-column */
 SELECT NULL /* create-table comanda */
 --@ 1005 add-column
 SELECT NULL /* add-column */
---@ 1006 add-column conta
+--@= 1006 add-column conta
 ALTER TABLE conta ADD con_ds_chave_moraven_bank varchar(50)
 --@ 1007 add-column
 SELECT NULL /* add-column */
@@ -1177,11 +1179,11 @@ SELECT NULL /* add-column */
 SELECT NULL /* add-constraint */
 --@ 1038 create-index
 SELECT NULL /* create-index */
---@ 1039 add-column sangria_caixa
+--@= 1039 add-column sangria_caixa
 ALTER TABLE sangria_caixa ADD san_vl_atual_transferencia numeric(18,2)
 --@ 1040 add-column
 SELECT NULL /* add-column */
---@ 1041 add-column sangria_caixa
+--@= 1041 add-column sangria_caixa
 ALTER TABLE sangria_caixa ADD cre_ts_coleta timestamp
 --@ 1042 create-table venda_atual
 SELECT NULL /* create-table venda_atual */
@@ -1300,7 +1302,7 @@ SELECT NULL /* add-column */
 --@ 1099 create-table venda_cupom
 SELECT NULL /* create-table venda_cupom */
 --@ 1100 create-function valida_pedido_turno_aberto
-CREATE OR REPLACE FUNCTION valida_pedido_turno_aberto() RETURNS trigger LANGUAGE plpgsql AS $$
+CREATE FUNCTION valida_pedido_turno_aberto() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
   -- The shift rules of a sale belong to the point-of-sale programs, which replace this body.
   RETURN NEW;
@@ -1410,7 +1412,7 @@ SELECT NULL /* alter-type */
 SELECT NULL /* create-table recebe_operacao */
 --@ 1152 create-table texto_impressora
 SELECT NULL /* create-table texto_impressora */
---@ 1153 create-table saque_cofre
+--@= 1153 create-table saque_cofre
 CREATE TABLE saque_cofre (
   saq_cd_saque_cofre serial NOT NULL,
   saq_vl_saque numeric(18,2) NOT NULL,
@@ -1517,7 +1519,7 @@ SELECT NULL /* add-column */
 --@ 1199 add-column
 SELECT NULL /* add-column */
 --@ 1200 create-function set_abt_vl_preco_cadastro
-CREATE OR REPLACE FUNCTION set_abt_vl_preco_cadastro() RETURNS trigger LANGUAGE plpgsql AS $$
+CREATE FUNCTION set_abt_vl_preco_cadastro() RETURNS trigger LANGUAGE plpgsql AS $$
 DECLARE
   vPreco numeric;
 BEGIN
@@ -1551,7 +1553,7 @@ SELECT NULL /* create-view */
 --@ 1209 add-column
 SELECT NULL /* add-column */
 --@ 1210 create-function abastecimentos_fc_string_full_duplicata
-CREATE OR REPLACE FUNCTION abastecimentos_fc_string_full_duplicata() RETURNS trigger LANGUAGE plpgsql AS $$
+CREATE FUNCTION abastecimentos_fc_string_full_duplicata() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
   -- The error state and its code belong to the point-of-sale programs, which replace this body.
   RETURN NEW;
@@ -1576,7 +1578,7 @@ SELECT NULL /* add-column */
 --@ 1219 drop-view
 SELECT NULL /* drop-view */
 --@ 1220 create-function abastecimentos_fc_pago
-CREATE OR REPLACE FUNCTION abastecimentos_fc_pago() RETURNS trigger LANGUAGE plpgsql AS $$
+CREATE FUNCTION abastecimentos_fc_pago() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
   -- The payment rules of a fuelling belong to the point-of-sale programs, which replace this body.
   RETURN NEW;
@@ -1602,7 +1604,7 @@ SELECT NULL /* add-column */
 --@ 1229 add-constraint
 SELECT NULL /* add-constraint */
 --@ 1230 create-function abastecimentos_valida
-CREATE OR REPLACE FUNCTION abastecimentos_valida() RETURNS trigger LANGUAGE plpgsql AS $$
+CREATE FUNCTION abastecimentos_valida() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
   -- The validation of a fuelling belongs to the point-of-sale programs, which replace this body.
   RETURN NEW;
@@ -1628,7 +1630,7 @@ SELECT NULL /* add-column */
 --@ 1239 create-table venda_abasteceai
 SELECT NULL /* create-table venda_abasteceai */
 --@ 1240 create-function abastecimentos_fc_alteracao
-CREATE OR REPLACE FUNCTION abastecimentos_fc_alteracao() RETURNS trigger LANGUAGE plpgsql AS $$
+CREATE FUNCTION abastecimentos_fc_alteracao() RETURNS trigger LANGUAGE plpgsql AS $$
 DECLARE
   vNovo jsonb := to_jsonb(NEW);
   vVelho jsonb := to_jsonb(OLD);
@@ -1857,7 +1859,7 @@ SELECT NULL /* add-column */
 SELECT NULL /* add-column */
 --@ 1347 add-column
 SELECT NULL /* add-column */
---@ 1348 add-column conta
+--@= 1348 add-column conta
 ALTER TABLE conta ADD con_bl_suprimento_pdv boolean DEFAULT false
 --@ 1349 add-column
 SELECT NULL /* add-column */
@@ -2210,7 +2212,7 @@ SELECT NULL /* add-column */
 SELECT NULL /* add-column */
 --@ 1525 comment
 SELECT NULL /* comment */
---@ 1526 add-column sangria_caixa
+--@= 1526 add-column sangria_caixa
 ALTER TABLE sangria_caixa ADD san_js_cedulas varchar(1000)
 --@ 1527 delete-rows
 SELECT NULL /* delete-rows */
@@ -2392,7 +2394,7 @@ SELECT NULL /* create-sequence itemped_vei_cd_controle */
 SELECT NULL /* add-column */
 --@ 1616 drop-view
 SELECT NULL /* drop-view */
---@ 1617 add-column sangria_caixa
+--@= 1617 add-column sangria_caixa
 ALTER TABLE sangria_caixa ADD san_ds_numero_documento varchar(20)
 --@ 1618 create-table fidelidade
 SELECT NULL /* create-table fidelidade */
@@ -2450,7 +2452,7 @@ SELECT NULL /* create-index */
 SELECT NULL /* add-column */
 --@ 1645 add-column
 SELECT NULL /* add-column */
---@ 1646 add-column sangria_caixa
+--@= 1646 add-column sangria_caixa
 ALTER TABLE sangria_caixa ADD san_ds_numero_documento varchar(20)
 --@ 1647 add-column
 SELECT NULL /* add-column */
@@ -2494,7 +2496,7 @@ SELECT NULL /* add-column */
 SELECT NULL /* add-column */
 --@ 1667 add-column
 SELECT NULL /* add-column */
---@ 1668 add-column conta
+--@= 1668 add-column conta
 ALTER TABLE conta ADD con_cd_fornecedor integer
 --@ 1669 update-rows
 SELECT NULL /* update-rows */

@@ -2,10 +2,12 @@
 --
 -- One entry per line "--@ <number> <kind> [<object>]"; the entry's text is every line after it up to the
 -- next such line, sent to the server as it stands (no lines: an empty text). The number is the entry's
--- position and never changes: the counter in empresa records how far each database has got. An entry
--- written as "SELECT NULL /* ... */" holds the place of a statement of the point-of-sale programs whose
--- text this program does not carry; it keeps its number and changes nothing.
---@ 0 add-column empresa
+-- position and never changes: the counter in empresa records how far each database has got.
+-- "--@= " in place of "--@ " marks an entry that does what the other programs of the family do at that
+-- number. Every other entry is held only by its number: its text stands in for a statement
+-- this program does not carry ("SELECT NULL /* ... */" changes nothing; a function body of its own is
+-- created only where the database has none), and the counter that those programs share never moves over it.
+--@= 0 add-column empresa
 ALTER TABLE empresa ADD IDSCRIPTSERVICOS integer
 --@ 1 add-column
 SELECT NULL /* add-column */
@@ -126,7 +128,7 @@ SELECT NULL /* add-column */
 --@ 59 add-column
 SELECT NULL /* add-column */
 --@ 60 create-function first_agg
-CREATE OR REPLACE FUNCTION public.first_agg(anyelement, anyelement)
+CREATE FUNCTION public.first_agg(anyelement, anyelement)
 RETURNS anyelement LANGUAGE sql IMMUTABLE STRICT AS $$
   SELECT $1;
 $$
@@ -137,7 +139,7 @@ CREATE AGGREGATE public.first (
   stype = anyelement
 )
 --@ 62 create-function last_agg
-CREATE OR REPLACE FUNCTION public.last_agg(anyelement, anyelement)
+CREATE FUNCTION public.last_agg(anyelement, anyelement)
 RETURNS anyelement LANGUAGE sql IMMUTABLE STRICT AS $$
   SELECT $2;
 $$
@@ -278,7 +280,7 @@ SELECT NULL /* add-column */
 SELECT NULL /* add-column */
 --@ 129 add-column
 SELECT NULL /* add-column */
---@ 130 add-column conta
+--@= 130 add-column conta
 ALTER TABLE conta ADD con_bl_sangria_cofre boolean NOT NULL DEFAULT false
 --@ 131 create-table sinapseapis_estoque
 SELECT NULL /* create-table sinapseapis_estoque */
@@ -316,7 +318,7 @@ SELECT NULL /* add-column */
 SELECT NULL /* add-column */
 --@ 148 create-table texto_impressora
 SELECT NULL /* create-table texto_impressora */
---@ 149 create-table saque_cofre
+--@= 149 create-table saque_cofre
 CREATE TABLE saque_cofre (
   saq_cd_saque_cofre serial NOT NULL,
   saq_vl_saque numeric(18,2) NOT NULL,
@@ -371,7 +373,7 @@ SELECT NULL /* add-column */
 --@ 169 add-column
 SELECT NULL /* add-column */
 --@ 170 create-function set_abt_vl_preco_cadastro
-CREATE OR REPLACE FUNCTION set_abt_vl_preco_cadastro() RETURNS trigger LANGUAGE plpgsql AS $$
+CREATE FUNCTION set_abt_vl_preco_cadastro() RETURNS trigger LANGUAGE plpgsql AS $$
 DECLARE
   vPreco numeric;
 BEGIN
@@ -395,7 +397,7 @@ SELECT NULL /* add-column */
 --@ 174 add-column
 SELECT NULL /* add-column */
 --@ 175 create-function abastecimentos_fc_imprimiu
-CREATE OR REPLACE FUNCTION abastecimentos_fc_imprimiu() RETURNS trigger LANGUAGE plpgsql AS $$
+CREATE FUNCTION abastecimentos_fc_imprimiu() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
   -- The consistency rules of the state column belong to the point-of-sale programs, which replace this body.
   RETURN NEW;
@@ -411,7 +413,7 @@ SELECT NULL /* add-column */
 --@ 179 add-column
 SELECT NULL /* add-column */
 --@ 180 create-function abastecimentos_fc_string_full_duplicata
-CREATE OR REPLACE FUNCTION abastecimentos_fc_string_full_duplicata() RETURNS trigger LANGUAGE plpgsql AS $$
+CREATE FUNCTION abastecimentos_fc_string_full_duplicata() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
   -- The error state and its code belong to the point-of-sale programs, which replace this body.
   RETURN NEW;
@@ -426,7 +428,7 @@ SELECT NULL /* add-column */
 --@ 184 add-column
 SELECT NULL /* add-column */
 --@ 185 create-function abastecimentos_fc_alteracao
-CREATE OR REPLACE FUNCTION abastecimentos_fc_alteracao() RETURNS trigger LANGUAGE plpgsql AS $$
+CREATE FUNCTION abastecimentos_fc_alteracao() RETURNS trigger LANGUAGE plpgsql AS $$
 DECLARE
   vNovo jsonb := to_jsonb(NEW);
   vVelho jsonb := to_jsonb(OLD);

@@ -5,9 +5,11 @@
 #include "tests/foundation/updater_test_support.h"
 
 #include <array>
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <regex>
 #include <set>
 
 namespace {
@@ -68,16 +70,84 @@ TEST(CatalogoScripts, BlocksHoldTheirEntriesByKind) {
     }
 }
 
-TEST(CatalogoScripts, StatementsThatChangeNothingNeverDropDeleteOrRewrite) {
-    // Every entry of a kind that would drop, delete or rewrite stands only as its place.
-    const std::set<std::string> destrutivos = {"update-rows", "delete-rows",    "drop-table",
-                                               "drop-column", "drop-view",      "drop-constraint",
-                                               "drop-object", "alter-sequence", "set-sequence"};
+// What in a statement's own text would drop, delete or overwrite what a station holds; empty when nothing.
+// Comments are left out (a stand-in names its kind in one); function bodies and strings are not.
+std::string Destrutivo(const std::string& texto) {
+    std::string sql;
+    for (size_t i = 0; i < texto.size(); ++i) {
+        if (texto.compare(i, 2, "--") == 0) {
+            i = texto.find('\n', i);
+            if (i == std::string::npos) break;
+        } else if (texto.compare(i, 2, "/*") == 0) {
+            i = texto.find("*/", i);
+            if (i == std::string::npos) break;
+            ++i;
+            sql += ' ';
+        } else {
+            sql += static_cast<char>(std::toupper(static_cast<unsigned char>(texto[i])));
+        }
+    }
+    std::vector<std::string> p; // words, and ";" between statements
+    std::regex palavra(R"([A-Z0-9_$."]+|;)");
+    for (auto it = std::sregex_iterator(sql.begin(), sql.end(), palavra); it != std::sregex_iterator(); ++it)
+        p.push_back(it->str());
+    auto em = [&](size_t i) { return i < p.size() ? p[i] : std::string(); };
+    for (size_t i = 0; i < p.size(); ++i) {
+        if (p[i] == "DROP" && em(i + 1) != "NOT" && em(i + 1) != "DEFAULT") return "DROP " + em(i + 1);
+        if (p[i] == "DELETE" && em(i + 1) == "FROM") return "DELETE";
+        if (p[i] == "TRUNCATE") return "TRUNCATE";
+        if (p[i] == "CREATE" && em(i + 1) == "OR" && em(i + 2) == "REPLACE") return "CREATE OR REPLACE";
+        if (p[i] == "UPDATE") {
+            // UPDATE [ONLY] table [[AS] alias] SET ...: a statement, which needs a WHERE before its end.
+            size_t k = i + 1 + (em(i + 1) == "ONLY");
+            size_t set = k + 1;
+            if (em(set) == "AS")
+                set += 2;
+            else if (em(set) != "SET")
+                ++set;
+            if (em(set) != "SET") continue;
+            bool chave = false;
+            for (size_t m = set; m < p.size() && p[m] != ";"; ++m)
+                chave = chave || p[m] == "WHERE";
+            if (!chave) return "UPDATE without WHERE";
+        }
+    }
+    return "";
+}
+
+TEST(CatalogoScripts, NoEntryDropsDeletesOrOverwritesWhatTheStationHas) {
+    // The scan itself, on statements of each shape.
+    const std::pair<const char*, const char*> amostras[] = {
+        {"drop table pedido", "DROP TABLE"},
+        {"ALTER TABLE caixa DROP COLUMN valor", "DROP COLUMN"},
+        {"ALTER TABLE caixa ALTER COLUMN valor DROP NOT NULL", ""},
+        {"ALTER TABLE caixa ALTER COLUMN valor DROP DEFAULT", ""},
+        {"delete from atalhos_pdv where codigo = 'F5'", "DELETE"},
+        {"TRUNCATE pedido", "TRUNCATE"},
+        {"UPDATE funcionarios SET inativo = 'N'", "UPDATE without WHERE"},
+        {"update funcionarios f set inativo = 'N' where inativo is null", ""},
+        {"UPDATE a SET x = 1 WHERE y = 2; UPDATE b SET x = 1", "UPDATE without WHERE"},
+        {"CREATE TRIGGER t BEFORE UPDATE ON abastecimentos FOR EACH ROW EXECUTE PROCEDURE f()", ""},
+        {"create or replace view v as select 1", "CREATE OR REPLACE"},
+        {"CREATE FUNCTION f() RETURNS trigger AS $$ BEGIN DELETE FROM t; RETURN NEW; END $$", "DELETE"},
+        {"SELECT NULL /* drop-table */", ""},
+        {"-- delete from t\nSELECT 1", ""},
+    };
+    for (const auto& [sql, esperado] : amostras)
+        EXPECT_EQ(Destrutivo(sql), esperado) << sql;
+
+    // The one body given in full, which may replace the station's.
+    const std::set<std::pair<TBlocoCatalogo, int>> corposDados = {{TBlocoCatalogo::Registro, 5}};
     for (auto bloco : {TBlocoCatalogo::Servicos, TBlocoCatalogo::PdvBloco1, TBlocoCatalogo::PdvBloco2,
                        TBlocoCatalogo::Registro}) {
         for (const auto& e : EntradasCatalogo(bloco)) {
-            if (destrutivos.count(e.Tipo)) {
-                EXPECT_EQ(e.Texto.rfind("SELECT NULL /* ", 0), 0u) << e.Numero;
+            SCOPED_TRACE(std::to_string(static_cast<int>(bloco)) + "/" + std::to_string(e.Numero));
+            const std::string achado = Destrutivo(e.Texto);
+            if (achado == "CREATE OR REPLACE" && corposDados.count({bloco, e.Numero})) continue;
+            EXPECT_EQ(achado, "") << e.Texto;
+            // A stand-in never counts as what the family's programs do at its number.
+            if (e.Texto.rfind("SELECT NULL /*", 0) == 0) {
+                EXPECT_FALSE(e.Conhecida);
             }
         }
     }
@@ -90,6 +160,13 @@ const std::string kRegistroPdv =
     "CREATE TABLE sistema_script (scr_cd_registro serial PRIMARY KEY, scr_cd_id integer NOT NULL, "
     "scr_ds_app varchar(50), scr_bl_origem_pdv boolean);"
     "INSERT INTO sistema_script (scr_cd_id, scr_ds_app, scr_bl_origem_pdv) VALUES (73, 'MoravenPDV', true)";
+
+// A registry that only an application outside the point-of-sale family wrote, up to the list's last number:
+// the registry list has nothing left to run, and no row counts as of point-of-sale origin.
+const std::string kRegistroOutraAplicacao =
+    "CREATE TABLE sistema_script (scr_cd_registro serial PRIMARY KEY, scr_cd_id integer NOT NULL, "
+    "scr_ds_app varchar(50), scr_bl_origem_pdv boolean);"
+    "INSERT INTO sistema_script (scr_cd_id, scr_ds_app) VALUES (73, 'BrisoltPay')";
 
 struct AcertaBancoTest : UpdaterStation {
     // "name type(size) not null default ..." of each column, in order, as information_schema has them.
@@ -117,14 +194,15 @@ struct AcertaBancoTest : UpdaterStation {
     }
     // Every row of the tables the updaters write, with its version, and the state of every sequence and
     // column: equal digests mean nothing was written.
-    std::string Digest() const {
-        return Scalar(
+    static std::string Digest(const StationDb& estacao) {
+        return estacao.Scalar(
             "SELECT md5(string_agg(x, '|')) FROM ("
             " SELECT 'r' || r::text || r.xmin::text AS x FROM sistema_script r"
             " UNION ALL SELECT 'h' || h::text || h.xmin::text FROM sistema_script_historico h"
             " UNION ALL SELECT 'e' || e::text || e.xmin::text FROM empresa e"
             " UNION ALL SELECT 'p' || p::text || p.xmin::text FROM pedido p"
             " UNION ALL SELECT 'v' || v::text || v.xmin::text FROM movimento.prevenda v"
+            " UNION ALL SELECT 't' || t::text || t.xmin::text FROM tavernel_catalogo t"
             " UNION ALL SELECT 's' || schemaname || sequencename || COALESCE(last_value, -1) FROM "
             "pg_sequences"
             " UNION ALL SELECT 'c' || table_schema || table_name || column_name || data_type "
@@ -196,8 +274,15 @@ TEST_F(AcertaBancoTest, BringsAStationBeforeTheServiceUpToDate) {
                                       "varying(1) default 'N'::character "
                                       "varying, fun_ds_ref_cofre character varying");
 
-    // Counters at the ends of their catalogues; the time zone of new connections set.
-    EXPECT_EQ(Scalar("SELECT idscriptservicos || '/' || idscriptpdv FROM empresa"), "267/1829");
+    // The counters shared with the point-of-sale programs moved only over what they would have done: the
+    // service counter over its entry 0, the point-of-sale one not at all (its entry 0 is held only by
+    // number). This program's own progress is at the ends of both catalogues; the time zone of new
+    // connections set.
+    EXPECT_EQ(Scalar("SELECT idscriptservicos || '/' || idscriptpdv FROM empresa"), "1/0");
+    EXPECT_EQ(Scalar("SELECT string_agg(tca_ds_catalogo || '=' || tca_cd_proximo, ',' "
+                     "ORDER BY tca_ds_catalogo) "
+                     "FROM tavernel_catalogo"),
+              "PDV=1829,SERVICOS=267");
     EXPECT_EQ(TimeZoneSetting(), "TimeZone=" + FusoHorarioGmt());
 
     // Nothing the catalogues do not name was lost; the changed column kept its values.
@@ -226,7 +311,8 @@ TEST_F(AcertaBancoTest, BringsAStationBeforeTheServiceUpToDate) {
     for (auto& e : EntradasCatalogo(TBlocoCatalogo::Registro))
         pdv.push_back({e.Numero + 1755, e.Tipo, e.Objeto, e.Texto});
     ASSERT_EQ(pdv.size(), 1829u);
-    const std::set<int> repetidas = {657, 1153, 1241, 1646, 1755 + 53};
+    // Repeats, among them the functions that the service catalogue has created just before.
+    const std::set<int> repetidas = {657, 1153, 1200, 1210, 1240, 1241, 1646, 1755 + 53};
     int dialeto = 0, tipos = 0, marcadores = 0;
     for (const auto& e : pdv) {
         const bool tipoNomeado = e.Texto.find("CAST(NULL AS ") != std::string::npos || e.Numero == 171;
@@ -246,8 +332,8 @@ TEST_F(AcertaBancoTest, BringsAStationBeforeTheServiceUpToDate) {
     for (size_t i = 0; i < falhas.size(); ++i)
         EXPECT_EQ(falhas[i].rfind(LinhaFalha(esperadas[i]), 0), 0u) << falhas[i];
 
-    // Every point-of-sale entry was logged before it ran, then the counter's update.
-    EXPECT_EQ(LogStartingWith("UPDATE empresa SET IDSCRIPTPDV = 1829").size(), 1u);
+    // Every point-of-sale entry was logged before it ran; the shared counter had nothing to move over.
+    EXPECT_TRUE(LogStartingWith("UPDATE empresa SET IDSCRIPTPDV").empty());
     const auto log = Log();
     EXPECT_EQ(std::count(log.begin(), log.end(), pdv[636].Texto), 1);
 
@@ -268,16 +354,71 @@ TEST_F(AcertaBancoTest, BringsAStationBeforeTheServiceUpToDate) {
 }
 
 TEST_F(AcertaBancoTest, SecondRunExecutesNothingNewAndChangesNothing) {
-    UtilsDB::AcertaBanco(*conn);
-    const std::string antes = Digest();
-    const size_t linhas = Log().size();
+    // After the first run the registry holds rows of point-of-sale origin, so the catalogues are passed by;
+    // with a registry of another application only, they are looked at again and their progress decides.
+    const std::string pdvUltima = EntradasCatalogo(TBlocoCatalogo::Registro).back().Texto;
+    for (const std::string& preparo : {std::string(), kRegistroOutraAplicacao}) {
+        SCOPED_TRACE(preparo.empty() ? "own registry" : "registry of another application");
+        testsupport::TempStationRoot raiz;
+        StationDb estacao(preparo);
+        auto vezes = [&](const std::string& linha) {
+            const auto log = LogMessages(raiz.Path());
+            return std::count(log.begin(), log.end(), linha);
+        };
+
+        UtilsDB::AcertaBanco(*estacao.conn);
+        ASSERT_EQ(vezes(pdvUltima), 1);
+        const std::string antes = Digest(estacao);
+        const size_t linhas = LogMessages(raiz.Path()).size();
+
+        UtilsDB::AcertaBanco(*estacao.conn);
+
+        EXPECT_EQ(Digest(estacao), antes);
+        const auto depois = LogMessages(raiz.Path());
+        EXPECT_EQ(std::vector<std::string>(depois.begin() + linhas, depois.end()),
+                  std::vector<std::string>{"--> AtualizaEstruturaBanco"});
+        EXPECT_EQ(estacao.Scalar("SELECT idscriptservicos || '/' || idscriptpdv FROM empresa"), "1/0");
+
+        if (preparo.empty()) continue;
+        // A build whose catalogue differs runs it again from the shared counters, and records the new form.
+        estacao.t.Exec("UPDATE tavernel_catalogo SET tca_ds_assinatura = 'outra'");
+        UtilsDB::AcertaBanco(*estacao.conn);
+        EXPECT_EQ(vezes(pdvUltima), 2);
+        EXPECT_EQ(estacao.Scalar("SELECT count(*) FROM tavernel_catalogo WHERE tca_ds_assinatura = 'outra'"),
+                  "0");
+    }
+}
+
+TEST_F(AcertaBancoTest, FunctionsTheStationHasSurviveARun) {
+    // The station's own bodies of every function the catalogues create with a body of this program's.
+    const std::string funcoes[] = {"set_abt_vl_preco_cadastro",
+                                   "abastecimentos_fc_imprimiu",
+                                   "abastecimentos_fc_string_full_duplicata",
+                                   "abastecimentos_fc_alteracao",
+                                   "valida_pedido_turno_aberto",
+                                   "abastecimentos_fc_pago",
+                                   "abastecimentos_valida"};
+    for (const auto& f : funcoes)
+        t().Exec("CREATE FUNCTION " + f +
+                 "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN NEW.imprimiu := 'E'; /* da estacao */ "
+                 "RETURN NEW; END $$");
+    for (const char* f : {"first_agg", "last_agg"})
+        t().Exec(std::string("CREATE FUNCTION public.") + f +
+                 "(anyelement, anyelement) RETURNS anyelement LANGUAGE sql IMMUTABLE STRICT AS "
+                 "$$ SELECT COALESCE($2, $1) /* da estacao */ $$");
 
     UtilsDB::AcertaBanco(*conn);
 
-    EXPECT_EQ(Digest(), antes);
-    auto log = Log();
-    EXPECT_EQ(std::vector<std::string>(log.begin() + linhas, log.end()),
-              std::vector<std::string>{"--> AtualizaEstruturaBanco"});
+    std::string nomes = "'first_agg', 'last_agg'";
+    for (const auto& f : funcoes)
+        nomes += ", '" + f + "'";
+    EXPECT_EQ(Scalar("SELECT COALESCE(string_agg(proname, ','), '') FROM pg_proc WHERE proname IN (" + nomes +
+                     ") AND prosrc NOT LIKE '%da estacao%'"),
+              "");
+    EXPECT_EQ(Int("SELECT count(*) FROM pg_proc WHERE prosrc LIKE '%da estacao%'"), 9);
+    // A new fuelling still gets what the station's validation does.
+    t().Exec("INSERT INTO abastecimentos (codprod, litros, preco, total, imprimiu) VALUES (1, 1, 1, 1, 'N')");
+    EXPECT_EQ(Scalar("SELECT imprimiu FROM abastecimentos ORDER BY codigo DESC LIMIT 1"), "E");
 }
 
 TEST_F(AcertaBancoTest, CountersDecideWhereEachCatalogueStarts) {
@@ -296,20 +437,33 @@ TEST_F(AcertaBancoTest, CountersDecideWhereEachCatalogueStarts) {
         "ALTER TABLE empresa ADD unn_cd_pre_venda_dias_aberta integer NOT NULL DEFAULT 0;";
     const std::string pdvNoFim = "UPDATE empresa SET IDSCRIPTPDV = 1829;";
     const Caso casos[] = {
-        {"service counter beyond its catalogue",
+        {"service counter beyond its catalogue: set back to its end",
          servicos + pdvNoFim + "UPDATE empresa SET IDSCRIPTSERVICOS = 300", true, false, "267/1829", true},
         {"service counter at its end", servicos + pdvNoFim + "UPDATE empresa SET IDSCRIPTSERVICOS = 267",
          false, false, "267/1829", true},
+        {"service counter at a known entry: moves over it and stops at the next stand-in",
+         servicos + pdvNoFim + "UPDATE empresa SET IDSCRIPTSERVICOS = 149", false, false, "150/1829", true},
         {"point-of-sale counter beyond its catalogue",
          servicos + "UPDATE empresa SET IDSCRIPTSERVICOS = 267, IDSCRIPTPDV = 2000", false, false, "267/1829",
          true},
         {"point-of-sale counter negative, taken as its size",
          servicos + "UPDATE empresa SET IDSCRIPTSERVICOS = 267, IDSCRIPTPDV = -1829", false, false,
          "267/-1829", true},
+        {"point-of-sale counter at two known entries: moves over both",
+         servicos + "UPDATE empresa SET IDSCRIPTSERVICOS = 267, IDSCRIPTPDV = 635", false, true, "267/637",
+         true},
+        {"point-of-sale counter at the registry list, all of it known",
+         servicos + "UPDATE empresa SET IDSCRIPTSERVICOS = 267, IDSCRIPTPDV = 1755", false, true, "267/1829",
+         true},
+        {"point-of-sale counter at a stand-in: stays",
+         servicos + "UPDATE empresa SET IDSCRIPTSERVICOS = 267, IDSCRIPTPDV = 1700", false, true, "267/1700",
+         true},
         {"a registry row of point-of-sale origin: neither catalogue runs",
          servicos + "UPDATE empresa SET IDSCRIPTSERVICOS = 100, IDSCRIPTPDV = 5;" + kRegistroPdv, false,
          false, "100/5", false},
     };
+    const std::string servico0 = LinhaFalha(EntradasCatalogo(TBlocoCatalogo::Servicos).at(0).Texto);
+    const std::string pdvUltima = EntradasCatalogo(TBlocoCatalogo::Registro).back().Texto;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         testsupport::TempStationRoot raiz;
@@ -319,10 +473,8 @@ TEST_F(AcertaBancoTest, CountersDecideWhereEachCatalogueStarts) {
 
         EXPECT_EQ(estacao.Scalar("SELECT idscriptservicos || '/' || idscriptpdv FROM empresa"), c.contadores);
         const auto log = LogMessages(raiz.Path());
-        const std::string servico0 = LinhaFalha(EntradasCatalogo(TBlocoCatalogo::Servicos).at(0).Texto);
-        const std::string pdv81 = EntradasCatalogo(TBlocoCatalogo::PdvBloco1).at(81).Texto;
         EXPECT_EQ(!StartingWith(log, servico0).empty(), c.servicosRodam);
-        EXPECT_EQ(std::count(log.begin(), log.end(), pdv81) > 0, c.pdvRoda);
+        EXPECT_EQ(std::count(log.begin(), log.end(), pdvUltima) > 0, c.pdvRoda);
         EXPECT_EQ(estacao.Scalar("SELECT count(*) FROM pg_db_role_setting WHERE setdatabase = "
                                  "(SELECT oid FROM pg_database WHERE datname = current_database())"),
                   c.fusoDefinido ? "1" : "0");
@@ -332,21 +484,18 @@ TEST_F(AcertaBancoTest, CountersDecideWhereEachCatalogueStarts) {
     }
 }
 
-TEST_F(AcertaBancoTest, WithoutThePointOfSaleCounterTheRunEndsAtItsUpdate) {
+TEST_F(AcertaBancoTest, WithoutThePointOfSaleCounterEverythingElseStillRuns) {
     t().Exec("ALTER TABLE empresa DROP COLUMN idscriptpdv");
 
     UtilsDB::AcertaBanco(*conn);
 
-    const auto erros = LogStartingWith("ERRO->UtilsDB.AcertaBanco - ERRO - ");
-    ASSERT_EQ(erros.size(), 1u);
-    EXPECT_NE(erros[0].find("idscriptpdv"), std::string::npos) << erros[0];
-    // The whole catalogue ran (its last entry included), but not the registry updater nor the repairs.
+    // The counter reads 0, the whole catalogue runs (its last entry included), and there is nothing to
+    // move the counter over; so the registry updater and the repairs follow.
+    EXPECT_TRUE(LogStartingWith("ERRO->").empty());
     const auto r = EntradasCatalogo(TBlocoCatalogo::Registro);
     EXPECT_EQ(LogStartingWith(r.back().Texto).size(), 1u);
-    EXPECT_EQ(Scalar("SELECT count(*) FROM information_schema.tables WHERE table_name = 'sistema_script'"),
-              "0");
-    EXPECT_TRUE(LogStartingWith("--> AtualizaEstruturaBanco").empty());
-    EXPECT_EQ(Scalar("SELECT is_called FROM pedido_codi_seq"), "f");
+    EXPECT_EQ(LogStartingWith("--> AtualizaEstruturaBanco").size(), 1u);
+    EXPECT_EQ(Scalar("SELECT last_value || '/' || is_called FROM pedido_codi_seq"), "12/true");
 }
 
 // ---- repairs ---------------------------------------------------------------------------------------------
@@ -387,7 +536,13 @@ TEST_F(AcertaDadosTest, SequencesFollowTheirTablesWithoutDrawingAndStalePreSales
     t().Exec("UPDATE empresa SET unn_cd_pre_venda_dias_aberta = 3");
     AcertaDados(*conn);
     EXPECT_EQ(Situacoes(), "1C:CC,2A:A,3C:C,4C:C");
-    EXPECT_EQ(LogStartingWith("UPDATE movimento.prevenda").size(), 2u);
+    // The two statements as logged carry the number of days.
+    const auto cancelamentos = LogStartingWith("UPDATE movimento.prevenda");
+    ASSERT_EQ(cancelamentos.size(), 2u);
+    for (const auto& linha : cancelamentos) {
+        EXPECT_NE(linha.find("<= CURRENT_DATE - 3 AND"), std::string::npos) << linha;
+        EXPECT_EQ(linha.find('$'), std::string::npos) << linha;
+    }
 
     // Nothing is left to repair: a further call writes nothing, and a sequence ahead of its table stays.
     t().Exec("SELECT setval('pedido_codi_seq', 20)");
@@ -398,6 +553,19 @@ TEST_F(AcertaDadosTest, SequencesFollowTheirTablesWithoutDrawingAndStalePreSales
                   Scalar("SELECT string_agg(xmin::text, ',') FROM movimento.prevenda"),
               antes);
     EXPECT_EQ(LogStartingWith("UPDATE movimento.prevenda").size(), 2u);
+}
+
+TEST_F(AcertaDadosTest, SaleCodesThatAreNotNumbersLeaveTheRepairsGoing) {
+    // The point-of-sale programs write such codes; the sequence follows the largest numeric one.
+    t().Exec("INSERT INTO pedido VALUES ('S4', CURRENT_DATE), ('A13B', CURRENT_DATE), ('', CURRENT_DATE), "
+             "(' 7 ', CURRENT_DATE); UPDATE empresa SET unn_cd_pre_venda_dias_aberta = 3");
+
+    UtilsDB::AcertaBanco(*conn);
+
+    EXPECT_TRUE(LogStartingWith("ERRO->").empty()) << LogStartingWith("ERRO->").front();
+    EXPECT_EQ(Sequencias(), "pedido_codi_seq=12,sat_equipamento_sae_cd_sat_equipamento_seq=novo,"
+                            "venda_motorista_vmo_cd_venda_motorista_seq=3");
+    EXPECT_EQ(Situacoes(), "1C:CC,2A:A,3C:C,4C:C");
 }
 
 TEST(FusoHorarioGmt, WholeHoursWestOfGreenwichTowardZero) {

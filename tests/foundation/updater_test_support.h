@@ -46,6 +46,8 @@ struct UpdaterStation : ::testing::Test {
 
     void SetUp() override {
         paths::SetCommandLine(std::vector<std::string>{paths::ExePath().string()});
+        // A fresh descriptor: the registry records its name, which other tests of the binary change.
+        Aplicacao.reset();
         InicializarAplicacao();
         station = std::make_unique<StationDb>(Preparo());
         conn = station->conn.get();
