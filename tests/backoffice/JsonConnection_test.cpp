@@ -339,6 +339,34 @@ TEST_F(JsonConnectionTest, QuestionByHeader) {
     EXPECT_EQ(boxes->asked.back().buttons, ui::Buttons::RetryCancel);
 }
 
+TEST_F(JsonConnectionTest, AServiceThatAsksForeverIsAnsweredTenRoundsAtMost) {
+    auto* boxes = new fakes::AnsweringBoxes(ui::Answer::Yes);
+    ui::SetMessageBoxes(std::unique_ptr<ui::MessageBoxes>(boxes));
+    c.OnSetInput = [](TRESTRequest&, bool& ok) { ok = true; };
+    c.OnSetOpcao = [](std::string&, const std::string&, bool& ok) { ok = true; };
+    const std::vector<Reply> forever = {
+        Json(200, "Confirma?", {{"X-Brisolt-Pergunta-Tag", "CONFIRMA"}}),
+        Json(200, R"({"PER":"Confirma?","TAG":"CONFIRMA"})"),
+        Json(200, "", {{"X-Brisolt-Input-Type", "CPF"}}),
+        Json(200, R"({"LIS":[{"ID":1}]})"),
+    };
+    for (const Reply& r : forever) {
+        SCOPED_TRACE(r.body);
+        server.ReplyWith({r});
+        const size_t antes = server.Count();
+        TRESTRequest req;
+        req.Method = TRESTRequestMethod::rmPOST;
+        req.AddBody(R"({"A":1})", "application/json");
+        try {
+            Get(req);
+            ADD_FAILURE() << "the request ended by itself";
+        } catch (const Exception& e) {
+            EXPECT_STREQ(e.what(), kMensagemRodadas);
+        }
+        EXPECT_EQ(server.Count() - antes, 10u);
+    }
+}
+
 TEST_F(JsonConnectionTest, QuestionByPacketAddsTheAnswerToTheBody) {
     auto* boxes = new fakes::AnsweringBoxes(ui::Answer::No);
     ui::SetMessageBoxes(std::unique_ptr<ui::MessageBoxes>(boxes));
