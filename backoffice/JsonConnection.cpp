@@ -204,6 +204,10 @@ TAccessToken TJsonConnection::RenovarToken() {
         try {
             req.Execute();
             break;
+        } catch (const EHttpRespostaGrande&) {
+            throw; // refused by this program, not a failure of the transport
+        } catch (const EHttpRedirecionamento&) {
+            throw;
         } catch (const EHttpError&) {
             if (retries >= TentativaRequisicao) throw;
             ++retries;
@@ -263,6 +267,10 @@ void TJsonConnection::ExecutarComTentativas(TRESTRequest& req) {
             return;
         } catch (const EHttpTimeout&) {
             throw; // the reply did not come in time: asking again would only wait as long once more
+        } catch (const EHttpRespostaGrande&) {
+            throw; // refused by this program: the same answer would be refused again
+        } catch (const EHttpRedirecionamento&) {
+            throw;
         } catch (const EHttpError&) {
             if (retries >= TentativaRequisicao) throw;
             ++retries;

@@ -194,6 +194,23 @@ TEST_F(JsonConnectionTest, RepeatedUnauthorisedRepliesEndInTheLoopFailure) {
     EXPECT_EQ(Requests("/access_token").size(), 4u);
 }
 
+TEST_F(JsonConnectionTest, ABearerRedirectedToAnotherPortFailsAtOnce) {
+    FakeHttpServer outro;
+    c.Token->access_token.FAccessToken = "BEARER-SECRETO";
+    c.Token->access_token.FValidoAte = IncDay(Now(), 1);
+    server.ReplyWith({Json(302, "", {{"Location", outro.Url() + "/dados"}})});
+    TRESTRequest req;
+    try {
+        Get(req);
+        FAIL() << "the redirect was followed";
+    } catch (const EHttpRedirecionamento& e) {
+        EXPECT_NE(std::string(e.what()).find(outro.Url() + "/dados"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(server.Count(), 1u) << "a refusal is not retried";
+    EXPECT_TRUE(pausas.empty());
+    EXPECT_EQ(outro.Count(), 0u);
+}
+
 TEST_F(JsonConnectionTest, ServerErrorsAreRetriedWithGrowingPauses) {
     server.ReplyWith({Json(503, "indisponivel")});
     TRESTRequest req;
