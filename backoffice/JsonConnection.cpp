@@ -197,12 +197,17 @@ TAccessToken TJsonConnection::RenovarToken() {
     req.Resource = "access_token";
     req.AcceptEncoding = "gzip";
     req.AddParameter("code", Token->ToString(), Kind::pkGETorPOST);
+    req.Credenciais = true; // the token text holds the refresh token
     AjustarTimeout(req);
     client->BaseURL = UrlBase(req);
     for (int retries = 0;; ) {
         try {
             req.Execute();
             break;
+        } catch (const EHttpRespostaGrande&) {
+            throw; // refused by this program, not a failure of the transport
+        } catch (const EHttpRedirecionamento&) {
+            throw;
         } catch (const EHttpError&) {
             if (retries >= TentativaRequisicao) throw;
             ++retries;
@@ -210,11 +215,12 @@ TAccessToken TJsonConnection::RenovarToken() {
         }
     }
     const TRESTResponse& resp = *req.Response();
-    if (resp.StatusCode != 200) throw Exception(resp.Content);
+    // The message is logged by the callers: a huge or multi-line reply is cut and escaped.
+    if (resp.StatusCode != 200) throw Exception(text::TrechoLog(resp.Content));
     const json::Value* v = resp.JSONValue();
     const json::Value* token = v ? v->Get("access_token") : nullptr;
     // A 200 without a token cannot be used: it fails as the other refusals do, with the reply's content.
-    if (!token || token->IsNull()) throw Exception(resp.Content);
+    if (!token || token->IsNull()) throw Exception(text::TrechoLog(resp.Content));
     result.FAccessToken = token->ValueText();
     const json::Value* expires = v->Get("expires_in");
     int32_t secs = 0;
@@ -261,6 +267,10 @@ void TJsonConnection::ExecutarComTentativas(TRESTRequest& req) {
             return;
         } catch (const EHttpTimeout&) {
             throw; // the reply did not come in time: asking again would only wait as long once more
+        } catch (const EHttpRespostaGrande&) {
+            throw; // refused by this program: the same answer would be refused again
+        } catch (const EHttpRedirecionamento&) {
+            throw;
         } catch (const EHttpError&) {
             if (retries >= TentativaRequisicao) throw;
             ++retries;
@@ -277,35 +287,48 @@ void TJsonConnection::VerificarEnderecos() const {
 bool TJsonConnection::Request(TRESTRequest& req) {
     VerificarEnderecos();
     CursorOcupado cursor;
-    ExecutarComTentativas(req);
-    if (!req.Response()) return false;
-    bool result = Interpretar(req);
-    if (OnSetAfterRequest) OnSetAfterRequest();
-    return result;
+    // A service that keeps asking (question, input, options) is answered a bounded number of times.
+    for (int rodada = 1; rodada <= kMaxRodadasPergunta; ++rodada) {
+        ExecutarComTentativas(req);
+        if (!req.Response()) return false;
+        const bool ultima = rodada == kMaxRodadasPergunta;
+        TDesfecho d = Interpretar(req, ultima);
+        if (OnSetAfterRequest) OnSetAfterRequest();
+        if (d != TDesfecho::Reenviar) return d == TDesfecho::Sucesso;
+    }
+    return false;
 }
 
-bool TJsonConnection::Interpretar(TRESTRequest& req) {
+TJsonConnection::TDesfecho TJsonConnection::Interpretar(TRESTRequest& req, bool ultimaRodada) {
     const TRESTResponse& resp = *req.Response();
+    auto de = [](bool ok) { return ok ? TDesfecho::Sucesso : TDesfecho::Falha; };
     if (!Sucesso(resp.StatusCode)) {
         TratarErro(resp);
-        return false;
+        return TDesfecho::Falha;
     }
-    if (!resp.Header("X-Brisolt-Input-Type").empty()) return TratarInput(req);
-    if (!resp.Header("X-Brisolt-Pergunta-Tag").empty()) return TratarPerguntaCabecalho(req);
+    // The steps below send the request again; on the last round none may.
     const json::Value* v = resp.JSONValue();
-    if (!v) return true;
     auto present = [&](const char* name) {
-        const json::Value* m = v->Get(name);
+        const json::Value* m = v && v->IsObject() ? v->Get(name) : nullptr;
         return m && !m->IsNull();
     };
-    if (!v->IsObject()) return true;
-    if (present("LIS")) return TratarOpcao(req);
-    if (present("TAG")) {
+    const bool input = !resp.Header("X-Brisolt-Input-Type").empty();
+    const bool perguntaCabecalho = !input && !resp.Header("X-Brisolt-Pergunta-Tag").empty();
+    const bool opcao = !input && !perguntaCabecalho && present("LIS");
+    const bool perguntaPacote = !input && !perguntaCabecalho && !opcao && present("TAG");
+    if (ultimaRodada &&
+        ((input && OnSetInput) || perguntaCabecalho || (opcao && OnSetOpcao) || perguntaPacote))
+        throw Exception(kMensagemRodadas);
+    if (input) return TratarInput(req);
+    if (perguntaCabecalho) return TratarPerguntaCabecalho(req);
+    if (!v || !v->IsObject()) return TDesfecho::Sucesso;
+    if (opcao) return TratarOpcao(req);
+    if (perguntaPacote) {
         json::Value copy = *v; // the request is sent again and its reply replaced while this one is read
         return TratarPerguntaPacote(req, copy);
     }
-    if (present("DET") || present("MEN")) return TratarErro(resp);
-    return true;
+    if (present("DET") || present("MEN")) return de(TratarErro(resp));
+    return TDesfecho::Sucesso;
 }
 
 bool TJsonConnection::TratarErro(const TRESTResponse& resp) {
@@ -324,33 +347,33 @@ bool TJsonConnection::TratarErro(const TRESTResponse& resp) {
     return resp.StatusCode < 400;
 }
 
-bool TJsonConnection::TratarOpcao(TRESTRequest& req) {
-    if (!OnSetOpcao) return false;
+TJsonConnection::TDesfecho TJsonConnection::TratarOpcao(TRESTRequest& req) {
+    if (!OnSetOpcao) return TDesfecho::Falha;
     std::string pacote = CorpoRequisicao(req);
     bool confirmado = false;
     OnSetOpcao(pacote, req.Response()->Content, confirmado);
     req.AddBody(pacote, "application/json");
-    return confirmado ? Request(req) : false;
+    return confirmado ? TDesfecho::Reenviar : TDesfecho::Falha;
 }
 
-bool TJsonConnection::TratarInput(TRESTRequest& req) {
-    if (!OnSetInput) return false;
+TJsonConnection::TDesfecho TJsonConnection::TratarInput(TRESTRequest& req) {
+    if (!OnSetInput) return TDesfecho::Falha;
     bool confirmado = false;
     OnSetInput(req, confirmado);
-    return confirmado ? Request(req) : false;
+    return confirmado ? TDesfecho::Reenviar : TDesfecho::Falha;
 }
 
-bool TJsonConnection::TratarPerguntaCabecalho(TRESTRequest& req) {
+TJsonConnection::TDesfecho TJsonConnection::TratarPerguntaCabecalho(TRESTRequest& req) {
     const TRESTResponse& resp = *req.Response();
     int flags = StrToIntDef(resp.Header("X-Brisolt-Pergunta-Config"), kFlagsPergunta);
     std::string tag = resp.Header("X-Brisolt-Pergunta-Tag");
     ui::Answer a = Perguntar(resp.Content, flags);
-    if (a == ui::Answer::Cancel) return false;
+    if (a == ui::Answer::Cancel) return TDesfecho::Falha;
     req.AddParameter(tag, TextoResposta(a), Kind::pkHTTPHEADER);
-    return Request(req);
+    return TDesfecho::Reenviar;
 }
 
-bool TJsonConnection::TratarPerguntaPacote(TRESTRequest& req, const json::Value& resp) {
+TJsonConnection::TDesfecho TJsonConnection::TratarPerguntaPacote(TRESTRequest& req, const json::Value& resp) {
     int flags = kFlagsPergunta;
     if (const json::Value* c = resp.Get("CONFIG"); c && !c->IsNull()) flags = StrToInt(c->ValueText());
     const json::Value* per = resp.Get("PER");
@@ -358,7 +381,7 @@ bool TJsonConnection::TratarPerguntaPacote(TRESTRequest& req, const json::Value&
     const json::Value* tagValue = resp.Get("TAG");
     std::string tag = tagValue->ValueText();
     ui::Answer a = Perguntar(per->ValueText(), flags);
-    if (a == ui::Answer::Cancel) return false;
+    if (a == ui::Answer::Cancel) return TDesfecho::Falha;
     std::string answer = TextoResposta(a);
 
     std::string corpo;
@@ -374,7 +397,7 @@ bool TJsonConnection::TratarPerguntaPacote(TRESTRequest& req, const json::Value&
     }
     req.AddBody(corpo, "application/json");
     if (req.Method == TRESTRequestMethod::rmDELETE) req.AddParameter(tag, answer, Kind::pkGETorPOST);
-    return Request(req);
+    return TDesfecho::Reenviar;
 }
 
 bool TJsonConnection::Requisitar(TRESTRequest& req) {

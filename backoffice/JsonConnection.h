@@ -15,6 +15,12 @@
 
 enum class TServidor { servicoLocal, servicoRemoto };
 
+// The most times one request is sent while the service keeps asking (a question, an input, options);
+// a reply that still asks on the last round fails the request with kMensagemRodadas.
+inline constexpr int kMaxRodadasPergunta = 10;
+inline constexpr const char* kMensagemRodadas =
+    "O serviço continuou perguntando: a requisição parou após 10 rodadas.";
+
 struct TMetrica {
     int64_t TempoGastoTransporte = 0;
     int64_t TempoGastoProcessamento = 0;
@@ -118,16 +124,19 @@ public:
     std::function<void(int ms)> Aguardar;
 
 private:
+    // What one reply leads to: the result, or the request sent again.
+    enum class TDesfecho { Sucesso, Falha, Reenviar };
+
     std::string UrlBase(const TRESTRequest& RestRequest);
     void AjustarTimeout(TRESTRequest& RestRequest) const;
     TAccessToken RenovarToken();
     void ExecutarComTentativas(TRESTRequest& RestRequest);
-    bool Interpretar(TRESTRequest& RestRequest);
+    TDesfecho Interpretar(TRESTRequest& RestRequest, bool ultimaRodada);
     bool TratarErro(const TRESTResponse& Resposta);
-    bool TratarOpcao(TRESTRequest& RestRequest);
-    bool TratarInput(TRESTRequest& RestRequest);
-    bool TratarPerguntaCabecalho(TRESTRequest& RestRequest);
-    bool TratarPerguntaPacote(TRESTRequest& RestRequest, const json::Value& Resposta);
+    TDesfecho TratarOpcao(TRESTRequest& RestRequest);
+    TDesfecho TratarInput(TRESTRequest& RestRequest);
+    TDesfecho TratarPerguntaCabecalho(TRESTRequest& RestRequest);
+    TDesfecho TratarPerguntaPacote(TRESTRequest& RestRequest, const json::Value& Resposta);
     void VerificarEnderecos() const;
 
     bool VerificadoDnsRemoto = false;

@@ -142,21 +142,28 @@ void ObterTokenPdv(int tentativas, int tempoLeitura) {
     token.unidade_negocio = empresa.unn_cd_unidade_negocio;
     std::string retorno;
     try {
-        RequisitarWebLimitado("MORAVEN_PDV", "TOKEN_PDV", pacote.ToJson(), tentativas, tempoLeitura, false, retorno);
+        RequisitarWebLimitado("MORAVEN_PDV", "TOKEN_PDV", pacote.ToJson(), tentativas, tempoLeitura, false,
+                              retorno);
     } catch (const std::exception& e) {
         token.unidade_negocio = 0;
         throw Exception(e.what());
     }
-    json::Value r = json::Parse(retorno);
-    if (!r.IsObject()) throw EJSONException("O retorno do token não é um objeto JSON");
-    token.rede = InteiroMembro(r, "TOK_CD_REDE");
-    token.unidade_negocio = InteiroMembro(r, "TOK_CD_UNIDADE_NEGOCIO");
-    token.usuario = InteiroMembro(r, "TOK_CD_USUARIO");
-    token.perfil = InteiroMembro(r, "TOK_CD_PERFIL");
-    token.servidor_perfil = InteiroMembro(r, "TOK_CD_PERFIL_SERVIDOR");
-    token.db = InteiroMembro(r, "TOK_CD_BANCO_DADOS");
-    token.refresh_token = Membro(r, "TOK_TX_REFRESH_TOKEN").ValueText();
-    token.origemAuditoria = "L";
+    try {
+        json::Value r = json::Parse(retorno);
+        if (!r.IsObject()) throw EJSONException("O retorno do token não é um objeto JSON");
+        token.rede = InteiroMembro(r, "TOK_CD_REDE");
+        token.unidade_negocio = InteiroMembro(r, "TOK_CD_UNIDADE_NEGOCIO");
+        token.usuario = InteiroMembro(r, "TOK_CD_USUARIO");
+        token.perfil = InteiroMembro(r, "TOK_CD_PERFIL");
+        token.servidor_perfil = InteiroMembro(r, "TOK_CD_PERFIL_SERVIDOR");
+        token.db = InteiroMembro(r, "TOK_CD_BANCO_DADOS");
+        token.refresh_token = Membro(r, "TOK_TX_REFRESH_TOKEN").ValueText();
+        token.origemAuditoria = "L";
+    } catch (...) {
+        // An unreadable reply leaves no business unit behind: the next request asks for the token again.
+        token.unidade_negocio = 0;
+        throw;
+    }
 }
 
 void RequisitarWebLimitado(const std::string& rotina, const std::string& funcao, const std::string& pacote,
@@ -175,36 +182,39 @@ void RequisitarWebLimitado(const std::string& rotina, const std::string& funcao,
     RequisitarWeb(rotina, funcao, pacote, comToken, false, retorno);
 }
 
-void RequisitarWeb(const std::string& rotina, const std::string& funcao, const std::string& pacote, bool comToken,
-                   bool semTratamento, std::string& retorno) {
+void RequisitarWeb(const std::string& rotina, const std::string& funcao, const std::string& pacote,
+                   bool comToken, bool semTratamento, std::string& retorno) {
     VirgulaAoFim virgula;
     EscreverLogWeb("Rotina:" + rotina);
     EscreverLogWeb("Função:" + funcao);
     EscreverLogWeb("Pacote:" + MascararSegredosJson(pacote));
     std::string atual = pacote;
-    for (;;) {
+    for (int rodada = 1; rodada <= kMaxRodadasPergunta; ++rodada) {
         if (comToken) ObterTokenPdv(1, 5);
         FormatSettings().DecimalSeparator = '.';
         EnviarPacoteWeb(rotina, funcao, atual, retorno);
-        EscreverLogWeb("Retorno:" + MascararSegredosJson(retorno));
+        EscreverLogWeb("Retorno:" + text::TrechoLog(MascararSegredosJson(retorno)));
         if (semTratamento) return;
         auto resposta = json::TryParse(retorno);
         if (!resposta || !resposta->IsObject()) return;
         if (funcao != "TOKEN_PDV")
-            if (const json::Value* ret = resposta->Get("RET"); ret && TextoMembro(*ret) != "0") throw EAbort("");
+            if (const json::Value* ret = resposta->Get("RET"); ret && TextoMembro(*ret) != "0")
+                throw EAbort("");
         if (const json::Value* lis = resposta->Get("LIS"); lis && !TextoMembro(*lis).empty()) {
             retorno.clear();
             return;
         }
         const json::Value* per = resposta->Get("PER");
         if (!per || TextoMembro(*per).empty()) return;
-        ui::Answer a = ui::ActiveMessageBoxes().Ask(ConfigRetaguarda().NomeFirma, TextoMembro(*per), ui::Buttons::YesNo,
-                                                    ui::Icon::Question, 0);
+        if (rodada == kMaxRodadasPergunta) throw Exception(kMensagemRodadas);
+        ui::Answer a = ui::ActiveMessageBoxes().Ask(ConfigRetaguarda().NomeFirma, TextoMembro(*per),
+                                                    ui::Buttons::YesNo, ui::Icon::Question, 0);
         std::string resposta_ = a == ui::Answer::Yes ? "S" : "N";
         std::string tag = TextoMembro(Membro(*resposta, "TAG"));
         json::Value corpo = json::Parse(atual);
         if (corpo.IsArray()) {
-            if (corpo.Count() == 0 || !corpo.Items()[0].IsObject()) throw EInvalidCast("Invalid class typecast");
+            if (corpo.Count() == 0 || !corpo.Items()[0].IsObject())
+                throw EInvalidCast("Invalid class typecast");
             corpo.Items()[0].Add(tag, json::Value::String(resposta_));
         } else if (corpo.IsObject()) {
             corpo.Add(tag, json::Value::String(resposta_));

@@ -30,6 +30,8 @@ std::string ParametroConexao(const db::Connection& conexao, const std::string& n
         // Only the entry's name is searched: a value that happens to hold the name must not answer.
         std::string nome = entrada.substr(0, igual);
         if (text::UpperCase(nome).find(procurado) == std::string::npos) continue;
+        // The password is the one value this helper never hands out.
+        if (text::SameText(nome, "Password")) continue;
         return igual == std::string::npos ? std::string() : text::Copy(entrada.substr(igual + 1), 1, 100);
     }
     return {};

@@ -252,7 +252,7 @@ bool UtilsXE::RetornoOk(const std::string& psParametro, rtti::TObject* pObjeto) 
         comMensagem = true;
         resultado = text::SameText(mensagem, "TRUE");
         if (!resultado && !text::SameText(mensagem, "FALSE")) {
-            EscreverLog("Mensagem-Retorno: " + mensagem + " - " + corpo);
+            EscreverLog("Mensagem-Retorno: " + text::TrechoLog(mensagem) + " - " + text::TrechoLog(corpo));
             if (mensagem != "CONTINGENCIA") TMensagens::MensagemSistema(mensagem);
         }
     } else if (const std::string aviso = campo("SERVIDOR_AVISO"); !aviso.empty()) {

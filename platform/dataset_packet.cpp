@@ -2,6 +2,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/text.h"
+#include "platform/xml.h"
 
 #include <pugixml.hpp>
 
@@ -532,8 +533,13 @@ std::string PacketToXml(const TDataPacket& p) {
 TDataPacket XmlToPacket(const std::string& xml) {
     pugi::xml_document doc;
     // Attribute values keep their line breaks and tabs (written as character references).
-    pugi::xml_parse_result res = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default & ~pugi::parse_wconv_attribute,
-                                                 pugi::encoding_utf8);
+    pugi::xml_parse_result res;
+    try {
+        res =
+            xml::Carregar(doc, xml, pugi::parse_default & ~pugi::parse_wconv_attribute, pugi::encoding_utf8);
+    } catch (const EXmlError& e) {
+        Mismatch(e.Message()); // nested deeper than the readers walk
+    }
     if (!res) Mismatch(std::string("not XML (") + res.description() + ")");
     pugi::xml_node root = doc.child("DATAPACKET");
     if (!root) Mismatch("no DATAPACKET element");

@@ -635,7 +635,9 @@ struct Connection::Impl {
         if (settings.ConnectTimeoutSeconds > 0)
             add("connect_timeout", std::to_string(settings.ConnectTimeoutSeconds));
         add("client_encoding", "UTF8");
-        add("options", "-c DateStyle=ISO,DMY");
+        // Backslashes in quoted literals are plain characters whatever the server's default: the quoted
+        // literals that some statements carry are safe only so.
+        add("options", "-c DateStyle=ISO,DMY -c standard_conforming_strings=on");
         std::vector<const char*> keys, values;
         for (auto& [k, v] : kv) {
             keys.push_back(k.c_str());

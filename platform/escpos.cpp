@@ -295,18 +295,9 @@ public:
         if (trabalho_.empty()) return;
         std::string dados;
         dados.swap(trabalho_);
-        namespace fs = std::filesystem;
-        fs::path arquivo = fs::temp_directory_path() / ("tavernel_fila_" + std::to_string(::getpid()) + "_" +
-                                                        std::to_string(++contador_) + ".prn");
-        {
-            std::ofstream out(arquivo, std::ios::binary | std::ios::trunc);
-            out.write(dados.data(), static_cast<std::streamsize>(dados.size()));
-            if (!out) throw EPosPrinterException("Erro ao preparar o trabalho da fila '" + fila_ + "'");
-        }
-        int rc =
-            process::RunAndWait({"lp", "-s", "-d", fila_, "-o", "raw", "--", arquivo.string()}, timeOut_);
-        std::error_code ec;
-        fs::remove(arquivo, ec);
+        // The job goes to lp on its standard input: no file in a shared folder that someone could
+        // have planted a link at.
+        int rc = process::RunAndWaitWithInput({"lp", "-s", "-d", fila_, "-o", "raw"}, timeOut_, dados);
         if (rc != 0)
             throw EPosPrinterException(
                 "A fila de impressão '" + fila_ + "' recusou o trabalho (" +
@@ -317,7 +308,6 @@ private:
     std::string fila_;
     int timeOut_;
     std::string trabalho_;
-    static inline int contador_ = 0;
 };
 
 std::unique_ptr<Conexao> AbrirFila(const TEnderecoPorta& e, const TPosPrinter::TDevice& d) {
@@ -476,6 +466,41 @@ std::string TPosPrinter::MontarInicializacao() const {
     return s;
 }
 
+namespace {
+
+// Text goes to the printer as text: a control byte inside it (ESC, GS, a drawer pulse) prints as a blank.
+std::string TextoImprimivel(const std::string& s) {
+    std::string out = text::Utf8ToCp850(s);
+    for (char& c : out) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) c = ' ';
+    }
+    return out;
+}
+
+} // namespace
+
+std::string TextoExterno(std::string_view psTexto) {
+    std::string out(psTexto);
+    for (char& c : out) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && u != '\r' && u != '\n') || u == 0x7F) c = ' ';
+    }
+    // Scanned as the printer scans a line: a tag it would obey loses its "<".
+    size_t i = 0;
+    while ((i = out.find('<', i)) != std::string::npos) {
+        size_t fecha = out.find_first_of(">\r\n", i);
+        if (fecha == std::string::npos) break;
+        int modo = 0;
+        std::string comandos;
+        if (out[fecha] == '>' &&
+            ComandoTag(ppEscPosEpson, text::LowerCase(out.substr(i + 1, fecha - i - 1)), modo, comandos))
+            out[i] = ' ';
+        ++i;
+    }
+    return out;
+}
+
 std::string TPosPrinter::MontarTexto(const std::string& psTexto) const {
     std::string out;
     int modo = 0;
@@ -487,10 +512,10 @@ std::string TPosPrinter::MontarTexto(const std::string& psTexto) const {
             size_t abre = IgnorarTags ? std::string::npos : linha.find('<', i);
             size_t fecha = abre == std::string::npos ? std::string::npos : linha.find('>', abre);
             if (fecha == std::string::npos) {
-                out += text::Utf8ToCp850(linha.substr(i));
+                out += TextoImprimivel(linha.substr(i));
                 break;
             }
-            out += text::Utf8ToCp850(linha.substr(i, abre - i));
+            out += TextoImprimivel(linha.substr(i, abre - i));
             std::string tag = text::LowerCase(linha.substr(abre + 1, fecha - abre - 1));
             if (ComandoTag(Modelo, tag, modo, out)) {
                 i = fecha + 1;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace escpos {
@@ -62,6 +63,11 @@ struct TEnderecoPorta {
     int PortaTcp = 0;
 };
 TEnderecoPorta InterpretarPorta(const std::string& psPorta);
+
+// Text from outside (ids, names, notes) as it may go into a printed text: control bytes other than line
+// breaks become blanks and a tag the printer would obey ("<corte>") loses its "<", so the text can neither
+// cut the paper nor open the drawer. The printer blanks control bytes in any text it prints as well.
+std::string TextoExterno(std::string_view psTexto);
 
 class Conexao;
 

@@ -4,6 +4,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -12,6 +14,13 @@ namespace http {
 namespace {
 
 constexpr int kDefaultTimeoutMs = 60000;
+
+// "16 MiB" for whole mebibytes, else the bytes.
+std::string TamanhoTexto(size_t bytes) {
+    if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0)
+        return std::to_string(bytes / (1024 * 1024)) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
 
 void GlobalInit() {
     static std::once_flag once;
@@ -25,25 +34,88 @@ struct SlistDeleter {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
+struct UrlDeleter {
+    void operator()(CURLU* u) const { curl_url_cleanup(u); }
+};
+using Url = std::unique_ptr<CURLU, UrlDeleter>;
+
+Url Parse(const std::string& url) {
+    Url u(curl_url());
+    if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return nullptr;
+    return u;
+}
+
+std::string Part(CURLU* u, CURLUPart what, unsigned flags = 0) {
+    char* p = nullptr;
+    if (curl_url_get(u, what, &p, flags) != CURLUE_OK || !p) return "";
+    std::string s(p);
+    curl_free(p);
+    return s;
+}
+
+// What the callbacks of one exchange share.
+struct Transferencia {
+    CURL* curl = nullptr;
+    Response* resp = nullptr;
+    size_t limite = kLimiteCorpoResposta;
+    bool excedeu = false;
+    // A request with credentials does not follow a redirect out of its origin.
+    bool guardarRedirecionamento = false;
+    std::string destinoRecusado;
+    std::string origemRecusada;
+    int status = 0;
+    std::string location;
+};
+
 size_t WriteBody(char* data, size_t size, size_t n, void* user) {
-    static_cast<std::string*>(user)->append(data, size * n);
-    return size * n;
+    auto* t = static_cast<Transferencia*>(user);
+    const size_t bytes = size * n;
+    // Checked before appending: the body never holds more than the cap.
+    if (bytes > t->limite - std::min(t->limite, t->resp->body.size())) {
+        t->excedeu = true;
+        return 0;
+    }
+    t->resp->body.append(data, bytes);
+    return bytes;
+}
+
+bool Redirecionamento(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 // Each status line starts a new header block: after redirects only the final reply's headers remain.
 size_t WriteHeader(char* data, size_t size, size_t n, void* user) {
-    auto* resp = static_cast<Response*>(user);
+    auto* t = static_cast<Transferencia*>(user);
+    Response* resp = t->resp;
     std::string line(data, size * n);
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.pop_back();
     if (line.rfind("HTTP/", 0) == 0) {
         resp->headers.clear();
         resp->statusText.clear();
-        // "HTTP/1.1 200 OK": the reason phrase follows the second blank.
+        t->location.clear();
+        t->status = 0;
+        // "HTTP/1.1 200 OK": the status follows the first blank, the reason phrase the second.
         size_t a = line.find(' ');
         size_t b = a == std::string::npos ? a : line.find(' ', a + 1);
+        if (a != std::string::npos) t->status = std::atoi(line.c_str() + a + 1);
         if (b != std::string::npos) resp->statusText = line.substr(b + 1);
+    } else if (line.empty()) {
+        // End of a header block: a redirect that would take the credentials elsewhere ends the exchange.
+        if (t->guardarRedirecionamento && Redirecionamento(t->status) && !t->location.empty()) {
+            char* efetivo = nullptr;
+            curl_easy_getinfo(t->curl, CURLINFO_EFFECTIVE_URL, &efetivo);
+            std::string atual = efetivo ? efetivo : "";
+            std::string destino = Resolver(atual, t->location);
+            if (destino.empty() || Origem(destino) != Origem(atual)) {
+                t->destinoRecusado = destino.empty() ? t->location : destino;
+                t->origemRecusada = atual;
+                return 0;
+            }
+        }
     } else if (size_t colon = line.find(':'); colon != std::string::npos && colon > 0) {
         resp->headers.push_back({line.substr(0, colon), text::Trim(line.substr(colon + 1))});
+        if (text::SameText(resp->headers.back().name, "Location")) t->location = resp->headers.back().value;
     }
     return size * n;
 }
@@ -117,6 +189,11 @@ Response Send(const Request& request) {
     if (!curl) throw EHttpError("Falha ao iniciar o cliente HTTP");
     CURL* c = curl.get();
     Response resp;
+    Transferencia t;
+    t.curl = c;
+    t.resp = &resp;
+    t.limite = request.maxBodyBytes;
+    t.guardarRedirecionamento = request.followRedirects && LevaCredenciais(request);
     char error[CURL_ERROR_SIZE] = {};
     long timeout = request.timeoutMs > 0 ? request.timeoutMs : kDefaultTimeoutMs;
 
@@ -130,9 +207,9 @@ Response Send(const Request& request) {
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, request.followRedirects ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &resp.body);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, WriteHeader);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &resp);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
     if (request.acceptGzip) curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "gzip");
 
     const bool sendsBody = request.method == Method::Post || request.method == Method::Put ||
@@ -161,7 +238,8 @@ Response Send(const Request& request) {
     if (!request.proxy.host.empty()) {
         curl_easy_setopt(c, CURLOPT_PROXY, request.proxy.host.c_str());
         curl_easy_setopt(c, CURLOPT_PROXYTYPE, CURLPROXY_HTTP);
-        if (request.proxy.port > 0) curl_easy_setopt(c, CURLOPT_PROXYPORT, static_cast<long>(request.proxy.port));
+        if (request.proxy.port > 0)
+            curl_easy_setopt(c, CURLOPT_PROXYPORT, static_cast<long>(request.proxy.port));
         if (!request.proxy.user.empty()) {
             curl_easy_setopt(c, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
             curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, request.proxy.user.c_str());
@@ -174,16 +252,58 @@ Response Send(const Request& request) {
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
 
     CURLcode rc = curl_easy_perform(c);
+    if (t.excedeu) {
+        resp.body.clear();
+        resp.body.shrink_to_fit();
+        throw EHttpRespostaGrande("A resposta de " + EnderecoSeguro(request.url) + " passou do limite de " +
+                                  TamanhoTexto(t.limite) + " e foi descartada");
+    }
+    if (!t.destinoRecusado.empty())
+        throw EHttpRedirecionamento(
+            "Redirecionamento recusado: a requisição a " + EnderecoSeguro(t.origemRecusada) +
+            " leva credenciais e foi enviada para " + EnderecoSeguro(t.destinoRecusado));
     if (rc != CURLE_OK) {
         std::string why = error[0] ? std::string(error) : curl_easy_strerror(rc);
-        while (!why.empty() && (why.back() == '\n' || why.back() == '\r')) why.pop_back();
-        if (rc == CURLE_OPERATION_TIMEDOUT) throw EHttpTimeout("Tempo esgotado aguardando a resposta: " + why);
+        while (!why.empty() && (why.back() == '\n' || why.back() == '\r'))
+            why.pop_back();
+        if (rc == CURLE_OPERATION_TIMEDOUT)
+            throw EHttpTimeout("Tempo esgotado aguardando a resposta: " + why);
         throw EHttpError("Falha na comunicação HTTP: " + why);
     }
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     resp.status = static_cast<int>(status);
     return resp;
+}
+
+bool LevaCredenciais(const Request& request) {
+    if (request.credenciais || !request.basicUser.empty() || !request.bearerToken.empty()) return true;
+    for (const auto& h : request.headers)
+        if (text::SameText(h.name, "Authorization") || text::SameText(h.name, "Token")) return true;
+    return false;
+}
+
+std::string EnderecoSeguro(const std::string& url) {
+    Url u = Parse(url);
+    if (!u) return "(endereço inválido)";
+    std::string s = Part(u.get(), CURLUPART_SCHEME) + "://" + Part(u.get(), CURLUPART_HOST);
+    std::string porta = Part(u.get(), CURLUPART_PORT);
+    if (!porta.empty()) s += ":" + porta;
+    return s + Part(u.get(), CURLUPART_PATH);
+}
+
+std::string Origem(const std::string& url) {
+    Url u = Parse(url);
+    if (!u) return "";
+    return text::LowerCase(Part(u.get(), CURLUPART_SCHEME)) + "://" +
+           text::LowerCase(Part(u.get(), CURLUPART_HOST)) + ":" +
+           Part(u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+}
+
+std::string Resolver(const std::string& base, const std::string& referencia) {
+    Url u = Parse(base);
+    if (!u || curl_url_set(u.get(), CURLUPART_URL, referencia.c_str(), 0) != CURLUE_OK) return "";
+    return Part(u.get(), CURLUPART_URL);
 }
 
 std::string UrlEncode(std::string_view s) {

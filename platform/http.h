@@ -12,8 +12,15 @@
 // broken transfer, bad address).
 // The reply did not arrive within the time-out.
 TAVERNEL_EXCEPTION(EHttpTimeout, EHttpError)
+// The answer's body grew past the request's cap (counted after decompression); nothing of it is kept.
+TAVERNEL_EXCEPTION(EHttpRespostaGrande, EHttpError)
+// A request that carries credentials was redirected to another scheme, host or port.
+TAVERNEL_EXCEPTION(EHttpRedirecionamento, EHttpError)
 
 namespace http {
+
+// The most an answer's body may hold, after decompression: a peer cannot make the program hold more.
+inline constexpr size_t kLimiteCorpoResposta = 16 * 1024 * 1024;
 
 enum class Method { Get, Post, Put, Delete, Patch };
 const char* MethodName(Method m);
@@ -33,19 +40,25 @@ struct Proxy {
 
 struct Request {
     Method method = Method::Get;
-    std::string url;              // scheme, host, path and query, already encoded
-    std::vector<Header> headers;  // sent in this order; CR or LF in a name or value is refused
-    std::string body;             // sent for POST, PUT and PATCH, and for DELETE when not empty
-    std::string contentType;      // Content-Type of the body, when not empty
-    bool acceptGzip = false;      // "Accept-Encoding: gzip" and the reply inflated; none otherwise
-    int timeoutMs = 60000;        // whole exchange; 0 or less counts as 60000
+    std::string url;             // scheme, host, path and query, already encoded
+    std::vector<Header> headers; // sent in this order; CR or LF in a name or value is refused
+    std::string body;            // sent for POST, PUT and PATCH, and for DELETE when not empty
+    std::string contentType;     // Content-Type of the body, when not empty
+    bool acceptGzip = false;     // "Accept-Encoding: gzip" and the reply inflated; none otherwise
+    int timeoutMs = 60000;       // whole exchange; 0 or less counts as 60000
     // Basic authentication, sent with the first request, when the user name is not empty.
     std::string basicUser;
     std::string basicPassword;
     // "Authorization: Bearer <token>" when not empty.
     std::string bearerToken;
     Proxy proxy;
-    bool followRedirects = true;  // up to 5, http and https only
+    bool followRedirects = true; // up to 5, http and https only
+    // The request carries a secret of its own (a key header, a password in the body or the address): it
+    // follows redirects only within its scheme, host and port. Basic and bearer authentication and the
+    // headers Authorization and Token count without it.
+    bool credenciais = false;
+    // Past this many body bytes the exchange fails with EHttpRespostaGrande.
+    size_t maxBodyBytes = kLimiteCorpoResposta;
 };
 
 struct Response {
@@ -58,9 +71,22 @@ struct Response {
     bool HasHeader(std::string_view name) const;
 };
 
-// One exchange. Raises EHttpTimeout when the reply does not arrive in time, EHttpError for every other
-// failure to exchange, EArgumentException for a header with a line break. Any status is a reply.
+// One exchange. Raises EHttpTimeout when the reply does not arrive in time, EHttpRespostaGrande for a body
+// past the cap, EHttpRedirecionamento for a request with credentials sent elsewhere, EHttpError for every
+// other failure to exchange, EArgumentException for a header with a line break. Any status is a reply.
 Response Send(const Request& request);
+
+// Whether the request carries credentials (see Request::credenciais).
+bool LevaCredenciais(const Request& request);
+
+// An address fit for a message: scheme, host, port and path, without user, password or query (which may
+// hold a password). A text that is no address comes back as "(endereço inválido)".
+std::string EnderecoSeguro(const std::string& url);
+// Scheme, host and port of an address ("http://host:80"), the port filled in from the scheme when the
+// address names none; "" when it is no address.
+std::string Origem(const std::string& url);
+// A (possibly relative) reference resolved against a base address; "" when it cannot be.
+std::string Resolver(const std::string& base, const std::string& referencia);
 
 // Percent-encoding of everything but the unreserved characters A-Z a-z 0-9 - . _ ~ (UTF-8 bytes).
 std::string UrlEncode(std::string_view s);

@@ -175,6 +175,7 @@ void TRESTRequest::Execute() {
     req.timeoutMs = Timeout;
     req.acceptGzip = text::ContainsText(AcceptEncoding, "gzip");
     req.followRedirects = Client->HandleRedirects;
+    req.credenciais = Credenciais;
     req.proxy = Client->Proxy;
     if (Client->Authenticator) {
         req.basicUser = Client->Authenticator->Username;

@@ -91,6 +91,9 @@ public:
     int Timeout = 30000;
     static constexpr int DefaultTimeout = 30000;
     std::vector<TRESTRequestParameter> Params;
+    // The request carries a secret in its body or query: no redirect takes it to another origin
+    // (http::Request::credenciais). Basic authentication and an Authorization header count without it.
+    bool Credenciais = false;
 
     // Adds a parameter, replacing one of the same name and kind (without case for headers).
     TRESTRequestParameter& AddParameter(const std::string& name, const std::string& value,

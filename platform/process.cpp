@@ -7,8 +7,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -158,37 +160,90 @@ bool StartDetached(const std::vector<std::string>& argv, const std::vector<std::
     return started;
 }
 
-int RunAndWait(const std::vector<std::string>& argv, int timeoutMs, const std::string& inputFile) {
-    if (argv.empty()) return -1;
-    std::vector<std::string> args = argv;
-    std::vector<char*> argp = Pointers(args);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string input = inputFile.empty() ? "/dev/null" : inputFile;
-    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int rc = ::posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argp.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
+namespace {
 
+// Waits for the child until the deadline, feeding its standard input from `input` through `fd` (when
+// fd >= 0) as it takes it; the child is killed at the deadline.
+int Esperar(pid_t pid, int timeoutMs, int fd, const std::string& input) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    size_t sent = 0;
+    auto closeInput = [&] {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    };
+    if (fd >= 0 && input.empty()) closeInput();
     int status = 0;
-    for (;;) {
+    while (true) {
+        if (fd >= 0) {
+            ssize_t n = ::send(fd, input.data() + sent, input.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) sent += static_cast<size_t>(n);
+            // All given, or the child stopped reading: its end of input.
+            if (sent == input.size() || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                closeInput();
+        }
         pid_t r = ::waitpid(pid, &status, WNOHANG);
         if (r == pid) break;
-        if (r < 0 && errno != EINTR) return -1;
+        if (r < 0 && errno != EINTR) {
+            closeInput();
+            return -1;
+        }
         if (std::chrono::steady_clock::now() >= deadline) {
+            closeInput();
             ::kill(pid, SIGKILL);
             while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
             }
             return -2;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (fd >= 0) {
+            pollfd p{fd, POLLOUT, 0};
+            ::poll(&p, 1, 10);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
+    closeInput();
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+// Spawns argv with stdin opened from `input` or, when stdinFd >= 0, duplicated from it; 0 when it cannot.
+pid_t Lancar(const std::vector<std::string>& argv, const std::string& input, int stdinFd) {
+    std::vector<std::string> args = argv;
+    std::vector<char*> argp = Pointers(args);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdinFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, stdinFd, 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int rc = ::posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argp.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : 0;
+}
+
+} // namespace
+
+int RunAndWait(const std::vector<std::string>& argv, int timeoutMs, const std::string& inputFile) {
+    if (argv.empty()) return -1;
+    pid_t pid = Lancar(argv, inputFile.empty() ? "/dev/null" : inputFile, -1);
+    if (pid == 0) return -1;
+    return Esperar(pid, timeoutMs, -1, "");
+}
+
+int RunAndWaitWithInput(const std::vector<std::string>& argv, int timeoutMs, const std::string& input) {
+    if (argv.empty()) return -1;
+    int sv[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return -1;
+    pid_t pid = Lancar(argv, "", sv[1]);
+    ::close(sv[1]);
+    if (pid == 0) {
+        ::close(sv[0]);
+        return -1;
+    }
+    return Esperar(pid, timeoutMs, sv[0], input);
 }
 
 } // namespace process

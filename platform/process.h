@@ -32,5 +32,7 @@ bool StartDetached(const std::vector<std::string>& argv, const std::vector<std::
 // inputFile ("" for /dev/null) and its other streams to /dev/null. Its exit code; -1 when it cannot be
 // started; -2 when it was killed at the time-out.
 int RunAndWait(const std::vector<std::string>& argv, int timeoutMs, const std::string& inputFile = "");
+// The same with the bytes of input as its standard input (through a pipe: no file holds them).
+int RunAndWaitWithInput(const std::vector<std::string>& argv, int timeoutMs, const std::string& input);
 
 } // namespace process

@@ -1,6 +1,7 @@
 #include "platform/soap.h"
 
 #include "platform/http.h"
+#include "platform/xml.h"
 
 #include <ctime>
 #include <sstream>
@@ -41,8 +42,7 @@ std::string Escape(const std::string& s) {
 
 pugi::xml_document LoadDocument(const std::string& text, const char* what) {
     pugi::xml_document doc;
-    pugi::xml_parse_result r =
-        doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto);
+    pugi::xml_parse_result r = xml::Carregar(doc, text);
     if (!r || !doc.document_element())
         throw ESOAPDomConvertError(std::string(what) + " is not well-formed XML: " + r.description());
     return doc;
@@ -118,7 +118,15 @@ const std::string& Client::Address() {
         for (pugi::xml_node p : s.children()) {
             if (LocalName(p) != "port" || std::string(p.attribute("name").value()) != Port) continue;
             pugi::xml_node a = Child(p, "address");
-            if (a && *a.attribute("location").value()) return resolved_ = a.attribute("location").value();
+            if (!a || !*a.attribute("location").value()) continue;
+            // The WSDL may name any address; the envelopes, with their passwords, go only to the
+            // configured server.
+            std::string endereco = a.attribute("location").value();
+            if (http::Origem(endereco).empty() || http::Origem(endereco) != http::Origem(WsdlLocation))
+                throw ESOAPDomConvertError(
+                    "O endereço do serviço no WSDL (" + http::EnderecoSeguro(endereco) +
+                    ") não está no servidor configurado (" + http::EnderecoSeguro(WsdlLocation) + ")");
+            return resolved_ = endereco;
         }
     }
     throw ESOAPDomConvertError("WSDL " + WsdlLocation + ": no address of port " + Port + " of service " +
@@ -134,11 +142,11 @@ Answer Client::Call(const std::string& targetNamespace, const std::string& soapA
     r.contentType = "text/xml; charset=utf-8";
     r.headers.push_back({"SOAPAction", "\"" + soapAction + "\""});
     r.timeoutMs = TimeoutMs;
+    r.credenciais = true; // the envelopes carry the vendor's user and password
     http::Response resposta = http::Send(r);
 
     Answer a;
-    pugi::xml_parse_result pr = a.Document().load_buffer(resposta.body.data(), resposta.body.size(),
-                                                         pugi::parse_default, pugi::encoding_auto);
+    pugi::xml_parse_result pr = xml::Carregar(a.Document(), resposta.body);
     pugi::xml_node envelope = a.Document().document_element();
     if (!pr || LocalName(envelope) != "Envelope") {
         if (resposta.status != 200)

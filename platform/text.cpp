@@ -344,4 +344,34 @@ std::string DecodeFileText(std::string_view bytes) {
     return Cp1252ToUtf8(bytes);
 }
 
+std::string TrechoLog(std::string_view s, size_t maxBytes) {
+    size_t corte = s.size();
+    if (corte > maxBytes) {
+        corte = maxBytes;
+        // Back to the start of a UTF-8 character.
+        while (corte > 0 && (static_cast<unsigned char>(s[corte]) & 0xC0) == 0x80)
+            --corte;
+    }
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    out.reserve(corte + 48);
+    for (size_t i = 0; i < corte; ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else
+            out += static_cast<char>(c);
+    }
+    if (corte < s.size()) out += " ... [cortado: " + std::to_string(s.size()) + " bytes no total]";
+    return out;
+}
+
 } // namespace text

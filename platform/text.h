@@ -55,6 +55,13 @@ std::string Utf8ToCp850(std::string_view s);
 std::string ToBase64(std::string_view bytes);
 bool FromBase64(std::string_view in, std::string& out);
 
+// Outside text quoted in a log line: CR, LF, tab and the other control bytes written as escapes ("\\r",
+// "\\n", "\\t", "\\x1b"), and a text of more than maxBytes bytes cut there (at a character boundary)
+// and followed by " ... [cortado: N bytes no total]", so one answer can neither forge lines nor fill the
+// disk.
+inline constexpr size_t kMaxTrechoLog = 4096;
+std::string TrechoLog(std::string_view s, size_t maxBytes = kMaxTrechoLog);
+
 // A file's text: UTF-8 as is (a byte-order mark removed), anything else read as Windows-1252.
 std::string DecodeFileText(std::string_view bytes);
 

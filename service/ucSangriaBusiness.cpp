@@ -67,16 +67,18 @@ TSangriaBusiness::~TSangriaBusiness() = default;
 std::vector<std::string> TSangriaBusiness::MontarRelatorio() {
     const TSangria& s = *vSangria;
     const int c = vDevice->Colunas();
+    // Stored texts come from the vendors and the point-of-sale programs: printed as text, never as commands.
+    auto x = [](const std::string& v) { return escpos::TextoExterno(v); };
     std::vector<std::string> t = {
         "     ***   SANGRIA  DE  CAIXA   ***",
-        "Número: " + s.NumeroCupom,
+        "Número: " + x(s.NumeroCupom),
         "Data:" + DateToStr(s.DataEmissao) + " Hora:" + TimeToStr(s.Hora),
-        "Movimento:" + DateToStr(s.DataMovimento) + " - " + s.Turno + " Pdv: " + vPdv->pdv_ds_pdv,
-        "Operador:" + vFuncionario->fun_ds_referencia + " - " + vFuncionario->fun_ds_funcionario,
+        "Movimento:" + DateToStr(s.DataMovimento) + " - " + x(s.Turno) + " Pdv: " + x(vPdv->pdv_ds_pdv),
+        "Operador:" + x(vFuncionario->fun_ds_referencia) + " - " + x(vFuncionario->fun_ds_funcionario),
     };
     if (s.Conta > 0) {
         auto conta = TContaDao(*vConexao, false).Read(s.Conta);
-        t.push_back("Conta:" + conta->con_ds_referencia + " - " + conta->con_ds_conta);
+        t.push_back("Conta:" + x(conta->con_ds_referencia) + " - " + x(conta->con_ds_conta));
     }
     t.push_back(Replicar("-", c));
     const std::pair<const char*, double> valores[] = {
@@ -90,7 +92,7 @@ std::vector<std::string> TSangriaBusiness::MontarRelatorio() {
         t.push_back(LinhaValor(rotulo, valor));
     t.push_back(Replicar("-", c));
     t.push_back(Replicar(" ", 2 * c));
-    t.push_back("Observação:" + s.Observacao);
+    t.push_back("Observação:" + x(s.Observacao));
     t.push_back(Replicar(" ", 3 * c));
     if (vConfigPistaPDV->ImprimeContagemCedulas) ContagemCedulas(t);
     return t;

@@ -4,6 +4,7 @@
 #include "foundation/ucGlobal.h"
 #include "platform/http.h"
 #include "platform/json.h"
+#include "platform/text.h"
 #include "records/ucConfigPistaCofre.h"
 #include "records/ucDepositoCofreDao.h"
 #include "records/ucEmpresaDao.h"
@@ -72,7 +73,7 @@ std::string TProtegeCofreBusiness::getDadosDM(const std::string& psUrl, bool pbP
         udmCofre->RESTRequest.Execute();
         const TRESTResponse& resposta = *udmCofre->RESTResponse();
         EscreverLog(nome + " - StatusCode: " + IntToStr(resposta.StatusCode));
-        EscreverLog(nome + " - Resposta: " + resposta.Content);
+        EscreverLog(nome + " - Resposta: " + text::TrechoLog(resposta.Content));
         return resposta.Content;
     } catch (const std::exception& e) {
         EscreverLogErro("Falha T" + nome + " \r" + e.what());

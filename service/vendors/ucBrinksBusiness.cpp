@@ -2,6 +2,7 @@
 
 #include "foundation/ucGlobal.h"
 #include "platform/format.h"
+#include "platform/text.h"
 #include "records/ucConfigPistaCofre.h"
 #include "records/ucDepositoCofreDao.h"
 
@@ -34,11 +35,12 @@ void TBrinksBusiness::IncluirDepositos() {
 
     TXmlResultado depositos = vWsdl->listarDepositosCofre(serial, inicio, fim, usuario, senha);
     const std::string texto = depositos.HasNode() ? soap::XmlText(depositos.Node()) : "";
-    EscreverLog(texto);
+    EscreverLog(text::TrechoLog(texto));
 
     try {
         auto dados = vWsdl->getDadosCofre_Cliente(serial, usuario, senha);
-        if (dados && dados->schema.HasNode()) EscreverLog(soap::XmlText(dados->schema.Node()));
+        if (dados && dados->schema.HasNode())
+            EscreverLog(text::TrechoLog(soap::XmlText(dados->schema.Node())));
     } catch (const std::exception& e) {
         EscreverLogErro(
             std::string("Erro TBrinksBusiness-IncluirDepositos - vDadosCofre - getDadosCofre_Cliente: ") +

@@ -40,8 +40,9 @@ std::string UrlBase(const std::string& psSecao) {
 }
 
 http::Request Pedido(bool pbPost, const std::string& psUrl, int piTimeoutMs, bool pbGzip,
-                     const std::string& psCorpoJson) {
+                     const std::string& psCorpoJson, bool pbCredenciais) {
     http::Request r;
+    r.credenciais = pbCredenciais;
     r.method = pbPost ? http::Method::Post : http::Method::Get;
     r.url = psUrl;
     r.timeoutMs = piTimeoutMs;
@@ -80,7 +81,7 @@ TRespostaCofre Requisitar(const std::string& psClasse, const std::string& psRoti
         r.status = resposta.status;
         r.texto = std::move(resposta.body);
         EscreverLog(nome + " - StatusCode: " + IntToStr(r.status));
-        EscreverLog(nome + " - Resposta: " + (pMascarar ? pMascarar(r.texto) : r.texto));
+        EscreverLog(nome + " - Resposta: " + text::TrechoLog(pMascarar ? pMascarar(r.texto) : r.texto));
     } catch (const std::exception& e) {
         EscreverLogErro("Falha T" + nome + " \r" + OcultarSegredos(e.what(), pRequest));
         r = TRespostaCofre{};

@@ -61,8 +61,9 @@ struct TRespostaCofre {
     bool falhou = false;
 };
 // A request to a vendor: method, address, time-out, gzip asked for or not, and a JSON body when not empty.
+// pbCredenciais: the body or the address holds a password or key, so no redirect may take it elsewhere.
 http::Request Pedido(bool pbPost, const std::string& psUrl, int piTimeoutMs, bool pbGzip,
-                     const std::string& psCorpoJson = "");
+                     const std::string& psCorpoJson = "", bool pbCredenciais = false);
 TRespostaCofre Requisitar(const std::string& psClasse, const std::string& psRotina,
                           const http::Request& pRequest,
                           const std::function<std::string(const std::string&)>& pMascarar = {});

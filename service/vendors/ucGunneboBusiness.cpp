@@ -46,7 +46,7 @@ std::string TGunneboBusiness::getToken() {
     const std::string envio = corpo.ToJson();
     EscreverLog("GunneboBusiness.getToken - Envio: " + cofre::OcultarMembroJson(envio, "password"));
 
-    const http::Request r = cofre::Pedido(true, HOST_TOKEN, kTimeout, true, envio);
+    const http::Request r = cofre::Pedido(true, HOST_TOKEN, kTimeout, true, envio, true);
     cofre::TRespostaCofre resposta =
         cofre::Requisitar("GunneboBusiness", "getToken", r,
                           [](const std::string& t) { return cofre::OcultarMembroJson(t, "token"); });
@@ -156,7 +156,7 @@ std::string TGunneboBusiness::IncluirDucha(db::Connection& pConexao, int32_t vPd
         const std::string envio = IntToStr(piAutomacao) + "/" + IntToStr(piMinutos);
         EscreverLog("GunneboBusiness.IncluirDucha - Envio: " + envio);
         resultado = g.getDados(g.HOST_BASE + "/api/automacao/gerar/" + envio, false);
-        EscreverLog("GunneboBusiness.IncluirDucha - Retorno: " + resultado);
+        EscreverLog("GunneboBusiness.IncluirDucha - Retorno: " + text::TrechoLog(resultado));
     } catch (const std::exception& e) {
         EscreverLogErro(std::string("Erro TGunneboBusiness-IncluirDucha: ") + e.what());
     }

@@ -29,7 +29,7 @@ TMaxiCofreBusiness::TMaxiCofreBusiness(db::Connection& pConexao, int32_t vPdvCdP
 
 std::string TMaxiCofreBusiness::getDados(const std::string& psUrl, bool pbPost) {
     return cofre::Requisitar("MaxiCofreBusiness", "Cofre_Listar",
-                             cofre::Pedido(pbPost, psUrl, kTimeout, true))
+                             cofre::Pedido(pbPost, psUrl, kTimeout, true, "", true))
         .texto;
 }
 
@@ -83,6 +83,6 @@ std::string TMaxiCofreBusiness::getDadosURL() {
     const std::string envio = corpo.ToJson();
     EscreverLog("MaxiCofreBusiness.getToken - Envio: " + cofre::OcultarMembroJson(envio, "psw"));
     cofre::TRespostaCofre resposta = cofre::Requisitar(
-        "MaxiCofreBusiness", "getToken", cofre::Pedido(true, HOST_COFRE, kTimeout, true, envio));
+        "MaxiCofreBusiness", "getToken", cofre::Pedido(true, HOST_COFRE, kTimeout, true, envio, true));
     return resposta.status == 200 ? resposta.texto : "";
 }

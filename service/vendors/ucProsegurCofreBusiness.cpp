@@ -4,6 +4,7 @@
 #include "foundation/ucGlobal.h"
 #include "platform/format.h"
 #include "platform/json.h"
+#include "platform/text.h"
 #include "records/ucConfigPistaCofre.h"
 #include "records/ucDepositoCofreDao.h"
 #include "records/ucEmpresaDao.h"
@@ -39,7 +40,8 @@ std::string TProsegurCofreBusiness::getDados(int32_t pFilial, TDateTime pDataHor
             [&](TRESTResponse& resposta) {
                 EscreverLog("ProsegurCofreBusiness.Cofre_Listar - StatusCode: " +
                             IntToStr(resposta.StatusCode));
-                EscreverLog("ProsegurCofreBusiness.Cofre_Listar - Resposta: " + resposta.Content);
+                EscreverLog("ProsegurCofreBusiness.Cofre_Listar - Resposta: " +
+                            text::TrechoLog(resposta.Content));
                 if (resposta.StatusCode >= 200 && resposta.StatusCode <= 299) resultado = resposta.Content;
             });
     } catch (const std::exception& e) {

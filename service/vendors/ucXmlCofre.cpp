@@ -1,14 +1,14 @@
 #include "service/vendors/ucXmlCofre.h"
 
 #include "platform/exceptions.h"
+#include "platform/xml.h"
 
 #include <sstream>
 
 namespace cofre {
 
 TXmlCofre::TXmlCofre(const std::string& psTexto) {
-    pugi::xml_parse_result r =
-        doc_.load_buffer(psTexto.data(), psTexto.size(), pugi::parse_default, pugi::encoding_auto);
+    pugi::xml_parse_result r = xml::Carregar(doc_, psTexto);
     if (!r) throw EXmlError(std::string(r.description()) + " at offset " + std::to_string(r.offset));
     if (!doc_.document_element()) throw EXmlError("No root element");
 }

@@ -194,6 +194,23 @@ TEST_F(JsonConnectionTest, RepeatedUnauthorisedRepliesEndInTheLoopFailure) {
     EXPECT_EQ(Requests("/access_token").size(), 4u);
 }
 
+TEST_F(JsonConnectionTest, ABearerRedirectedToAnotherPortFailsAtOnce) {
+    FakeHttpServer outro;
+    c.Token->access_token.FAccessToken = "BEARER-SECRETO";
+    c.Token->access_token.FValidoAte = IncDay(Now(), 1);
+    server.ReplyWith({Json(302, "", {{"Location", outro.Url() + "/dados"}})});
+    TRESTRequest req;
+    try {
+        Get(req);
+        FAIL() << "the redirect was followed";
+    } catch (const EHttpRedirecionamento& e) {
+        EXPECT_NE(std::string(e.what()).find(outro.Url() + "/dados"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(server.Count(), 1u) << "a refusal is not retried";
+    EXPECT_TRUE(pausas.empty());
+    EXPECT_EQ(outro.Count(), 0u);
+}
+
 TEST_F(JsonConnectionTest, ServerErrorsAreRetriedWithGrowingPauses) {
     server.ReplyWith({Json(503, "indisponivel")});
     TRESTRequest req;
@@ -337,6 +354,34 @@ TEST_F(JsonConnectionTest, QuestionByHeader) {
     EXPECT_FALSE(Get(cancel));
     EXPECT_EQ(server.Count(), 3u);
     EXPECT_EQ(boxes->asked.back().buttons, ui::Buttons::RetryCancel);
+}
+
+TEST_F(JsonConnectionTest, AServiceThatAsksForeverIsAnsweredTenRoundsAtMost) {
+    auto* boxes = new fakes::AnsweringBoxes(ui::Answer::Yes);
+    ui::SetMessageBoxes(std::unique_ptr<ui::MessageBoxes>(boxes));
+    c.OnSetInput = [](TRESTRequest&, bool& ok) { ok = true; };
+    c.OnSetOpcao = [](std::string&, const std::string&, bool& ok) { ok = true; };
+    const std::vector<Reply> forever = {
+        Json(200, "Confirma?", {{"X-Brisolt-Pergunta-Tag", "CONFIRMA"}}),
+        Json(200, R"({"PER":"Confirma?","TAG":"CONFIRMA"})"),
+        Json(200, "", {{"X-Brisolt-Input-Type", "CPF"}}),
+        Json(200, R"({"LIS":[{"ID":1}]})"),
+    };
+    for (const Reply& r : forever) {
+        SCOPED_TRACE(r.body);
+        server.ReplyWith({r});
+        const size_t antes = server.Count();
+        TRESTRequest req;
+        req.Method = TRESTRequestMethod::rmPOST;
+        req.AddBody(R"({"A":1})", "application/json");
+        try {
+            Get(req);
+            ADD_FAILURE() << "the request ended by itself";
+        } catch (const Exception& e) {
+            EXPECT_STREQ(e.what(), kMensagemRodadas);
+        }
+        EXPECT_EQ(server.Count() - antes, 10u);
+    }
 }
 
 TEST_F(JsonConnectionTest, QuestionByPacketAddsTheAnswerToTheBody) {

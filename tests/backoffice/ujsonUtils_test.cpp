@@ -174,6 +174,20 @@ TEST_F(BackofficeWebTest, CompanyAndTokenDataFromTheService) {
     EXPECT_EQ(ConexaoWeb().Token->unidade_negocio, 0);
 }
 
+TEST_F(BackofficeWebTest, AnUnreadableTokenReplyLeavesTheTokenToBeAskedForAgain) {
+    testsupport::PgTestDb db({"station_schema.sql", "station_data.sql"});
+    UseStationDb(db);
+    server.ReplyWith({Json(200, "<html>manutencao</html>"), Json(200, kTokenReply)});
+    EXPECT_THROW(ObterTokenPdv(1, 5), EJSONException);
+    EXPECT_EQ(ConexaoWeb().Token->unidade_negocio, 0);
+
+    ObterTokenPdv(1, 5);
+    EXPECT_EQ(Requests("/MORAVEN_PDV/TOKEN_PDV").size(), 2u);
+    EXPECT_EQ(ConexaoWeb().Token->unidade_negocio, 1);
+    EXPECT_EQ(ConexaoWeb().Token->usuario, 50);
+    EXPECT_EQ(ConexaoWeb().Token->refresh_token, "REFRESH-SECRETO");
+}
+
 TEST_F(BackofficeWebTest, UnreachableTokenServiceRetriesOnceAndTimeOutNotAtAll) {
     testsupport::PgTestDb db({"station_schema.sql", "station_data.sql"});
     UseStationDb(db);
@@ -234,6 +248,23 @@ TEST_F(BackofficeWebTest, SendLoopAnswersTheServicesQuestions) {
     EXPECT_EQ(retorno, R"({"RET":"1","MEN":"erro"})");
     RequisitarWeb("MORAVEN_PDV", "TOKEN_PDV", "{}", false, false, retorno);
     EXPECT_EQ(retorno, R"({"RET":"1","MEN":"erro"})");
+}
+
+TEST_F(BackofficeWebTest, ASendLoopWhoseServiceAsksForeverStopsAfterTenRounds) {
+    WithBusinessUnit();
+    auto* boxes = new fakes::AnsweringBoxes(ui::Answer::Yes);
+    ui::SetMessageBoxes(std::unique_ptr<ui::MessageBoxes>(boxes));
+    server.ReplyWith({Json(200, R"({"PER":"De novo?","TAG":"CONFIRMA"})")});
+    std::string retorno;
+    try {
+        RequisitarWeb("MORAVEN_PDV", "ENVIO", R"({"A":1})", false, false, retorno);
+        FAIL() << "the loop ended by itself";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), kMensagemRodadas);
+    }
+    EXPECT_EQ(server.Count(), 10u);
+    EXPECT_EQ(boxes->asked.size(), 9u);
+    EXPECT_EQ(FormatSettings().DecimalSeparator, ',');
 }
 
 TEST_F(BackofficeWebTest, GeneralRequestSendsOnceThroughTheTransport) {

@@ -1,6 +1,7 @@
 #include "tests/fakes/FakeHttpServer.h"
 
 #include <httplib.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -160,6 +161,33 @@ std::string Gzip(const std::string& data) {
     } while (pos < data.size());
     le(out, crc, 4);
     le(out, static_cast<uint32_t>(data.size()), 4);
+    return out;
+}
+
+std::string GzipZeros(size_t n) {
+    z_stream z{};
+    // 15 + 16: a gzip wrapper around the deflate stream.
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("zlib");
+    static const std::string zeros(1 << 20, '\0');
+    std::string out;
+    char buf[1 << 16];
+    size_t left = n;
+    int flush = Z_NO_FLUSH;
+    do {
+        size_t chunk = std::min(left, zeros.size());
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+        z.avail_in = static_cast<uInt>(chunk);
+        left -= chunk;
+        flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buf);
+            z.avail_out = sizeof buf;
+            deflate(&z, flush);
+            out.append(buf, sizeof buf - z.avail_out);
+        } while (z.avail_out == 0);
+    } while (flush != Z_FINISH);
+    deflateEnd(&z);
     return out;
 }
 

@@ -58,5 +58,7 @@ private:
 
 // gzip of a text (the form the server sends for Reply::gzip).
 std::string Gzip(const std::string& data);
+// A small gzip member (really deflated) that inflates to n zero bytes, made without holding them.
+std::string GzipZeros(size_t n);
 
 } // namespace fakes

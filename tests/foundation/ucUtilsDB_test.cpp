@@ -57,7 +57,9 @@ TEST_F(UtilsDBTest, ConnectsFromTheStationConnectionFile) {
     EXPECT_GE(c->Tag(), 0);
     EXPECT_LE(c->Tag(), 999998);
     EXPECT_EQ(ParametroConexao(*c, "DataBase"), t.Name());
-    EXPECT_EQ(ParametroConexao(*c, "password"), "s3gredo");
+    // The password is in the parameter list, but this helper never hands it out.
+    EXPECT_EQ(ParametroConexao(*c, "password"), "");
+    EXPECT_EQ(ParametroConexao(*c, "PASS"), "");
 
     auto log = LogMessages(root);
     ASSERT_EQ(log.size(), 1u);

@@ -36,6 +36,16 @@ TEST_F(DbTest, ConnectsFromSettingsWithTheSessionOptions) {
     EXPECT_EQ(Scalar("SELECT 1"), "1");
 }
 
+TEST_F(DbTest, QuotedLiteralsKeepTheirBackslashesWhateverTheServersDefault) {
+    // A server (or database) whose default is the old escaping: every connection switches it on.
+    c.Execute("ALTER DATABASE " + c.QuoteIdentifier(t.Name()) + " SET standard_conforming_strings = off");
+    db::Connection fresh{SettingsFor(t)};
+    auto r = fresh.Query("SELECT current_setting('standard_conforming_strings'), 'a\\b', length('a\\b')");
+    EXPECT_EQ(r.Fields(0).RawText(), "on");
+    EXPECT_EQ(r.Fields(1).RawText(), "a\\b");
+    EXPECT_EQ(r.Fields(2).RawText(), "3");
+}
+
 TEST_F(DbTest, ParameterListKeepsItsOrder) {
     auto s = c.Settings();
     s.Password = "secret";

@@ -5,7 +5,9 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <netinet/in.h>
@@ -221,6 +223,69 @@ TEST_F(EscPosFile, IgnoredTagsArePrintedAndSeveralLinesInOneTextBreak) {
     printer.Imprimir("<n>x</n>\r\nsegunda");
     printer.Desativar();
     EXPECT_EQ(testsupport::ReadFile(file), "<n>x</n>\nsegunda\n");
+}
+
+TEST_F(EscPosFile, TextFromOutsideCanNeitherCutNorOpenTheDrawer) {
+    struct Case {
+        std::string in, out;
+    };
+    // ESC p (drawer pulse), GS V (cut), a cut tag, also one hidden behind a lone "<"; line breaks stay.
+    for (const Case& c : {Case{"ID" + B({0x1B, 'p', '0', 0x19, 0x19}) + "X", "ID p0  X"},
+                          Case{B({0x1D, 'V', 1}) + "<CORTE>fim<<corte>", " V  CORTE>fim< corte>"},
+                          Case{"Deposito:9\r\nTipo:<b>x</n>", "Deposito:9\r\nTipo:<b>x /n>"},
+                          Case{"a < b > c", "a < b > c"}}) {
+        EXPECT_EQ(TextoExterno(c.in), c.out);
+    }
+
+    // Control bytes in any printed text are blanks; the layout's tags are still commands.
+    printer.Modelo = ppEscPosEpson;
+    printer.Ativar();
+    printer.Imprimir("<n>" + std::string("A") + B({0x1B, 'p', 0, 0x19, 0x19, 0x1D, 'V', 1, 0x7F}) + "Z</n>");
+    printer.Desativar();
+    EXPECT_EQ(testsupport::ReadFile(file), B({0x1B, 'E', 1}) + "A p    V  Z" + B({0x1B, 'E', 0}) + "\n");
+}
+
+TEST(EscPosQueue, ARawQueueJobGoesToLpOnItsStandardInput) {
+    fs::path dir = testsupport::MakeTempDir("escpos_fila_");
+    fs::path bin = dir / "bin";
+    fs::path tmp = dir / "tmp";
+    fs::create_directories(bin);
+    fs::create_directories(tmp);
+    // The stand-in lp keeps its arguments and what it reads.
+    {
+        std::ofstream lp(bin / "lp");
+        lp << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << (dir / "args").string() << "'\ncat > '"
+           << (dir / "job").string() << "'\n";
+    }
+    fs::permissions(bin / "lp", fs::perms::owner_all);
+    // Links planted where a job file of the old predictable name would go.
+    { std::ofstream(dir / "alvo") << "intacto"; }
+    for (int i = 1; i <= 5; ++i)
+        fs::create_symlink(dir / "alvo", tmp / ("tavernel_fila_" + std::to_string(::getpid()) + "_" +
+                                                std::to_string(i) + ".prn"));
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::string tmpdirAntes = tmpdir ? tmpdir : "";
+    ::setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+    ::setenv("TMPDIR", tmp.string().c_str(), 1);
+
+    TPosPrinter p;
+    p.Porta = "RAW:Caixa 1";
+    p.Modelo = ppEscPosEpson;
+    p.ControlePorta = true;
+    p.Ativar();
+    p.Imprimir("cupom");
+    p.Desativar();
+
+    ::setenv("PATH", path.c_str(), 1);
+    if (tmpdir)
+        ::setenv("TMPDIR", tmpdirAntes.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(testsupport::ReadFile(dir / "args"), "-s\n-d\nCaixa 1\n-o\nraw\n");
+    EXPECT_EQ(testsupport::ReadFile(dir / "job"), "cupom\n");
+    EXPECT_EQ(testsupport::ReadFile(dir / "alvo"), "intacto");
+    fs::remove_all(dir);
 }
 
 TEST_F(EscPosFile, AFileTakesNoStatusQuestions) {

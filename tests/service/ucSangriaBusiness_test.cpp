@@ -323,3 +323,22 @@ TEST_F(ImpressaoTest, PrinterStatusDecidesWhetherToPrint) {
     EXPECT_NE(log.find("Status: stTampaAberta"), std::string::npos);
     EXPECT_LT(log.find("Status: stSemPapel"), log.find("Status: stTampaAberta"));
 }
+
+TEST_F(ImpressaoTest, AVendorIdWithPrinterCommandsIsPrintedAsText) {
+    ImpressoraRede impressoraRede(0x12, 0x12, 0x12);
+    Exec("UPDATE configpista SET valor_configuracao = '" + impressoraRede.Porta() +
+         "' WHERE chave_configuracao = 'NAO_FISCAL_CAMINHO'");
+    Exec("UPDATE configpista SET valor_configuracao = '1' WHERE chave_configuracao = "
+         "'PDV_QUANTIDADE_VIA_SANGRIA'");
+    // The vendor's deposit id, as the automatic sangria writes it into the note: a drawer pulse (ESC p),
+    // a cut (GS V) and a cut tag.
+    const std::string id = "AB\x1bp0\x19\x19\x1dV\x01<corte>CD";
+    const int sangria = Sangria();
+    Exec("UPDATE sangria_caixa SET san_tx_obs = 'Deposito:" + id +
+         "\r\nTipo:Envelope' WHERE controle = " + std::to_string(sangria));
+    TSangriaBusiness relatorio(Con(), sangria);
+    relatorio.ImprimirRelatorioSangria();
+    ASSERT_TRUE(impressoraRede.Recebeu("Deposito:AB p0   V  corte>CD\nTipo:Envelope", 5000));
+    EXPECT_FALSE(impressoraRede.Recebeu("\x1bp", 0)) << "no drawer pulse";
+    EXPECT_FALSE(impressoraRede.Recebeu("\x1dV", 0)) << "no cut of the other models";
+}
