@@ -292,6 +292,7 @@ TEST(Aplicacao, DescriptorHoldsTheBuiltInVersionDataAndIsKeptOnASecondStart) {
     Aplicacao->AppDef.ProductName = "outro";
     LerVersaoArquivo("/bin/sh");
     EXPECT_EQ(Aplicacao->AppDef.ProductName, "outro");
+    Aplicacao.reset(); // the name "Interno" must not reach the tests that run after this one
 }
 
 TEST(Mensagens, BlankTextsShowNothingAndOthersShowUntrimmedUnderTheProductName) {
