@@ -9,11 +9,15 @@
 #include "platform/ui.h"
 #include "version.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string_view>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -28,9 +32,86 @@ fs::path PastaDiaLog(const std::string& programa, const TDateTimeParts& p) {
            ZerosEsquerda(IntToStr(p.Day), 2);
 }
 
-fs::path ArquivoHoraLog(const std::string& programa, const TDateTimeParts& p) {
-    return PastaDiaLog(programa, p) / (programa + "_" + IntToStr(p.Year) + IntToStr(p.Month) +
-                                       IntToStr(p.Day) + IntToStr(p.Hour) + ".txt");
+std::string NomeArquivoHora(const std::string& programa, const TDateTimeParts& p) {
+    return programa + "_" + IntToStr(p.Year) + IntToStr(p.Month) + IntToStr(p.Day) + IntToStr(p.Hour) +
+           ".txt";
+}
+
+// The current hour's file, kept open between lines. It is opened again when the hour or the station root
+// changes, and when the file at its path is no longer the one we hold (removed, moved or replaced), so that
+// no line goes to a file nobody can find. Each line is still one write of the whole line on an append
+// descriptor: lines of other threads and processes never mix.
+class ArquivoHoraLog {
+public:
+    void Gravar(const TDateTimeParts& p, const std::string& linha) {
+        std::lock_guard<std::mutex> trava(trava_);
+        if (!Valido(p) && !Abrir(p)) return;
+        size_t feito = 0;
+        while (feito < linha.size()) {
+            ssize_t n = ::write(fd_, linha.data() + feito, linha.size() - feito);
+            if (n <= 0) break;
+            feito += static_cast<size_t>(n);
+        }
+    }
+
+private:
+    static std::string RaizAtual() {
+        const char* r = std::getenv("MORAVEN_ROOT");
+        return r ? r : "";
+    }
+
+    bool MesmaHora(const TDateTimeParts& p) const {
+        return p.Year == hora_.Year && p.Month == hora_.Month && p.Day == hora_.Day && p.Hour == hora_.Hour;
+    }
+
+    bool Valido(const TDateTimeParts& p) const {
+        if (fd_ < 0 || !MesmaHora(p)) return false;
+        const char* r = std::getenv("MORAVEN_ROOT");
+        if (raiz_ != (r ? r : "")) return false;
+        struct stat st;
+        return ::stat(caminho_.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_;
+    }
+
+    bool Abrir(const TDateTimeParts& p) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        raiz_ = RaizAtual();
+        hora_ = p;
+        const std::string programa = NomeExecutavel();
+        const fs::path pasta = PastaDiaLog(programa, p);
+        caminho_ = (pasta / NomeArquivoHora(programa, p)).string();
+        constexpr int kModo = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC;
+        int fd = ::open(caminho_.c_str(), kModo, 0664);
+        if (fd < 0 && errno == ENOENT) {
+            std::error_code ec;
+            fs::create_directories(pasta, ec);
+            if (ec) return false;
+            fd = ::open(caminho_.c_str(), kModo, 0664);
+        }
+        if (fd < 0) return false;
+        struct stat st;
+        if (::fstat(fd, &st) != 0) {
+            ::close(fd);
+            return false;
+        }
+        fd_ = fd;
+        dev_ = st.st_dev;
+        ino_ = st.st_ino;
+        return true;
+    }
+
+    std::mutex trava_;
+    int fd_ = -1;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+    std::string raiz_, caminho_;
+    TDateTimeParts hora_;
+};
+
+ArquivoHoraLog& ArquivoLog() {
+    // Never destroyed: other threads and destructors of other statics may still log while the process exits.
+    static ArquivoHoraLog* const arquivo = new ArquivoHoraLog();
+    return *arquivo;
 }
 
 // Plain letters for U+00C0..U+00FF (UTF-8 C3 80..C3 BF), one row of 16 per line; "." keeps the letter.
@@ -42,13 +123,17 @@ constexpr std::string_view kSemAcento = "AAAA...C.EE..I.." // ÀÁÂÃ ... Ç É
 } // namespace
 
 std::string NomeExecutavel() {
-    std::string nome = paths::ExeFileName();
-    auto ponto = nome.find('.');
-    return ponto == std::string::npos ? nome : nome.substr(0, ponto);
+    static const std::string programa = [] {
+        std::string nome = paths::ExeFileName();
+        return nome.substr(0, nome.find('.'));
+    }();
+    return programa;
 }
 
 std::string CaminhoArquivoLog(TDateTime agora) {
-    return ArquivoHoraLog(NomeExecutavel(), DecodeDateTime(agora)).string();
+    const std::string programa = NomeExecutavel();
+    const TDateTimeParts p = DecodeDateTime(agora);
+    return (PastaDiaLog(programa, p) / NomeArquivoHora(programa, p)).string();
 }
 
 std::string CaminhoArquivoLog() {
@@ -82,27 +167,13 @@ std::string ZerosEsquerda(const std::string& psTexto, int piTamanho) {
 void GravarLinhaLog(const std::string& psMensagem, TDateTime agora) {
     try {
         if (text::Trim(psMensagem).empty()) return;
-        std::string programa = NomeExecutavel();
         TDateTimeParts p = DecodeDateTime(agora);
-        std::error_code ec;
-        fs::create_directories(PastaDiaLog(programa, p), ec);
-        if (ec) return;
         std::string linha = IntToStr(p.Year) + "-" + ZerosEsquerda(IntToStr(p.Month), 2) + "-" +
                             ZerosEsquerda(IntToStr(p.Day), 2) + " " + ZerosEsquerda(IntToStr(p.Hour), 2) +
                             ":" + ZerosEsquerda(IntToStr(p.Minute), 2) + ":" +
                             ZerosEsquerda(IntToStr(p.Second), 2) + "." +
                             ZerosEsquerda(IntToStr(p.MilliSecond), 3) + " " + psMensagem + "\n";
-        // One write of the whole line on an append descriptor: lines of other threads and processes never
-        // mix.
-        int fd = ::open(ArquivoHoraLog(programa, p).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0664);
-        if (fd < 0) return;
-        size_t feito = 0;
-        while (feito < linha.size()) {
-            ssize_t n = ::write(fd, linha.data() + feito, linha.size() - feito);
-            if (n <= 0) break;
-            feito += static_cast<size_t>(n);
-        }
-        ::close(fd);
+        ArquivoLog().Gravar(p, linha);
     } catch (...) {
     }
 }
@@ -131,10 +202,9 @@ bool ParametroInformado(const std::string& psParametro) {
     return false;
 }
 
-void EncerrarProcesso(const std::string& psExecutavel) {
+void EncerrarProcesso(const std::string&) {
     EscreverLog("Reinicia Processo!");
-    std::string alvo = text::Trim(psExecutavel).empty() ? paths::ParamStr(0) : psExecutavel;
-    process::KillSameNamedUpToSelf(fs::path(alvo).filename().string());
+    process::EndSelf();
 }
 
 void ConfigurarRecuperacaoServico(const std::string& psArquivoUnidade) {

@@ -13,7 +13,8 @@
 
 // ---- log files -------------------------------------------------------------------------------------------
 // One text file per hour: $MORAVEN_ROOT/LOG/<program>/yyyy/mm/dd/<program>_<y><m><d><h>.txt, each line
-// "yyyy-mm-dd hh:nn:ss.zzz <message>" opened, appended and closed on its own. Writers never throw.
+// "yyyy-mm-dd hh:nn:ss.zzz <message>" appended whole by one write, on disk when the writer returns. The
+// file stays open between lines until the hour changes or the file is removed. Writers never throw.
 
 // Appends the message with its accents replaced (RemoverAcentos); a blank message writes nothing.
 void EscreverLog(const std::string& psMensagem);
@@ -24,7 +25,8 @@ void GravarLinhaLog(const std::string& psMensagem, TDateTime agora);
 // Path of the current hour's file; creates nothing.
 std::string CaminhoArquivoLog();
 std::string CaminhoArquivoLog(TDateTime agora);
-// The executable's file name up to its first "." (the whole name when it has none).
+// The executable's file name up to its first "." (the whole name when it has none), read once: a file
+// replaced while the program runs leaves the name as it was.
 std::string NomeExecutavel();
 // Accented letters of the log's table replaced by their plain letter; every other character kept.
 std::string RemoverAcentos(const std::string& psTexto);
@@ -39,10 +41,10 @@ class TClientDataSet;
 bool ModoDebug(bool pbSomenteDebugger = false);
 // True when a command-line parameter, parameter 0 included, equals the text exactly.
 bool ParametroInformado(const std::string& psParametro);
-// Logs "Reinicia Processo!" and kills every process of this executable file name (of psExecutavel's file
-// name when given) up to and including the caller, in ascending process id, so that systemd restarts the
-// service; copies listed after the caller keep running.
-void EncerrarProcesso(const std::string& psExecutavel = "");
+// Logs "Reinicia Processo!" and ends this process, so that systemd restarts the service; never returns.
+// Only the caller ends: a configuration or debug run that fails leaves a running service of the same
+// executable alone (and the reverse). The name is no longer used: every caller passed "".
+[[noreturn]] void EncerrarProcesso(const std::string& psExecutavel = "");
 // Puts the service's recovery settings into its installed systemd unit file (empty path: nothing to do):
 // [Unit] StartLimitIntervalSec=0; [Service] Restart=always, RestartSec=500ms, TimeoutStopSec=900, so that
 // every end of the process is answered by a restart after 500 ms, without limit. Other lines are kept.
@@ -165,4 +167,4 @@ Variant XmlParaJson(const Variant& value, const std::string& psPropriedade);
 
 // ---- database helpers (TabelaExiste, ParametroConexao, CifrarHex) live in foundation/ucGlobalDb.h ---------
 #include "foundation/ucGlobalImpressora.h" // receipt printer set-up: ModeloImpressora, CriarImpressoraDanfe
-#include "foundation/ucGlobalRede.h"      // machine identity, network lookups, JSON sender: IpLocal, EnviarPacoteJson
+#include "foundation/ucGlobalRede.h" // machine identity, network lookups, JSON sender: IpLocal, EnviarPacoteJson

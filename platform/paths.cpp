@@ -1,5 +1,6 @@
 #include "platform/paths.h"
 
+#include "platform/process.h"
 #include "platform/text.h"
 
 #include <cstdlib>
@@ -16,12 +17,17 @@ std::vector<std::string> g_args;
 
 void SetCommandLine(int argc, const char* const* argv) {
     g_args.clear();
-    for (int i = 0; i < argc; ++i) g_args.emplace_back(argv[i] ? argv[i] : "");
+    for (int i = 0; i < argc; ++i)
+        g_args.emplace_back(argv[i] ? argv[i] : "");
 }
 
-void SetCommandLine(const std::vector<std::string>& args) { g_args = args; }
+void SetCommandLine(const std::vector<std::string>& args) {
+    g_args = args;
+}
 
-int ParamCount() { return g_args.empty() ? 0 : static_cast<int>(g_args.size()) - 1; }
+int ParamCount() {
+    return g_args.empty() ? 0 : static_cast<int>(g_args.size()) - 1;
+}
 
 std::string ParamStr(int i) {
     if (i == 0) return ExePath().string();
@@ -30,14 +36,19 @@ std::string ParamStr(int i) {
 }
 
 fs::path ExePath() {
+    // Read once: an upgrade replaces the file while the program runs, and the program keeps its path.
+    static const fs::path proprio = process::ExePathOf(static_cast<int>(::getpid()));
+    if (!proprio.empty()) return proprio;
     std::error_code ec;
-    fs::path p = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return g_args.empty() ? fs::path() : fs::absolute(g_args[0], ec);
-    return p;
+    return g_args.empty() ? fs::path() : fs::absolute(g_args[0], ec);
 }
 
-fs::path ExeDir() { return ExePath().parent_path(); }
-std::string ExeFileName() { return ExePath().filename().string(); }
+fs::path ExeDir() {
+    return ExePath().parent_path();
+}
+std::string ExeFileName() {
+    return ExePath().filename().string();
+}
 
 fs::path StationRoot() {
     const char* r = std::getenv("MORAVEN_ROOT");
@@ -67,7 +78,11 @@ fs::path FindNoCase(const fs::path& base, const std::string& relative) {
     return cur;
 }
 
-fs::path StationPath(const std::string& relative) { return FindNoCase(StationRoot(), relative); }
-fs::path ExePathOf(const std::string& relative) { return FindNoCase(ExeDir(), relative); }
+fs::path StationPath(const std::string& relative) {
+    return FindNoCase(StationRoot(), relative);
+}
+fs::path ExePathOf(const std::string& relative) {
+    return FindNoCase(ExeDir(), relative);
+}
 
 } // namespace paths

@@ -14,7 +14,8 @@ int ParamCount();
 // Parameter 0 is the running executable's full path; 1..ParamCount() as given; "" beyond.
 std::string ParamStr(int i);
 
-// Full path of the running executable (/proc/self/exe), its folder and its file name.
+// Full path of the running executable (/proc/self/exe, read once, without the mark of a file removed
+// since), its folder and its file name.
 std::filesystem::path ExePath();
 std::filesystem::path ExeDir();
 std::string ExeFileName();

@@ -4,13 +4,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -29,44 +29,29 @@ bool DebuggerAttached() {
     return false;
 }
 
-std::string ExeFileNameOf(int pid) {
+std::filesystem::path ExePathOf(int pid) {
     std::string link = "/proc/" + std::to_string(pid) + "/exe";
     char buf[4096];
     ssize_t n = ::readlink(link.c_str(), buf, sizeof buf - 1);
     if (n <= 0) return {};
     std::string path(buf, static_cast<size_t>(n));
+    // Only a file that is really gone has the mark; a name of its own that ends so is kept.
     const std::string deleted = " (deleted)";
+    struct stat st;
     if (path.size() > deleted.size() &&
-        path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+        path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0 &&
+        ::lstat(path.c_str(), &st) != 0)
         path.resize(path.size() - deleted.size());
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return path;
 }
 
-namespace {
-std::vector<int> ProcessIds() {
-    std::vector<int> ids;
-    if (DIR* d = ::opendir("/proc")) {
-        while (dirent* e = ::readdir(d)) {
-            char* end = nullptr;
-            long pid = std::strtol(e->d_name, &end, 10);
-            if (end != e->d_name && *end == '\0' && pid > 0) ids.push_back(static_cast<int>(pid));
-        }
-        ::closedir(d);
-    }
-    std::sort(ids.begin(), ids.end());
-    return ids;
+std::string ExeFileNameOf(int pid) {
+    return ExePathOf(pid).filename().string();
 }
-} // namespace
 
-void KillSameNamedUpToSelf(const std::string& fileName) {
-    if (fileName.empty()) return; // processes whose name cannot be read give "": never a match
-    const int self = static_cast<int>(::getpid());
-    for (int pid : ProcessIds()) {
-        if (ExeFileNameOf(pid) != fileName) continue;
-        ::kill(pid, SIGKILL);
-        if (pid == self) break; // not reached: SIGKILL on ourselves does not return
-    }
+void EndSelf() {
+    ::kill(::getpid(), SIGKILL);
+    std::_Exit(1);
 }
 
 std::string FindProgram(const std::string& program) {

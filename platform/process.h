@@ -1,5 +1,6 @@
 #pragma once
-// Process control: the debugger test and the restart walk that ends every copy of this program.
+// Process control: the debugger test, the executables of running processes and the end of this one.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -8,15 +9,16 @@ namespace process {
 // True while a tracer (debugger) is attached to this process: TracerPid in /proc/self/status is not 0.
 bool DebuggerAttached();
 
-// Executable file name (no folder) of a running process; "" when it cannot be read (gone, or another
-// user's process without the right to look). A program file replaced while running still counts under
-// its name.
+// Full path of a running process's executable; empty when it cannot be read (gone, or another user's
+// process without the right to look). A program file removed or replaced while it runs keeps its path:
+// the " (deleted)" that the kernel then appends is dropped.
+std::filesystem::path ExePathOf(int pid);
+// The file name (no folder) of ExePathOf.
 std::string ExeFileNameOf(int pid);
 
-// Walks /proc in ascending process id and sends SIGKILL to every process whose executable file name equals
-// fileName, the calling process included: the walk ends there, so copies listed after it keep running.
-// Errors of single processes are ignored. Returns only when the caller is not one of them.
-void KillSameNamedUpToSelf(const std::string& fileName);
+// Ends this process at once (SIGKILL, so that no handler or destructor of any thread runs on), and never
+// returns: should the signal not end it, _Exit does. Other processes are never touched.
+[[noreturn]] void EndSelf();
 
 // The path of a program: as given when it holds a "/", else the first executable of that name in PATH;
 // "" when there is none.

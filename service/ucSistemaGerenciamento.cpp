@@ -131,7 +131,6 @@ TSistemaGerenciamento& GetSistemaGerenciamento() {
     } catch (const std::exception& e) {
         EscreverLogSistema(e.what());
         EncerrarProcesso("");
-        std::_Exit(1); // not reached: the process ended itself
     }
     instancia = std::make_unique<TSistemaGerenciamento>(std::move(conexao));
     return *instancia;
@@ -288,7 +287,6 @@ void TSistemaGerenciamento::ServicoGerouException(const std::exception& E) {
     EscreverLogSistema("ServicoGerouException - " + classe + " Erro: " + E.what());
     RegistrarExceptionLOG("Erro", E.what(), classe, "", "", "");
     EncerrarProcesso("");
-    std::_Exit(1); // not reached: the process ended itself
 }
 
 void TSistemaGerenciamento::RegistrarExceptionLOG(const std::string& psTipo, const std::string& psDescricao,

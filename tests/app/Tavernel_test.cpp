@@ -236,6 +236,54 @@ TEST_F(TavernelTest, ServiceRunsPassesUntilStopped) {
     EXPECT_EQ(conta("Pausa 3 minutos"), conta("SistemaGerenciamento - ServicoProcessar - "));
 }
 
+// An upgrade replaces the executable while the service runs (the kernel then names it "... (deleted)"): the
+// program keeps its name and folders, and a failed pass still ends the process for systemd to restart it.
+TEST_F(TavernelTest, ReplacedExeStillEnds) {
+    Banco();
+    // The connection file of the program's own name, beside it; the fallback leads nowhere.
+    raiz_->WriteFile("bin/Conf/" + nome_ + ".ini",
+                     "[BANCO DE DADOS]\nIP=" + testsupport::PgHost() + "\nPORTA=" + testsupport::PgPort() +
+                         "\nNOME_BASE=" + db_->Name() + "\nUSUARIO=" + testsupport::PgUser() + "\n");
+    Conexao(std::to_string(testsupport::UnusedLocalPort()), "nenhuma");
+    Tavernel t(pasta_, nome_);
+    t.Iniciar({"config"}, {{"TAVERNEL_SEGUNDO_MS", "10"}});
+    ASSERT_TRUE(EsperarLog("Pausa 3 minutos", 60000)) << Log();
+    fs::remove(t.Exe());
+    std::ofstream(t.Exe()) << "the new version";
+    Exec("DROP TABLE deposito_cofre"); // the next pass fails
+    ASSERT_TRUE(t.Esperar(60000)) << "the failed pass did not end the process\n" << Log();
+    EXPECT_TRUE(t.MortoPor(SIGKILL));
+    std::vector<std::string> pastas;
+    for (auto& e : fs::directory_iterator(raiz_->Path() / "LOG"))
+        pastas.push_back(e.path().filename().string());
+    EXPECT_EQ(pastas, std::vector<std::string>{nome_});
+    const std::string log = Log();
+    const size_t falha = log.find("deposito_cofre", log.find("Pausa 3 minutos"));
+    ASSERT_NE(falha, std::string::npos) << log;
+    EXPECT_NE(log.find("Reinicia Processo!", falha), std::string::npos) << log;
+}
+
+// An operator's run of the same executable that fails (here: its database is down) ends itself only.
+TEST_F(TavernelTest, FailingCopySparesService) {
+    Banco();
+    Tavernel servico(pasta_, nome_);
+    servico.Iniciar({"config"}, {{"TAVERNEL_SEGUNDO_MS", "10"}});
+    ASSERT_TRUE(EsperarLog("Pausa 3 minutos", 60000)) << Log();
+    // The same file name in another folder, whose own connection file leads nowhere.
+    raiz_->WriteFile(
+        "outra/Conf/" + nome_ + ".ini",
+        "[BANCO DE DADOS]\nIP=127.0.0.1\nPORTA=" + std::to_string(testsupport::UnusedLocalPort()) + "\n");
+    Tavernel operador(raiz_->Path() / "outra", nome_);
+    operador.Iniciar({"--version"});
+    ASSERT_TRUE(operador.Esperar(60000));
+    EXPECT_TRUE(operador.MortoPor(SIGKILL));
+    EXPECT_FALSE(fs::exists(raiz_->Path() / "outra" / "version.txt"));
+    EXPECT_FALSE(servico.Esperar(1000)) << "the service was ended with it";
+    servico.Sinal(SIGTERM);
+    ASSERT_TRUE(servico.Esperar(60000));
+    EXPECT_TRUE(servico.SaiuCom(0)) << Log();
+}
+
 TEST_F(TavernelTest, InstallAndUninstallTheUnit) {
     Banco();
     const fs::path bin = raiz_->Path() / "fakebin", unidades = raiz_->Path() / "units",

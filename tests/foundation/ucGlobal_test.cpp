@@ -1,4 +1,5 @@
 #include "foundation/ucGlobal.h"
+#include "foundation/ucUtilsDB.h"
 #include "platform/dataset.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -49,6 +50,18 @@ const bool childModes = [] {
     // Waits for the trigger file, then restarts the process: returning at all is a failure.
     testsupport::RegisterChildMode("encerrar", [](const std::vector<std::string>& a) {
         if (!WaitForFile(a.at(0), 30)) return 2;
+        EncerrarProcesso("");
+        return 3;
+    });
+    // Replaces its own file (args[0]) as an upgrade does, then tells its names and ends itself.
+    testsupport::RegisterChildMode("replaced", [](const std::vector<std::string>& a) {
+        fs::remove(a.at(0));
+        std::ofstream(a.at(0)) << "the new version";
+        std::cout << NomeExecutavel() << "\n"
+                  << paths::ParamStr(0) << "\n"
+                  << paths::ExeFileName() << "\n"
+                  << UtilsDB::CaminhoIniConexao() << std::endl;
+        EscreverLog("depois da troca");
         EncerrarProcesso("");
         return 3;
     });
@@ -173,31 +186,50 @@ TEST(ComandoLinha, RecoverySettingsGoIntoTheUnitFile) {
     EXPECT_FALSE(fs::exists(root.Path() / "missing.service"));
 }
 
-TEST(ComandoLinha, EncerrarProcessoEndsTheCallerAndTheCopiesListedBeforeIt) {
+TEST(ComandoLinha, EncerrarProcessoEndsOnlyTheCaller) {
     testsupport::TempStationRoot root; // holds the copies too, and goes with them
     const fs::path& dir = root.Path();
-    // Names of this run alone: the walk must not reach copies that other test runs started.
+    // A name of this run alone, so that nothing here can reach copies that other test runs started.
     std::string name = "encerrar_" + std::to_string(getpid());
-    fs::path same = testsupport::CopyOfSelf(dir, name), other = testsupport::CopyOfSelf(dir, name + "_outro");
-    fs::path trigger = dir / "go";
-    ChildProcess before(same, "wait", {});
-    ChildProcess otherName(other, "wait", {});
-    ChildProcess caller(same, "encerrar", {trigger.string()});
-    ChildProcess after(same, "wait", {});
-    if (!(before.Pid() < caller.Pid() && caller.Pid() < after.Pid()))
-        GTEST_SKIP() << "process ids wrapped around";
-    for (pid_t pid : {before.Pid(), otherName.Pid(), caller.Pid(), after.Pid()})
+    fs::path exe = testsupport::CopyOfSelf(dir, name), trigger = dir / "go";
+    // Copies of the same executable started before and after the one that fails: the service beside an
+    // operator's run.
+    ChildProcess before(exe, "wait", {});
+    ChildProcess caller(exe, "encerrar", {trigger.string()});
+    ChildProcess after(exe, "wait", {});
+    for (pid_t pid : {before.Pid(), caller.Pid(), after.Pid()})
         ASSERT_TRUE(RunsItsOwnProgram(pid)) << pid;
     std::ofstream(trigger).put('g');
     ASSERT_TRUE(caller.WaitEnd(20000));
     EXPECT_TRUE(caller.KilledBy(SIGKILL));
-    ASSERT_TRUE(before.WaitEnd(5000));
-    EXPECT_TRUE(before.KilledBy(SIGKILL));
-    EXPECT_TRUE(after.Running()) << "listed after the caller";
-    EXPECT_TRUE(otherName.Running()) << "another file name";
+    EXPECT_FALSE(before.WaitEnd(500)) << "started before the caller";
+    EXPECT_TRUE(after.Running()) << "started after the caller";
     std::string log;
     for (const auto& e : fs::recursive_directory_iterator(root.Path() / "LOG" / name))
         if (e.is_regular_file()) log += ReadFile(e.path());
+    EXPECT_NE(log.find(" Reinicia Processo!\n"), std::string::npos) << log;
+}
+
+// An upgrade replaces the executable while it runs: the program keeps its name, its log folder and its
+// connection file, and ending itself after a failure still ends it.
+TEST(ComandoLinha, AnExecutableReplacedWhileRunning) {
+    testsupport::TempStationRoot root;
+    const std::string name = "troca_" + std::to_string(getpid());
+    fs::path exe = testsupport::CopyOfSelf(root.Path(), name);
+    root.WriteFile("Conf/" + name + ".ini", "[BANCO DE DADOS]\nIP=127.0.0.1\n");
+    ChildProcess child(exe, "replaced", {exe.string()});
+    ASSERT_TRUE(child.WaitEnd(20000));
+    EXPECT_TRUE(child.KilledBy(SIGKILL)) << "EncerrarProcesso returned";
+    EXPECT_EQ(child.Output(), name + "\n" + exe.string() + "\n" + name + "\n" +
+                                  (root.Path() / "Conf" / (name + ".ini")).string() + "\n");
+    std::vector<std::string> folders;
+    for (const auto& e : fs::directory_iterator(root.Path() / "LOG"))
+        folders.push_back(e.path().filename().string());
+    EXPECT_EQ(folders, std::vector<std::string>{name});
+    std::string log;
+    for (const auto& e : fs::recursive_directory_iterator(root.Path() / "LOG"))
+        if (e.is_regular_file()) log += ReadFile(e.path());
+    EXPECT_NE(log.find(" depois da troca\n"), std::string::npos) << log;
     EXPECT_NE(log.find(" Reinicia Processo!\n"), std::string::npos) << log;
 }
 
@@ -260,6 +292,7 @@ TEST(Aplicacao, DescriptorHoldsTheBuiltInVersionDataAndIsKeptOnASecondStart) {
     Aplicacao->AppDef.ProductName = "outro";
     LerVersaoArquivo("/bin/sh");
     EXPECT_EQ(Aplicacao->AppDef.ProductName, "outro");
+    Aplicacao.reset(); // the name "Interno" must not reach the tests that run after this one
 }
 
 TEST(Mensagens, BlankTextsShowNothingAndOthersShowUntrimmedUnderTheProductName) {

@@ -6,7 +6,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <regex>
+#include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 using testsupport::ReadFile;
@@ -70,6 +74,50 @@ TEST_F(LogFiles, LinesCarryTheTimeStampAndTheMessageAsGiven) {
     EXPECT_EQ(ReadFile(LogDir() / prog / "2026/01/01" / (prog + "_2026110.txt")),
               "2026-01-01 00:00:00.005 dia novo\n");
     EXPECT_EQ(Files().size(), 3u);
+}
+
+TEST_F(LogFiles, AFileMovedOrRemovedMeanwhileIsMadeAgain) {
+    TDateTime at = EncodeDateTime(2025, 6, 9, 14, 5, 7, 42);
+    const fs::path file = CaminhoArquivoLog(at), moved = root.Path() / "guardado.txt";
+    GravarLinhaLog("primeira", at);
+    fs::rename(file, moved);
+    GravarLinhaLog("segunda", IncMilliSecond(at, 1));
+    EXPECT_EQ(ReadFile(moved), "2025-06-09 14:05:07.042 primeira\n");
+    EXPECT_EQ(ReadFile(file), "2025-06-09 14:05:07.043 segunda\n");
+    fs::remove_all(LogDir());
+    GravarLinhaLog("terceira", IncMilliSecond(at, 2));
+    EXPECT_EQ(ReadFile(file), "2025-06-09 14:05:07.044 terceira\n");
+    // Another file put in its place.
+    fs::remove(file);
+    std::ofstream(file) << "outro\n";
+    GravarLinhaLog("quarta", IncMilliSecond(at, 3));
+    EXPECT_EQ(ReadFile(file), "outro\n2025-06-09 14:05:07.045 quarta\n");
+    // Back to an earlier hour, and on to the next: each line in its own hour's file.
+    GravarLinhaLog("seguinte", EncodeDateTime(2025, 6, 9, 15, 0, 0));
+    GravarLinhaLog("quinta", IncMilliSecond(at, 4));
+    EXPECT_EQ(ReadFile(file), "outro\n2025-06-09 14:05:07.045 quarta\n2025-06-09 14:05:07.046 quinta\n");
+}
+
+TEST_F(LogFiles, LinesOfConcurrentWritersNeverMix) {
+    constexpr int kThreads = 4, kLines = 300;
+    const TDateTime at = EncodeDateTime(2025, 6, 9, 14, 5, 7, 42);
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t)
+        writers.emplace_back([&, t] {
+            const std::string text(1000 + t, static_cast<char>('a' + t));
+            for (int i = 0; i < kLines; ++i)
+                GravarLinhaLog(text, at);
+        });
+    for (auto& w : writers)
+        w.join();
+    std::istringstream in(ReadFile(CaminhoArquivoLog(at)));
+    std::map<std::string, int> counts;
+    for (std::string line; std::getline(in, line);)
+        ++counts[line];
+    ASSERT_EQ(counts.size(), static_cast<size_t>(kThreads));
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ((counts["2025-06-09 14:05:07.042 " + std::string(1000 + t, static_cast<char>('a' + t))]),
+                  kLines);
 }
 
 TEST_F(LogFiles, BlankMessagesCreateNothing) {

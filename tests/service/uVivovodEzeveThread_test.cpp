@@ -1,0 +1,72 @@
+#include "service/uVivovodEzeveThread.h"
+
+#include "tests/service/ServiceDbTest.h"
+#include "tests/support/ChildProcess.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The worker of a program whose file an upgrade replaced (args[0]) before the failure: the connection that
+// cannot be opened, or a pass that raises. Returning at all means the worker carried on.
+void Substituir(const std::string& exe) {
+    RegistrarRecordsDoServico();
+    fs::remove(exe);
+    std::ofstream(exe) << "the new version";
+}
+
+const bool kModos = [] {
+    testsupport::RegisterChildMode("trabalhador-criar", [](const std::vector<std::string>& a) {
+        Substituir(a.at(0));
+        TServicoThread t(true);
+        return 3;
+    });
+    testsupport::RegisterChildMode("trabalhador-passo", [](const std::vector<std::string>& a) {
+        Substituir(a.at(0));
+        TServicoThread t(true);
+        t.Executa();
+        return 3;
+    });
+    return true;
+}();
+
+class TrabalhadorTest : public ServiceDbTest {
+protected:
+    void Conexao(const std::string& porta, const std::string& base) {
+        Raiz().WriteFile("Conf/PDVService.ini", "[BANCO DE DADOS]\nIP=" + testsupport::PgHost() +
+                                                    "\nPORTA=" + porta + "\nNOME_BASE=" + base +
+                                                    "\nUSUARIO=" + testsupport::PgUser() + "\n");
+        Raiz().WriteFile("Conf/Pdv.ini", "[CONFIGURAÇÃO]\nPDV=1\n");
+    }
+    // Runs the child mode and expects it to end itself after logging the failure.
+    void TerminaAposFalha(const std::string& modo, const std::string& falha) {
+        const std::string nome = "trabalhador_" + std::to_string(getpid());
+        const fs::path exe = testsupport::CopyOfSelf(Raiz().Path(), nome);
+        testsupport::ChildProcess filho(exe, modo, {exe.string()});
+        ASSERT_TRUE(filho.WaitEnd(60000));
+        EXPECT_TRUE(filho.KilledBy(SIGKILL)) << "the worker carried on";
+        const std::string log = Log();
+        const size_t p = log.find(falha);
+        ASSERT_NE(p, std::string::npos) << log;
+        EXPECT_NE(log.find("Reinicia Processo!", p), std::string::npos) << log;
+        EXPECT_FALSE(fs::exists(Raiz().Path() / "LOG" / (nome + " (deleted)")));
+    }
+};
+
+TEST_F(TrabalhadorTest, NoConnectionEndsTheProcess) {
+    Conexao(std::to_string(testsupport::UnusedLocalPort()), "nenhuma");
+    TerminaAposFalha("trabalhador-criar", "Erro ao conectar no banco de dados");
+}
+
+TEST_F(TrabalhadorTest, AFailedPassEndsTheProcess) {
+    Conexao(testsupport::PgPort(), Scalar("select current_database()"));
+    Exec("DROP TABLE deposito_cofre");
+    TerminaAposFalha("trabalhador-passo", "deposito_cofre");
+}
+
+} // namespace
