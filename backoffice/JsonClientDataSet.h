@@ -3,9 +3,10 @@
 // It reads the service's packets (an "OBJ" list of objects, a "CAM"/"DAD" table, a "MES" message object and
 // a "DET" detail list), turns its rows into JSON objects, arrays and "CAM"/"DAD" tables, and opens, saves and
 // removes rows in two styles: packets (POST "{rotina}/{funcao}") and RESTful routes ("{rotina}",
-// "{rotina}/{id}"). The operations that talk to the service are built with the back-office library
-// (JsonClientDataSetServico.cpp); the rest lives one layer down, with the foundation that uses it.
+// "{rotina}/{id}"). The walk over the rows and the row as JSON, which the foundation's helpers use, come
+// from the platform's TJsonDataSet.
 #include "platform/dataset.h"
+#include "platform/dataset_json.h"
 #include "platform/json.h"
 #include "platform/variant.h"
 
@@ -65,10 +66,10 @@ struct TComponentesDesabilitados {
 using TOnDadosCarregados = std::function<void(bool& First)>;
 using TOnAntesCarregarDados = std::function<void()>;
 
-class TJsonClientDataSet : public TClientDataSet {
+class TJsonClientDataSet : public TJsonDataSet {
 public:
     TJsonClientDataSet() = default;
-    explicit TJsonClientDataSet(std::string name) : TClientDataSet(std::move(name)) {}
+    explicit TJsonClientDataSet(std::string name) : TJsonDataSet(std::move(name)) {}
 
     TParams Params;
     std::string Rotina;
@@ -80,8 +81,6 @@ public:
     bool RESTful = false;                      // open by GET
     // Name of the key field; when set, the RESTful routes and names are used.
     std::string ChavePrimaria;
-    // Null values and integer zeros are sent.
-    bool EnviarNull = false;
     // New rows get initial values.
     bool InicializarCampos = true;
     TOnDadosCarregados OnDadosCarregados;
@@ -126,8 +125,6 @@ public:
     void Edit(const std::string& Chave, const std::string& ChaveValor, const json::Value* JSONObject,
               bool FreeJSONOBject);
     void Delete();
-    // To the first row; nothing on a dataset without rows.
-    void First();
     // To the first row whose field holds the value (with ChaveParcial: whose text starts with it).
     bool Locate(const std::string& Campo, const Variant& Valor, bool ChaveParcial = false);
     void EmptyDataSet();
@@ -145,17 +142,7 @@ public:
     uint64_t Loop();
     void SetLoop(uint64_t posicao);
 
-    // End of data, counting the reads that find none: when a walk never moves, the read after 2147483647
-    // of them raises "Loop infinito detectado em <name>. Entre em contato com o suporte.".
-    bool Eof();
-
     // ---- JSON out ---------------------------------------------------------------------------------------
-    // The current row as a JSON object, one member per field that is not calculated: named by
-    // NomeParaParametro with Converter, upper-cased without it. The members are added to JSONObject.
-    void getDataJSON(json::Value& JSONObject, bool Converter) const;
-    // The same as a new object.
-    json::Value getDataJSON(bool Converter) const;
-    std::string getDataJSONText(bool Converter) const { return getDataJSON(Converter).ToJson(); }
     // Every row in one array (the detail rows' own array last); the cursor stays where it was.
     void getJSON(json::Value& JSONArray, bool Converter);
     std::string getJSON(bool Converter);
@@ -175,20 +162,12 @@ public:
     // when that fails.
     static double ConverteStrToNumero(const json::Value& Valor);
 
-    // ISO 8601 of a local date-time with the local offset of that moment ("2025-06-13T08:00:00.000-03:00").
-    static std::string DataHoraIso8601(TDateTime dt);
-    // DATA_INICIO -> dataInicio; a name without "_" is only lower-cased.
-    static std::string NomeParaParametro(const std::string& name);
     // dataInicio -> data_inicio, Nome -> _nome.
     static std::string NomeParaCampo(const std::string& name);
     // The field of that name (any case); else, for a name without "_", the field of its NomeParaCampo form.
     static TField* CampoPorNome(const std::string& name, const TClientDataSet& ds);
     // A JSON value into a field by the field's type; nothing without a field.
     static void AtribuirValor(TField* field, const json::Value& value);
-
-    // The count of consecutive reads of Eof that found no end (tests start it near the limit).
-    int64_t QtdInteracaoEof() const { return qtdInteracaoEof_; }
-    void SetQtdInteracaoEof(int64_t count) { qtdInteracaoEof_ = count; }
 
     // The packet loader: a JSON object (none: "O pacote JSON é inválido.") into rows.
     void CarregarPacote(const json::Value* pacote, bool First);
@@ -207,7 +186,6 @@ private:
     static TComponentesDesabilitados DesabilitarComponentes(TComponenteForm* Componente);
     static void HabilitarComponentes(TComponentesDesabilitados& c);
 
-    int64_t qtdInteracaoEof_ = 0;
     std::string retorno_;
     std::atomic<int> requisicoes_{0};
 };

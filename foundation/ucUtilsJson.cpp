@@ -1,8 +1,8 @@
 #include "foundation/ucUtilsJson.h"
 
-#include "backoffice/JsonClientDataSet.h"
 #include "platform/dataset.h"
 #include "platform/dataset_filter.h"
+#include "platform/dataset_json.h"
 #include "platform/db.h"
 #include "platform/exceptions.h"
 #include "platform/rtti_json.h"
@@ -136,13 +136,13 @@ json::Value UtilsJson::qryToJsonArray(db::Result& qry) {
     return rows;
 }
 
-std::optional<json::Value> UtilsJson::JCDSparaJArray(TJsonClientDataSet& JCDS, std::optional<json::Value> jarray) {
+std::optional<json::Value> UtilsJson::JCDSparaJArray(TJsonDataSet& JCDS, std::optional<json::Value> jarray) {
     try {
         if (!jarray) jarray = json::Value::Array();
         if (JCDS.RecordCount() == 0) return jarray;
         // Back to the remembered record and the controls on again, however the walk ends.
         struct Restore {
-            TJsonClientDataSet& ds;
+            TJsonDataSet& ds;
             uint64_t bookmark;
             ~Restore() {
                 try {

@@ -14,7 +14,7 @@ namespace rtti {
 class TObject;
 }
 class TClientDataSet;
-class TJsonClientDataSet;
+class TJsonDataSet;
 
 class UtilsJson {
 public:
@@ -60,10 +60,10 @@ public:
     // Every row of the query; the query is left after its last row.
     static json::Value qryToJsonArray(db::Result& qry);
 
-    // Every record of the back-office dataset as an object (upper-cased field names) appended to jarray, or
-    // to a new array when none is given; the dataset goes back to its record. Nothing on any error (the
-    // dataset's guard against endless walks included).
-    static std::optional<json::Value> JCDSparaJArray(TJsonClientDataSet& JCDS,
+    // Every record of the back-office dataset (TJsonClientDataSet, or any TJsonDataSet) as an object
+    // (upper-cased field names) appended to jarray, or to a new array when none is given; the dataset goes
+    // back to its record. Nothing on any error (the dataset's guard against endless walks included).
+    static std::optional<json::Value> JCDSparaJArray(TJsonDataSet& JCDS,
                                                      std::optional<json::Value> jarray = std::nullopt);
 
     // The values of the field campo of every record (of those that pass the filter expression filtro, when

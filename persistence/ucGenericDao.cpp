@@ -65,16 +65,25 @@ bool Participa(const TColuna& c, const rtti::TObject& o) {
     return c.prop->Kind() != rtti::TTypeKind::tkClass || c.prop->IsAssigned(o);
 }
 
-// Columns whose value is a secret: marked Sigiloso, or named as passwords, access keys and tokens are.
+// Columns whose value is a secret: marked Sigiloso, or a text or whole number named as passwords, PINs,
+// secrets and tokens are. A name's first part is its table's prefix when a type code follows it
+// ("pin_ds_nome" is a column of the "pin" table); dates, times, flags and amounts are no secrets
+// ("pdv_ts_token_ipp" is when a token was issued), and neither is a fiscal access key ("chave_acesso",
+// printed on every receipt).
 bool Sigiloso(const TColuna& c) {
     if (c.prop->Attribute<::Sigiloso>()) return true;
+    const rtti::TTypeKind tipo = c.prop->Kind();
+    if (tipo != rtti::TTypeKind::tkUString && tipo != rtti::TTypeKind::tkInteger &&
+        tipo != rtti::TTypeKind::tkInt64)
+        return false;
     for (const std::string& nome : {text::LowerCase(c.nome), text::LowerCase(c.prop->Name())}) {
         const std::vector<std::string> partes = text::Split(nome, '_');
-        for (size_t i = 0; i < partes.size(); ++i) {
+        const size_t inicio = partes.size() > 2 && partes[0].size() == 3 && partes[1].size() == 2 ? 1 : 0;
+        for (size_t i = inicio; i < partes.size(); ++i) {
             const std::string& p = partes[i];
             const std::string seguinte = i + 1 < partes.size() ? partes[i + 1] : "";
             if (p == "senha" || p == "password" || p == "passowrd" || p == "secret" || p == "token" ||
-                p == "pin" || (p == "chave" && seguinte == "acesso") || (p == "api" && seguinte == "key"))
+                p == "pin" || (p == "api" && seguinte == "key"))
                 return true;
         }
     }

@@ -80,6 +80,7 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
     for (const auto& raw : c.lines) {
         std::string t = text::Trim(raw), name, k, v;
         if (IsSectionLine(t, name)) {
+            if (in) break; // only the first section of the name counts, as on Windows
             in = text::AnsiSameText(name, section);
             continue;
         }
@@ -112,6 +113,7 @@ std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
     for (const auto& raw : Load().lines) {
         std::string t = text::Trim(raw), name, k, v;
         if (IsSectionLine(t, name)) {
+            if (in) break; // only the first section of the name counts, as on Windows
             in = text::AnsiSameText(name, section);
             continue;
         }

@@ -95,8 +95,9 @@ bool TNaoFiscalBusiness::ImprimeTexto(const std::vector<std::string>& pTexto, bo
             Centralizar(text::AnsiUpperCase(e.unn_ds_logradouro + " Nº " + e.unn_cd_numero), colunas),
             Centralizar(text::AnsiUpperCase("CEP - " + e.unn_ds_cep), colunas),
             Centralizar(e.cid_ds_cidade + " - " + e.unn_ds_uf, colunas),
-            "CNPJ:" + CompletarEspacos(e.unn_ds_cnpj, 25) +
-                "IE:" + CompletarEsquerda(RemoverMascara(e.unn_ds_inscricao_estadual), " ", colunas - 25),
+            // "CNPJ:" and the number take 25 columns, "IE:" and the registration the rest, right-aligned.
+            CompletarEspacos("CNPJ:" + e.unn_ds_cnpj, 25) +
+                CompletarEsquerda("IE:" + RemoverMascara(e.unn_ds_inscricao_estadual), " ", colunas - 25),
         };
         lista.insert(lista.begin(), cabecalho.begin(), cabecalho.end());
     }

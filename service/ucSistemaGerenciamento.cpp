@@ -121,6 +121,10 @@ bool LerLinhaSpool(const std::string& t, TLinhaSpool& l) {
 // ---- manager
 // -----------------------------------------------------------------------------------------------
 
+void LiberarSistemaGerenciamento() {
+    Instancia().reset();
+}
+
 TSistemaGerenciamento& GetSistemaGerenciamento() {
     auto& instancia = Instancia();
     if (instancia) return *instancia;

@@ -88,6 +88,8 @@ private:
 // The process's manager, made on first use with a connection of its own; a connection that cannot be
 // opened is logged and ends the process.
 TSistemaGerenciamento& GetSistemaGerenciamento();
+// Frees the process's manager (its connection closes); the next use makes a new one.
+void LiberarSistemaGerenciamento();
 
 // The eight values of a spool line, or false when the text is not exactly one spool statement.
 struct TLinhaSpool {

@@ -4,14 +4,15 @@
 #include "foundation/ucUtilsDB.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
-#include "platform/process.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -59,7 +60,61 @@ template <class F> void Protegido(F&& acao) {
     }
 }
 
+// The error output kept of the script, and the lines of it that the message shows.
+constexpr qsizetype kMaxErrosScript = 4096;
+constexpr int kLinhasErroScript = 10;
+
+// The last lines of a text (blank ones left out).
+std::string UltimasLinhas(const std::string& texto, int n) {
+    std::vector<std::string> linhas;
+    for (std::string& l : text::Split(text::ReplaceAll(texto, "\r\n", "\n"), '\n'))
+        if (!text::Trim(l).empty()) linhas.push_back(std::move(l));
+    std::string r;
+    for (size_t i = linhas.size() > static_cast<size_t>(n) ? linhas.size() - n : 0; i < linhas.size(); ++i)
+        r += (r.empty() ? "" : "\n") + linhas[i];
+    return r;
+}
+
 } // namespace
+
+Tform_configura_conexao::TResultadoScript
+Tform_configura_conexao::ExecutarScript(const std::string& script, const std::vector<std::string>& argumentos,
+                                        const std::string& senha) {
+    TResultadoScript r;
+    QProcess p;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert("PGPASSWORD", QString::fromStdString(senha));
+    p.setProcessEnvironment(ambiente);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardInputFile(QProcess::nullDevice());
+    QByteArray erros;
+    QObject::connect(&p, &QProcess::readyReadStandardError, &p, [&] {
+        erros += p.readAllStandardError();
+        if (erros.size() > kMaxErrosScript) erros = erros.right(kMaxErrosScript);
+    });
+    QStringList args;
+    for (const std::string& a : argumentos)
+        args << QString::fromStdString(a);
+
+    // Waited for on an event loop of its own: the busy cursor shows and the dialog keeps painting, while
+    // its page is off so that nothing starts twice.
+    QEventLoop espera;
+    QObject::connect(&p, &QProcess::finished, &espera, &QEventLoop::quit);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    PageControl->setEnabled(false);
+    p.start(QString::fromStdString(script), args);
+    r.iniciou = p.waitForStarted(-1);
+    if (r.iniciou && p.state() != QProcess::NotRunning) espera.exec();
+    PageControl->setEnabled(true);
+    QApplication::restoreOverrideCursor();
+    if (!r.iniciou) return r;
+
+    erros += p.readAllStandardError();
+    r.normal = p.exitStatus() == QProcess::NormalExit;
+    r.status = p.exitCode();
+    r.ultimasLinhas = UltimasLinhas(erros.right(kMaxErrosScript).toStdString(), kLinhasErroScript);
+    return r;
+}
 
 std::string CaminhoListaConexoes() {
     return paths::StationPath("Conf/ConexoesBanco.txt").string();
@@ -118,6 +173,7 @@ Tform_configura_conexao::Tform_configura_conexao(QWidget* AOwner, const std::str
     btnGravar->setGeometry(296, 98, 105, 25);
     for (QWidget* w : std::initializer_list<QWidget*>{lblNomeBanco, cbbNomeBanco, btnNovoBanco, btnGravar})
         w->setVisible(false);
+    AjustarAoTexto();
 
     EncerrarAplicacao = [] {
         if (QCoreApplication* app = QCoreApplication::instance())
@@ -130,6 +186,52 @@ Tform_configura_conexao::Tform_configura_conexao(QWidget* AOwner, const std::str
 }
 
 Tform_configura_conexao::~Tform_configura_conexao() = default;
+
+void Tform_configura_conexao::AjustarAoTexto() {
+    // The places above hold for the fonts they were drawn with; with wider or taller fonts each label and
+    // button grows to its text and what stands below or beside it moves on, so nothing is clipped or
+    // covered. The dialog grows with them.
+    auto crescer = [](QWidget* w, int largura, int altura) {
+        const QSize dica = w->sizeHint();
+        w->resize(std::max(largura, dica.width()), std::max(altura, dica.height()));
+    };
+    for (QLabel* l : {lbl8, lblIp, lblPorta, lblNomeBanco})
+        l->adjustSize();
+
+    const int yRotulos = std::max(40, lbl8->geometry().bottom() + 3);
+    lblIp->move(8, yRotulos);
+    lblPorta->move(216, yRotulos);
+    const int yEdicao = std::max(56, yRotulos + std::max(lblIp->height(), lblPorta->height()));
+    crescer(edtIp, 200, 21);
+    crescer(edtPorta, 65, 21);
+    edtIp->move(8, yEdicao);
+    lblPorta->move(std::max(216, edtIp->geometry().right() + 9), yRotulos);
+    edtPorta->move(lblPorta->x(), yEdicao);
+    crescer(btnConectar, 105, 25);
+    const int xBotoes = std::max(296, edtPorta->geometry().right() + 16);
+    btnConectar->move(xBotoes, yEdicao + (edtIp->height() - btnConectar->height()) / 2);
+
+    const int yRotulo2 =
+        std::max(84, std::max(edtIp->geometry().bottom(), btnConectar->geometry().bottom()) + 5);
+    lblNomeBanco->move(8, yRotulo2);
+    crescer(btnNovoBanco, 80, 20);
+    btnNovoBanco->move(std::max(120, lblNomeBanco->geometry().right() + 9),
+                       yRotulo2 + (lblNomeBanco->height() - btnNovoBanco->height()) / 2);
+    const int yCombo =
+        std::max({100, lblNomeBanco->geometry().bottom() + 1, btnNovoBanco->geometry().bottom() + 3});
+    crescer(cbbNomeBanco, 273, 21);
+    cbbNomeBanco->move(8, yCombo);
+    crescer(btnGravar, 105, 25);
+    btnGravar->move(xBotoes, yCombo + (cbbNomeBanco->height() - btnGravar->height()) / 2);
+
+    int largura = 419, altura = 128;
+    for (QWidget* w : PageControl->widget(0)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        largura = std::max(largura, w->geometry().right() + 1 + 8);
+        altura = std::max(altura, w->geometry().bottom() + 1 + 5);
+    }
+    PageControl->setGeometry(0, 0, largura, altura);
+    setFixedSize(largura, altura);
+}
 
 void Tform_configura_conexao::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -197,15 +299,22 @@ void Tform_configura_conexao::btnNovoBancoClick() {
                 senha = conexao->Settings().Password;
                 if (conectado) conexao->Execute("CREATE DATABASE " + conexao->QuoteIdentifier(nome));
             }
-            // Started, not waited for. The password goes in the script's environment, never on its command
-            // line, where every user of the machine could read it.
-            if (process::StartDetached({CaminhoScriptCriaBanco(), porta, nome}, {"PGPASSWORD=" + senha})) {
-                Conectar();
-                caixas.Show(Titulo(), "Banco de Dados criado com sucesso!", ui::Icon::Information);
-            } else {
+            // The password goes in the script's environment, never on its command line, where every user
+            // of the machine could read it.
+            const TResultadoScript r = ExecutarScript(CaminhoScriptCriaBanco(), {porta, nome}, senha);
+            if (!r.iniciou) {
                 caixas.Show(Titulo(),
                             "Ocorreu algo inesperado. Favor verificar os arquivos para configuração.",
                             ui::Icon::Error);
+            } else if (r.normal && r.status == 0) {
+                Conectar();
+                caixas.Show(Titulo(), "Banco de Dados criado com sucesso!", ui::Icon::Information);
+            } else {
+                std::string texto = "O script " + CaminhoScriptCriaBanco() +
+                                    (r.normal ? " terminou com o status " + std::to_string(r.status) + "."
+                                              : " foi interrompido.");
+                if (!r.ultimasLinhas.empty()) texto += "\n" + r.ultimasLinhas;
+                caixas.Show(Titulo(), texto, ui::Icon::Error);
             }
             return;
         }

@@ -27,7 +27,8 @@ public:
     void FormShow();
     // Connects to the server and lists its databases; once connected only the database part is usable.
     void btnConectarClick();
-    // Asks for a name, creates the database and starts the installation's preparation script.
+    // Asks for a name, creates the database and runs the installation's preparation script: success only
+    // when it ends with status 0, else its status and the last lines of its error output.
     void btnNovoBancoClick();
     // Checks that the chosen database opens and saves the connection.
     void btnGravarClick();
@@ -58,6 +59,19 @@ protected:
 
 private:
     void Conectar();
+    // Grows the labels and buttons to their texts under the fonts at hand, moving what follows them.
+    void AjustarAoTexto();
+    // How the preparation script ended: started or not, ended by itself (normal) with its status, and the
+    // last lines of its error output.
+    struct TResultadoScript {
+        bool iniciou = false;
+        bool normal = false;
+        int status = 0;
+        std::string ultimasLinhas;
+    };
+    // Runs the script and waits for its end, the dialog answering meanwhile.
+    TResultadoScript ExecutarScript(const std::string& script, const std::vector<std::string>& argumentos,
+                                    const std::string& senha);
     std::unique_ptr<TIniFile> ini;
     bool bConfigurador;
 };

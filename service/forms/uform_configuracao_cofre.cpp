@@ -163,6 +163,8 @@ Tform_configuracao_cofre::Tform_configuracao_cofre(std::unique_ptr<TGerenciadorS
             QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
     };
 
+    AjustarAoTexto();
+
     connect(btnInstalar, &QPushButton::clicked, this, [this] { btnInstalarClick(); });
     connect(btnDesinstalar, &QPushButton::clicked, this, [this] { btnDesinstalarClick(); });
     connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
@@ -176,6 +178,33 @@ Tform_configuracao_cofre::Tform_configuracao_cofre(std::unique_ptr<TGerenciadorS
 }
 
 Tform_configuracao_cofre::~Tform_configuracao_cofre() = default;
+
+void Tform_configuracao_cofre::AjustarAoTexto() {
+    // The places of the design hold for the font it was drawn with; with a wider or taller one each text
+    // grows and what follows it moves on, so that nothing is clipped or covered.
+    lbl8->adjustSize();
+    cxCbxAtualizarLog->adjustSize();
+    const std::initializer_list<QPushButton*> botoes = {btnInstalar, btnDesinstalar,     btnStart,
+                                                        btnStop,     btnProcessoLeitura, btnConexao};
+    int largura = 107, altura = 25;
+    for (QPushButton* b : botoes) {
+        largura = std::max(largura, b->sizeHint().width());
+        altura = std::max(altura, b->sizeHint().height());
+    }
+    const std::pair<QWidget*, int> coluna[] = {
+        {btnInstalar, 39},        {btnDesinstalar, 70},      {btnStart, 101},  {btnStop, 132},
+        {cxCbxAtualizarLog, 163}, {btnProcessoLeitura, 250}, {btnConexao, 281}};
+    int abaixo = lbl8->geometry().bottom() + 1;
+    for (const auto& [w, y] : coluna) {
+        if (w != cxCbxAtualizarLog) w->resize(largura, altura);
+        w->move(18, std::max(y, abaixo + 6));
+        abaixo = w->geometry().bottom() + 1;
+    }
+    const int xLog = std::max(131, 18 + largura + 6);
+    mmoLog->setGeometry(xLog, 39, 708 - xLog, 267);
+    lblVersao->adjustSize();
+    lblVersao->move(std::min(637, 719 - 8 - lblVersao->width()), 20);
+}
 
 void Tform_configuracao_cofre::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -196,7 +225,7 @@ void Tform_configuracao_cofre::SetStatus(const std::string& psTexto) {
 
 void Tform_configuracao_cofre::FormShow() {
     lblVersao->setText(kVersaoServico);
-    lblVersao->adjustSize();
+    AjustarAoTexto();
     try {
         FConexao = UtilsDB::getConexao(true, "getConexao1");
         UtilsDB::AcertaBanco(*FConexao);

@@ -85,6 +85,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Grows the heading, the buttons and the check box to their texts under the fonts at hand; the log view
+    // gives up the width that the buttons' column takes.
+    void AjustarAoTexto();
     void VerificaServico();
     void AtualizaBotoes();
     void SetServicoInstalado(bool pbValor);

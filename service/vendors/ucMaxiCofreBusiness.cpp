@@ -27,10 +27,12 @@ TMaxiCofreBusiness::TMaxiCofreBusiness(db::Connection& pConexao, int32_t vPdvCdP
     }
 }
 
+http::Request TMaxiCofreBusiness::PedidoDados(const std::string& psUrl, bool pbPost) {
+    return cofre::Pedido(pbPost, psUrl, kTimeout, true, "", true);
+}
+
 std::string TMaxiCofreBusiness::getDados(const std::string& psUrl, bool pbPost) {
-    return cofre::Requisitar("MaxiCofreBusiness", "Cofre_Listar",
-                             cofre::Pedido(pbPost, psUrl, kTimeout, true, "", true))
-        .texto;
+    return cofre::Requisitar("MaxiCofreBusiness", "Cofre_Listar", PedidoDados(psUrl, pbPost)).texto;
 }
 
 void TMaxiCofreBusiness::IncluirDepositos() {

@@ -12,6 +12,8 @@ public:
     // The answer's text whatever its status; "" when the request failed. The address (it carries the
     // password) is never logged.
     std::string getDados(const std::string& psUrl, bool pbPost);
+    // The request that getDados sends: GET (POST with pbPost), time-out 10000 ms, gzip accepted.
+    static http::Request PedidoDados(const std::string& psUrl, bool pbPost);
     void IncluirDepositos();
     // The same query as a POST with a JSON body, for today up to the day after tomorrow; the answer when
     // its status is 200, else "".

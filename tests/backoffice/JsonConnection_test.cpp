@@ -4,6 +4,7 @@
 #include "platform/ui.h"
 #include "tests/fakes/FakeMessageBoxes.h"
 #include "tests/fakes/FakeHttpServer.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -481,6 +482,7 @@ TEST_F(JsonConnectionTest, AsynchronousFormsCompleteOnTheMainThread) {
 
 TEST_F(JsonConnectionTest, RemoteAddressChoice) {
     FakeHttpServer front, cdn;
+    testsupport::Restaura<TConfigRetaguarda> config(ConfigRetaguarda());
     ConfigRetaguarda().ServidorCloudFront = cdn.Url();
     int lookups = 0;
     std::string host;

@@ -265,7 +265,11 @@ TEST(ComandoLinha, DebugDumpsOnlyUnderADebugger) {
 // ---- application descriptor, message boxes, status texts -------------------------------------------------
 
 TEST(Aplicacao, DescriptorHoldsTheBuiltInVersionDataAndIsKeptOnASecondStart) {
-    Aplicacao.reset();
+    // The test starts without a descriptor; the program's own comes back when it ends.
+    struct SemDescritor {
+        std::unique_ptr<TAplicacao> antes = std::move(Aplicacao);
+        ~SemDescritor() { Aplicacao = std::move(antes); }
+    } semDescritor;
     InicializarAplicacao();
     ASSERT_TRUE(Aplicacao);
     TAplicacao* first = Aplicacao.get();
@@ -273,7 +277,7 @@ TEST(Aplicacao, DescriptorHoldsTheBuiltInVersionDataAndIsKeptOnASecondStart) {
     EXPECT_EQ(d.ProductName, "Tavernel");
     EXPECT_EQ(d.FileDescription, "Tavernel");
     EXPECT_EQ(d.FileVersion, "25.06.1.1");
-    EXPECT_FALSE(d.ProductVersion.empty());
+    EXPECT_EQ(d.ProductVersion, "1.0.0.0");
     EXPECT_EQ(d.InternalName, "test_foundation") << "no internal name in the version data: the file name";
     EXPECT_EQ(d.CompanyName, "");
     EXPECT_EQ(Aplicacao->ControleMensagem, tpWindows);
@@ -292,7 +296,6 @@ TEST(Aplicacao, DescriptorHoldsTheBuiltInVersionDataAndIsKeptOnASecondStart) {
     Aplicacao->AppDef.ProductName = "outro";
     LerVersaoArquivo("/bin/sh");
     EXPECT_EQ(Aplicacao->AppDef.ProductName, "outro");
-    Aplicacao.reset(); // the name "Interno" must not reach the tests that run after this one
 }
 
 TEST(Mensagens, BlankTextsShowNothingAndOthersShowUntrimmedUnderTheProductName) {

@@ -3,7 +3,9 @@
 // they were asked and answer from a script.
 #include "platform/ui.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 
 #include <deque>
 #include <memory>
@@ -57,5 +59,39 @@ public:
     CaixasGravadas* operator->() { return caixas; }
     CaixasGravadas* caixas;
 };
+
+// Every label, button and check box below raiz whose text is clipped (its geometry is smaller than its
+// size hint), that reaches outside its parent, or that overlaps another widget of its parent (hidden ones
+// included: they show later in the same place). Empty: every text shows whole.
+inline std::vector<std::string> TextosEncobertos(QWidget* raiz) {
+    std::vector<std::string> problemas;
+    auto nome = [](const QWidget* w) {
+        return (w->objectName().isEmpty() ? std::string(w->metaObject()->className())
+                                          : w->objectName().toStdString());
+    };
+    auto texto = [](const QWidget* w) {
+        if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
+        if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
+        return QString();
+    };
+    for (QWidget* w : raiz->findChildren<QWidget*>()) {
+        if (texto(w).isEmpty()) continue;
+        const QRect g = w->geometry();
+        const QSize dica = w->sizeHint();
+        if (g.width() < dica.width() || g.height() < dica.height())
+            problemas.push_back(nome(w) + " is " + std::to_string(g.width()) + "x" +
+                                std::to_string(g.height()) + ", its text needs " +
+                                std::to_string(dica.width()) + "x" + std::to_string(dica.height()));
+        QWidget* pai = w->parentWidget();
+        if (!pai) continue;
+        if (!pai->rect().contains(g)) problemas.push_back(nome(w) + " reaches outside " + nome(pai));
+        for (QObject* o : pai->children()) {
+            auto* irmao = qobject_cast<QWidget*>(o);
+            if (!irmao || irmao == w || irmao->isWindow()) continue;
+            if (irmao->geometry().intersects(g)) problemas.push_back(nome(w) + " overlaps " + nome(irmao));
+        }
+    }
+    return problemas;
+}
 
 } // namespace formstest

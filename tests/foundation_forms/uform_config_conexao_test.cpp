@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -79,6 +81,11 @@ struct FormConexao : ::testing::Test {
         EXPECT_EQ(f.btnConectar->isEnabled(), !v);
         return v;
     }
+    // The installation's preparation script, with this body.
+    void Script(const std::string& corpo) {
+        root.WriteFile("instala/criabanco.sh", "#!/bin/sh\n" + corpo);
+        fs::permissions(CaminhoScriptCriaBanco(), fs::perms::owner_all);
+    }
     bool BancoExiste(const std::string& nome) {
         return t.Scalar("SELECT count(*) FROM pg_database WHERE datname = '" + nome + "'") == "1";
     }
@@ -104,6 +111,16 @@ TEST_F(FormConexao, ShowsServerAndPortOfTheFileAndOffersACloseBoxOnlyToTheConfig
     EXPECT_FALSE(fs::exists(root.Path() / "Conf" / "Nenhum.ini")) << "closing without Salvar writes nothing";
 }
 
+// With the fonts the machine has, every heading, label and button shows its whole text, the database
+// part (hidden until Conectar) included.
+TEST_F(FormConexao, EveryTextShowsWhole) {
+    for (bool configurador : {false, true}) {
+        auto f = Form(configurador);
+        f->show();
+        EXPECT_EQ(formstest::TextosEncobertos(f.get()), std::vector<std::string>{}) << configurador;
+    }
+}
+
 TEST_F(FormConexao, ConectarListsTheUserDatabasesAndShowsTheSavedName) {
     auto f = Form();
     f->btnConectar->click();
@@ -127,14 +144,10 @@ TEST_F(FormConexao, ConectarToAServerThatDoesNotAnswerShowsNothing) {
     EXPECT_TRUE(caixas->mostradas.empty());
 }
 
-TEST_F(FormConexao, NovoBancoRefusesAListedNameCreatesTheDatabaseAndStartsTheScript) {
+TEST_F(FormConexao, NovoBancoRefusesAListedNameCreatesTheDatabaseAndRunsTheScript) {
     fs::path saida = root.Path() / "script_saida.txt";
-    // Written aside and moved in place, so the file is whole once it is there.
-    root.WriteFile("instala/criabanco.sh",
-                   "#!/bin/sh\n{ printf '%s|%s|%s\\n' \"$#\" \"$1\" \"$2\"; echo \"$PGPASSWORD\"; } > '" +
-                       saida.string() + ".tmp' && mv '" + saida.string() + ".tmp' '" + saida.string() +
-                       "'\n");
-    fs::permissions(CaminhoScriptCriaBanco(), fs::perms::owner_all);
+    Script("{ printf '%s|%s|%s\\n' \"$#\" \"$1\" \"$2\"; echo \"$PGPASSWORD\"; } > '" + saida.string() +
+           "'\n");
     auto f = Form();
     f->btnConectar->click();
     // Only an exact match is refused: the same name in capitals is another database.
@@ -152,10 +165,43 @@ TEST_F(FormConexao, NovoBancoRefusesAListedNameCreatesTheDatabaseAndStartsTheScr
             {"Configurador", "Banco de Dados criado com sucesso!", ui::Icon::Information}}));
     EXPECT_TRUE(BancoExiste(novo));
     EXPECT_NE(std::find(f->cdsBancos.begin(), f->cdsBancos.end(), novo), f->cdsBancos.end()) << "listed anew";
-    for (int i = 0; i < 300 && !fs::exists(saida); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The script has ended when the message shows.
     EXPECT_EQ(testsupport::ReadFile(saida), "2|" + testsupport::PgPort() + "|" + novo + "\ns3gredo\n")
         << "port and name as arguments, the password only in the environment";
+}
+
+// While the script runs the dialog answers (a timer of its event loop fires) under the busy cursor; its
+// end decides the message.
+TEST_F(FormConexao, NovoBancoWaitsForTheScriptAndTellsItsFailure) {
+    const fs::path sinal = root.Path() / "sinal";
+    // Waits until the timer below has run (a bounded number of rounds), then fails with 12 lines of errors.
+    Script("i=0; while [ ! -f '" + sinal.string() +
+           "' ] && [ $i -lt 3000 ]; do sleep 0.01; i=$((i+1)); done\n"
+           "for n in 1 2 3 4 5 6 7 8 9 10 11 12; do echo \"erro $n\" >&2; done\necho saida\nexit 3\n");
+    auto f = Form();
+    f->btnConectar->click();
+    const std::string novo = t.Name() + "_falha";
+    apagar.push_back(novo);
+    caixas->respostas = {novo};
+    bool ocupado = false, paginaDesligada = false;
+    QTimer::singleShot(0, [&] {
+        ocupado = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        paginaDesligada = !f->PageControl->isEnabled();
+        std::ofstream(sinal) << "1";
+    });
+    f->btnNovoBanco->click();
+    EXPECT_TRUE(fs::exists(sinal)) << "the dialog answered while the script ran";
+    EXPECT_TRUE(ocupado);
+    EXPECT_TRUE(paginaDesligada);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(f->PageControl->isEnabled());
+    std::string ultimas;
+    for (int n = 3; n <= 12; ++n)
+        ultimas += "\nerro " + std::to_string(n);
+    EXPECT_EQ(caixas->mostradas, (std::vector<Caixa>{{"Configurador",
+                                                      "O script " + CaminhoScriptCriaBanco() +
+                                                          " terminou com o status 3." + ultimas,
+                                                      ui::Icon::Error}}));
 }
 
 TEST_F(FormConexao, NovoBancoWithoutTheScriptSaysSoAndAnEmptyNameDoesNothing) {

@@ -120,6 +120,19 @@ TAVERNEL_CLASS_INFO(TConfigTeste, "ucConfigTeste") {
             }};
 }
 
+TAVERNEL_CLASS_INFO(TSegredoTeste, "ucSegredoTeste") {
+    return {{TableName("pin_segredo"), KeyField("pin_cd_produto")},
+            {
+                PROP(pin_cd_produto, FieldName("pin_cd_produto")),
+                PROP(pin_ds_nome, FieldName("pin_ds_nome")),
+                PROP(chave_acesso, FieldName("chave_acesso")),
+                PROP(seg_ts_token_validade, FieldName("seg_ts_token_validade")),
+                PROP(seg_ds_token, FieldName("seg_ds_token")),
+                PROP(seg_ds_pin, FieldName("seg_ds_pin")),
+                PROP(senha, FieldName("senha")),
+            }};
+}
+
 TAVERNEL_CLASS_INFO(TVarianteTeste, "ucVarianteTeste") {
     return {{TableName("pst_variante"), KeyField("var_cd_variante")},
             {
@@ -155,8 +168,8 @@ void RegistrarClasses() {
          {&TPdv::ClassInfo(), &TCaixa::ClassInfo(), &TFuncionario::ClassInfo(), &TConta::ClassInfo(),
           &TEmpresa::ClassInfo(), &TsaqueCofre::ClassInfo(), &TDepositoCofre::ClassInfo(),
           &TRegistroTeste::ClassInfo(), &TRegistroFilho::ClassInfo(), &TTurnoTeste::ClassInfo(),
-          &TConfigTeste::ClassInfo(), &TVarianteTeste::ClassInfo(), &TConfigPacoteTeste::ClassInfo(),
-          &TReferenciaTeste::ClassInfo()})
+          &TConfigTeste::ClassInfo(), &TSegredoTeste::ClassInfo(), &TVarianteTeste::ClassInfo(),
+          &TConfigPacoteTeste::ClassInfo(), &TReferenciaTeste::ClassInfo()})
         rtti::RegisterClass(*c);
 }
 

@@ -118,6 +118,19 @@ class TConfigTeste : public TGenericEntity {
     std::string cfg_ds_valor;
 };
 
+// Columns whose names hold the words of secrets: a fiscal access key, a token's time stamp and the
+// columns of a table whose prefix is "pin" are not secrets; a token, a PIN and a password are.
+class TSegredoTeste : public TGenericEntity {
+    TAVERNEL_CLASS(TSegredoTeste, TGenericEntity)
+    int32_t pin_cd_produto = 0;
+    std::string pin_ds_nome;
+    std::string chave_acesso;
+    TDateTime seg_ts_token_validade;
+    std::string seg_ds_token;
+    std::string seg_ds_pin;
+    std::string senha;
+};
+
 // A mapped property of a kind that statements cannot write.
 class TVarianteTeste : public TGenericEntity {
     TAVERNEL_CLASS(TVarianteTeste, TGenericEntity)

@@ -6,7 +6,6 @@
 #include "platform/dataset.h"
 #include "platform/exceptions.h"
 #include "platform/paths.h"
-#include "tests/support/TestSupport.h"
 #include "tests/persistence/fixture_classes.h"
 #include "tests/support/TestSupport.h"
 
@@ -166,6 +165,23 @@ TEST_F(DaoTest, EveryKindAndAttributeOnInsertAndUpdate) {
         Valor("SELECT concat_ws('|', coalesce(reg_cd_tarde::text, 'null'), coalesce(reg_nr_derivado::text, "
               "'null'), reg_vl_duplo) FROM pst_registro"),
         "null|null|0");
+}
+
+// The log line hides secrets only: the words of a secret inside a name that holds none leave it shown.
+TEST_F(DaoTest, StatementLogLinesMaskSecretsOnly) {
+    TGenericDAO<TSegredoTeste> dao(c, false);
+    TSegredoTeste s;
+    s.pin_cd_produto = 12;
+    s.pin_ds_nome = "GASOLINA";
+    s.chave_acesso = "41250612345678000195650010000012341000012345";
+    s.seg_ts_token_validade = EncodeDateTime(2025, 6, 13, 14, 5, 9);
+    s.seg_ds_token = "abc.def";
+    s.seg_ds_pin = "4321";
+    s.senha = "s3cr3t";
+    EXPECT_EQ(dao.getSqlInsert(s, false, "").Texto,
+              "INSERT INTO pin_segredo ( pin_cd_produto,pin_ds_nome,chave_acesso,seg_ts_token_validade,"
+              "seg_ds_token,seg_ds_pin,senha ) VALUES ( 12,'GASOLINA',"
+              "'41250612345678000195650010000012341000012345','13/06/2025 14:05:09','****','****','****' ) ");
 }
 
 TEST_F(DaoTest, UpdateOrDeleteWithoutKeyChangesNothing) {

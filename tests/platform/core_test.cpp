@@ -116,6 +116,19 @@ TEST(Ini, ReadsWindows1252FilesAndKeepsTheirEncoding) {
     EXPECT_EQ(testsupport::ReadFile(ini.FileName()), "[CONFIGURA\xC7\xC3O]\nPDV=8\n");
 }
 
+// A file holding a section twice is read as the Windows reader reads it: the first section alone.
+TEST(Ini, OfTwoSectionsOfTheSameNameOnlyTheFirstIsRead) {
+    testsupport::TempStationRoot root;
+    root.WriteFile("Conf/Ip.ini",
+                   "[SERVIDOR]\nPERFIL=104\n[OUTRA]\nX=1\n[servidor]\nPERFIL=200\nEXECUTAR=DEBUG\n");
+    TIniFile ini(paths::StationPath("Conf/Ip.ini"));
+    EXPECT_EQ(ini.ReadString("SERVIDOR", "PERFIL", ""), "104");
+    EXPECT_EQ(ini.ReadString("SERVIDOR", "EXECUTAR", "nada"), "nada");
+    EXPECT_EQ(ini.ReadSection("SERVIDOR"), std::vector<std::string>{"PERFIL"});
+    EXPECT_FALSE(ini.ValueExists("SERVIDOR", "EXECUTAR"));
+    EXPECT_EQ(ini.ReadString("OUTRA", "X", ""), "1");
+}
+
 TEST(TestDatabase, RunsAgainstTheThrowAwayCluster) {
     testsupport::PgTestDb db;
     db.Exec("create table t(x int); insert into t values (41),(1)");

@@ -177,12 +177,13 @@ TEST_F(TSangriaDaoTest, InsertedSangriaReadsBackAndCountsAsEarlier) {
     s.san_ds_numero_documento = "A1";
     s.CalculaTotal();
     ASSERT_TRUE(dao.incluir(s, false));
-    EXPECT_EQ(s.Controle, 4);
-    EXPECT_EQ(Scalar("select coalesce(cre_cd_conta::text, 'null') || coalesce(cre_ts_coleta::text, 'null') || "
-                     "hsmov::text from sangria_caixa where controle = 4"),
-              "nullnull16:30:00");
+    EXPECT_EQ(s.Controle, 91) << "the key after the fixture's largest";
+    EXPECT_EQ(
+        Scalar("select coalesce(cre_cd_conta::text, 'null') || coalesce(cre_ts_coleta::text, 'null') || "
+               "hsmov::text from sangria_caixa where controle = 91"),
+        "nullnull16:30:00");
 
-    auto lida = dao.Read(4);
+    auto lida = dao.Read(91);
     EXPECT_EQ(lida->NumeroCupom, "00000042");
     EXPECT_DOUBLE_EQ(lida->Total, 150.5);
     EXPECT_EQ(lida->san_ds_numero_documento, "A1");
@@ -236,4 +237,26 @@ TEST_F(TSangriaDaoTest, DebugModeTracesEachSumAndTheFormulas) {
                               "           Totalizador -> vSangria.Dinheiro: 776\n",
                               " ########## self.ValorFinanceiro := self.Notas\r+self.VendasEmCheque"})
         EXPECT_NE(log.find(linha), std::string::npos) << linha;
+}
+
+// Each key that the fixture stores is below what its sequence hands out next, so rows that a test adds
+// never collide with them (a new sangria once took the key 90 of the fixture's own).
+TEST_F(StationDbTest, FixtureSequencesContinueAfterTheStoredKeys) {
+    struct Caso {
+        const char* sequencia;
+        const char* tabela;
+        const char* chave;
+    } casos[] = {
+        {"sangria_caixa_controle_seq", "sangria_caixa", "controle"},
+        {"deposito_cofre_dec_cd_deposito_cofre_seq", "deposito_cofre", "dec_cd_deposito_cofre"},
+        {"saque_cofre_saq_cd_saque_cofre_seq", "saque_cofre", "saq_cd_saque_cofre"},
+        {"fechacaixa_cai_cd_caixa_seq", "fechacaixa", "cai_cd_caixa"},
+        {"caixa_funcionario_cxf_cd_caixa_funcionario_seq", "caixa_funcionario", "cxf_cd_caixa_funcionario"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tabela);
+        const long maior =
+            std::stol(Scalar(std::string("SELECT coalesce(max(") + c.chave + "), 0) FROM " + c.tabela));
+        EXPECT_GT(std::stol(Scalar(std::string("SELECT nextval('") + c.sequencia + "')")), maior);
+    }
 }

@@ -139,6 +139,38 @@ TEST_F(CofreBusinessTest, SangriaOfAPendingDepositIntoTheTerminalsOpenShift) {
     EXPECT_EQ(Sangrias(), antes);
 }
 
+// The sangria carries the shift's running totals: its own total, the shift's earlier sangrias (of every
+// operator, or of the depositor's alone when the terminal issues sangrias by operator) and both together.
+// Shift 12/06/2025 2º TURNO of 001 holds sangria 1 of 0007 (80 in cash, 20 by card); 0008 adds 40 here.
+TEST_F(CofreBusinessTest, SangriaCarriesTheShiftsRunningTotals) {
+    struct Caso {
+        const char* porOperador;
+        const char* totais;
+    } casos[] = {
+        {" SIM ", "150.50|140.00|290.50"}, // not exactly "SIM": every operator's sangrias
+        {"SIM", "150.50|100.00|250.50"},   // the depositor's (0007) only
+    };
+    Exec("INSERT INTO sangria_caixa (dtmov, turno, operador, codpdv, dinheiro, hsmov, integracaoweb) VALUES "
+         "('2025-06-12', '2º TURNO', '0008', '001', 40.00, '16:00', 'N')");
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.porOperador);
+        Config("PDV_EMITE_SANGRIA_POR_OPERADOR", c.porOperador);
+        const std::string ref = "TOT" + std::to_string(++n);
+        Deposito(ref, "USR07", "current_date + time '10:15:00'", "C", "", 150.5);
+        Emitir();
+        const std::string controle = Sangria(ref);
+        ASSERT_NE(controle, "<null>");
+        EXPECT_EQ(Scalar("SELECT san_vl_atual_total || '|' || san_vl_sangria_anterior_ope || '|' || "
+                         "san_vl_sangria_anterior_total FROM sangria_caixa WHERE controle = " +
+                         controle),
+                  c.totais);
+        // The next case starts from the same earlier sangrias.
+        Exec("DELETE FROM deposito_cofre WHERE dec_cd_sangria = " + controle);
+        Exec("DELETE FROM sangria_caixa WHERE controle = " + controle);
+    }
+}
+
 TEST_F(CofreBusinessTest, EnvelopeNoteAndNoAccountFlagged) {
     Exec("UPDATE conta SET con_bl_sangria_cofre = false");
     Deposito("124", "USR07", "current_date + time '10:15:00'", "E", "ENV9");

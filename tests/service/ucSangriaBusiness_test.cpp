@@ -197,9 +197,6 @@ TEST_F(ImpressaoTest, TextPrintedWithTheCompanysHeaderAndTheDateLine) {
     const std::string saida = text::Cp850ToUtf8(Impresso());
     EXPECT_EQ(Conta(saida, "LINHA DOIS"), 2u); // pRepete: two copies
     EXPECT_NE(saida.find(Centralizar("POSTO EXEMPLO LTDA", 40)), std::string::npos);
-    EXPECT_NE(saida.find("CNPJ:" + CompletarEspacos("12.345.678/0001-95", 25) +
-                         "IE:" + CompletarEsquerda("123456789110", " ", 15)),
-              std::string::npos);
     EXPECT_NE(saida.find("Data:"), std::string::npos);
     EXPECT_LT(saida.find("POSTO EXEMPLO LTDA"), saida.find("LINHA UM"));
 
@@ -209,6 +206,29 @@ TEST_F(ImpressaoTest, TextPrintedWithTheCompanysHeaderAndTheDateLine) {
     EXPECT_EQ(so.find("POSTO EXEMPLO"), std::string::npos);
     EXPECT_EQ(so.find("Data:"), std::string::npos);
     EXPECT_EQ(Conta(so, "SO O TEXTO"), 1u);
+}
+
+// The CNPJ/IE line of the company header fills the paper's width exactly, so it never wraps.
+TEST_F(ImpressaoTest, CompanyHeaderCnpjLineIsExactlyThePrintersWidth) {
+    struct Caso {
+        const char* colunas;
+        std::string linha;
+    } casos[] = {
+        {"40", "CNPJ:12.345.678/0001-95  IE:123456789110"},
+        {"48", "CNPJ:12.345.678/0001-95          IE:123456789110"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.colunas);
+        ASSERT_EQ(c.linha.size(), std::stoul(c.colunas));
+        ImpressoraRede rede(0x12, 0x12, 0x12);
+        Exec("UPDATE configpista SET valor_configuracao = '" + rede.Porta() +
+             "' WHERE chave_configuracao = 'NAO_FISCAL_CAMINHO'");
+        Exec(std::string("UPDATE configpista SET valor_configuracao = '") + c.colunas +
+             "' WHERE chave_configuracao = 'NAO_FISCAL_COLUNAS_FONTE_NORMAL'");
+        TNaoFiscalBusiness nf(Con());
+        EXPECT_TRUE(nf.ImprimeTexto({"CORPO"}, false, true, true));
+        EXPECT_TRUE(rede.Recebeu("\n" + c.linha + "\nCORPO\n", 5000));
+    }
 }
 
 TEST_F(ImpressaoTest, APortThatDoesNotOpenIsLoggedAndNothingRaises) {

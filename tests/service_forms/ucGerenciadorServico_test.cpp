@@ -52,15 +52,20 @@ TEST_F(GerenciadorSystemdTest, SystemctlGetsTheArgumentsAsTheyAreAndItsAnswerCom
 }
 
 TEST_F(GerenciadorSystemdTest, TheInstalledExecutableIsStartedWithoutWaitingForIt) {
-    const fs::path marca = pasta / "executou";
-    Script("Tavernel", "sleep 0.2\nprintf '%s' \"$1\" > '" + marca.string() + "'\n");
+    const fs::path marca = pasta / "executou", sinal = pasta / "sinal";
+    // The program only ends once the test has seen Executar return: were it waited for, Executar would
+    // return after the program's bounded wait, with the mark already written.
+    Script("Tavernel", "i=0; while [ ! -f '" + sinal.string() +
+                           "' ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done\n"
+                           "printf '%s' \"$1\" > '" +
+                           marca.string() + ".tmp' && mv '" + marca.string() + ".tmp' '" + marca.string() +
+                           "'\n");
     auto g = NovoGerenciadorSystemd();
-    const auto t0 = std::chrono::steady_clock::now();
     EXPECT_TRUE(g->Executar({(pasta / "Tavernel").string(), "/INSTALL"}));
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(200));
-    for (int i = 0; i < 500 && !fs::exists(marca); ++i)
+    EXPECT_FALSE(fs::exists(marca)) << "returned before the program ended";
+    std::ofstream(sinal) << "1";
+    for (int i = 0; i < 1000 && !fs::exists(marca); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(testsupport::ReadFile(marca), "/INSTALL");
     EXPECT_FALSE(g->Executar({(pasta / "nenhum").string(), "/INSTALL"}));
 }

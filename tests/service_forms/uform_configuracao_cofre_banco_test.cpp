@@ -86,7 +86,9 @@ struct LeituraSimuladaTest : FormConfiguracaoTest {
         RegistrarRecordsDoServico();
         EscreverIni(testsupport::PgPort(), t.Name());
         root.WriteFile("Conf/Pdv.ini", "[CONFIGURAÇÃO]\nPDV=1\n");
-        // As the start-up does, before any worker: the process's run manager.
+        // As the start-up does, before any worker: the process's run manager, made anew on this test's
+        // database (one that an earlier test of the program left would work on that test's database).
+        LiberarSistemaGerenciamento();
         GetSistemaGerenciamento();
         TSistemaGerenciamento::InicializarSistema();
     }
@@ -105,6 +107,7 @@ struct LeituraSimuladaTest : FormConfiguracaoTest {
             espera.join();
         }
         LeiturasSimuladas().clear();
+        LiberarSistemaGerenciamento();
         FormConfiguracaoTest::TearDown();
     }
     // Answers the workers' passes on this thread until the log shows n of them.

@@ -57,6 +57,12 @@ TEST_F(FormConfiguracaoTest, ShowingReadsTheServiceStateAndEnablesTheButtonsOfIt
     }
 }
 
+// With the fonts the machine has, every heading, label, button and check box shows its whole text.
+TEST_F(FormConfiguracaoTest, EveryTextShowsWhole) {
+    Mostrar();
+    EXPECT_EQ(formstest::TextosEncobertos(f.get()), std::vector<std::string>{});
+}
+
 TEST_F(FormConfiguracaoTest, AnUnreachableDatabaseOpensTheConnectionFormAndTheStateStillShows) {
     Mostrar([](GerenciadorFalso& g) {
         g.instalado = true;

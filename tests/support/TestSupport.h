@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -62,6 +63,20 @@ std::vector<std::string> StartingWith(const std::vector<std::string>& messages, 
 std::filesystem::path FixturesDir();
 std::string ReadFile(const std::filesystem::path& p);
 std::filesystem::path MakeTempDir(const std::string& prefix);
+// Keeps a copy of a process-wide value and puts it back when the scope ends, so that a test that changes
+// it leaves the next test of the same process what it found.
+template <typename T> class Restaura {
+public:
+    explicit Restaura(T& valor) : valor_(valor), copia_(valor) {}
+    ~Restaura() { valor_ = std::move(copia_); }
+    Restaura(const Restaura&) = delete;
+    Restaura& operator=(const Restaura&) = delete;
+
+private:
+    T& valor_;
+    T copia_;
+};
+
 // A port of 127.0.0.1 where nobody listens (free a moment ago), for connections that must fail.
 int UnusedLocalPort();
 
