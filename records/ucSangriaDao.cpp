@@ -242,8 +242,12 @@ void TSangriaDao::AlimentaValoresAnteriores(TSangria& vSangria, TDateTime pData,
 }
 
 std::string TSangriaDao::getCoo() {
-    db::Result q = executaNativa("select lpad((coalesce(max(trim(san_ds_coo)::integer), 0) + 1)::text, 8, '0') "
-                                 "from sangria_caixa where trim(san_ds_coo) <> ''");
+    // The point-of-sale programs store other texts here too ("S/N"): only numbers of up to eight digits
+    // count. The condition and the number are written exactly as the service's partial index on them
+    // (tavernel_san_coo_idx), so the largest is read from the index instead of the whole table.
+    db::Result q =
+        executaNativa("select lpad((coalesce(max(trim(san_ds_coo)::integer), 0) + 1)::text, 8, '0') "
+                      "from sangria_caixa where trim(san_ds_coo) ~ '^[0-9]{1,8}$'");
     return q.Fields(0).AsString();
 }
 
