@@ -2,14 +2,15 @@
 // shift, on a station with no history and on one with 200,000 earlier sangrias and 200,000 earlier
 // deposits. Prints the pass's time per deposit, the replay's time per deposit and their ratio.
 //
-//   scripts/with-postgres build-rel/bench/pass_bench [--empty | --history] [--detail] [N ...]
+//   scripts/with-postgres build-rel/bench/pass_bench [--empty | --history] [--detail] [--rounds R] [N ...]
 //
 // N defaults to 100 and 1000; --empty or --history runs one of the two stations only; --detail also prints
-// the replay's costliest statement texts with their total time.
+// the replay's costliest statement texts with their total time (first round); each figure is the fastest
+// of R rounds (3).
 //
 // Each measurement runs on a fresh copy of a prepared database: one copy records the statements that the
-// pass sends (libpq's two calls are wrapped in this executable), a second copy is timed with the pass, a
-// third with the recorded statements sent over a connection of its own. The pass writes its hour log (to a
+// pass sends (libpq's two calls are wrapped in this executable), further copies are timed with the pass
+// and with the recorded statements sent over a connection of its own, in turns. The pass writes its hour log (to a
 // temporary station root) and prints each report to a file, as on a station.
 #include "foundation/ucGlobal.h"
 #include "foundation/ucSistemaScriptBusiness.h"
@@ -305,7 +306,8 @@ std::string Escalar(const std::string& banco, const std::string& sql) {
 
 int main(int argc, char** argv) {
     std::vector<int> tamanhos;
-    bool vazio = true, historico = true;
+    bool vazio = true, historico = true, detalhar = false;
+    int rodadas = 3;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--empty")
@@ -313,7 +315,9 @@ int main(int argc, char** argv) {
         else if (a == "--history")
             vazio = false;
         else if (a == "--detail")
-            detalhe = true;
+            detalhar = true;
+        else if (a == "--rounds" && i + 1 < argc)
+            rodadas = std::max(1, std::atoi(argv[++i]));
         else
             tamanhos.push_back(std::atoi(argv[i]));
     }
@@ -383,12 +387,19 @@ int main(int argc, char** argv) {
                     throw std::runtime_error("the pass issued " + feitas + " sangrias");
                 bancos.Remover(gravada);
 
-                const std::string passe = copia("p");
-                const double tPasse = Passo(passe, false);
-                bancos.Remover(passe);
-                const std::string replay = copia("l");
-                const double tPq = Reproduzir(replay, gravados);
-                bancos.Remover(replay);
+                // Rounds of both, taking the fastest of each: the machine's other work only ever adds time.
+                double tPasse = 0, tPq = 0;
+                for (int r = 0; r < rodadas; ++r) {
+                    const std::string passe = copia("p");
+                    const double p = Passo(passe, false);
+                    bancos.Remover(passe);
+                    const std::string replay = copia("l");
+                    detalhe = detalhar && r == 0;
+                    const double q = Reproduzir(replay, gravados);
+                    bancos.Remover(replay);
+                    tPasse = r ? std::min(tPasse, p) : p;
+                    tPq = r ? std::min(tPq, q) : q;
+                }
 
                 std::printf("%-22s %7d %14.3f %14.3f %8.2f %10zu\n", base.nome, n, 1000 * tPasse / n,
                             1000 * tPq / n, tPasse / tPq, gravados.size());
