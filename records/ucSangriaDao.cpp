@@ -215,6 +215,8 @@ void TSangriaDao::AlimentaValoresAnteriores(TSangria& vSangria, TDateTime pData,
     vSangria.Turno = pTurno;
     vSangria.DataMovimento = pData;
     LogDebugTexto("TSangriaDao.AlimentaValoresAnteriores", true);
+    // Asked once for the whole run of queries: each asking reads the process's status file.
+    const bool rastrear = ModoDebug(false);
 
     const db::Params chave{db::Param::Date(pData), db::Param(pTurno, db::ParamType::Text),
                            db::Param(pPDV, db::ParamType::Text)};
@@ -235,7 +237,7 @@ void TSangriaDao::AlimentaValoresAnteriores(TSangria& vSangria, TDateTime pData,
         case Efeito::Soma: campo += valor; break;
         case Efeito::Subtrai: campo -= valor; break;
         }
-        LogDebugConsulta(ComFiltros(p.Sql, f1, f2), p.Rotulo, pTurno, valor, pData, pPDV);
+        if (rastrear) LogDebugConsulta(ComFiltros(p.Sql, f1, f2), p.Rotulo, pTurno, valor, pData, pPDV);
     }
     vSangria.SangriasAnterioresFinanceiro = vSangria.SangriasAnterioresOperador - vSangria.SangriasAnterioresDinheiro;
     vSangria.CalculaValorDisponivel();
