@@ -2,6 +2,9 @@
 
 #include "foundation/ucLogs.h"
 
+#include <string>
+#include <vector>
+
 namespace {
 
 struct Indice {
@@ -31,13 +34,6 @@ std::string Texto(const char* v) {
 
 } // namespace
 
-std::vector<std::string> NomesIndicesServico() {
-    std::vector<std::string> nomes;
-    for (const Indice& i : kIndices)
-        nomes.emplace_back(i.Nome);
-    return nomes;
-}
-
 void CriaIndicesServico(db::Connection& pConexao) {
     // The list is the program's own constants; nothing from outside goes into these statements.
     std::string valores;
@@ -46,14 +42,14 @@ void CriaIndicesServico(db::Connection& pConexao) {
                    ", " + Texto(i.Colunas) + ")";
     std::vector<std::string> faltam;
     try {
-        db::Result q = pConexao.Query("SELECT i.nome FROM (VALUES " + valores +
-                                      ") AS i(nome, tabela, colunas) WHERE to_regclass(i.nome) IS NULL AND "
-                                      "to_regclass(i.tabela) IS NOT NULL "
-                                      "AND NOT EXISTS (SELECT 1 FROM unnest(i.colunas::text[]) AS c(coluna) "
-                                      "WHERE NOT EXISTS (SELECT 1 FROM "
-                                      "pg_attribute a WHERE a.attrelid = to_regclass(i.tabela) AND a.attname "
-                                      "= c.coluna AND a.attnum > 0 "
-                                      "AND NOT a.attisdropped))");
+        // The missing ones among those whose table is there with every column the index reads.
+        db::Result q = pConexao.Query(
+            "SELECT i.nome FROM (VALUES " + valores +
+            ") AS i(nome, tabela, colunas) "
+            "WHERE to_regclass(i.nome) IS NULL AND to_regclass(i.tabela) IS NOT NULL AND NOT EXISTS ("
+            "SELECT 1 FROM unnest(i.colunas::text[]) AS c(coluna) WHERE NOT EXISTS ("
+            "SELECT 1 FROM pg_attribute a WHERE a.attrelid = to_regclass(i.tabela) AND a.attname = c.coluna "
+            "AND a.attnum > 0 AND NOT a.attisdropped))");
         for (; !q.Eof(); q.Next())
             faltam.push_back(q.Fields(0).AsString());
     } catch (const std::exception& e) {

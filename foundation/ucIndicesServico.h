@@ -4,14 +4,8 @@
 // sangrias. Their names begin with "tavernel_", so they are told apart from the point-of-sale programs'.
 #include "platform/db.h"
 
-#include <string>
-#include <vector>
-
 // Creates each of the service's indexes that is missing, on the tables that exist and hold its columns.
 // One query when nothing is missing, and then no log line; each index made is logged, and one that cannot
 // be made (a lock held too long by another program, say) is logged and tried again at the next start.
 // Never raises.
 void CriaIndicesServico(db::Connection& pConexao);
-
-// The names of the service's indexes, in the order they are made.
-std::vector<std::string> NomesIndicesServico();
