@@ -3,6 +3,7 @@
 #include "foundation/ucCatalogoScripts.h"
 #include "foundation/ucGlobal.h"
 #include "foundation/ucGlobalDb.h"
+#include "foundation/ucIndicesServico.h"
 #include "foundation/ucLogs.h"
 #include "foundation/ucUtilsDB.h"
 #include "platform/exceptions.h"
@@ -132,6 +133,7 @@ void TSistemaScriptBusiness::AtualizaEstruturaBanco(db::Connection& pconexao,
     } catch (...) {
         // The caller goes on whatever happened here; the failing step has logged what it could.
     }
+    CriaIndicesServico(pconexao);
 }
 
 TSistemaScriptBusiness::TSistemaScriptBusiness(db::Connection& pConexao, std::vector<std::string>* pvLista)

@@ -215,6 +215,8 @@ void TSangriaDao::AlimentaValoresAnteriores(TSangria& vSangria, TDateTime pData,
     vSangria.Turno = pTurno;
     vSangria.DataMovimento = pData;
     LogDebugTexto("TSangriaDao.AlimentaValoresAnteriores", true);
+    // Asked once for the whole run of queries: each asking reads the process's status file.
+    const bool rastrear = ModoDebug(false);
 
     const db::Params chave{db::Param::Date(pData), db::Param(pTurno, db::ParamType::Text),
                            db::Param(pPDV, db::ParamType::Text)};
@@ -235,15 +237,19 @@ void TSangriaDao::AlimentaValoresAnteriores(TSangria& vSangria, TDateTime pData,
         case Efeito::Soma: campo += valor; break;
         case Efeito::Subtrai: campo -= valor; break;
         }
-        LogDebugConsulta(ComFiltros(p.Sql, f1, f2), p.Rotulo, pTurno, valor, pData, pPDV);
+        if (rastrear) LogDebugConsulta(ComFiltros(p.Sql, f1, f2), p.Rotulo, pTurno, valor, pData, pPDV);
     }
     vSangria.SangriasAnterioresFinanceiro = vSangria.SangriasAnterioresOperador - vSangria.SangriasAnterioresDinheiro;
     vSangria.CalculaValorDisponivel();
 }
 
 std::string TSangriaDao::getCoo() {
-    db::Result q = executaNativa("select lpad((coalesce(max(trim(san_ds_coo)::integer), 0) + 1)::text, 8, '0') "
-                                 "from sangria_caixa where trim(san_ds_coo) <> ''");
+    // The point-of-sale programs store other texts here too ("S/N"): only numbers of up to eight digits
+    // count. The condition and the number are written exactly as the service's partial index on them
+    // (tavernel_san_coo_idx), so the largest is read from the index instead of the whole table.
+    db::Result q =
+        executaNativa("select lpad((coalesce(max(trim(san_ds_coo)::integer), 0) + 1)::text, 8, '0') "
+                      "from sangria_caixa where trim(san_ds_coo) ~ '^[0-9]{1,8}$'");
     return q.Fields(0).AsString();
 }
 

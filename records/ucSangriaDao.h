@@ -19,7 +19,8 @@ public:
                                    const std::string& pPDV, const std::string& pFuncionario,
                                    bool pEmiteSangriaPorOperador, bool pbApurarValoresCaixa,
                                    int32_t piCdCaixaFuncionario);
-    // The next printed sangria number, eight digits, across every terminal and date.
+    // The next printed sangria number, eight digits, across every terminal and date: the largest stored
+    // number of up to eight digits (blanks around it aside) plus one; other texts are left out.
     std::string getCoo();
     // A sangria of the same day, stored up to 60 seconds before this one's time, with the same sum of its
     // nine amounts, exists.

@@ -1,5 +1,6 @@
 // Sangria record and the shift totals it carries, computed on the fixture's movements and compared with
 // the sums worked out by hand in station_data.sql.
+#include "foundation/ucIndicesServico.h"
 #include "records/ucSangriaDao.h"
 #include "tests/records/RecordsTest.h"
 
@@ -161,6 +162,47 @@ TEST_F(TSangriaDaoTest, NextPrintedNumber) {
     EXPECT_EQ(dao.getCoo(), "00000008");
     Exec("DELETE FROM sangria_caixa");
     EXPECT_EQ(dao.getCoo(), "00000001");
+}
+
+// The point-of-sale programs write san_ds_coo too, and not always a number: only the values that are a
+// number of up to eight digits (blanks around it aside) count, with or without the service's indexes.
+TEST_F(TSangriaDaoTest, NextPrintedNumberCountsOnlyNumbersOfUpToEightDigits) {
+    // Some stations have a wider column than the eight characters the number needs.
+    Exec("ALTER TABLE sangria_caixa ALTER COLUMN san_ds_coo TYPE varchar(20)");
+    struct Caso {
+        std::vector<const char*> valores; // nullptr: null
+        const char* proximo;
+    } casos[] = {
+        {{}, "00000001"},
+        {{nullptr, "", "   "}, "00000001"},
+        {{"00000041", "7", "   "}, "00000042"},
+        {{"S/N"}, "00000001"},
+        {{"S/N", "00000041", "s/n"}, "00000042"},
+        {{"123456789", "5"}, "00000006"},
+        {{"000000000012", "3"}, "00000004"},
+        {{" 42 ", "0042"}, "00000043"},
+        {{"00000000"}, "00000001"},
+        {{"99999999"}, "10000000"}, // the next number cut to eight characters, as the number has always been
+        {{"-5", "+9", "1e3", "12.5", "4 2", "0x1F", "\u0663", "3"}, "00000004"},
+    };
+    TSangriaDao dao(Con(), false);
+    for (bool comIndices : {false, true}) {
+        if (comIndices) {
+            CriaIndicesServico(Con());
+            ASSERT_EQ(Scalar("SELECT count(*) FROM pg_indexes WHERE indexname = 'tavernel_san_coo_idx'"),
+                      "1");
+        }
+        for (const Caso& c : casos) {
+            Exec("DELETE FROM sangria_caixa");
+            std::string valores;
+            for (const char* v : c.valores)
+                valores += std::string(valores.empty() ? "" : ", ") + "(" +
+                           (v ? "'" + std::string(v) + "'" : std::string("NULL")) + ")";
+            if (!valores.empty()) Exec("INSERT INTO sangria_caixa (san_ds_coo) VALUES " + valores);
+            SCOPED_TRACE((comIndices ? "with indexes, " : "without indexes, ") + valores);
+            EXPECT_EQ(dao.getCoo(), c.proximo);
+        }
+    }
 }
 
 TEST_F(TSangriaDaoTest, InsertedSangriaReadsBackAndCountsAsEarlier) {

@@ -171,6 +171,21 @@ TEST_F(CofreBusinessTest, SangriaCarriesTheShiftsRunningTotals) {
     }
 }
 
+// A point-of-sale program wrote a sangria without a number: every deposit still gets its sangria, numbered
+// after the largest number stored.
+TEST_F(CofreBusinessTest, ASangriaNumberedSNStopsNoPass) {
+    Exec("INSERT INTO sangria_caixa (controle, dtmov, turno, codpdv, dinheiro, san_ds_coo) VALUES "
+         "(500, '2025-06-11', '1º TURNO', '002', 5, 'S/N')");
+    Deposito("SN1", "USR07", "current_date + time '10:15:00'");
+    Deposito("SN2", "USR07", "current_date + time '10:16:00'");
+    Emitir();
+    for (auto [ref, numero] : {std::pair{"SN1", "00000042"}, {"SN2", "00000043"}}) {
+        const std::string controle = Sangria(ref);
+        ASSERT_NE(controle, "<null>") << ref;
+        EXPECT_EQ(Scalar("SELECT san_ds_coo FROM sangria_caixa WHERE controle = " + controle), numero);
+    }
+}
+
 TEST_F(CofreBusinessTest, EnvelopeNoteAndNoAccountFlagged) {
     Exec("UPDATE conta SET con_bl_sangria_cofre = false");
     Deposito("124", "USR07", "current_date + time '10:15:00'", "E", "ENV9");

@@ -1,0 +1,415 @@
+// One automatic-sangria pass against the same statements sent with bare libpq: N pending deposits of one
+// shift, on a station with no history and on one with 200,000 earlier sangrias and 200,000 earlier
+// deposits. Prints the pass's time per deposit, the replay's time per deposit and their ratio.
+//
+//   scripts/with-postgres build-rel/bench/pass_bench [--empty | --history] [--detail] [--rounds R] [N ...]
+//
+// N defaults to 100 and 1000; --empty or --history runs one of the two stations only; --detail also prints
+// the replay's costliest statement texts with their total time (first round); each figure is the fastest
+// of R rounds (3).
+//
+// Each measurement runs on a fresh copy of a prepared database: one copy records the statements that the
+// pass sends (libpq's two calls are wrapped in this executable), further copies are timed with the pass
+// and with the recorded statements sent over a connection of its own, in turns. The pass writes its hour log (to a
+// temporary station root) and prints each report to a file, as on a station.
+#include "foundation/ucGlobal.h"
+#include "foundation/ucSistemaScriptBusiness.h"
+#include "records/ucRegistroRecords.h"
+#include "service/ucCofreBusiness.h"
+#include "service/ucConfigPistaNaoFiscal.h"
+
+#include <dlfcn.h>
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// ---- the statements the pass sends, as libpq received them ----
+
+struct Comando {
+    std::string sql;
+    bool comParametros = false;
+    std::vector<Oid> tipos;
+    std::vector<std::optional<std::string>> valores;
+    std::vector<int> formatos;
+    int formatoResultado = 0;
+};
+
+bool gravando = false;
+bool detalhe = false; // the replay's time per statement text, the costliest first
+std::vector<Comando> gravados;
+
+template <class F> F Original(const char* nome) {
+    void* f = dlsym(RTLD_NEXT, nome);
+    if (!f) {
+        std::fprintf(stderr, "pass_bench: libpq has no %s\n", nome);
+        std::abort();
+    }
+    return reinterpret_cast<F>(f);
+}
+
+using PQexecFn = PGresult* (*)(PGconn*, const char*);
+using PQexecParamsFn = PGresult* (*)(PGconn*, const char*, int, const Oid*, const char* const*, const int*,
+                                     const int*, int);
+
+PQexecFn RealExec() {
+    static PQexecFn f = Original<PQexecFn>("PQexec");
+    return f;
+}
+PQexecParamsFn RealExecParams() {
+    static PQexecParamsFn f = Original<PQexecParamsFn>("PQexecParams");
+    return f;
+}
+
+} // namespace
+
+// The program's database layer links these in place of libpq's own, which they call.
+extern "C" PGresult* PQexec(PGconn* conn, const char* query) {
+    if (gravando) {
+        Comando c;
+        c.sql = query;
+        gravados.push_back(std::move(c));
+    }
+    return RealExec()(conn, query);
+}
+
+extern "C" PGresult* PQexecParams(PGconn* conn, const char* command, int nParams, const Oid* paramTypes,
+                                  const char* const* paramValues, const int* paramLengths,
+                                  const int* paramFormats, int resultFormat) {
+    if (gravando) {
+        Comando c;
+        c.sql = command;
+        c.comParametros = true;
+        for (int i = 0; i < nParams; ++i) {
+            c.tipos.push_back(paramTypes ? paramTypes[i] : 0);
+            const int formato = paramFormats ? paramFormats[i] : 0;
+            c.formatos.push_back(formato);
+            if (!paramValues || !paramValues[i])
+                c.valores.emplace_back();
+            else if (formato == 1)
+                c.valores.emplace_back(std::string(paramValues[i], paramLengths[i]));
+            else
+                c.valores.emplace_back(std::string(paramValues[i]));
+        }
+        c.formatoResultado = resultFormat;
+        gravados.push_back(std::move(c));
+    }
+    return RealExecParams()(conn, command, nParams, paramTypes, paramValues, paramLengths, paramFormats,
+                            resultFormat);
+}
+
+namespace {
+
+std::string Env(const char* nome, const char* padrao) {
+    const char* v = std::getenv(nome);
+    return v && *v ? v : padrao;
+}
+
+PGconn* Conectar(const std::string& banco) {
+    const char* chaves[] = {"host", "port", "user", "dbname", "options", "client_encoding", nullptr};
+    const std::string host = Env("PGHOST", "127.0.0.1"), port = Env("PGPORT", "5432"),
+                      user = Env("PGUSER", "postgres");
+    const char* valores[] = {host.c_str(),           port.c_str(), user.c_str(), banco.c_str(),
+                             "-c DateStyle=ISO,DMY", "UTF8",       nullptr};
+    PGconn* c = PQconnectdbParams(chaves, valores, 0);
+    if (PQstatus(c) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(c));
+    return c;
+}
+
+void Executar(PGconn* c, const std::string& sql) {
+    PGresult* r = RealExec()(c, sql.c_str());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    std::string erro = ok ? "" : PQresultErrorMessage(r);
+    PQclear(r);
+    if (!ok) throw std::runtime_error(erro + sql.substr(0, 200));
+}
+
+std::string Arquivo(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + p.string());
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+template <class F> double Segundos(F f) {
+    auto inicio = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+}
+
+// The station of the tests, with the automatic sangria on (by terminal, into the open shift 41 of
+// terminal 001) and one copy of each report printed to a file.
+std::string Estacao(const std::filesystem::path& impressora) {
+    return "UPDATE configpista SET valor_configuracao = 'SIM' WHERE codpdv = '001' AND "
+           "chave_configuracao = 'COFRE_SANGRIA_AUTOMATICA';"
+           "UPDATE configpista SET valor_configuracao = '1' WHERE codpdv = '001' AND "
+           "chave_configuracao = 'PDV_QUANTIDADE_VIA_SANGRIA';"
+           "INSERT INTO configpista (codpdv, grupo, chave_configuracao, valor_configuracao, valor_padrao) "
+           "VALUES "
+           "('001', 'NAO_FISCAL', 'NAO_FISCAL_CAMINHO', 'FILE:" +
+           impressora.string() +
+           "', ''), ('001', 'NAO_FISCAL', 'NAO_FISCAL_COLUNAS_FONTE_NORMAL', '48', '');"
+           "SELECT setval('sangria_caixa_controle_seq', (SELECT max(controle) FROM sangria_caixa));";
+}
+
+// 200,000 earlier sangrias of the terminal's earlier shifts (numbered 1 to 200,000) and as many earlier
+// deposits, each settled by one of them.
+const char* kHistorico =
+    "INSERT INTO sangria_caixa (controle, dtmov, turno, operador, codpdv, dinheiro, hsmov, dataemissao, "
+    "san_ds_coo, san_tx_obs, san_ds_numero_documento, integracaoweb) "
+    "SELECT 1000 + i, DATE '2025-06-11' - (i / 60), CASE i % 3 WHEN 0 THEN '1º TURNO' WHEN 1 THEN '2º TURNO' "
+    "ELSE '3º TURNO' END, '0007', CASE i % 2 WHEN 0 THEN '001' ELSE '002' END, 50 + i % 100, "
+    "TIME '08:00' + (i % 600) * INTERVAL '1 minute', DATE '2025-06-11' - (i / 60), lpad(i::text, 8, '0'), "
+    "'Deposito:H' || i, 'H' || i, 'N' FROM generate_series(1, 200000) i;"
+    "SELECT setval('sangria_caixa_controle_seq', 201000);"
+    "INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, "
+    "dec_ds_ref_funcionario, "
+    "dec_ds_terminal, dec_ds_tipo, dec_cd_sangria) "
+    "SELECT 50 + i % 100, TIMESTAMP '2025-06-11 08:00' - i * INTERVAL '5 minutes', 'H' || i, 'USR07', "
+    "CASE i % 2 WHEN 0 THEN 'T1' ELSE 'T2' END, CASE i % 2 WHEN 0 THEN 'C' ELSE 'E' END, 1000 + i "
+    "FROM generate_series(1, 200000) i;";
+
+// n deposits of today waiting for their sangria, one second apart.
+std::string Pendentes(int n) {
+    return "INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, "
+           "dec_ds_ref_funcionario, dec_ds_terminal, dec_ds_num_envelope, dec_ds_tipo) "
+           "SELECT 10 + i % 90, current_date + i * INTERVAL '1 second', 'P' || i, 'USR07', 'T1', "
+           "CASE i % 2 WHEN 0 THEN NULL ELSE 'ENV' || i END, CASE i % 2 WHEN 0 THEN 'C' ELSE 'E' END "
+           "FROM generate_series(1, " +
+           std::to_string(n) + ") i; ANALYZE deposito_cofre;";
+}
+
+class Bancos {
+public:
+    explicit Bancos(PGconn* admin) : admin_(admin) {}
+    ~Bancos() {
+        for (const auto& b : criados_)
+            try {
+                Executar(admin_, "DROP DATABASE IF EXISTS " + b + " WITH (FORCE)");
+            } catch (...) {
+            }
+    }
+    std::string Novo(const std::string& nome, const std::string& modelo = "") {
+        Executar(admin_, "CREATE DATABASE " + nome + (modelo.empty() ? "" : " TEMPLATE " + modelo));
+        criados_.push_back(nome);
+        return nome;
+    }
+    void Remover(const std::string& nome) {
+        Executar(admin_, "DROP DATABASE IF EXISTS " + nome + " WITH (FORCE)");
+        std::erase(criados_, nome);
+    }
+
+private:
+    PGconn* admin_;
+    std::vector<std::string> criados_;
+};
+
+db::ConnectionSettings Configuracao(const std::string& banco) {
+    db::ConnectionSettings s;
+    s.Host = Env("PGHOST", "127.0.0.1");
+    s.Port = Env("PGPORT", "5432");
+    s.User = Env("PGUSER", "postgres");
+    s.Database = banco;
+    return s;
+}
+
+double Passo(const std::string& banco, bool gravar) {
+    db::Connection conexao(Configuracao(banco));
+    conexao.Open();
+    gravando = gravar;
+    double t = Segundos([&] {
+        TCofreBusiness cofre(conexao, 1);
+        cofre.ImportarDepositos();
+        cofre.EmitirSangria();
+    });
+    gravando = false;
+    return t;
+}
+
+double Reproduzir(const std::string& banco, const std::vector<Comando>& comandos) {
+    PGconn* c = Conectar(banco);
+    size_t lidos = 0;
+    std::map<std::string, std::pair<double, int>> porTexto;
+    double t = Segundos([&] {
+        std::vector<const char*> valores;
+        std::vector<int> tamanhos;
+        for (const Comando& k : comandos) {
+            const auto inicio = std::chrono::steady_clock::now();
+            PGresult* r;
+            if (!k.comParametros) {
+                r = RealExec()(c, k.sql.c_str());
+            } else {
+                valores.clear();
+                tamanhos.clear();
+                for (const auto& v : k.valores) {
+                    valores.push_back(v ? v->c_str() : nullptr);
+                    tamanhos.push_back(v ? static_cast<int>(v->size()) : 0);
+                }
+                r = RealExecParams()(c, k.sql.c_str(), static_cast<int>(k.valores.size()), k.tipos.data(),
+                                     valores.data(), tamanhos.data(), k.formatos.data(), k.formatoResultado);
+            }
+            const auto st = PQresultStatus(r);
+            if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+                std::string erro = PQresultErrorMessage(r);
+                PQclear(r);
+                throw std::runtime_error("replay: " + erro + k.sql.substr(0, 200));
+            }
+            // Every value is looked at once, as a client reading the rows would.
+            for (int i = 0; i < PQntuples(r); ++i)
+                for (int j = 0; j < PQnfields(r); ++j)
+                    lidos += PQgetlength(r, i, j) + (PQgetvalue(r, i, j)[0] != 0);
+            PQclear(r);
+            if (detalhe) {
+                auto& d = porTexto[k.sql.substr(0, 110)];
+                d.first += std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+                ++d.second;
+            }
+        }
+    });
+    if (detalhe) {
+        std::vector<std::pair<double, std::string>> ordem;
+        for (const auto& [texto, d] : porTexto)
+            ordem.push_back({d.first, std::to_string(d.second) + "x " + texto});
+        std::sort(ordem.rbegin(), ordem.rend());
+        for (size_t i = 0; i < ordem.size() && i < 8; ++i)
+            std::printf("    %9.1f ms  %s\n", 1000 * ordem[i].first, ordem[i].second.c_str());
+    }
+    PQfinish(c);
+    if (lidos == 0) throw std::runtime_error("replay read nothing");
+    return t;
+}
+
+std::string Escalar(const std::string& banco, const std::string& sql) {
+    PGconn* c = Conectar(banco);
+    PGresult* r = RealExec()(c, sql.c_str());
+    std::string v = PQntuples(r) ? PQgetvalue(r, 0, 0) : "";
+    PQclear(r);
+    PQfinish(c);
+    return v;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> tamanhos;
+    bool vazio = true, historico = true, detalhar = false;
+    int rodadas = 3;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--empty")
+            historico = false;
+        else if (a == "--history")
+            vazio = false;
+        else if (a == "--detail")
+            detalhar = true;
+        else if (a == "--rounds" && i + 1 < argc)
+            rodadas = std::max(1, std::atoi(argv[++i]));
+        else
+            tamanhos.push_back(std::atoi(argv[i]));
+    }
+    if (tamanhos.empty()) tamanhos = {100, 1000};
+
+    const std::filesystem::path raiz =
+        std::filesystem::temp_directory_path() / ("pass_bench_" + std::to_string(getpid()));
+    std::filesystem::create_directories(raiz / "Conf");
+    std::ofstream(raiz / "Conf/Pdv.ini") << "[CONFIGURAÇÃO]\nPDV=1\n";
+    setenv("MORAVEN_ROOT", raiz.c_str(), 1);
+    RegistrarRecordsDoServico();
+    RegistrarConfigPistaNaoFiscal();
+
+    const std::filesystem::path fixtures = TAVERNEL_FIXTURES_DIR;
+    const std::string prefixo = "pass_bench_" + std::to_string(getpid());
+    PGconn* admin = Conectar("postgres");
+    int resultado = 0;
+    try {
+        Bancos bancos(admin);
+        const std::string estacao = Arquivo(fixtures / "station_schema.sql") +
+                                    Arquivo(fixtures / "station_data.sql") + Estacao(raiz / "impressora.bin");
+        struct Base {
+            const char* nome;
+            std::string banco;
+            bool historico;
+        };
+        std::vector<Base> bases;
+        if (vazio) bases.push_back({"empty station", prefixo + "_vazio", false});
+        if (historico) bases.push_back({"200,000-row history", prefixo + "_hist", true});
+        for (size_t b = 0; b < bases.size(); ++b) {
+            bancos.Novo(bases[b].banco);
+            PGconn* c = Conectar(bases[b].banco);
+            Executar(c, "SET client_min_messages = warning");
+            Executar(c, estacao);
+            if (bases[b].historico) Executar(c, kHistorico);
+            PQfinish(c);
+            // What the service's start does to the database before its first pass.
+            db::Connection conexao(Configuracao(bases[b].banco));
+            TSistemaScriptBusiness::AtualizaEstruturaBanco(conexao);
+            conexao.Close();
+            c = Conectar(bases[b].banco);
+            Executar(c, "VACUUM ANALYZE");
+            PQfinish(c);
+        }
+
+        std::printf("%-22s %7s %14s %14s %8s %10s\n", "station", "N", "pass ms/dep", "libpq ms/dep", "ratio",
+                    "statements");
+        int rodada = 0;
+        for (const Base& base : bases)
+            for (int n : tamanhos) {
+                const std::string nome = prefixo + "_r" + std::to_string(rodada++);
+                auto copia = [&](const char* sufixo) {
+                    const std::string banco = bancos.Novo(nome + sufixo, base.banco);
+                    PGconn* c = Conectar(banco);
+                    Executar(c, Pendentes(n));
+                    PQfinish(c);
+                    return banco;
+                };
+                // Recording costs a little, so the timed pass runs on a copy of its own.
+                gravados.clear();
+                const std::string gravada = copia("g");
+                Passo(gravada, true);
+                const std::string feitas = Escalar(
+                    gravada, "SELECT count(*) FROM deposito_cofre WHERE dec_cd_sangria IS NOT NULL AND "
+                             "dec_ds_ref_deposito LIKE 'P%'");
+                if (feitas != std::to_string(n))
+                    throw std::runtime_error("the pass issued " + feitas + " sangrias");
+                bancos.Remover(gravada);
+
+                // Rounds of both, taking the fastest of each: the machine's other work only ever adds time.
+                double tPasse = 0, tPq = 0;
+                for (int r = 0; r < rodadas; ++r) {
+                    const std::string passe = copia("p");
+                    const double p = Passo(passe, false);
+                    bancos.Remover(passe);
+                    const std::string replay = copia("l");
+                    detalhe = detalhar && r == 0;
+                    const double q = Reproduzir(replay, gravados);
+                    bancos.Remover(replay);
+                    tPasse = r ? std::min(tPasse, p) : p;
+                    tPq = r ? std::min(tPq, q) : q;
+                }
+
+                std::printf("%-22s %7d %14.3f %14.3f %8.2f %10zu\n", base.nome, n, 1000 * tPasse / n,
+                            1000 * tPq / n, tPasse / tPq, gravados.size());
+                std::fflush(stdout);
+            }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pass_bench: %s\n", e.what());
+        resultado = 1;
+    }
+    PQfinish(admin);
+    std::filesystem::remove_all(raiz);
+    return resultado;
+}

@@ -1,0 +1,81 @@
+#include "foundation/ucIndicesServico.h"
+
+#include "foundation/ucLogs.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Indice {
+    const char* Nome;
+    const char* Tabela;
+    const char* Colunas; // those the definition reads, as an array literal
+    const char* Definicao;
+};
+
+// The next sangria number reads only the numbers of up to eight digits (TSangriaDao::getCoo): the
+// partial expression index holds exactly those, so the largest is one step down the index.
+const Indice kIndices[] = {
+    {"tavernel_dec_ref_terminal_idx", "deposito_cofre", "{dec_ds_ref_deposito,dec_ds_terminal}",
+     "(dec_ds_ref_deposito, dec_ds_terminal)"},
+    {"tavernel_dec_pendente_idx", "deposito_cofre", "{dec_ts_deposito,dec_cd_sangria}",
+     "(dec_ts_deposito) WHERE dec_cd_sangria IS NULL"},
+    {"tavernel_saq_ref_terminal_idx", "saque_cofre", "{saq_ds_ref_saque,saq_ds_terminal}",
+     "(saq_ds_ref_saque, saq_ds_terminal)"},
+    {"tavernel_san_turno_idx", "sangria_caixa", "{dtmov,turno,codpdv}", "(dtmov, turno, codpdv)"},
+    {"tavernel_san_coo_idx", "sangria_caixa", "{san_ds_coo}",
+     "((trim(san_ds_coo)::integer)) WHERE trim(san_ds_coo) ~ '^[0-9]{1,8}$'"},
+};
+
+std::string Texto(const char* v) {
+    return std::string("'") + v + "'";
+}
+
+} // namespace
+
+void CriaIndicesServico(db::Connection& pConexao) {
+    // The list is the program's own constants; nothing from outside goes into these statements.
+    std::string valores;
+    for (const Indice& i : kIndices)
+        valores += std::string(valores.empty() ? "" : ", ") + "(" + Texto(i.Nome) + ", " + Texto(i.Tabela) +
+                   ", " + Texto(i.Colunas) + ")";
+    std::vector<std::string> faltam;
+    try {
+        // The missing ones among those whose table is there with every column the index reads.
+        db::Result q = pConexao.Query(
+            "SELECT i.nome FROM (VALUES " + valores +
+            ") AS i(nome, tabela, colunas) "
+            "WHERE to_regclass(i.nome) IS NULL AND to_regclass(i.tabela) IS NOT NULL AND NOT EXISTS ("
+            "SELECT 1 FROM unnest(i.colunas::text[]) AS c(coluna) WHERE NOT EXISTS ("
+            "SELECT 1 FROM pg_attribute a WHERE a.attrelid = to_regclass(i.tabela) AND a.attname = c.coluna "
+            "AND a.attnum > 0 AND NOT a.attisdropped))");
+        for (; !q.Eof(); q.Next())
+            faltam.push_back(q.Fields(0).AsString());
+    } catch (const std::exception& e) {
+        EscreverLogSistema(std::string("Indices do servico nao verificados: ") + e.what());
+        return;
+    }
+    for (const Indice& i : kIndices) {
+        bool falta = false;
+        for (const auto& f : faltam)
+            falta = falta || f == i.Nome;
+        if (!falta) continue;
+        try {
+            // A point-of-sale program holding the table must not stall the start, nor the writers queued
+            // behind this statement, for long.
+            pConexao.StartTransaction();
+            pConexao.Execute("SET LOCAL lock_timeout = '5s'");
+            pConexao.Execute(std::string("CREATE INDEX IF NOT EXISTS ") + i.Nome + " ON " + i.Tabela + " " +
+                             i.Definicao);
+            pConexao.Commit();
+            EscreverLogSistema(std::string("Indice criado: ") + i.Nome);
+        } catch (const std::exception& e) {
+            try {
+                if (pConexao.InTransaction()) pConexao.Rollback();
+            } catch (...) {
+            }
+            EscreverLogSistema(std::string("Indice nao criado: ") + i.Nome + " - " + e.what());
+        }
+    }
+}

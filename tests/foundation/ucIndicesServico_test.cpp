@@ -1,0 +1,68 @@
+// The service's own indexes, made by the structure update at start: once, quietly on every later start,
+// and only where their table and columns are there.
+#include "foundation/ucIndicesServico.h"
+#include "foundation/ucSistemaScriptBusiness.h"
+#include "tests/foundation/updater_test_support.h"
+
+namespace {
+
+// The safe's tables as the point-of-sale catalogue creates them, beside the station's older sangria table
+// (which has no printed number yet).
+const char* kTabelasCofre = R"(
+CREATE TABLE deposito_cofre (
+    dec_cd_deposito_cofre serial NOT NULL PRIMARY KEY, dec_vl_deposito numeric(18,2) NOT NULL,
+    dec_ts_deposito timestamp NOT NULL DEFAULT current_timestamp, dec_ds_ref_deposito varchar NOT NULL,
+    dec_ds_ref_funcionario varchar, dec_ds_terminal varchar, dec_ds_num_envelope varchar, dec_ds_tipo varchar,
+    dec_cd_sangria integer);
+INSERT INTO deposito_cofre (dec_vl_deposito, dec_ds_ref_deposito, dec_ds_terminal) VALUES (10, 'A1', 'T1');)";
+
+struct IndicesServico : UpdaterStation {
+    std::string Preparo() const override { return kTabelasCofre; }
+    // Name and definition of each of the service's indexes there is, and the table's identity, so that a
+    // call that changes nothing is seen to change nothing.
+    std::string Indices() const {
+        return Scalar("SELECT coalesce(string_agg(indexname || ' ' || indexdef || ' ' || "
+                      "(indexname::regclass)::oid::text, E'\\n' ORDER BY indexname), '') FROM pg_indexes "
+                      "WHERE indexname LIKE 'tavernel\\_%'");
+    }
+    std::vector<std::string> Criados() const { return LogStartingWith("Indice"); }
+};
+
+} // namespace
+
+TEST_F(IndicesServico, MadeOnceWhereTheirTablesAndColumnsAreThenQuiet) {
+    CriaIndicesServico(*conn);
+    // No saque_cofre on this station, and its sangria table has no san_ds_coo: those are left out, unlogged.
+    EXPECT_EQ(Criados(), (std::vector<std::string>{"Indice criado: tavernel_dec_ref_terminal_idx",
+                                                   "Indice criado: tavernel_dec_pendente_idx",
+                                                   "Indice criado: tavernel_san_turno_idx"}));
+    const std::string antes = Indices();
+    EXPECT_NE(
+        antes.find("tavernel_dec_pendente_idx CREATE INDEX tavernel_dec_pendente_idx ON "
+                   "public.deposito_cofre USING btree (dec_ts_deposito) WHERE (dec_cd_sangria IS NULL)"),
+        std::string::npos)
+        << antes;
+
+    const size_t linhas = Log().size();
+    CriaIndicesServico(*conn);
+    EXPECT_EQ(Log().size(), linhas);
+    EXPECT_EQ(Indices(), antes);
+
+    // Once the point-of-sale catalogue adds the missing pieces, the next start makes the rest.
+    t().Exec("ALTER TABLE sangria_caixa ADD san_ds_coo varchar(8); "
+             "CREATE TABLE saque_cofre (saq_ds_ref_saque varchar, saq_ds_terminal varchar)");
+    CriaIndicesServico(*conn);
+    const auto criados = Criados();
+    ASSERT_GE(criados.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(criados.begin() + 3, criados.end()),
+              (std::vector<std::string>{"Indice criado: tavernel_saq_ref_terminal_idx",
+                                        "Indice criado: tavernel_san_coo_idx"}));
+    EXPECT_EQ(Int("SELECT count(*) FROM pg_indexes WHERE indexname LIKE 'tavernel\\_%'"), 5);
+}
+
+TEST_F(IndicesServico, TheStructureUpdateAtStartMakesThem) {
+    TSistemaScriptBusiness::AtualizaEstruturaBanco(*conn);
+    EXPECT_EQ(Int("SELECT count(*) FROM pg_indexes WHERE indexname IN ('tavernel_dec_ref_terminal_idx', "
+                  "'tavernel_dec_pendente_idx', 'tavernel_san_turno_idx')"),
+              3);
+}
