@@ -57,7 +57,7 @@ void TBrinksBusiness::IncluirDepositos() {
         d.dec_ds_terminal = Campo(linha, "NUMEROSERIAL");
         d.dec_ds_num_envelope = Campo(linha, "ID_DEPOSITO_ENVELOPE");
         d.dec_vl_deposito = cofre::ValorReais(Campo(linha, "VALOR"));
-        d.dec_ts_deposito = cofre::DataHoraIsoUtc(Campo(linha, "DATAHORA_DEPOSITO"));
+        d.dec_ts_deposito = cofre::DataHoraIsoLocal(Campo(linha, "DATAHORA_DEPOSITO"));
         d.dec_ds_tipo = Campo(linha, "VIA_LEITORA_DE_NOTAS") == "S" ? "C" : "E";
         cofre::IncluirDepositoNovo(dao, d);
     }

@@ -76,9 +76,9 @@ std::string OcultarMembroJson(const std::string& psJson, const std::string& psMe
 TDateTime DataHoraPorPosicao(const std::string& psTexto);
 // A day-first date-time text under the process's format settings; EConvertError when it does not convert.
 TDateTime DataHoraDiaPrimeiro(const std::string& psTexto);
-// An ISO 8601 date-time; with a zone offset, converted to universal time; without one, taken as it is.
-// EConvertError when it is not one.
-TDateTime DataHoraIsoUtc(const std::string& psTexto);
+// An ISO 8601 date-time in the station's local time: with a zone offset, moved to the local zone (the rule
+// the back-office datasets follow); without one, taken as it is. EConvertError when it is not one.
+TDateTime DataHoraIsoLocal(const std::string& psTexto);
 // An amount in reais: every point read as the decimal comma (so "150.5" and "150,50" agree and a
 // thousands separator is refused); EConvertError when it does not convert.
 double ValorReais(const std::string& psTexto);

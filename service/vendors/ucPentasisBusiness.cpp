@@ -23,7 +23,7 @@ void TPentaSisBusiness::IncluirDepositos() {
             if (dao.DepositoExistente(dep.dec_ds_ref_deposito, dep.dec_ds_terminal)) continue;
             // Both are read unconditionally: a deposit without them is refused by the table.
             dep.dec_vl_deposito = d.Amount.value_or(0);
-            dep.dec_ts_deposito = d.DepositDate ? cofre::DataHoraIsoUtc(*d.DepositDate) : TDateTime();
+            dep.dec_ts_deposito = d.DepositDate ? cofre::DataHoraIsoLocal(*d.DepositDate) : TDateTime();
             dep.dec_ds_ref_funcionario = d.UserReg.value_or("");
             dep.dec_ds_num_envelope = d.EnvelopNumber.value_or("");
             dep.dec_ds_tipo = d.Type_.value_or("");
