@@ -13,6 +13,8 @@
 #include "records/ucPdvDao.h"
 #include "records/ucSaqueCofreDao.h"
 
+#include <algorithm>
+
 TCofreAdapter::TCofreAdapter(db::Connection& pConexao, int32_t vPdvCdPdv) : vConexao(pConexao) {
     vPdv = TPdvDao(vConexao, false).Read(vPdvCdPdv);
     vConfig = TConfigPistaCofreDao(vConexao, false).Read(vPdv->pdv_cd_pdv);
@@ -153,6 +155,14 @@ TDateTime DataHoraIsoLocal(const std::string& psTexto) {
     if (!TryParseIsoDateTimeToLocal(text::Trim(psTexto), d))
         throw EConvertError("'" + psTexto + "' is not a valid ISO 8601 date and time");
     return d;
+}
+
+TDateTime InicioSemRegistro() {
+    return IncDay(Date(), -1);
+}
+
+TDateTime InicioTabela(TDateTime pUltimoDaTabela) {
+    return std::min(pUltimoDaTabela, InicioSemRegistro());
 }
 
 double ValorReais(const std::string& psTexto) {

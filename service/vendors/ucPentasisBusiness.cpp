@@ -14,7 +14,7 @@ void TPentaSisBusiness::IncluirDepositos() {
     const std::string chave = vConfig->COFRE_CHAVE_ACESSO;
     for (const Terminal2& t : vWsdl->ObterTerminais(chave, vConfig->COFRE_TERMINAL)) {
         const std::string terminal = t.TerminalNumber.value_or("");
-        const TDateTime inicio = dao.getHoraUltimoDepositoPorTerminal(terminal);
+        const TDateTime inicio = dao.getHoraUltimoDepositoPorTerminal(terminal, cofre::InicioSemRegistro());
         const TDateTime fim = IncSecond(Now(), 120 * 60);
         for (const Deposito2& d : vWsdl->ObterDepositos(chave, terminal, inicio, fim)) {
             TDepositoCofre dep;

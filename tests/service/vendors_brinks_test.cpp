@@ -114,14 +114,15 @@ TEST_F(BrinksTest, ImportsTheRowsOnceWithTheirReferenceKindAndLocalTime) {
     ASSERT_EQ(pedidos.size(), 1u + 2 * 2 + 1); // each pass fetches the WSDL once
     const auto& lista = pedidos[1];
     EXPECT_EQ(lista.Header("SOAPAction"), "\"http://127.0.0.1/cwc/listarDepositosCofre\"");
+    // Nothing of B1 is stored yet: from yesterday.
     EXPECT_NE(lista.body.find(
                   "<listarDepositosCofre xmlns=\"http://127.0.0.1/cwc\"><strNumeroSerial>B1</strNumeroSerial>"
                   "<strDataIni>" +
-                  Hoje("dd/mm/yyyy") + "</strDataIni><strDataFim>" + Hoje("dd/mm/yyyy", 2) +
+                  Hoje("dd/mm/yyyy", -1) + "</strDataIni><strDataFim>" + Hoje("dd/mm/yyyy", 2) +
                   "</strDataFim><strUsuario>posto01</strUsuario><strSenha>s3cr3t</strSenha>"),
               std::string::npos)
         << lista.body;
-    EXPECT_TRUE(Logou("Data Inicial:" + Hoje("dd/mm/yyyy")));
+    EXPECT_TRUE(Logou("Data Inicial:" + Hoje("dd/mm/yyyy", -1)));
     EXPECT_TRUE(Logou("<NewDataSet xmlns=\"\"><Table><ID_DEPOSITO_LEITORA>501"));
     EXPECT_TRUE(Logou("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" id=\"Cofre\"/>"));
     EXPECT_FALSE(Logou("s3cr3t"));

@@ -75,8 +75,9 @@ TEST_F(PentasisTest, ImportsEachTerminalsDepositsOnceInLocalTime) {
         << terminais[0].body;
     auto depositos = Operacoes("ObterDepositos");
     ASSERT_EQ(depositos.size(), 4u);
-    // P1 has nothing stored: from today's midnight, local time with its offset; T1 from its newest deposit.
-    EXPECT_NE(depositos[0].body.find("<dataini>" + soap::XsDateTime(Date()) + "</dataini>"),
+    // P1 has nothing stored: from yesterday's midnight, local time with its offset; T1 from its newest
+    // deposit.
+    EXPECT_NE(depositos[0].body.find("<dataini>" + soap::XsDateTime(IncDay(Date(), -1)) + "</dataini>"),
               std::string::npos)
         << depositos[0].body;
     EXPECT_NE(depositos[1].body.find("<dataini>" + soap::XsDateTime(EncodeDateTime(2025, 6, 12, 10, 0, 0)) +
