@@ -70,6 +70,9 @@ void TSmartSafeBusiness::IncluirResposta(TDepositoCofreDao& pDao, const std::str
             d.dec_ts_deposito = cofre::DataHoraDiaPrimeiro(FormataData(cofre::TextoFilho(e, "data_hora")));
             cofre::IncluirDepositoNovo(pDao, d);
         }
+    } catch (const EDatabaseError& e) {
+        // The database refusing a deposit is no fault of the answer: it must leave a trace.
+        EscreverLogErro(std::string("Falha TSmartSafeBusiness.incluirDepositos \r") + e.what());
     } catch (const std::exception&) {
         // This answer ends here, unlogged; the next one is still read.
     }

@@ -1,5 +1,5 @@
 // SmartSafe: GETs of yesterday's and today's movements per configured safe, each with its own Authorization
-// value; collections passed over; a bad answer ends only its own handling.
+// value; collections passed over; a bad answer ends only its own handling, a database failure is logged.
 #include "service/vendors/ucSmartSafeBusiness.h"
 #include "tests/service/vendors_fixture.h"
 #include "tests/support/FusoHorario.h"
@@ -104,4 +104,22 @@ TEST_F(SmartSafeTest, ADepositMadeLateYesterdayIsImportedByTodaysFirstPass) {
     TSmartSafeBusiness(Con(), kPdv).incluirDepositos();
     EXPECT_EQ(Deposito("L1"), "5.00|" + Hoje("dd/mm/yyyy", -1) + " 23:50:00|USR07|10|<null>|C|<null>");
     EXPECT_EQ(Deposito("L2"), "6.00|" + Hoje("dd/mm/yyyy") + " 00:10:00|USR07|10|<null>|C|<null>");
+}
+
+TEST_F(SmartSafeTest, ADatabaseFailureWhileStoringIsLogged) {
+    Exec("CREATE FUNCTION recusa() RETURNS trigger AS $$ BEGIN IF NEW.dec_ds_ref_deposito = 'RUIM' THEN "
+         "RAISE EXCEPTION 'deposito recusado'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql; "
+         "CREATE TRIGGER recusa BEFORE INSERT ON deposito_cofre FOR EACH ROW EXECUTE FUNCTION recusa()");
+    const std::string dia = Hoje("yyyymmdd");
+    respostas["/smartsafe/api/movimento/10/" + dia] =
+        Movimento("RUIM", "10", "5") + Movimento("OK1", "10", "6");
+    respostas["/smartsafe/api/movimento/20/" + dia] = Movimento("OK2", "20", "7");
+    TSmartSafeBusiness(Con(), kPdv).incluirDepositos();
+
+    auto erros = Log("ERRO->Falha TSmartSafeBusiness.incluirDepositos \r");
+    ASSERT_EQ(erros.size(), 1u);
+    EXPECT_NE(erros[0].find("deposito recusado"), std::string::npos) << erros[0];
+    // That answer ends at the failure; the next safe is still asked.
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito IN ('RUIM', 'OK1')"), 0);
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'OK2'"), 1);
 }
