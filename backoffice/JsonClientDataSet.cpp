@@ -65,32 +65,6 @@ double TJsonClientDataSet::ConverteStrToNumero(const json::Value& Valor) {
 
 namespace {
 
-// An ISO 8601 date-time as local time: a value with a zone (Z, +hh:mm, -hhmm) is moved from that zone to the
-// local one; a value without one is taken as it is written.
-bool IsoParaLocal(const std::string& s, TDateTime& out) {
-    if (!TryParseIsoDateTime(s, out)) return false;
-    size_t zona = s.find_first_of("Z+-", 11);
-    if (s.size() <= 11 || zona == std::string::npos) return true;
-    int minutos = 0;
-    if (s[zona] != 'Z') {
-        std::string digitos;
-        for (char c : s.substr(zona + 1))
-            if (c >= '0' && c <= '9') digitos += c;
-        if (digitos.size() != 2 && digitos.size() != 4) return true;
-        minutos = std::stoi(digitos.substr(0, 2)) * 60 + (digitos.size() == 4 ? std::stoi(digitos.substr(2)) : 0);
-        if (s[zona] == '-') minutos = -minutos;
-    }
-    // Days since 30/12/1899 to seconds since 1970, in universal time.
-    int64_t utcMs = std::llround((out.Value - 25569.0) * 86400000.0) - int64_t{minutos} * 60000;
-    int64_t segundos = utcMs >= 0 ? utcMs / 1000 : -((-utcMs + 999) / 1000);
-    std::time_t t = static_cast<std::time_t>(segundos);
-    int ms = static_cast<int>(utcMs - segundos * 1000);
-    std::tm local{};
-    localtime_r(&t, &local);
-    return TryEncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                             local.tm_sec, ms, out);
-}
-
 bool EhBlob(TFieldType t) {
     return t == TFieldType::ftBlob || t == TFieldType::ftGraphic || t == TFieldType::ftBytes ||
            t == TFieldType::ftVarBytes;
@@ -119,7 +93,7 @@ void TJsonClientDataSet::AtribuirValor(TField* field, const json::Value& value) 
     } else if (t == ftDateTime || t == ftTimeStamp) {
         TDateTime dt;
         std::string s = value.ValueText();
-        if (s.find('-') != std::string::npos && IsoParaLocal(s, dt))
+        if (s.find('-') != std::string::npos && TryParseIsoDateTimeToLocal(s, dt))
             field->SetAsDateTime(dt);
         else
             field->SetAsString(s);

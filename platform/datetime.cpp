@@ -377,3 +377,37 @@ bool TryParseIsoDateTime(const std::string& s, TDateTime& out) {
     }
     return TryEncodeDateTime(y, m, d, h, n, sec, ms, out);
 }
+
+bool TryParseIsoDateTimeToLocal(const std::string& s, TDateTime& out) {
+    // The zone begins after the time of day, which begins after the 10 characters of the date.
+    const size_t zona = s.size() > 11 ? s.find_first_of("Z+-", 11) : std::string::npos;
+    TDateTime escrito;
+    if (!TryParseIsoDateTime(s.substr(0, zona), escrito)) return false;
+    if (zona == std::string::npos) {
+        out = escrito;
+        return true;
+    }
+    int minutos = 0;
+    if (s[zona] == 'Z') {
+        if (zona + 1 != s.size()) return false;
+    } else {
+        std::string d = s.substr(zona + 1);
+        if (d.size() == 5 && d[2] == ':') d.erase(2, 1);
+        if (d.size() != 2 && d.size() != 4) return false;
+        for (char c : d)
+            if (c < '0' || c > '9') return false;
+        const int hh = (d[0] - '0') * 10 + (d[1] - '0');
+        const int mm = d.size() == 4 ? (d[2] - '0') * 10 + (d[3] - '0') : 0;
+        if (hh > 23 || mm > 59) return false;
+        minutos = (hh * 60 + mm) * (s[zona] == '-' ? -1 : 1);
+    }
+    // The instant in milliseconds since 1970 (day 25569), then that instant on the local clock.
+    const int64_t utcMs = ToMs(escrito) - int64_t{25569} * kMsPerDay - int64_t{minutos} * 60000;
+    const int64_t segundos = utcMs >= 0 ? utcMs / 1000 : -((-utcMs + 999) / 1000);
+    const std::time_t t = static_cast<std::time_t>(segundos);
+    std::tm local{};
+    if (!localtime_r(&t, &local)) return false;
+    return TryEncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                             local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec,
+                             static_cast<int>(utcMs - segundos * 1000), out);
+}

@@ -68,3 +68,8 @@ TDateTime StrToDate(const std::string& s);
 bool TryStrToTime(const std::string& s, TDateTime& out, const TFormatSettings& fs);
 // "YYYY-MM-DD", "YYYY-MM-DD hh:mm:ss[.fff]" or "YYYY-MM-DDThh:mm:ss[.fff][zone]" (a zone is ignored), "hh:mm:ss".
 bool TryParseIsoDateTime(const std::string& s, TDateTime& out);
+// The same texts read in the station's local time, the one rule for every time that comes with a zone: a
+// value with a zone ("Z", "+hh", "-hh:mm", "+hhmm") is moved from that zone to the local one, by the local
+// offset in force at that instant; a value without one is taken as it is written. False when the text is
+// no such value, a malformed zone included.
+bool TryParseIsoDateTimeToLocal(const std::string& s, TDateTime& out);

@@ -1,11 +1,30 @@
 #include "records/ucDepositoCofreDao.h"
 
+namespace {
+
+// The expression (over the time column) of the rows of that terminal, of every terminal when empty.
+db::Result HoraDosRegistros(db::Connection& conexao, const std::string& expressao, const std::string& tabela,
+                            const std::string& colunaTerminal, const std::string& pTerminal) {
+    return conexao.Query("select " + expressao + " from " + tabela + " where ($1 = '' or " + colunaTerminal +
+                             " = $1)",
+                         {db::Param(pTerminal, db::ParamType::Text)});
+}
+
+} // namespace
+
 TDateTime HoraUltimoRegistroCofre(db::Connection& conexao, const std::string& tabela, const std::string& colunaHora,
                                   const std::string& colunaTerminal, const std::string& pTerminal) {
-    db::Result q = conexao.Query("select coalesce(max(" + colunaHora + "), current_date) from " + tabela +
-                                     " where ($1 = '' or " + colunaTerminal + " = $1)",
-                                 {db::Param(pTerminal, db::ParamType::Text)});
-    return q.Fields(0).AsDateTime();
+    return HoraDosRegistros(conexao, "coalesce(max(" + colunaHora + "), current_date)", tabela,
+                            colunaTerminal, pTerminal)
+        .Fields(0)
+        .AsDateTime();
+}
+
+TDateTime HoraUltimoRegistroCofre(db::Connection& conexao, const std::string& tabela,
+                                  const std::string& colunaHora, const std::string& colunaTerminal,
+                                  const std::string& pTerminal, TDateTime pSeNenhum) {
+    db::Result q = HoraDosRegistros(conexao, "max(" + colunaHora + ")", tabela, colunaTerminal, pTerminal);
+    return q.Fields(0).IsNull() ? pSeNenhum : q.Fields(0).AsDateTime();
 }
 
 bool RegistroCofreExistente(db::Connection& conexao, const std::string& tabela, const std::string& colunaReferencia,
@@ -20,6 +39,12 @@ bool RegistroCofreExistente(db::Connection& conexao, const std::string& tabela, 
 
 TDateTime TDepositoCofreDao::getHoraUltimoDepositoPorTerminal(const std::string& pTerminal) {
     return HoraUltimoRegistroCofre(conexao, "deposito_cofre", "dec_ts_deposito", "dec_ds_terminal", pTerminal);
+}
+
+TDateTime TDepositoCofreDao::getHoraUltimoDepositoPorTerminal(const std::string& pTerminal,
+                                                              TDateTime pSeNenhum) {
+    return HoraUltimoRegistroCofre(conexao, "deposito_cofre", "dec_ts_deposito", "dec_ds_terminal", pTerminal,
+                                   pSeNenhum);
 }
 
 bool TDepositoCofreDao::DepositoExistente(const std::string& pIdDeposito, const std::string& pTerminal) {

@@ -11,6 +11,8 @@ public:
     // Latest deposit time of the terminal (of every terminal when empty); today at 00:00 of the
     // database's clock when there is none.
     TDateTime getHoraUltimoDepositoPorTerminal(const std::string& pTerminal);
+    // The same, with pSeNenhum when there is none (a start the caller computes on the station's clock).
+    TDateTime getHoraUltimoDepositoPorTerminal(const std::string& pTerminal, TDateTime pSeNenhum);
     // A deposit of that vendor id and terminal is stored; both compared exactly. An empty terminal finds
     // a deposit stored without one.
     bool DepositoExistente(const std::string& pIdDeposito, const std::string& pTerminal);
@@ -21,6 +23,9 @@ public:
 // The queries shared with the withdrawals: the latest time of a terminal's rows and the duplicate test.
 TDateTime HoraUltimoRegistroCofre(db::Connection& conexao, const std::string& tabela, const std::string& colunaHora,
                                   const std::string& colunaTerminal, const std::string& pTerminal);
+TDateTime HoraUltimoRegistroCofre(db::Connection& conexao, const std::string& tabela,
+                                  const std::string& colunaHora, const std::string& colunaTerminal,
+                                  const std::string& pTerminal, TDateTime pSeNenhum);
 bool RegistroCofreExistente(db::Connection& conexao, const std::string& tabela, const std::string& colunaReferencia,
                             const std::string& colunaTerminal, const std::string& pReferencia,
                             const std::string& pTerminal);

@@ -6,6 +6,11 @@ TDateTime TsaqueCofreDao::getHoraUltimosaquePorTerminal(const std::string& pTerm
     return HoraUltimoRegistroCofre(conexao, "saque_cofre", "saq_ts_saque", "saq_ds_terminal", pTerminal);
 }
 
+TDateTime TsaqueCofreDao::getHoraUltimosaquePorTerminal(const std::string& pTerminal, TDateTime pSeNenhum) {
+    return HoraUltimoRegistroCofre(conexao, "saque_cofre", "saq_ts_saque", "saq_ds_terminal", pTerminal,
+                                   pSeNenhum);
+}
+
 bool TsaqueCofreDao::saqueExistente(const std::string& pIdsaque, const std::string& pTerminal) {
     return RegistroCofreExistente(conexao, "saque_cofre", "saq_ds_ref_saque", "saq_ds_terminal", pIdsaque,
                                   pTerminal);

@@ -9,6 +9,8 @@ public:
 
     // Latest withdrawal time of the terminal (of every terminal when empty); today at 00:00 when none.
     TDateTime getHoraUltimosaquePorTerminal(const std::string& pTerminal);
+    // The same, with pSeNenhum when there is none.
+    TDateTime getHoraUltimosaquePorTerminal(const std::string& pTerminal, TDateTime pSeNenhum);
     // A withdrawal of that vendor id and terminal is stored; both compared exactly.
     bool saqueExistente(const std::string& pIdsaque, const std::string& pTerminal);
 };

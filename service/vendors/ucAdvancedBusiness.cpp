@@ -37,7 +37,7 @@ std::string TAdvancedBusiness::getDados(const std::string& psUrl, TDateTime pdtI
 
 void TAdvancedBusiness::IncluirDepositos() {
     TDepositoCofreDao dao(vConexao, false);
-    vUltimoDeposito = dao.getHoraUltimoDepositoPorTerminal("");
+    vUltimoDeposito = cofre::InicioTabela(dao.getHoraUltimoDepositoPorTerminal("", Now()));
     const std::string resposta = getDados(HOST_COFRE, vUltimoDeposito, IncDay(Now(), 1));
     if (resposta.empty()) return;
     for (const json::Value& e : cofre::ArrayJson(resposta)) {

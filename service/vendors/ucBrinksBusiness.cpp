@@ -28,7 +28,8 @@ void TBrinksBusiness::IncluirDepositos() {
     const std::string serial = vConfig->COFRE_TERMINAL;
     const std::string usuario = vConfig->COFRE_USUARIO;
     const std::string senha = vConfig->COFRE_CHAVE_ACESSO;
-    const std::string inicio = DateToStr(dao.getHoraUltimoDepositoPorTerminal(serial));
+    const std::string inicio =
+        DateToStr(dao.getHoraUltimoDepositoPorTerminal(serial, cofre::InicioSemRegistro()));
     const std::string fim = DateToStr(IncDay(Date(), 2));
     EscreverLog("Data Inicial:" + inicio);
     EscreverLog("Data Final:" + fim);
@@ -59,7 +60,7 @@ void TBrinksBusiness::IncluirDepositos() {
         d.dec_ds_terminal = Campo(linha, "NUMEROSERIAL");
         d.dec_ds_num_envelope = Campo(linha, "ID_DEPOSITO_ENVELOPE");
         d.dec_vl_deposito = cofre::ValorReais(Campo(linha, "VALOR"));
-        d.dec_ts_deposito = cofre::DataHoraIsoUtc(Campo(linha, "DATAHORA_DEPOSITO"));
+        d.dec_ts_deposito = cofre::DataHoraIsoLocal(Campo(linha, "DATAHORA_DEPOSITO"));
         d.dec_ds_tipo = Campo(linha, "VIA_LEITORA_DE_NOTAS") == "S" ? "C" : "E";
         cofre::IncluirDepositoNovo(dao, d);
     }

@@ -13,7 +13,7 @@
 #include "records/ucPdvDao.h"
 #include "records/ucSaqueCofreDao.h"
 
-#include <cctype>
+#include <algorithm>
 
 TCofreAdapter::TCofreAdapter(db::Connection& pConexao, int32_t vPdvCdPdv) : vConexao(pConexao) {
     vPdv = TPdvDao(vConexao, false).Read(vPdvCdPdv);
@@ -151,34 +151,19 @@ TDateTime DataHoraPorPosicao(const std::string& psTexto) {
                                ":" + c(18, 2));
 }
 
-TDateTime DataHoraIsoUtc(const std::string& psTexto) {
-    const std::string s = text::Trim(psTexto);
-    // The zone begins after the time of day: "Z", "+hh:mm", "-hh:mm" or "+hhmm".
-    size_t t = s.find('T');
-    size_t zona = std::string::npos;
-    if (t != std::string::npos) zona = s.find_first_of("Z+-", t);
+TDateTime DataHoraIsoLocal(const std::string& psTexto) {
     TDateTime d;
-    if (!TryParseIsoDateTime(s.substr(0, zona), d))
+    if (!TryParseIsoDateTimeToLocal(text::Trim(psTexto), d))
         throw EConvertError("'" + psTexto + "' is not a valid ISO 8601 date and time");
-    if (zona == std::string::npos || s[zona] == 'Z') {
-        if (zona != std::string::npos && zona + 1 != s.size())
-            throw EConvertError("'" + psTexto + "' is not a valid ISO 8601 date and time");
-        return d;
-    }
-    std::string digitos;
-    for (size_t i = zona + 1; i < s.size(); ++i) {
-        if (std::isdigit(static_cast<unsigned char>(s[i])))
-            digitos += s[i];
-        else if (s[i] != ':' || i != zona + 3)
-            throw EConvertError("'" + psTexto + "' is not a valid ISO 8601 date and time");
-    }
-    if (digitos.size() != 2 && digitos.size() != 4)
-        throw EConvertError("'" + psTexto + "' is not a valid ISO 8601 date and time");
-    int horas = std::stoi(digitos.substr(0, 2));
-    int minutos = digitos.size() == 4 ? std::stoi(digitos.substr(2, 2)) : 0;
-    int64_t deslocamento = (horas * 60 + minutos) * 60;
-    if (s[zona] == '-') deslocamento = -deslocamento;
-    return IncSecond(d, -deslocamento);
+    return d;
+}
+
+TDateTime InicioSemRegistro() {
+    return IncDay(Date(), -1);
+}
+
+TDateTime InicioTabela(TDateTime pUltimoDaTabela) {
+    return std::min(pUltimoDaTabela, InicioSemRegistro());
 }
 
 double ValorReais(const std::string& psTexto) {

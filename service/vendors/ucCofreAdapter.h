@@ -77,9 +77,17 @@ std::string OcultarMembroJson(const std::string& psJson, const std::string& psMe
 TDateTime DataHoraPorPosicao(const std::string& psTexto);
 // A day-first date-time text under the process's format settings; EConvertError when it does not convert.
 TDateTime DataHoraDiaPrimeiro(const std::string& psTexto);
-// An ISO 8601 date-time; with a zone offset, converted to universal time; without one, taken as it is.
-// EConvertError when it is not one.
-TDateTime DataHoraIsoUtc(const std::string& psTexto);
+// An ISO 8601 date-time in the station's local time: with a zone offset, moved to the local zone (the rule
+// the back-office datasets follow); without one, taken as it is. EConvertError when it is not one.
+TDateTime DataHoraIsoLocal(const std::string& psTexto);
+// Where a safe's window starts when nothing is stored under the id the vendor is asked with (the vendor
+// stores its movements under ids of its own, or nothing came yet): 00:00 of yesterday, so that what the
+// safe took after yesterday's last pass is asked for again; the duplicate rules keep repeats out.
+TDateTime InicioSemRegistro();
+// The start of a window that begins at the newest row of a whole table, whatever terminal stored it: never
+// later than 00:00 of yesterday, since a newer row of another terminal (or one that the point-of-sale wrote)
+// says nothing of what this safe took since its own last pass.
+TDateTime InicioTabela(TDateTime pUltimoDaTabela);
 // An amount in reais: every point read as the decimal comma (so "150.5" and "150,50" agree and a
 // thousands separator is refused); EConvertError when it does not convert.
 double ValorReais(const std::string& psTexto);

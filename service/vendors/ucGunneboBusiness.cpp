@@ -74,9 +74,12 @@ std::string TGunneboBusiness::IncluirDepositos() {
         const std::string idCofre = cofre::MembroTexto(c, "id");
         TDepositoCofreDao depositos(vConexao, false);
         TsaqueCofreDao saques(vConexao, false);
-        TDateTime inicio = depositos.getHoraUltimoDepositoPorTerminal(idCofre);
-        const TDateTime ultimoSaque = saques.getHoraUltimosaquePorTerminal(idCofre);
+        // The later of the safe's last deposit and withdrawal; a safe whose movements are stored under the
+        // ids of its cash boxes has none of its own and is asked from yesterday.
+        TDateTime inicio = depositos.getHoraUltimoDepositoPorTerminal(idCofre, TDateTime());
+        const TDateTime ultimoSaque = saques.getHoraUltimosaquePorTerminal(idCofre, TDateTime());
         if (ultimoSaque > inicio) inicio = ultimoSaque;
+        if (inicio.IsZero()) inicio = cofre::InicioSemRegistro();
         const std::string sInicio = cofre::DataHoraTexto(inicio);
         const std::string sFim = cofre::DataHoraTexto(IncDay(Date(), 2));
         EscreverLog("idcofre: " + idCofre + " - Data Inicial:" + sInicio + " - Data Final:" + sFim);

@@ -39,12 +39,16 @@ void TMaxiCofreBusiness::IncluirDepositos() {
     const TDateTime fim = IncDay(Date(), 2);
     {
         TDepositoCofreDao dao(vConexao, false);
-        EscreverLog("idcofre: " + IDCofre +
-                    " - Data Inicial:" + cofre::DataHoraTexto(dao.getHoraUltimoDepositoPorTerminal(IDCofre)) +
-                    " - Data Final:" + cofre::DataHoraTexto(fim));
+        EscreverLog(
+            "idcofre: " + IDCofre + " - Data Inicial:" +
+            cofre::DataHoraTexto(dao.getHoraUltimoDepositoPorTerminal(IDCofre, cofre::InicioSemRegistro())) +
+            " - Data Final:" + cofre::DataHoraTexto(fim));
     }
+    // The answer's "cofre" can differ from the code asked with: then nothing is stored under that code and
+    // the window starts yesterday.
     TDepositoCofreDao dao(vConexao, false);
-    TDateTime inicio = dao.getHoraUltimoDepositoPorTerminal(vConfig->COFRE_TERMINAL);
+    TDateTime inicio =
+        dao.getHoraUltimoDepositoPorTerminal(vConfig->COFRE_TERMINAL, cofre::InicioSemRegistro());
     EscreverLog("Data Inicial:" + DateToStr(inicio));
     EscreverLog("Data Final:" + DateToStr(fim));
     if (ModoDebug(false)) inicio = IncDay(inicio, -1);

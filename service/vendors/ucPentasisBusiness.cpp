@@ -14,7 +14,7 @@ void TPentaSisBusiness::IncluirDepositos() {
     const std::string chave = vConfig->COFRE_CHAVE_ACESSO;
     for (const Terminal2& t : vWsdl->ObterTerminais(chave, vConfig->COFRE_TERMINAL)) {
         const std::string terminal = t.TerminalNumber.value_or("");
-        const TDateTime inicio = dao.getHoraUltimoDepositoPorTerminal(terminal);
+        const TDateTime inicio = dao.getHoraUltimoDepositoPorTerminal(terminal, cofre::InicioSemRegistro());
         const TDateTime fim = IncSecond(Now(), 120 * 60);
         for (const Deposito2& d : vWsdl->ObterDepositos(chave, terminal, inicio, fim)) {
             TDepositoCofre dep;
@@ -23,7 +23,7 @@ void TPentaSisBusiness::IncluirDepositos() {
             if (dao.DepositoExistente(dep.dec_ds_ref_deposito, dep.dec_ds_terminal)) continue;
             // Both are read unconditionally: a deposit without them is refused by the table.
             dep.dec_vl_deposito = d.Amount.value_or(0);
-            dep.dec_ts_deposito = d.DepositDate ? cofre::DataHoraIsoUtc(*d.DepositDate) : TDateTime();
+            dep.dec_ts_deposito = d.DepositDate ? cofre::DataHoraIsoLocal(*d.DepositDate) : TDateTime();
             dep.dec_ds_ref_funcionario = d.UserReg.value_or("");
             dep.dec_ds_num_envelope = d.EnvelopNumber.value_or("");
             dep.dec_ds_tipo = d.Type_.value_or("");

@@ -70,7 +70,7 @@ void TProsegurCofreBusiness::IncluirDepositos() {
         d.dec_ds_tipo = "Depósito";
         cofre::MembroTexto(e, "dec_vl_deposito"); // required
         d.dec_vl_deposito = cofre::MembroNumero(e, "dec_vl_deposito");
-        d.dec_ts_deposito = cofre::DataHoraIsoUtc(cofre::MembroTexto(e, "dec_ts_deposito"));
+        d.dec_ts_deposito = cofre::DataHoraIsoLocal(cofre::MembroTexto(e, "dec_ts_deposito"));
         cofre::IncluirDepositoNovo(dao, d);
     }
 }

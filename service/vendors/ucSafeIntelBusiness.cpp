@@ -42,7 +42,8 @@ std::string TSafeIntelBusiness::getDados(const std::string& psUrl, TDateTime pdt
 std::string TSafeIntelBusiness::IncluirDepositos() {
     TDepositoCofreDao depositos(vConexao, false);
     std::string resposta =
-        getDados(HOST_DEPOSITO, depositos.getHoraUltimoDepositoPorTerminal(""), IncDay(Now(), 1));
+        getDados(HOST_DEPOSITO, cofre::InicioTabela(depositos.getHoraUltimoDepositoPorTerminal("", Now())),
+                 IncDay(Now(), 1));
     if (TemMovimentos(resposta)) {
         for (const json::Value& e : cofre::ArrayJson(resposta)) {
             TDepositoCofre d;
@@ -58,7 +59,8 @@ std::string TSafeIntelBusiness::IncluirDepositos() {
     }
 
     TsaqueCofreDao saques(vConexao, false);
-    resposta = getDados(HOST_COLETA, saques.getHoraUltimosaquePorTerminal(""), IncDay(Now(), 1));
+    resposta = getDados(HOST_COLETA, cofre::InicioTabela(saques.getHoraUltimosaquePorTerminal("", Now())),
+                        IncDay(Now(), 1));
     if (TemMovimentos(resposta)) {
         for (const json::Value& e : cofre::ArrayJson(resposta)) {
             TsaqueCofre s;

@@ -41,29 +41,39 @@ void TSmartSafeBusiness::incluirDepositos() {
     TDepositoCofreDao dao(vConexao, false);
     const std::vector<std::string> cofres = SepararTexto(';', idCofre);
     const std::vector<std::string> senhas = SepararTexto(';', Senha);
+    // Yesterday as well as today: what a safe took after yesterday's last pass (or during an outage over
+    // midnight) is only in yesterday's answer. The debug settings name one test day.
+    std::vector<std::string> dias{DataTeste};
+    if (DataTeste.empty())
+        dias = {FormatDateTime("yyyymmdd", IncDay(Date(), -1)), FormatDateTime("yyyymmdd", Date())};
     for (size_t n = 0; n < cofres.size(); ++n) {
         if (cofres[n].empty()) continue;
         if (n >= senhas.size()) throw EListError("List index out of bounds (" + std::to_string(n) + ")");
-        const std::string dia = DataTeste.empty() ? FormatDateTime("yyyymmdd", Date()) : DataTeste;
-        const std::string resposta = getDados(senhas[n], HOST_COFRE + "smartsafe/api/movimento/" +
-                                                             http::UrlEncode(cofres[n]) + "/" + dia);
-        try {
-            cofre::TXmlCofre xml("<Depositos>" + resposta + "</Depositos>");
-            for (const pugi::xml_node& e : xml.Raiz().children()) {
-                if (e.type() != pugi::node_element) continue;
-                if (cofre::TextoFilho(e, "tipo_movimento") == std::string("COLETA")) continue;
-                TDepositoCofre d;
-                d.dec_ds_ref_deposito = cofre::TextoFilho(e, "id");
-                d.dec_ds_ref_funcionario = cofre::TextoFilho(e, "id_usuario");
-                d.dec_ds_terminal = cofre::TextoFilho(e, "cofre");
-                d.dec_vl_deposito = cofre::ValorReais(cofre::TextoFilho(e, "valor_movimento"));
-                d.dec_ds_tipo = "C";
-                d.dec_ts_deposito =
-                    cofre::DataHoraDiaPrimeiro(FormataData(cofre::TextoFilho(e, "data_hora")));
-                cofre::IncluirDepositoNovo(dao, d);
-            }
-        } catch (const std::exception&) {
-            // This safe's answer ends here, unlogged; the next safe is still asked.
+        for (const std::string& dia : dias)
+            IncluirResposta(dao, getDados(senhas[n], HOST_COFRE + "smartsafe/api/movimento/" +
+                                                         http::UrlEncode(cofres[n]) + "/" + dia));
+    }
+}
+
+void TSmartSafeBusiness::IncluirResposta(TDepositoCofreDao& pDao, const std::string& psResposta) {
+    try {
+        cofre::TXmlCofre xml("<Depositos>" + psResposta + "</Depositos>");
+        for (const pugi::xml_node& e : xml.Raiz().children()) {
+            if (e.type() != pugi::node_element) continue;
+            if (cofre::TextoFilho(e, "tipo_movimento") == std::string("COLETA")) continue;
+            TDepositoCofre d;
+            d.dec_ds_ref_deposito = cofre::TextoFilho(e, "id");
+            d.dec_ds_ref_funcionario = cofre::TextoFilho(e, "id_usuario");
+            d.dec_ds_terminal = cofre::TextoFilho(e, "cofre");
+            d.dec_vl_deposito = cofre::ValorReais(cofre::TextoFilho(e, "valor_movimento"));
+            d.dec_ds_tipo = "C";
+            d.dec_ts_deposito = cofre::DataHoraDiaPrimeiro(FormataData(cofre::TextoFilho(e, "data_hora")));
+            cofre::IncluirDepositoNovo(pDao, d);
         }
+    } catch (const EDatabaseError& e) {
+        // The database refusing a deposit is no fault of the answer: it must leave a trace.
+        EscreverLogErro(std::string("Falha TSmartSafeBusiness.incluirDepositos \r") + e.what());
+    } catch (const std::exception&) {
+        // This answer ends here, unlogged; the next one is still read.
     }
 }

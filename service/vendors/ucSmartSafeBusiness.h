@@ -1,6 +1,6 @@
 #pragma once
 // SmartSafe safes: for each configured safe, a GET with the safe's own Authorization value answers the
-// day's movements as XML elements without a common root. Collections are not imported.
+// movements of a day as XML elements without a common root. Collections are not imported.
 #include "service/vendors/ucCofreAdapter.h"
 
 #include <string>
@@ -20,4 +20,7 @@ private:
     std::string Senha;   // one Authorization value per safe, separated by ";"
     std::string idCofre; // the safe ids, separated by ";" in the same order
     std::string DataTeste;
+
+    // Stores the deposits of one answer; a bad answer ends its own handling only.
+    void IncluirResposta(TDepositoCofreDao& pDao, const std::string& psResposta);
 };

@@ -4,6 +4,8 @@
 // result element), or a fault.
 #include "tests/fakes/FakeHttpServer.h"
 
+#include <cstdio>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <string>
@@ -39,7 +41,8 @@ public:
                 const std::string chave = "<TerminalNumber>";
                 size_t p = r.body.find(chave) + chave.size();
                 auto d = depositos_.find(r.body.substr(p, r.body.find('<', p) - p));
-                if (d != depositos_.end()) conteudo = d->second;
+                if (d != depositos_.end())
+                    conteudo = pelaJanela_ ? DesdeOInicio(d->second, r.body) : d->second;
             }
             reply.body = Envelope("<" + operacao + "Response xmlns=\"http://tempuri.org/\"><" + operacao +
                                   "Result xmlns:a=\"http://schemas.datacontract.org/2004/07/WSTerminal\" "
@@ -62,6 +65,12 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         depositos_[terminal] = xml;
     }
+    // The deposits answered are only those from the request's "dataini" on, compared as instants, as the
+    // vendor's service does (off by default: every deposit set is answered).
+    void PelaJanela(bool sim) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pelaJanela_ = sim;
+    }
     // Every operation answers a fault with this text ("" ends it).
     void Falha(const std::string& texto) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -73,7 +82,41 @@ public:
                "</s:Body></s:Envelope>";
     }
 
+    // Seconds since 1970 of an xs:dateTime "yyyy-mm-ddThh:nn:ss[.fff][Z|+hh:mm|-hh:mm]" (no zone: UTC).
+    static long long Instante(const std::string& x) {
+        std::tm tm{};
+        if (std::sscanf(x.c_str(), "%d-%d-%dT%d:%d:%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
+                        &tm.tm_min, &tm.tm_sec) != 6)
+            return 0;
+        tm.tm_year -= 1900;
+        tm.tm_mon -= 1;
+        long long t = timegm(&tm);
+        const size_t zona = x.find_first_of("+-", 19);
+        if (zona != std::string::npos && zona + 6 <= x.size()) {
+            const int minutos = std::stoi(x.substr(zona + 1, 2)) * 60 + std::stoi(x.substr(zona + 4, 2));
+            t -= (x[zona] == '-' ? -1 : 1) * minutos * 60LL;
+        }
+        return t;
+    }
+
 private:
+    static std::string Entre(const std::string& x, const std::string& tag) {
+        const size_t a = x.find("<" + tag + ">");
+        if (a == std::string::npos) return "";
+        const size_t b = a + tag.size() + 2;
+        return x.substr(b, x.find("</" + tag + ">", b) - b);
+    }
+    static std::string DesdeOInicio(const std::string& depositos, const std::string& pedido) {
+        const long long inicio = Instante(Entre(pedido, "dataini"));
+        std::string r;
+        const std::string fim = "</a:Deposito>";
+        for (size_t i = 0, j; (j = depositos.find(fim, i)) != std::string::npos; i = j + fim.size()) {
+            const std::string d = depositos.substr(i, j + fim.size() - i);
+            if (Instante(Entre(d, "a:DepositDate")) >= inicio) r += d;
+        }
+        return r;
+    }
+
     std::string Wsdl() const {
         return "<?xml version=\"1.0\"?><wsdl:definitions name=\"Terminais\" "
                "targetNamespace=\"http://tempuri.org/\" "
@@ -88,6 +131,7 @@ private:
     std::string terminais_;
     std::map<std::string, std::string> depositos_;
     std::string falha_;
+    bool pelaJanela_ = false;
     FakeHttpServer server_;
 };
 

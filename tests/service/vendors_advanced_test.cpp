@@ -2,6 +2,7 @@
 // answer's deposits stored once.
 #include "service/vendors/ucAdvancedBusiness.h"
 #include "tests/service/vendors_fixture.h"
+#include "tests/support/FusoHorario.h"
 
 #include <gmock/gmock.h>
 
@@ -37,7 +38,8 @@ TEST_F(AdvancedTest, ImportsTheDepositsOfTheWindowOnce) {
     EXPECT_EQ(r.path, "/api/ObterDepositos");
     EXPECT_EQ(r.Header("Accept"), "application/json");
     EXPECT_NE(r.Header("Accept-Encoding"), "gzip");
-    EXPECT_EQ(r.body, R"({"dataini":")" + Hoje("yyyy-mm-dd") + R"(T00:00:01","datafim":")" +
+    // Nothing stored: from yesterday.
+    EXPECT_EQ(r.body, R"({"dataini":")" + Hoje("yyyy-mm-dd", -1) + R"(T00:00:01","datafim":")" +
                           Hoje("yyyy-mm-dd", 1) + R"(T23:59:59","keyId":"adv-key","TerminalNumber":"A9"})");
     // The second pass starts at the newest stored deposit's date.
     EXPECT_EQ(fake.Requests().at(1).body.substr(0, 32), R"({"dataini":"2025-06-13T00:00:01")");
@@ -90,4 +92,15 @@ TEST_F(AdvancedTest, DebugModeSendsTheTestKeyAndTerminal) {
         TAdvancedBusiness(Con(), kPdv).IncluirDepositos();
     }
     EXPECT_NE(fake.Last().body.find(R"("keyId":"k-teste","TerminalNumber":"T-TESTE")"), std::string::npos);
+}
+
+TEST_F(AdvancedTest, ANewerRowOfAnotherTerminalDoesNotMoveTheWindowPastYesterday) {
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    Exec(
+        "INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal) "
+        "VALUES (1, '" +
+        Hoje("yyyy-mm-dd") + " 10:00:00', 'X', 'OUTRO')");
+    Responde("[]");
+    TAdvancedBusiness(Con(), kPdv).IncluirDepositos();
+    EXPECT_EQ(fake.Last().body.substr(0, 32), R"({"dataini":")" + Hoje("yyyy-mm-dd", -1) + "T00:00:01\"");
 }

@@ -2,6 +2,7 @@
 // XML result; the informative safe-data call is the only one whose failure is caught.
 #include "service/vendors/ucBrinksBusiness.h"
 #include "tests/service/vendors_fixture.h"
+#include "tests/support/FusoHorario.h"
 
 #include "platform/exceptions.h"
 #include "platform/soap.h"
@@ -19,6 +20,24 @@ std::string Linha(const std::string& leitora, const std::string& recibo, const s
            "</NUM_RECIBO><NOME_FUNC>USR07</NOME_FUNC><NUMEROSERIAL>B1</NUMEROSERIAL><ID_DEPOSITO_ENVELOPE>E" +
            recibo + "</ID_DEPOSITO_ENVELOPE><VALOR>" + valor + "</VALOR><DATAHORA_DEPOSITO>" + data +
            "</DATAHORA_DEPOSITO><VIA_LEITORA_DE_NOTAS>" + viaLeitora + "</VIA_LEITORA_DE_NOTAS></Table>";
+}
+
+// The rows of a deposits answer from the day the request asks for ("strDataIni", dd/mm/yyyy) on, by the day
+// each row is written with, as the vendor's service answers.
+std::string DesdeODia(const std::string& xml, const std::string& pedido) {
+    if (xml.find("<Table>") == std::string::npos) return xml;
+    const size_t p = pedido.find("<strDataIni>") + 12;
+    const std::string dia =
+        pedido.substr(p + 6, 4) + "-" + pedido.substr(p + 3, 2) + "-" + pedido.substr(p, 2);
+    std::string r = xml.substr(0, xml.find("<Table>"));
+    const std::string fim = "</Table>";
+    for (size_t i = xml.find("<Table>"), j;
+         i != std::string::npos && (j = xml.find(fim, i)) != std::string::npos; i = xml.find("<Table>", j)) {
+        const std::string linha = xml.substr(i, j + fim.size() - i);
+        const size_t d = linha.find("<DATAHORA_DEPOSITO>") + 19;
+        if (linha.substr(d, 10) >= dia) r += linha;
+    }
+    return r + xml.substr(xml.rfind(fim) + fim.size());
 }
 
 } // namespace
@@ -61,7 +80,7 @@ protected:
                             env +
                                 "<listarDepositosCofreResponse "
                                 "xmlns=\"http://127.0.0.1/cwc\"><listarDepositosCofreResult>" +
-                                depositos +
+                                (pelaDataInicial ? DesdeODia(depositos, r.body) : depositos) +
                                 "</listarDepositosCofreResult></listarDepositosCofreResponse></soap:Body></"
                                 "soap:Envelope>",
                             "text/xml");
@@ -70,10 +89,12 @@ protected:
     std::mutex mutex;
     std::string depositos = kSemRegistros;
     bool dadosCofre = true;
+    bool pelaDataInicial = false; // the rows answered are those from the day asked for on
     fakes::FakeHttpServer servico;
 };
 
-TEST_F(BrinksTest, ImportsTheRowsOnceWithTheirReferenceKindAndUniversalTime) {
+TEST_F(BrinksTest, ImportsTheRowsOnceWithTheirReferenceKindAndLocalTime) {
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
     {
         std::lock_guard<std::mutex> lock(mutex);
         depositos = "<NewDataSet xmlns=\"\">" + Linha("501", "R1", "150.75", "S") +
@@ -83,9 +104,9 @@ TEST_F(BrinksTest, ImportsTheRowsOnceWithTheirReferenceKindAndUniversalTime) {
     for (int passo = 0; passo < 2; ++passo)
         TBrinksBusiness(Con(), kPdv).IncluirDepositos();
 
-    EXPECT_EQ(Deposito("501"), "150.75|13/06/2025 11:05:09|USR07|B1|ER1|C|<null>");
-    EXPECT_EQ(Deposito("R2"), "150.75|13/06/2025 11:05:09|USR07|B1|ER2|E|<null>");
-    EXPECT_EQ(Deposito("R3"), "10.00|13/06/2025 11:05:09|USR07|B1|ER3|E|<null>");
+    EXPECT_EQ(Deposito("501"), "150.75|13/06/2025 08:05:09|USR07|B1|ER1|C|<null>");
+    EXPECT_EQ(Deposito("R2"), "150.75|13/06/2025 08:05:09|USR07|B1|ER2|E|<null>");
+    EXPECT_EQ(Deposito("R3"), "10.00|13/06/2025 08:05:09|USR07|B1|ER3|E|<null>");
     EXPECT_EQ(Deposito("R4"), "1.00|13/06/2025 09:00:00|USR07|B1|ER4|C|<null>");
     EXPECT_EQ(Contar("deposito_cofre"), 3 + 4);
 
@@ -93,14 +114,15 @@ TEST_F(BrinksTest, ImportsTheRowsOnceWithTheirReferenceKindAndUniversalTime) {
     ASSERT_EQ(pedidos.size(), 1u + 2 * 2 + 1); // each pass fetches the WSDL once
     const auto& lista = pedidos[1];
     EXPECT_EQ(lista.Header("SOAPAction"), "\"http://127.0.0.1/cwc/listarDepositosCofre\"");
+    // Nothing of B1 is stored yet: from yesterday.
     EXPECT_NE(lista.body.find(
                   "<listarDepositosCofre xmlns=\"http://127.0.0.1/cwc\"><strNumeroSerial>B1</strNumeroSerial>"
                   "<strDataIni>" +
-                  Hoje("dd/mm/yyyy") + "</strDataIni><strDataFim>" + Hoje("dd/mm/yyyy", 2) +
+                  Hoje("dd/mm/yyyy", -1) + "</strDataIni><strDataFim>" + Hoje("dd/mm/yyyy", 2) +
                   "</strDataFim><strUsuario>posto01</strUsuario><strSenha>s3cr3t</strSenha>"),
               std::string::npos)
         << lista.body;
-    EXPECT_TRUE(Logou("Data Inicial:" + Hoje("dd/mm/yyyy")));
+    EXPECT_TRUE(Logou("Data Inicial:" + Hoje("dd/mm/yyyy", -1)));
     EXPECT_TRUE(Logou("<NewDataSet xmlns=\"\"><Table><ID_DEPOSITO_LEITORA>501"));
     EXPECT_TRUE(Logou("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" id=\"Cofre\"/>"));
     EXPECT_FALSE(Logou("s3cr3t"));
@@ -137,4 +159,27 @@ TEST_F(BrinksTest, BadRowsAndTransportFailuresLeaveTheImport) {
     }
     Instalacao("BRINKS", UrlSemServidor());
     EXPECT_THROW(TBrinksBusiness(Con(), kPdv).IncluirDepositos(), EHttpError);
+}
+
+TEST_F(BrinksTest, AnEveningDepositStaysOnItsDayAndTheNextPassAsksForThatDay) {
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    pelaDataInicial = true;
+    const std::string hoje = Hoje("yyyy-mm-dd");
+    const std::string primeira = Linha("801", "R1", "5", "S", hoje + "T21:10:00-03:00");
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        depositos = "<NewDataSet>" + primeira + "</NewDataSet>";
+    }
+    TBrinksBusiness(Con(), kPdv).IncluirDepositos();
+    EXPECT_EQ(Deposito("801"), "5.00|" + Hoje("dd/mm/yyyy") + " 21:10:00|USR07|B1|ER1|C|<null>");
+
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        depositos = "<NewDataSet>" + primeira + Linha("802", "R2", "7", "S", hoje + "T21:40:00-03:00") +
+                    "</NewDataSet>";
+    }
+    TBrinksBusiness(Con(), kPdv).IncluirDepositos();
+    EXPECT_EQ(Deposito("802"), "7.00|" + Hoje("dd/mm/yyyy") + " 21:40:00|USR07|B1|ER2|C|<null>");
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_terminal = 'B1'"), 2);
+    EXPECT_TRUE(Logou("Data Inicial:" + Hoje("dd/mm/yyyy")));
 }

@@ -3,6 +3,7 @@
 #include "service/vendors/ucGunneboBusiness.h"
 #include "tests/fakes/GunneboFake.h"
 #include "tests/service/vendors_fixture.h"
+#include "tests/support/FusoHorario.h"
 
 #include <gmock/gmock.h>
 
@@ -56,9 +57,10 @@ TEST_F(GunneboTest, ImportsTheMovementsOfEverySafeOnce) {
     auto movimentos = Pedidos("/api/cofre/depositos/");
     ASSERT_EQ(movimentos.size(), 4u);
     const std::string fim = Hoje("yyyy-mm-dd", 2) + " 00:00:00";
-    // T1's last withdrawal (12:00) is later than its last deposit (10:00); C2 has nothing stored yet.
+    // T1's last withdrawal (12:00) is later than its last deposit (10:00); C2 has nothing stored yet, so it
+    // is asked from yesterday.
     EXPECT_EQ(movimentos[0].path, "/api/cofre/depositos/T1/2025-06-12 12:00:00/" + fim);
-    EXPECT_EQ(movimentos[1].path, "/api/cofre/depositos/C2/" + Hoje("yyyy-mm-dd") + " 00:00:00/" + fim);
+    EXPECT_EQ(movimentos[1].path, "/api/cofre/depositos/C2/" + Hoje("yyyy-mm-dd", -1) + " 00:00:00/" + fim);
     // Second pass: T1's newest stored movement is now the withdrawal of 13/06 10:30.
     EXPECT_EQ(movimentos[2].path, "/api/cofre/depositos/T1/2025-06-13 10:30:00/" + fim);
     for (auto& p : fake.Server().Requests()) {
@@ -188,4 +190,30 @@ TEST_F(GunneboTest, DebugModeLogsInWithTheTestLogin) {
     }
     EXPECT_EQ(fake.Server().Requests().at(0).body, R"({"email":"teste@x","password":"pw-teste"})");
     EXPECT_FALSE(Logou("pw-teste"));
+}
+
+TEST_F(GunneboTest, ASafeStoredUnderItsCashBoxIdsIsAskedFromYesterday) {
+    // The safe G9 stores its movements under its cash box CX1: nothing is ever stored under G9. Yesterday's
+    // last pass stored the movement of 20:00; another came at 23:50, after that pass.
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    SemMovimentos();
+    const std::string ontem = Hoje("yyyy-mm-dd", -1);
+    Exec(
+        "INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal) "
+        "VALUES (1, '" +
+        ontem + " 20:00:00', 'G-20', 'CX1')");
+    const std::string movimento = R"([{"id":"G-2350","operador":"U","caixas_id":"CX1","depositos_id":"1",)"
+                                  R"("valor":"5","data":")" +
+                                  ontem + R"(T23:50:00","tipo":"D"}])";
+    fake.Server().SetHandler([&](const fakes::RecordedRequest& r) {
+        if (r.path == "/api/login") return fakes::GunneboFake::Json(200, R"({"usuario":{"token":"t"}})");
+        if (r.path == "/api/cofre/listar/") return fakes::GunneboFake::Json(200, R"([{"id":"G9"}])");
+        // The vendor answers the movements from the window's start on.
+        const std::string prefixo = "/api/cofre/depositos/G9/";
+        const std::string inicio = r.path.substr(prefixo.size(), 19);
+        return fakes::GunneboFake::Json(200, inicio <= ontem + " 23:50:00" ? movimento : "[]");
+    });
+    TGunneboBusiness(Con(), kPdv).IncluirDepositos(); // today's first pass
+    EXPECT_EQ(Deposito("G-2350"), "5.00|" + Hoje("dd/mm/yyyy", -1) + " 23:50:00|U|CX1|1|D|<null>");
+    EXPECT_TRUE(Logou("idcofre: G9 - Data Inicial:" + ontem + " 00:00:00"));
 }

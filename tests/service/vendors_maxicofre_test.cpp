@@ -2,6 +2,7 @@
 // stored once; a failing or hung vendor ends the import with nothing stored.
 #include "service/vendors/ucMaxiCofreBusiness.h"
 #include "tests/service/vendors_fixture.h"
+#include "tests/support/FusoHorario.h"
 
 #include <gmock/gmock.h>
 
@@ -70,12 +71,12 @@ TEST_F(MaxiCofreTest, AsksFromTheLastDepositOfTheSafeAndStoresEachDepositOnce) {
     EXPECT_FALSE(Logou("p%26ss"));
 }
 
-TEST_F(MaxiCofreTest, WithNothingStoredAsksFromTheStartOfToday) {
+TEST_F(MaxiCofreTest, WithNothingStoredAsksFromTheStartOfYesterday) {
     SemMovimentos();
     Responde("<depositos/>");
     TMaxiCofreBusiness(Con(), kPdv).IncluirDepositos();
     auto r = fake.Last();
-    EXPECT_EQ(r.Param("dtinicial"), Hoje("ddmmyyyy"));
+    EXPECT_EQ(r.Param("dtinicial"), Hoje("ddmmyyyy", -1));
     EXPECT_EQ(r.Param("horainicial"), "000000");
     EXPECT_EQ(Contar("deposito_cofre"), 0);
 }
@@ -129,4 +130,28 @@ TEST_F(MaxiCofreTest, UnreachableVendorEndsTheImportAndTheRequestCarriesItsTimeO
     EXPECT_EQ(pedido.timeoutMs, 10000);
     EXPECT_EQ(pedido.method, http::Method::Get);
     EXPECT_TRUE(pedido.acceptGzip);
+}
+
+TEST_F(MaxiCofreTest, ASafeStoredUnderAnotherCodeIsAskedFromYesterday) {
+    // The answer names the safe "MX-1" while its code is M1: nothing is ever stored under M1. A deposit came
+    // at 23:50 yesterday, after yesterday's last pass.
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    SemMovimentos();
+    const std::string deposito =
+        "<depositos><deposito><id>M-2350</id><nome_usuario>U</nome_usuario>"
+        "<cofre>MX-1</cofre><codigodebarras>B</codigodebarras>"
+        "<valor_deposito>5</valor_deposito><data_hora>" +
+        Hoje("dd/mm/yyyy", -1) +
+        " 23:50:00</data_hora><tipodeposito>Coleta</tipodeposito></deposito></depositos>";
+    const std::string ontem = Hoje("yyyymmdd", -1);
+    fake.SetHandler([&](const fakes::RecordedRequest& r) {
+        // The vendor answers the deposits from the window's start on.
+        const std::string d = r.Param("dtinicial");
+        const std::string inicio = d.substr(4, 4) + d.substr(2, 2) + d.substr(0, 2) + r.Param("horainicial");
+        return Resposta(200, inicio <= ontem + "235000" ? deposito : "<depositos/>", "text/xml");
+    });
+    TMaxiCofreBusiness(Con(), kPdv).IncluirDepositos(); // today's first pass
+    EXPECT_EQ(Deposito("M-2350"), "5.00|" + Hoje("dd/mm/yyyy", -1) + " 23:50:00|U|MX-1|B|C|<null>");
+    EXPECT_EQ(fake.Last().Param("dtinicial"), Hoje("ddmmyyyy", -1));
+    EXPECT_EQ(fake.Last().Param("horainicial"), "000000");
 }

@@ -1,8 +1,10 @@
 // Pentasis over SOAP: the WSDL gives the service's address; the terminals of the access key, then each
-// terminal's deposits since its newest stored one, stored once at universal time; nothing is caught.
+// terminal's deposits since its newest stored one, stored once in the station's local time; nothing is
+// caught.
 #include "service/vendors/ucPentasisBusiness.h"
 #include "tests/fakes/PentasisFake.h"
 #include "tests/service/vendors_fixture.h"
+#include "tests/support/FusoHorario.h"
 
 #include "platform/exceptions.h"
 #include "platform/soap.h"
@@ -44,7 +46,8 @@ protected:
     fakes::PentasisFake fake;
 };
 
-TEST_F(PentasisTest, ImportsEachTerminalsDepositsOnceAtUniversalTime) {
+TEST_F(PentasisTest, ImportsEachTerminalsDepositsOnceInLocalTime) {
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
     fake.Terminais(TerminalXml("P1") + TerminalXml("T1"));
     fake.Depositos("P1", Deposito2Xml(10, "P1", "2025-06-13T08:05:09.5-03:00") +
                              Deposito2Xml(11, "X9", "2025-06-13T09:00:00", "<a:Unknown>1</a:Unknown>"));
@@ -56,8 +59,8 @@ TEST_F(PentasisTest, ImportsEachTerminalsDepositsOnceAtUniversalTime) {
         Scalar("SELECT string_agg(concat_ws('|', dec_vl_deposito, dec_ts_deposito, dec_ds_ref_funcionario, "
                "dec_ds_terminal, dec_ds_num_envelope, dec_ds_tipo), ';' ORDER BY dec_ds_terminal) "
                "FROM deposito_cofre WHERE dec_ds_ref_deposito = '10'"),
-        "150.75|2025-06-13 11:05:09|USR07|P1|ENV10|Envelope;150.75|2025-06-13 "
-        "10:00:00|USR07|T1|ENV10|Envelope");
+        "150.75|2025-06-13 08:05:09|USR07|P1|ENV10|Envelope;150.75|2025-06-13 "
+        "07:00:00|USR07|T1|ENV10|Envelope");
     EXPECT_EQ(Deposito("11"),
               "150.75|13/06/2025 09:00:00|USR07|X9|ENV11|Envelope|<null>"); // its own terminal
     EXPECT_EQ(Contar("deposito_cofre"), 3 + 3);
@@ -72,8 +75,9 @@ TEST_F(PentasisTest, ImportsEachTerminalsDepositsOnceAtUniversalTime) {
         << terminais[0].body;
     auto depositos = Operacoes("ObterDepositos");
     ASSERT_EQ(depositos.size(), 4u);
-    // P1 has nothing stored: from today's midnight, local time with its offset; T1 from its newest deposit.
-    EXPECT_NE(depositos[0].body.find("<dataini>" + soap::XsDateTime(Date()) + "</dataini>"),
+    // P1 has nothing stored: from yesterday's midnight, local time with its offset; T1 from its newest
+    // deposit.
+    EXPECT_NE(depositos[0].body.find("<dataini>" + soap::XsDateTime(IncDay(Date(), -1)) + "</dataini>"),
               std::string::npos)
         << depositos[0].body;
     EXPECT_NE(depositos[1].body.find("<dataini>" + soap::XsDateTime(EncodeDateTime(2025, 6, 12, 10, 0, 0)) +
@@ -107,4 +111,24 @@ TEST_F(PentasisTest, FaultsAndTransportFailuresLeaveTheImport) {
 
     Instalacao("PENTASIS", UrlSemServidor());
     EXPECT_THROW(TPentaSisBusiness(Con(), kPdv).IncluirDepositos(), EHttpError);
+}
+
+TEST_F(PentasisTest, TheNextPassAsksFromTheLastDepositsLocalTime) {
+    // The vendor answers only the deposits from the "dataini" asked for on.
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    fake.PelaJanela(true);
+    fake.Terminais(TerminalXml("P1"));
+    const std::string hoje = Hoje("yyyy-mm-dd");
+    const std::string primeiro = Deposito2Xml(30, "P1", hoje + "T07:53:30-03:00");
+    fake.Depositos("P1", primeiro);
+    TPentaSisBusiness(Con(), kPdv).IncluirDepositos();
+    EXPECT_EQ(Deposito("30"), "150.75|" + Hoje("dd/mm/yyyy") + " 07:53:30|USR07|P1|ENV30|Envelope|<null>");
+
+    fake.Depositos("P1", primeiro + Deposito2Xml(31, "P1", hoje + "T08:25:00-03:00"));
+    TPentaSisBusiness(Con(), kPdv).IncluirDepositos();
+    EXPECT_EQ(Deposito("31"), "150.75|" + Hoje("dd/mm/yyyy") + " 08:25:00|USR07|P1|ENV31|Envelope|<null>");
+    auto depositos = Operacoes("ObterDepositos");
+    ASSERT_EQ(depositos.size(), 2u);
+    EXPECT_NE(depositos[1].body.find("<dataini>" + hoje + "T07:53:30.000-03:00</dataini>"), std::string::npos)
+        << depositos[1].body;
 }

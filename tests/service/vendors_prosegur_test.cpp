@@ -1,7 +1,8 @@
 // Prosegur through the back-office relay: one relayed request for the last 179 days; the rows it answers
-// stored once, at universal time, with the kind "Depósito".
+// stored once, in the station's local time, with the kind "Depósito".
 #include "service/vendors/ucProsegurCofreBusiness.h"
 #include "tests/service/vendors_fixture.h"
+#include "tests/support/FusoHorario.h"
 
 #include "backoffice/dmCofre.h"
 #include "platform/exceptions.h"
@@ -34,19 +35,23 @@ protected:
     fakes::FakeHttpServer fake;
 };
 
-TEST_F(ProsegurTest, ImportsTheRelayedDepositsOnce) {
+TEST_F(ProsegurTest, ImportsTheRelayedDepositsOnceInLocalTime) {
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
     Responde(
         200,
         R"([{"dec_ds_ref_deposito":"PR1","dec_ds_num_envelope":"9","dec_ds_ref_funcionario":"USR07","dec_ds_terminal":"PX",
                        "dec_ds_tipo":"E","dec_vl_deposito":150.5,"dec_ts_deposito":"2025-06-13T08:05:09-03:00"},
                       {"dec_ds_ref_deposito":"PR2","dec_ds_num_envelope":"","dec_ds_ref_funcionario":"USR08","dec_ds_terminal":"PX",
-                       "dec_vl_deposito":7,"dec_ts_deposito":"2025-06-13T09:00:00"}])");
+                       "dec_vl_deposito":7,"dec_ts_deposito":"2025-06-13T09:00:00"},
+                      {"dec_ds_ref_deposito":"PR3","dec_ds_num_envelope":"","dec_ds_ref_funcionario":"USR08","dec_ds_terminal":"PX",
+                       "dec_vl_deposito":8,"dec_ts_deposito":"2025-06-14T00:10:00.000Z"}])");
     for (int passo = 0; passo < 2; ++passo)
         TProsegurCofreBusiness(Con(), kPdv).IncluirDepositos();
 
-    EXPECT_EQ(Deposito("PR1"), "150.50|13/06/2025 11:05:09|USR07|PX|9|Depósito|<null>");
+    EXPECT_EQ(Deposito("PR1"), "150.50|13/06/2025 08:05:09|USR07|PX|9|Depósito|<null>");
     EXPECT_EQ(Deposito("PR2"), "7.00|13/06/2025 09:00:00|USR08|PX|<null>|Depósito|<null>");
-    EXPECT_EQ(Contar("deposito_cofre"), 3 + 2);
+    EXPECT_EQ(Deposito("PR3"), "8.00|13/06/2025 21:10:00|USR08|PX|<null>|Depósito|<null>"); // its local day
+    EXPECT_EQ(Contar("deposito_cofre"), 3 + 3);
 
     ASSERT_EQ(fake.Count(), 2u);
     auto r = fake.Last();

@@ -2,6 +2,7 @@
 // only answers that name "TerminalNumber" are read; movements stored once.
 #include "service/vendors/ucSafeIntelBusiness.h"
 #include "tests/service/vendors_fixture.h"
+#include "tests/support/FusoHorario.h"
 
 #include "platform/exceptions.h"
 
@@ -54,7 +55,8 @@ TEST_F(SafeIntelTest, AnswersWithoutMovementsArePassedOver) {
     Responde("[]", R"({"Message":"Token invalido"})", 401);
     TSafeIntelBusiness(Con(), kPdv).IncluirDepositos();
     EXPECT_EQ(fake.Count(), 2u);
-    EXPECT_EQ(fake.Requests()[0].body, R"({"dataInicial":")" + Hoje("yyyy-mm-dd") + R"(","dataFinal":")" +
+    // Nothing stored: from yesterday.
+    EXPECT_EQ(fake.Requests()[0].body, R"({"dataInicial":")" + Hoje("yyyy-mm-dd", -1) + R"(","dataFinal":")" +
                                            Hoje("yyyy-mm-dd", 1) + "\"}");
     EXPECT_EQ(Contar("deposito_cofre") + Contar("saque_cofre"), 0);
 
@@ -99,4 +101,22 @@ TEST_F(SafeIntelTest, DebugModeSendsTheTestKeyForTheConfiguredSafe) {
     }
     EXPECT_EQ(fake.Last().Header("Token"), "0123456789abcdef0123456789abcdef");
     EXPECT_EQ(fake.Last().path, "/API/ObterColetas/S1");
+}
+
+TEST_F(SafeIntelTest, ANewerRowOfAnotherTerminalDoesNotMoveTheWindowPastYesterday) {
+    // Another terminal's safe (or the point-of-sale) stored rows today; this safe's last pass may be older.
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    const std::string hoje = Hoje("yyyy-mm-dd");
+    Exec(
+        "INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal) "
+        "VALUES (1, '" +
+        hoje + " 10:00:00', 'X', 'OUTRO')");
+    Exec("INSERT INTO saque_cofre (saq_vl_saque, saq_ts_saque, saq_ds_ref_saque, saq_ds_terminal) VALUES (1, "
+         "'" +
+         hoje + " 10:00:00', 'X', 'OUTRO')");
+    Responde("[]", "[]");
+    TSafeIntelBusiness(Con(), kPdv).IncluirDepositos();
+    ASSERT_EQ(fake.Count(), 2u);
+    for (const auto& r : fake.Requests())
+        EXPECT_EQ(r.body.substr(0, 26), R"({"dataInicial":")" + Hoje("yyyy-mm-dd", -1)) << r.path;
 }

@@ -1,20 +1,22 @@
-// SmartSafe: one GET of the day's movements per configured safe, each with its own Authorization value;
-// collections passed over; a bad answer ends only its own safe's handling.
+// SmartSafe: GETs of yesterday's and today's movements per configured safe, each with its own Authorization
+// value; collections passed over; a bad answer ends only its own handling, a database failure is logged.
 #include "service/vendors/ucSmartSafeBusiness.h"
 #include "tests/service/vendors_fixture.h"
+#include "tests/support/FusoHorario.h"
 
 #include "platform/exceptions.h"
 
 namespace {
 
 std::string Movimento(const std::string& id, const std::string& cofre, const std::string& valor,
-                      const std::string& tipo = "DEPOSITO") {
+                      const std::string& tipo = "DEPOSITO", const std::string& dataHora = "14062024 1530") {
     return "<movimento>\r\n  <tipo_movimento>" + tipo + "</tipo_movimento><id>" + id +
            "</id><id_usuario>USR07</id_usuario>"
            "<cofre>" +
            cofre + "</cofre><valor_movimento>" + valor +
            "</valor_movimento>"
-           "<data_hora>14062024 1530</data_hora>\n</movimento>\n";
+           "<data_hora>" +
+           dataHora + "</data_hora>\n</movimento>\n";
 }
 
 } // namespace
@@ -54,10 +56,14 @@ TEST_F(SmartSafeTest, EachSafeIsAskedWithItsOwnAuthorization) {
     EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito IN ('2', '3', '4')"), 0);
     EXPECT_EQ(Contar("deposito_cofre"), 3 + 2);
 
+    // Per pass and safe, yesterday then today.
     auto pedidos = fake.Requests();
-    ASSERT_EQ(pedidos.size(), 4u);
+    ASSERT_EQ(pedidos.size(), 2u * 2 * 2);
+    EXPECT_EQ(pedidos[0].path, "/smartsafe/api/movimento/10/" + Hoje("yyyymmdd", -1));
+    EXPECT_EQ(pedidos[1].path, "/smartsafe/api/movimento/10/" + dia);
     EXPECT_EQ(pedidos[0].Header("Authorization"), "Bearer a");
-    EXPECT_EQ(pedidos[1].Header("Authorization"), "Bearer b"); // the empty id's value is not used
+    EXPECT_EQ(pedidos[1].Header("Authorization"), "Bearer a");
+    EXPECT_EQ(pedidos[2].Header("Authorization"), "Bearer b"); // the empty id's value is not used
     EXPECT_TRUE(Logou("SmartSafeBusiness.getDados - StatusCode: 200"));
     EXPECT_FALSE(Logou("Bearer a"));
     EXPECT_TRUE(Log("ERRO->").empty()); // the bad answer is not logged
@@ -68,13 +74,13 @@ TEST_F(SmartSafeTest, MoreSafesThanAuthorizationsStopsTheImport) {
     respostas["/smartsafe/api/movimento/10/" + Hoje("yyyymmdd")] = Movimento("1", "10", "5");
     EXPECT_THROW(TSmartSafeBusiness(Con(), kPdv).incluirDepositos(), EListError);
     EXPECT_EQ(Contar("deposito_cofre", "dec_ds_terminal = '10'"), 1);
-    EXPECT_EQ(fake.Count(), 1u);
+    EXPECT_EQ(fake.Count(), 2u); // safe 10's two days
 }
 
 TEST_F(SmartSafeTest, FailuresAndDebugSettings) {
     Instalacao("SMARTSAFE", UrlSemServidor());
     TSmartSafeBusiness(Con(), kPdv).incluirDepositos();
-    EXPECT_EQ(Log("ERRO->Falha TSmartSafeBusiness.getDados \r").size(), 2u); // both safes still asked
+    EXPECT_EQ(Log("ERRO->Falha TSmartSafeBusiness.getDados \r").size(), 2u * 2); // both safes still asked
 
     Instalacao("SMARTSAFE", fake.Url(),
                {{"COFRES_TESTE", "77"}, {"CHAVES_TESTE", "Basic t"}, {"DATA_TESTE", "20240614"}});
@@ -86,4 +92,34 @@ TEST_F(SmartSafeTest, FailuresAndDebugSettings) {
     EXPECT_EQ(fake.Last().Header("Authorization"), "Basic t");
     EXPECT_EQ(Contar("deposito_cofre", "dec_ds_terminal = '77'"), 1);
     EXPECT_EQ(TSmartSafeBusiness::FormataData("01022025T0907"), "01/02/2025 09:07:00");
+}
+
+TEST_F(SmartSafeTest, ADepositMadeLateYesterdayIsImportedByTodaysFirstPass) {
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    Cofre({{"COFRE_TERMINAL", "10"}, {"COFRE_CHAVE_ACESSO", "Bearer a"}});
+    respostas["/smartsafe/api/movimento/10/" + Hoje("yyyymmdd", -1)] =
+        Movimento("L1", "10", "5", "DEPOSITO", Hoje("ddmmyyyy", -1) + " 2350");
+    respostas["/smartsafe/api/movimento/10/" + Hoje("yyyymmdd")] =
+        Movimento("L2", "10", "6", "DEPOSITO", Hoje("ddmmyyyy") + " 0010");
+    TSmartSafeBusiness(Con(), kPdv).incluirDepositos();
+    EXPECT_EQ(Deposito("L1"), "5.00|" + Hoje("dd/mm/yyyy", -1) + " 23:50:00|USR07|10|<null>|C|<null>");
+    EXPECT_EQ(Deposito("L2"), "6.00|" + Hoje("dd/mm/yyyy") + " 00:10:00|USR07|10|<null>|C|<null>");
+}
+
+TEST_F(SmartSafeTest, ADatabaseFailureWhileStoringIsLogged) {
+    Exec("CREATE FUNCTION recusa() RETURNS trigger AS $$ BEGIN IF NEW.dec_ds_ref_deposito = 'RUIM' THEN "
+         "RAISE EXCEPTION 'deposito recusado'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql; "
+         "CREATE TRIGGER recusa BEFORE INSERT ON deposito_cofre FOR EACH ROW EXECUTE FUNCTION recusa()");
+    const std::string dia = Hoje("yyyymmdd");
+    respostas["/smartsafe/api/movimento/10/" + dia] =
+        Movimento("RUIM", "10", "5") + Movimento("OK1", "10", "6");
+    respostas["/smartsafe/api/movimento/20/" + dia] = Movimento("OK2", "20", "7");
+    TSmartSafeBusiness(Con(), kPdv).incluirDepositos();
+
+    auto erros = Log("ERRO->Falha TSmartSafeBusiness.incluirDepositos \r");
+    ASSERT_EQ(erros.size(), 1u);
+    EXPECT_NE(erros[0].find("deposito recusado"), std::string::npos) << erros[0];
+    // That answer ends at the failure; the next safe is still asked.
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito IN ('RUIM', 'OK1')"), 0);
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'OK2'"), 1);
 }
