@@ -6,16 +6,17 @@
 #include "foundation/ucGlobal.h"
 #include "foundation/ucLogs.h"
 #include "foundation/ucUtilsDB.h"
+#include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
 #include "records/ucRegistroRecords.h"
+#include "service/forms/uform_configuracao_cofre.h"
 #include "service/uVivovodEzeveThread.h"
 #include "service/ucCofreBusiness.h"
 #include "service/ucConfigPistaNaoFiscal.h"
 #include "service/ucSistemaDispositivo.h"
 #include "service/ucSistemaGerenciamento.h"
 #include "service/ucVivovodEzeve.h"
-#include "service/forms/uform_configuracao_cofre.h"
 #include "service/vendors/udm_socket.h"
 
 #include <QCoreApplication>
@@ -53,6 +54,7 @@ int Configuracao(int argc, char** argv) {
 
 int PassadaDebug(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    UseCNumericLocale();
     VivovodEzeve = std::make_unique<TVivovodEzeve>();
     VivovodEzeve->ServicoThread = std::make_unique<TServicoThread>(true);
     {
@@ -66,6 +68,7 @@ int PassadaDebug(int argc, char** argv) {
 
 int Servico(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    UseCNumericLocale();
     CriarModuloPerto();
     VivovodEzeve = std::make_unique<TVivovodEzeve>();
     const bool silencioso = TVivovodEzeve::Switch("SILENT");

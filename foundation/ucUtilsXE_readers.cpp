@@ -197,7 +197,7 @@ Variant UtilsXE::getCampoJson(const std::string& psJson, const std::string& psCa
         case json::TokenType::Float: {
             // The old reader handed the value over as a text in the process's number format.
             double d = 0;
-            if (!TryStrToFloat(FloatToStr(std::strtod(t.c_str(), nullptr)), d, FormatSettings())) d = 0;
+            if (!ParseFloatText(t, d) || !TryStrToFloat(FloatToStr(d), d, FormatSettings())) d = 0;
             return Variant(d);
         }
         case json::TokenType::String: return Variant(t);

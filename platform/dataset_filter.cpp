@@ -3,9 +3,10 @@
 #include "platform/dataset.h"
 #include "platform/datetime.h"
 #include "platform/exceptions.h"
+#include "platform/format.h"
 #include "platform/text.h"
 
-#include <cstdlib>
+#include <charconv>
 #include <vector>
 
 struct TDataSetFilter::Node {
@@ -209,14 +210,15 @@ private:
         }
         case Token::Number: {
             auto n = Make(Node::Literal);
-            char* end = nullptr;
-            if (t.text.find('.') == std::string::npos) {
-                long long v = std::strtoll(t.text.c_str(), &end, 10);
-                n->value = Variant(v);
-            } else {
-                n->value = Variant(std::strtod(t.text.c_str(), &end));
-            }
-            if (*end != '\0') Malformed(expr_, "bad number '" + t.text + "'");
+            const char* end = t.text.data() + t.text.size();
+            long long whole = 0;
+            double d = 0;
+            if (auto r = std::from_chars(t.text.data(), end, whole); r.ec == std::errc() && r.ptr == end)
+                n->value = Variant(whole);
+            else if (ParseFloatText(t.text, d))
+                n->value = Variant(d);
+            else
+                Malformed(expr_, "bad number '" + t.text + "'");
             return n;
         }
         case Token::Name: {
@@ -280,10 +282,9 @@ bool IsNumeric(const Variant& v) {
 double AsNumber(const Variant& v) {
     if (v.Type() == TVarType::DateTime) return v.AsDateTime().Value;
     if (v.Type() == TVarType::String) {
-        char* end = nullptr;
-        std::string s = text::Trim(v.AsString());
-        double d = std::strtod(s.c_str(), &end);
-        if (s.empty() || *end != '\0') throw EConvertError("'" + v.AsString() + "' is not a valid floating point value");
+        double d = 0;
+        if (!ParseFloatText(text::Trim(v.AsString()), d))
+            throw EConvertError("'" + v.AsString() + "' is not a valid floating point value");
         return d;
     }
     return v.AsDouble();

@@ -109,15 +109,8 @@ std::string IsoTimestamp(TDateTime dt) {
 std::string DoubleLiteral(double v) {
     if (std::isnan(v)) return "NaN";
     if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
-    char b[40];
-    std::snprintf(b, sizeof b, "%.17g", v);
     // The shortest form that reads back as the same number, so 150.5 is sent as 150.5.
-    for (int prec = 1; prec <= 17; ++prec) {
-        char t[40];
-        std::snprintf(t, sizeof t, "%.*g", prec, v);
-        if (std::strtod(t, nullptr) == v) return t;
-    }
-    return b;
+    return ShortestFloatText(v);
 }
 
 // The literal text of a value: what an untyped parameter carries.
@@ -334,9 +327,9 @@ double ParseMoney(const std::string& s) {
         else if (std::isdigit(static_cast<unsigned char>(s[i])))
             digits += s[i];
     }
-    if (digits.empty() || digits == ".")
+    double v = 0;
+    if (digits.empty() || !ParseFloatText(digits, v))
         throw EConvertError("'" + s + "' is not a valid floating point value");
-    double v = std::strtod(digits.c_str(), nullptr);
     return negative ? -v : v;
 }
 
@@ -539,7 +532,8 @@ double Field::AsFloat() const {
         if (raw == "NaN") return NAN;
         if (raw == "Infinity") return INFINITY;
         if (raw == "-Infinity") return -INFINITY;
-        return std::strtod(raw.c_str(), nullptr);
+        if (double v; ParseFloatText(raw, v)) return v;
+        throw EConvertError("'" + raw + "' is not a valid floating point value");
     case Kind::Money:
         return ParseMoney(raw);
     case Kind::Date:

@@ -2,10 +2,10 @@
 
 #include "platform/exceptions.h"
 
-#include <cerrno>
+#include <algorithm>
+#include <charconv>
+#include <clocale>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -16,7 +16,72 @@ std::string TrimLeftBlanks(const std::string& s) {
     while (i < s.size() && static_cast<unsigned char>(s[i]) <= 32) ++i;
     return s.substr(i);
 }
+
+std::string CharsText(double v, std::chars_format f, int precision) {
+    // Fixed text of the largest double with its decimals: 309 digits, the point and the decimals.
+    std::string buf(330 + static_cast<size_t>(std::max(precision, 0)), '\0');
+    auto r = precision < 0 ? std::to_chars(buf.data(), buf.data() + buf.size(), v)
+                           : std::to_chars(buf.data(), buf.data() + buf.size(), v, f, precision);
+    buf.resize(static_cast<size_t>(r.ptr - buf.data()));
+    return buf;
+}
+
+// Whether a number text that does not fit a double is too large rather than too small: the power of ten
+// of its first significant digit, the exponent included, is above zero.
+bool TooLarge(std::string_view s) {
+    const size_t e = s.find_first_of("eE");
+    const std::string_view mantissa = s.substr(0, e);
+    const size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos) return false;
+    long long magnitude =
+        first < point ? static_cast<long long>(point - first) - 1 : -static_cast<long long>(first - point);
+    if (e != std::string_view::npos) {
+        std::string_view exponent = s.substr(e + 1);
+        const bool negative = !exponent.empty() && exponent[0] == '-';
+        if (!exponent.empty() && (exponent[0] == '-' || exponent[0] == '+')) exponent.remove_prefix(1);
+        long long n = 0;
+        if (std::from_chars(exponent.data(), exponent.data() + exponent.size(), n).ec != std::errc())
+            return !negative; // beyond any long long
+        magnitude += negative ? -n : n;
+    }
+    return magnitude > 0;
+}
 } // namespace
+
+std::string ShortestFloatText(double v) {
+    return CharsText(v, std::chars_format::general, -1);
+}
+
+std::string GeneralFloatText(double v, int digits) {
+    return CharsText(v, std::chars_format::general, digits);
+}
+
+std::string FixedFloatText(double v, int decimals) {
+    return CharsText(v, std::chars_format::fixed, decimals);
+}
+
+bool ParseFloatText(std::string_view s, double& out) {
+    std::string_view body = s;
+    if (!body.empty() && (body[0] == '+' || body[0] == '-')) body.remove_prefix(1);
+    // Digits or a point first: neither blanks, a second sign, "inf", "nan" nor hexadecimal.
+    if (body.empty() || !((body[0] >= '0' && body[0] <= '9') || body[0] == '.')) return false;
+    if (body.size() > 1 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X')) return false;
+    const bool negative = s[0] == '-';
+    double v = 0;
+    auto r = std::from_chars(body.data(), body.data() + body.size(), v, std::chars_format::general);
+    if (r.ptr != body.data() + body.size()) return false;
+    if (r.ec == std::errc::result_out_of_range)
+        v = TooLarge(body) ? std::numeric_limits<double>::infinity() : 0.0;
+    else if (r.ec != std::errc())
+        return false;
+    out = negative ? -v : v;
+    return true;
+}
+
+void UseCNumericLocale() {
+    std::setlocale(LC_NUMERIC, "C");
+}
 
 TFormatSettings& FormatSettings() { return g_settings; }
 void ResetFormatSettings() { g_settings = TFormatSettings{}; }
@@ -96,11 +161,9 @@ std::string FloatToStr(double v) { return FloatToStr(v, g_settings); }
 std::string FloatToStr(double v, const TFormatSettings& fs) {
     if (std::isnan(v)) return "NAN";
     if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15G", v);
-    std::string s = buf;
+    std::string s = GeneralFloatText(v, 15);
     std::string out;
-    size_t e = s.find('E');
+    size_t e = s.find('e');
     std::string mant = e == std::string::npos ? s : s.substr(0, e);
     for (char& c : mant)
         if (c == '.') c = fs.DecimalSeparator;
@@ -137,12 +200,7 @@ bool TryStrToFloat(const std::string& text, double& out, const TFormatSettings& 
         else
             return false;
     }
-    errno = 0;
-    char* end = nullptr;
-    double v = std::strtod(c.c_str(), &end);
-    if (end == c.c_str() || *end != '\0') return false;
-    out = v;
-    return true;
+    return ParseFloatText(c, out);
 }
 
 double StrToFloat(const std::string& s) { return StrToFloat(s, g_settings); }
@@ -173,9 +231,7 @@ std::string FormatFloat(const std::string& mask, double v) {
         if (c == '#') ++maxDec;
     }
     const TFormatSettings& fs = FormatSettings();
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", maxDec, std::fabs(v));
-    std::string digits = buf;
+    std::string digits = FixedFloatText(std::fabs(v), maxDec);
     size_t p = digits.find('.');
     std::string in = digits.substr(0, p), dec = p == std::string::npos ? "" : digits.substr(p + 1);
     while (static_cast<int>(dec.size()) > minDec && dec.back() == '0') dec.pop_back();

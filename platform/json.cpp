@@ -6,9 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 namespace json {
@@ -164,7 +163,12 @@ public:
 
     bool number_integer(number_integer_t v) { return self().Number(std::to_string(v), true); }
     bool number_unsigned(number_unsigned_t v) { return self().Number(std::to_string(v), true); }
-    bool number_float(number_float_t, const string_t& literal) {
+    bool number_float(number_float_t, const string_t& token) {
+        // The lexer hands over its own copy of the literal, with the point turned into the C locale's decimal
+        // separator for strtod (a comma under pt_BR.UTF-8); the text as written has a point there.
+        std::string literal = token;
+        for (char& c : literal)
+            if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == 'e' || c == 'E')) c = '.';
         bool integer = false;
         IsNumberLiteral(literal, integer); // integers too large for 64 bits arrive here
         return self().Number(literal, integer);
@@ -449,15 +453,16 @@ const std::string& Value::Literal() const {
 }
 
 double Value::AsDouble() const {
-    return std::strtod(Literal().c_str(), nullptr);
+    double v = 0;
+    ParseFloatText(Literal(), v);
+    return v;
 }
 
 bool Value::TryGetInt64(int64_t& out) const {
     if (!IsInteger()) return false;
-    errno = 0;
-    char* end = nullptr;
-    long long v = std::strtoll(text_.c_str(), &end, 10);
-    if (errno == ERANGE || *end != '\0') return false;
+    int64_t v = 0;
+    auto r = std::from_chars(text_.data(), text_.data() + text_.size(), v);
+    if (r.ec != std::errc() || r.ptr != text_.data() + text_.size()) return false;
     out = v;
     return true;
 }

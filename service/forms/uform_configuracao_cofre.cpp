@@ -4,6 +4,7 @@
 #include "foundation/forms/uform_exibe_erros.h"
 #include "foundation/ucGlobal.h"
 #include "foundation/ucUtilsDB.h"
+#include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/qt/QtMessageBoxes.h"
 #include "platform/servicehost.h"
@@ -391,6 +392,7 @@ void Tform_configuracao_cofre::tmrLogTimer() {
 int ExecutarFormConfiguracao(int argc, char** argv, const std::function<void()>& pAoIniciar,
                              const std::function<void()>& pAoEncerrar) {
     QApplication app(argc, argv);
+    UseCNumericLocale();
     ui::SetMessageBoxes(ui::MakeQtMessageBoxes());
     ui::InstallQtBusyCursor();
     RegistrarFormConfigConexao();

@@ -1,7 +1,9 @@
 // The real executable, run as a copy under a file name of its own in a temporary folder (a process restart
 // of one test must not reach another test's process), against a station root and database of its own.
+#include "platform/datetime.h"
 #include "platform/text.h"
 #include "records/ucRegistroRecords.h"
+#include "tests/fakes/GunneboFake.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +192,38 @@ TEST_F(TavernelTest, DebugRunsOnePassAndEnds) {
              "SQL-INSERT: ", "SQL-UPDATE: ", "Pausa 3 minutos"});
     // No run row, no pause: the worker thread never starts in this mode.
     EXPECT_EQ(Scalar("select count(*) from sistema_registro"), "0");
+}
+
+TEST_F(TavernelTest, UnderTheStationsLocaleAmountsKeepTheirCents) {
+    Banco();
+    fakes::GunneboFake gunnebo;
+    raiz_->WriteFile("Conf/Instalacao.ini", "[GUNNEBO]\nURL=" + gunnebo.Url() + "/\n");
+    gunnebo.Cofres(R"([{"id":"T1"}])");
+    gunnebo.Movimentos("T1", R"([{"id":"G250","operador":"USR07","caixas_id":"T1","depositos_id":"900",)"
+                             R"("valor":250.75,"data":")" +
+                                 FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", Now()) + R"(","tipo":"D"}])");
+    Tavernel t(pasta_, nome_);
+    t.Iniciar({"DEBUG", "SEM_IMPRESSAO"},
+              {{"LC_ALL", testsupport::kStationLocale}, {"LANG", testsupport::kStationLocale}});
+    ASSERT_TRUE(t.Esperar(120000));
+    EXPECT_TRUE(t.SaiuCom(0)) << Log();
+
+    EXPECT_EQ(Scalar("select dec_vl_deposito from deposito_cofre where dec_ds_ref_deposito = 'G250'"),
+              "250.75");
+    EXPECT_EQ(Scalar("select concat_ws('|', s.dinheiro, s.cheque_pre, s.cartao_credito, s.despesa) from "
+                     "sangria_caixa s join deposito_cofre d on d.dec_cd_sangria = s.controle where "
+                     "d.dec_ds_ref_deposito = 'G250'"),
+              "250.75|0.00|0.00|0.00");
+    std::vector<std::string> relatorios;
+    for (auto& e : fs::directory_iterator(pasta_ / "Relatorios"))
+        relatorios.push_back(testsupport::ReadFile(e.path()));
+    ASSERT_FALSE(relatorios.empty()) << Log();
+    const std::string linhas = "\r\n" + relatorios[0];
+    for (const char* rotulo : {" Dinheiro:           ", " Total:              "})
+        EXPECT_NE(linhas.find("\r\n" + std::string(rotulo) + "         250,75\r\n"), std::string::npos)
+            << rotulo << "\n"
+            << relatorios[0];
+    EXPECT_EQ(Log().find("Reinicia Processo!"), std::string::npos);
 }
 
 TEST_F(TavernelTest, AFailedPassEndsTheProcess) {

@@ -1,6 +1,7 @@
 #pragma once
 // What the form tests share: one QApplication for the test program and message boxes that record what
 // they were asked and answer from a script.
+#include "platform/format.h"
 #include "platform/ui.h"
 
 #include <QAbstractButton>
@@ -18,7 +19,10 @@ inline void GarantirAplicacao() {
     static int argc = 1;
     static char nome[] = "test_foundation_forms";
     static char* argv[] = {nome, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
+    if (!QApplication::instance()) {
+        new QApplication(argc, argv);
+        UseCNumericLocale();
+    }
 }
 
 struct Caixa {

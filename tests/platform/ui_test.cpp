@@ -1,3 +1,4 @@
+#include "platform/format.h"
 #include "platform/qt/QtMessageBoxes.h"
 #include "platform/ui.h"
 
@@ -39,7 +40,10 @@ protected:
         static char name[] = "test_platform";
         static char* argv[] = {name, nullptr};
         setenv("QT_QPA_PLATFORM", "offscreen", 0); // no display on the build machines
-        if (!QApplication::instance()) new QApplication(argc, argv);
+        if (!QApplication::instance()) {
+            new QApplication(argc, argv);
+            UseCNumericLocale();
+        }
     }
 
     // Runs act on the modal dialog as soon as it is shown.

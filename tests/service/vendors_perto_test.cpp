@@ -3,6 +3,8 @@
 #include "service/vendors/udm_socket.h"
 #include "tests/service/vendors_fixture.h"
 
+#include "platform/format.h"
+
 #include <QCoreApplication>
 
 #include <arpa/inet.h>
@@ -37,8 +39,12 @@ QCoreApplication& Aplicacao() {
     static int argc = 1;
     static char nome[] = "vendors_perto_test";
     static char* argv[] = {nome, nullptr};
-    static std::unique_ptr<QCoreApplication> app(
-        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv));
+    static std::unique_ptr<QCoreApplication> app = [] {
+        std::unique_ptr<QCoreApplication> a(QCoreApplication::instance() ? nullptr
+                                                                         : new QCoreApplication(argc, argv));
+        UseCNumericLocale();
+        return a;
+    }();
     return *QCoreApplication::instance();
 }
 

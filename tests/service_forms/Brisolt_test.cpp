@@ -36,6 +36,7 @@ TEST(Brisolt, WithoutAWindowedApplicationNothingIsRegistered) {
     static char* argv[] = {nome, nullptr};
     {
         QCoreApplication servico(argc, argv);
+        UseCNumericLocale();
         RegistrarSkinsBrisolt();
         EXPECT_TRUE(cxLookAndFeelPaintersManager().Names().empty());
     }

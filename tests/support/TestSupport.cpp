@@ -2,19 +2,20 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <fstream>
-#include <algorithm>
+#include <netinet/in.h>
 #include <random>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -104,6 +105,16 @@ std::vector<std::string> StartingWith(const std::vector<std::string>& messages, 
     for (const auto& m : messages)
         if (m.rfind(prefix, 0) == 0) out.push_back(m);
     return out;
+}
+
+StationLocale::StationLocale() : previous_(std::setlocale(LC_ALL, nullptr)) {
+    if (!std::setlocale(LC_ALL, kStationLocale))
+        throw std::runtime_error(std::string("the locale ") + kStationLocale +
+                                 " is missing: scripts/install-deps generates it");
+}
+
+StationLocale::~StationLocale() {
+    std::setlocale(LC_ALL, previous_.c_str());
 }
 
 fs::path FixturesDir() { return fs::path(TAVERNEL_FIXTURES_DIR); }

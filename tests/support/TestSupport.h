@@ -60,6 +60,21 @@ std::vector<std::string> LogMessages(const std::filesystem::path& stationRoot);
 // The messages that begin with prefix.
 std::vector<std::string> StartingWith(const std::vector<std::string>& messages, const std::string& prefix);
 
+// The stations' locale, pt_BR.UTF-8 (comma decimals), which scripts/install-deps generates.
+inline constexpr const char* kStationLocale = "pt_BR.UTF-8";
+// The whole process under the stations' locale while the object lives, as Qt's application object leaves a
+// station's process; the locale before comes back afterwards. std::runtime_error when the system lacks it.
+class StationLocale {
+public:
+    StationLocale();
+    ~StationLocale();
+    StationLocale(const StationLocale&) = delete;
+    StationLocale& operator=(const StationLocale&) = delete;
+
+private:
+    std::string previous_;
+};
+
 std::filesystem::path FixturesDir();
 std::string ReadFile(const std::filesystem::path& p);
 std::filesystem::path MakeTempDir(const std::string& prefix);
