@@ -88,6 +88,8 @@ private:
 // The process's manager, made on first use with a connection of its own; a connection that cannot be
 // opened is logged and ends the process.
 TSistemaGerenciamento& GetSistemaGerenciamento();
+// The process's manager when it has been made; never makes it (nullptr otherwise).
+TSistemaGerenciamento* SistemaGerenciamentoExistente();
 
 // The eight values of a spool line, or false when the text is not exactly one spool statement.
 struct TLinhaSpool {
