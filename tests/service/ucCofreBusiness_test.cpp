@@ -30,11 +30,17 @@ protected:
     // A pending deposit; quando is an SQL timestamp expression.
     void Deposito(const std::string& ref, const std::string& funcionario, const std::string& quando,
                   const std::string& tipo = "C", const std::string& envelope = "", double valor = 100) {
+        DepositoDeValor(ref, std::to_string(valor), quando, funcionario, tipo, envelope);
+    }
+    // The same with the value as the database reads it.
+    void DepositoDeValor(const std::string& ref, const std::string& valor, const std::string& quando,
+                         const std::string& funcionario = "USR07", const std::string& tipo = "C",
+                         const std::string& envelope = "") {
         Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, "
              "dec_ds_ref_funcionario, "
              "dec_ds_terminal, dec_ds_num_envelope, dec_ds_tipo) VALUES (" +
-             std::to_string(valor) + ", " + quando + ", '" + ref + "', '" + funcionario + "', 'T1', '" +
-             envelope + "', '" + tipo + "')");
+             valor + ", " + quando + ", '" + ref + "', '" + funcionario + "', 'T1', '" + envelope + "', '" +
+             tipo + "')");
     }
     void Emitir() { TCofreBusiness(Con(), 1).EmitirSangria(); }
     std::string Sangria(const std::string& ref) {
@@ -276,11 +282,9 @@ const bool kModoSangriaRecusada =
 
 class DepositoRecusadoTest : public CofreBusinessTest {
 protected:
-    // A pending deposit of today at the given time, its value as the database reads it.
-    void DepositoDeValor(const std::string& ref, const std::string& valor, const std::string& hora) {
-        Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, "
-             "dec_ds_ref_funcionario, dec_ds_terminal, dec_ds_num_envelope, dec_ds_tipo) VALUES (" +
-             valor + ", current_date + time '" + hora + "', '" + ref + "', 'USR07', 'T1', '', 'C')");
+    // A pending deposit of today at the given time.
+    void DepositoHoje(const std::string& ref, const std::string& valor, const std::string& hora) {
+        DepositoDeValor(ref, valor, "current_date + time '" + hora + "'");
     }
     std::string Documento(const std::string& ref) {
         return Scalar("SELECT s.san_ds_numero_documento FROM sangria_caixa s JOIN deposito_cofre d ON "
@@ -291,8 +295,8 @@ protected:
 
 TEST_F(DepositoRecusadoTest, ALongVendorIdIsCutToTheDocumentNumberAndTheNextDepositFollows) {
     const std::string longo = "SS-2025061310150012345678"; // 25 characters, as a vendor sends them
-    DepositoDeValor(longo, "80.00", "10:00:00");
-    DepositoDeValor("NORMAL", "20.00", "10:05:00");
+    DepositoHoje(longo, "80.00", "10:00:00");
+    DepositoHoje("NORMAL", "20.00", "10:05:00");
     Emitir();
     EXPECT_EQ(Documento(longo), longo.substr(0, 20));
     EXPECT_EQ(Documento("NORMAL"), "NORMAL");
@@ -305,8 +309,8 @@ TEST_F(DepositoRecusadoTest, ALongVendorIdIsCutToTheDocumentNumberAndTheNextDepo
 TEST_F(DepositoRecusadoTest, ADepositWhoseValueTheDatabaseRefusesWaitsAndTheNextGetsItsSangria) {
     // Stored by the point of sale with the column's largest value: the sangria's amount, read back as a
     // floating value, no longer fits its column.
-    DepositoDeValor("GRANDE", "9999999999999999.99", "10:00:00");
-    DepositoDeValor("BOM", "30.00", "10:05:00");
+    DepositoHoje("GRANDE", "9999999999999999.99", "10:00:00");
+    DepositoHoje("BOM", "30.00", "10:05:00");
     Emitir();
     EXPECT_EQ(Sangria("GRANDE"), "<null>");
     EXPECT_EQ(Documento("BOM"), "BOM");
@@ -322,7 +326,7 @@ TEST_F(DepositoRecusadoTest, ADepositWhoseValueTheDatabaseRefusesWaitsAndTheNext
 
     // A failure that is not the deposit's own still ends the pass.
     Exec("ALTER TABLE sangria_caixa DROP COLUMN san_js_cedulas");
-    DepositoDeValor("DEPOIS", "10.00", "10:10:00");
+    DepositoHoje("DEPOIS", "10.00", "10:10:00");
     EXPECT_THROW(Emitir(), EDatabaseError);
     EXPECT_EQ(Sangria("DEPOIS"), "<null>");
 }
@@ -332,8 +336,8 @@ TEST_F(DepositoRecusadoTest, TheRefusalIsRecordedInTheExceptionSpool) {
                                                 "\nPORTA=" + testsupport::PgPort() +
                                                 "\nNOME_BASE=" + Scalar("SELECT current_database()") +
                                                 "\nUSUARIO=" + testsupport::PgUser() + "\n");
-    DepositoDeValor("GRANDE", "9999999999999999.99", "10:00:00");
-    DepositoDeValor("BOM", "30.00", "10:05:00");
+    DepositoHoje("GRANDE", "9999999999999999.99", "10:00:00");
+    DepositoHoje("BOM", "30.00", "10:05:00");
     const std::filesystem::path exe =
         testsupport::CopyOfSelf(Raiz().Path(), "sangria_recusada_" + std::to_string(getpid()));
     testsupport::ChildProcess filho(exe, "sangria-recusada", {Scalar("SELECT current_database()")});
@@ -352,10 +356,7 @@ TEST_F(DepositoRecusadoTest, TheRefusalIsRecordedInTheExceptionSpool) {
 }
 
 TEST_F(CofreBusinessTest, SettlingADepositChangesOnlyItsLink) {
-    Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, "
-         "dec_ds_ref_funcionario, dec_ds_terminal, dec_ds_num_envelope, dec_ds_tipo) VALUES (40, "
-         "current_date + "
-         "time '10:15:00.25', 'FRACAO', 'USR07', 'T1', '', 'C')");
+    DepositoDeValor("FRACAO", "40", "current_date + time '10:15:00.25'");
     Emitir();
     EXPECT_NE(Sangria("FRACAO"), "<null>");
     EXPECT_EQ(Scalar("SELECT to_char(dec_ts_deposito, 'HH24:MI:SS.MS') FROM deposito_cofre WHERE "
