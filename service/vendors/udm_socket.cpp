@@ -90,10 +90,11 @@ constexpr qint64 kLeituraMaxima = 64 * 1024;
 } // namespace
 
 // What the link keeps of one connection: the bytes after its last complete record, and its two clocks.
+// The clocks belong to the socket and go with it (a clock may close its connection from its own signal).
 struct Tdm_socket::TConexao {
     std::string buffer;
-    QTimer fragmento; // started by an incomplete record
-    QTimer ocioso;    // restarted by every read
+    QTimer* fragmento; // started by an incomplete record
+    QTimer* ocioso;    // restarted by every read
 };
 
 Tdm_socket::Tdm_socket(uint16_t piPorta, TLimitesPerto limites)
@@ -104,8 +105,11 @@ Tdm_socket::Tdm_socket(uint16_t piPorta, TLimitesPerto limites)
 Tdm_socket::~Tdm_socket() {
     // Connections still open are closed with the server: their handlers must not run into a module that
     // is going away.
-    for (auto& [s, c] : conexoes_)
+    for (auto& [s, c] : conexoes_) {
         s->disconnect();
+        c->fragmento->disconnect();
+        c->ocioso->disconnect();
+    }
     conexoes_.clear();
 }
 
@@ -156,17 +160,17 @@ void Tdm_socket::AceitarConexoes() {
             continue;
         }
         s->setReadBufferSize(kLeituraMaxima);
-        auto c = std::make_unique<TConexao>();
-        c->fragmento.setSingleShot(true);
-        c->fragmento.setInterval(std::chrono::milliseconds(limites_.FragmentoMs));
-        QObject::connect(&c->fragmento, &QTimer::timeout, [this, s] { FragmentoVencido(s); });
-        c->ocioso.setSingleShot(true);
-        c->ocioso.setInterval(std::chrono::milliseconds(limites_.OciosoMs));
-        QObject::connect(&c->ocioso, &QTimer::timeout, [this, s] {
+        auto c = std::make_unique<TConexao>(TConexao{{}, new QTimer(s), new QTimer(s)});
+        c->fragmento->setSingleShot(true);
+        c->fragmento->setInterval(std::chrono::milliseconds(limites_.FragmentoMs));
+        QObject::connect(c->fragmento, &QTimer::timeout, [this, s] { FragmentoVencido(s); });
+        c->ocioso->setSingleShot(true);
+        c->ocioso->setInterval(std::chrono::milliseconds(limites_.OciosoMs));
+        QObject::connect(c->ocioso, &QTimer::timeout, [this, s] {
             EscreverLogErro("Cofre sem enviar dados: conexao encerrada");
             Encerrar(s);
         });
-        c->ocioso.start();
+        c->ocioso->start();
         conexoes_[s] = std::move(c);
         QObject::connect(s, &QTcpSocket::readyRead, [this, s] { ServerSocketPertoClientRead(s); });
         QObject::connect(s, &QTcpSocket::disconnected, [this, s] { ServerSocketPertoClientDisconnect(s); });
@@ -181,7 +185,11 @@ void Tdm_socket::ServerSocketPertoClientConnect(QTcpSocket*) {
 void Tdm_socket::ServerSocketPertoClientDisconnect(QTcpSocket* Socket) {
     // What an unfinished record held goes with the connection: it was never acknowledged, so the safe
     // sends it again.
-    if (conexoes_.erase(Socket) == 0) return;
+    auto it = conexoes_.find(Socket);
+    if (it == conexoes_.end()) return;
+    it->second->fragmento->stop();
+    it->second->ocioso->stop();
+    conexoes_.erase(it);
     EscreverLog("Cofre Desconectou");
     Socket->deleteLater();
 }
@@ -207,7 +215,7 @@ void Tdm_socket::ServerSocketPertoClientRead(QTcpSocket* Socket) {
         return;
     }
     TConexao& c = *it->second;
-    c.ocioso.start();
+    c.ocioso->start();
     while (Socket->bytesAvailable() > 0) {
         const QByteArray bytes = Socket->read(kLeituraMaxima);
         c.buffer.append(bytes.constData(), static_cast<size_t>(bytes.size()));
@@ -227,15 +235,15 @@ void Tdm_socket::ServerSocketPertoClientRead(QTcpSocket* Socket) {
         const size_t semFim = std::min(c.buffer.find("BRL"), c.buffer.size());
         if (semFim > limites_.BytesSemFim) {
             EscreverLogErro("Cofre enviou " + std::to_string(semFim) +
-                            " bytes sem BRL: descartados, conexao " + "encerrada");
+                            " bytes sem BRL: descartados, conexao encerrada");
             Encerrar(Socket);
             return;
         }
     }
     if (SoSeparadores(c.buffer))
-        c.fragmento.stop();
-    else if (!c.fragmento.isActive())
-        c.fragmento.start();
+        c.fragmento->stop();
+    else if (!c.fragmento->isActive())
+        c.fragmento->start();
 }
 
 void Tdm_socket::FragmentoVencido(QTcpSocket* Socket) {
