@@ -35,7 +35,8 @@ int VersaoParaArquivo() {
 
 // The Perto link's module, switched on by the first pass that finds a Perto safe.
 void CriarModuloPerto() {
-    dm_socket = std::make_unique<Tdm_socket>();
+    dm_socket = std::make_unique<Tdm_socket>(Tdm_socket::PortaDoServico(),
+                                             Tdm_socket::LimitesDoServico(MilissegundosPorSegundo()));
     TCofreBusiness::DefinirServidorPerto([] { return dm_socket && dm_socket->Ativo(); },
                                          [] {
                                              if (dm_socket) dm_socket->Ativar();

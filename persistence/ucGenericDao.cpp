@@ -460,6 +460,19 @@ bool TGenericDaoBase::alterar(rtti::TObject& Obj, bool pValorZeroComoNull) {
     return ExecutarAlteracao("SQL-UPDATE", comando, completo);
 }
 
+bool TGenericDaoBase::alterarColunas(rtti::TObject& Obj, const std::vector<std::string>& psColunas,
+                                     bool pValorZeroComoNull) {
+    VerificarClasse(Obj, classe_);
+    const bool zero = pValorZeroComoNull || FValorZeradoComoNull;
+    auto [comando, completo] =
+        MontarUpdate(Obj, PrimeiroNome<TableName>(classe_), zero, [&](const TColuna& c) {
+            for (const std::string& nome : psColunas)
+                if (text::SameText(nome, c.nome)) return !c.somenteLeitura;
+            return false;
+        });
+    return ExecutarAlteracao("SQL-UPDATE", comando, completo);
+}
+
 bool TGenericDaoBase::excluir(rtti::TObject& Obj) {
     VerificarClasse(Obj, classe_);
     auto [comando, completo] = MontarDelete(Obj, PrimeiroNome<TableName>(classe_));

@@ -53,6 +53,10 @@ public:
     // (a class without KeyField, a key value written as null) is refused: nothing runs, an "ERRO->" line says
     // so, and the result is false.
     bool alterar(rtti::TObject& Obj, bool pValorZeroComoNull);
+    // Update by key of the named columns only (compared without case), logged like alterar; the other
+    // columns keep what the database holds. Refused like alterar when the key is missing.
+    bool alterarColunas(rtti::TObject& Obj, const std::vector<std::string>& psColunas,
+                        bool pValorZeroComoNull);
     // Delete by key, refused like alterar when the key is missing.
     bool excluir(rtti::TObject& Obj);
     // The insert statement (draws the next key and writes it into Obj). psListaCamposDesconsiderar has no
@@ -165,6 +169,9 @@ public:
     }
     bool alterar(T& Obj, bool pValorZeroComoNull) {
         return TGenericDaoBase::alterar(Obj, pValorZeroComoNull);
+    }
+    bool alterarColunas(T& Obj, const std::vector<std::string>& psColunas, bool pValorZeroComoNull) {
+        return TGenericDaoBase::alterarColunas(Obj, psColunas, pValorZeroComoNull);
     }
     bool excluir(T& Obj) { return TGenericDaoBase::excluir(Obj); }
     TComandoSql getSqlInsert(T& Obj, bool pValorZeroComoNull, const std::string& psListaCamposDesconsiderar) {

@@ -686,7 +686,8 @@ struct Connection::Impl {
                 Drop();
                 depth = open;
             }
-            throw EDatabaseError(msg);
+            const char* sqlstate = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+            throw EServerError(msg, sqlstate ? sqlstate : "");
         }
         return res;
     }
@@ -847,6 +848,16 @@ std::string Connection::QuoteIdentifier(const std::string& name) {
     std::string out(q);
     PQfreemem(q);
     return out;
+}
+
+std::string SqlState(const std::exception& e) {
+    auto* server = dynamic_cast<const EServerError*>(&e);
+    return server ? server->SqlState() : std::string();
+}
+
+bool RefusedForItsValues(const std::exception& e) {
+    const std::string code = SqlState(e);
+    return code.size() == 5 && (code.compare(0, 2, "22") == 0 || code.compare(0, 2, "23") == 0);
 }
 
 } // namespace db

@@ -7,6 +7,7 @@
 // Statement text is sent as written: no macros, no escape sequences, no client-side substitution.
 // Parameters are positional ($1, $2, ...) and always bound, never spliced into the text.
 // Every failure raises EDatabaseError with the server's message.
+#include "platform/exceptions.h"
 #include "platform/fieldtypes.h"
 #include "platform/variant.h"
 
@@ -187,5 +188,26 @@ public:
 private:
     std::unique_ptr<Impl> p_;
 };
+
+// A statement that the server refused: an EDatabaseError (log lines name it so) that also carries the
+// server's SQLSTATE code, whose first two characters give the class ("22" data exception, "23" integrity
+// constraint violation, "08" connection exception, ...).
+class EServerError : public EDatabaseError {
+public:
+    EServerError(std::string message, std::string sqlstate)
+        : EDatabaseError(std::move(message)), sqlstate_(std::move(sqlstate)) {}
+    const std::string& SqlState() const noexcept { return sqlstate_; }
+    const char* ClassName() const noexcept override { return "EDatabaseError"; }
+
+private:
+    std::string sqlstate_;
+};
+
+// The SQLSTATE of what a statement raised; empty for any other failure (a lost connection included, when
+// the server gave no code).
+std::string SqlState(const std::exception& e);
+// True when the server refused a statement for the values it was given: a data exception (class 22) or an
+// integrity constraint violation (class 23).
+bool RefusedForItsValues(const std::exception& e);
 
 } // namespace db

@@ -393,12 +393,25 @@ double TProdutoDao::QuantidadeDisponivelEmEstoque(int32_t piIdqProduto, int32_t 
 
 void TProdutoDao::atualizaEstoque(const std::string& psReferenciaProduto, int32_t piCdProduto, int32_t piCdEstoque,
                                   double pdQuantidade, bool pbEstoqueVariavel) {
+    // The whole kit is exploded first: a kit that holds itself is refused with no stock changed.
     std::set<std::string> kits;
-    AtualizaEstoque(psReferenciaProduto, piCdProduto, piCdEstoque, pdQuantidade, pbEstoqueVariavel, kits);
+    std::vector<TBaixaEstoque> baixas;
+    PlanejarBaixa(psReferenciaProduto, piCdProduto, pdQuantidade, pbEstoqueVariavel, kits, baixas);
+    for (const TBaixaEstoque& b : baixas) {
+        executaInsertUpdate(
+            "UPDATE TProduto SET TProduto.pun_vl_quantidade = TProduto.pun_vl_quantidade - $1 WHERE "
+            "TProduto.pro_ds_referencia = $2",
+            {db::Param(b.quantidade), Texto(b.referencia)});
+        executaInsertUpdateSqlNativo(
+            "UPDATE saldo_estoque SET sle_vl_estoque = sle_vl_estoque - $1 WHERE "
+            "sle_cd_produto = $2 AND sle_cd_estoque = $3",
+            {db::Param(b.quantidade), db::Param(b.cdProduto), db::Param(piCdEstoque)});
+    }
 }
 
-void TProdutoDao::AtualizaEstoque(const std::string& psReferenciaProduto, int32_t piCdProduto, int32_t piCdEstoque,
-                                  double pdQuantidade, bool pbEstoqueVariavel, std::set<std::string>& kits) {
+void TProdutoDao::PlanejarBaixa(const std::string& psReferenciaProduto, int32_t piCdProduto,
+                                double pdQuantidade, bool pbEstoqueVariavel, std::set<std::string>& kits,
+                                std::vector<TBaixaEstoque>& baixas) {
     std::unique_ptr<TProduto> produto;
     std::string referencia = psReferenciaProduto;
     if (!referencia.empty()) {
@@ -410,12 +423,7 @@ void TProdutoDao::AtualizaEstoque(const std::string& psReferenciaProduto, int32_
         return;
     }
     if (produto->pro_fl_tipo != "KIT" || pbEstoqueVariavel) {
-        executaInsertUpdate("UPDATE TProduto SET TProduto.pun_vl_quantidade = TProduto.pun_vl_quantidade - $1 WHERE "
-                            "TProduto.pro_ds_referencia = $2",
-                            {db::Param(pdQuantidade), Texto(referencia)});
-        executaInsertUpdateSqlNativo("UPDATE saldo_estoque SET sle_vl_estoque = sle_vl_estoque - $1 WHERE "
-                                     "sle_cd_produto = $2 AND sle_cd_estoque = $3",
-                                     {db::Param(pdQuantidade), db::Param(piCdProduto), db::Param(piCdEstoque)});
+        baixas.push_back({referencia, piCdProduto, pdQuantidade});
         return;
     }
     // A kit that holds itself, directly or through another kit, would never end.
@@ -425,8 +433,8 @@ void TProdutoDao::AtualizaEstoque(const std::string& psReferenciaProduto, int32_
                                        "produtos p ON p.codpro = i.codpro_insumo WHERE i.codpro_composto = $1",
                                        {Texto(referencia)});
     for (insumos.First(); !insumos.Eof(); insumos.Next())
-        AtualizaEstoque(text::Trim(insumos.Fields(0).AsString()), insumos.Fields(1).AsInteger(), piCdEstoque,
-                        pdQuantidade * insumos.Fields(2).AsFloat(), false, kits);
+        PlanejarBaixa(text::Trim(insumos.Fields(0).AsString()), insumos.Fields(1).AsInteger(),
+                      pdQuantidade * insumos.Fields(2).AsFloat(), false, kits, baixas);
     kits.erase(referencia);
 }
 

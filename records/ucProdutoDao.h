@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 class TClientDataSet;
 class TConfigPistaPDV;
@@ -77,8 +78,17 @@ public:
     void atualizarPrecoProduto(double prValor);
 
 private:
-    void AtualizaEstoque(const std::string& psReferenciaProduto, int32_t piCdProduto, int32_t piCdEstoque,
-                         double pdQuantidade, bool pbEstoqueVariavel, std::set<std::string>& kits);
+    // One stock change that a sale makes: the product's reference and key, and the quantity it loses.
+    struct TBaixaEstoque {
+        std::string referencia;
+        int32_t cdProduto;
+        double quantidade;
+    };
+    // The changes that a sale of the product makes, kits exploded into their inputs; a kit that holds itself
+    // raises before anything is changed.
+    void PlanejarBaixa(const std::string& psReferenciaProduto, int32_t piCdProduto, double pdQuantidade,
+                       bool pbEstoqueVariavel, std::set<std::string>& kits,
+                       std::vector<TBaixaEstoque>& baixas);
     db::Result Busca(bool vendidos, const std::string& pBuscaTexto, const std::string& pBarCode, int32_t cdEstoque,
                      const TConfigPistaPDV& pConfig);
 };

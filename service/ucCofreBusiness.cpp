@@ -2,6 +2,7 @@
 
 #include "foundation/ucGlobal.h"
 #include "persistence/ucGenericDao.h"
+#include "platform/text.h"
 #include "records/ucCaixaDao.h"
 #include "records/ucConfigPistaCofreDao.h"
 #include "records/ucConfigPistaPDVDao.h"
@@ -11,6 +12,7 @@
 #include "records/ucPdvDao.h"
 #include "records/ucSangriaDao.h"
 #include "service/ucSangriaBusiness.h"
+#include "service/ucSistemaGerenciamento.h"
 #include "service/vendors/uProtegeCofreBusiness.h"
 #include "service/vendors/ucAdvancedBusiness.h"
 #include "service/vendors/ucBrinksBusiness.h"
@@ -58,6 +60,9 @@ TServidorPerto& ServidorPerto() {
     static TServidorPerto servidor;
     return servidor;
 }
+
+// Width of sangria_caixa.san_ds_numero_documento.
+constexpr int kColunaNumeroDocumento = 20;
 
 bool Sim(const std::string& valor) {
     return valor == "SIM";
@@ -125,11 +130,29 @@ void TCofreBusiness::ImportarDepositos() {
 void TCofreBusiness::EmitirSangria() {
     if (!Sim(vConfig->COFRE_SANGRIA_AUTOMATICA)) return;
     TObjectList<TDepositoCofre> pendentes = vDepositoDao->consultaDepositoPendenteSangria();
-    for (auto& deposito : pendentes)
-        EmitirSangriaDeposito(*deposito);
+    for (auto& deposito : pendentes) {
+        int32_t controle = 0;
+        try {
+            controle = EmitirSangriaDeposito(*deposito);
+        } catch (const std::exception& e) {
+            // A deposit whose own values the database refuses (too long, out of range, against a constraint)
+            // must not hold back the others: its work was rolled back, the failure is recorded, and the next
+            // pass tries it again. Any other failure, a lost connection above all, ends the pass.
+            if (!db::RefusedForItsValues(e)) throw;
+            const std::string classe = ExceptionClassName(e);
+            const std::string mensagem = "Deposito:" + deposito->dec_ds_ref_deposito +
+                                         " sangria recusada pelo banco de dados (SQLSTATE " +
+                                         db::SqlState(e) + "): " + e.what();
+            EscreverLogErro(classe + ": " + mensagem);
+            if (TSistemaGerenciamento* gerenciamento = SistemaGerenciamentoExistente())
+                gerenciamento->RegistrarExceptionLOG("Erro", mensagem, classe, "", "", "");
+            continue;
+        }
+        if (controle > 0) ImprimirSangria(controle);
+    }
 }
 
-void TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
+int32_t TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
     const std::string& ref = deposito.dec_ds_ref_deposito;
     EscreverLog("Emitindo Sangria Deposito:" + ref);
 
@@ -139,7 +162,7 @@ void TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
     if (registro.empty()) {
         EscreverLog("Deposito:" + ref + " Funcionario " + deposito.dec_ds_ref_funcionario +
                     " não configurado no campo fun_ds_ref_cofre");
-        return;
+        return 0;
     }
 
     TCaixaDao caixaDao(*vConexao, false);
@@ -149,13 +172,13 @@ void TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
         if (caixa->cai_cd_caixa_referencia == 0) {
             EscreverLog("Deposito:" + ref + " Nao encontrado caixa Aberto para o PDV " +
                         vPdv->pdv_ds_referencia);
-            return;
+            return 0;
         }
         if (caixa->cai_ts_abertura > deposito.dec_ts_deposito) {
             EscreverLog("Deposito:" + ref + " Horario do deposito " +
                         DateTimeToStr(deposito.dec_ts_deposito) + " é anterior ao do caixa em aberto " +
                         DateTimeToStr(caixa->cai_ts_abertura) + ".PDV " + caixa->cai_ds_pdv);
-            return;
+            return 0;
         }
     } else {
         caixa = caixaDao.getCaixaAbertoFuncionarioDataHora(registro, deposito.dec_ts_deposito);
@@ -165,7 +188,7 @@ void TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
             if (caixa->cai_cd_caixa_referencia == 0) {
                 EscreverLog("Deposito:" + ref + " Nao encontrado caixa Fechado para o funcionario " +
                             registro);
-                return;
+                return 0;
             }
         }
     }
@@ -187,7 +210,9 @@ void TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
                                  : "Envelope\r\nNumero Envelope:" + deposito.dec_ds_num_envelope;
     sangria.Observacao =
         "Deposito:" + ref + "\r\nTipo:" + tipo + "\r\nData Hora:" + DateTimeToStr(deposito.dec_ts_deposito);
-    sangria.san_ds_numero_documento = ref;
+    // The document number holds what fits its column; the deposit keeps the vendor's whole id, and the link
+    // between the two is dec_cd_sangria.
+    sangria.san_ds_numero_documento = text::Copy(ref, 1, kColunaNumeroDocumento);
     sangria.Dinheiro = deposito.dec_vl_deposito;
     sangria.san_ds_integracao_web = "N";
     int32_t conta = TContaDao(*vConexao, false).contaSangriaCofre()->con_cd_conta;
@@ -202,16 +227,17 @@ void TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
         if (atual->dec_cd_deposito_cofre == 0 || atual->dec_cd_sangria != 0) {
             EscreverLog("Deposito:" + ref + " ja possui sangria, nenhuma sangria emitida");
             transacao.Cancelar();
-            return;
+            return 0;
         }
         vSangriaDao->incluir(sangria, false);
+        // Only the link changes: the rest of the row stays as the vendor's import (or the point of sale)
+        // wrote it, to the fraction of a second.
         atual->dec_cd_sangria = sangria.Controle;
-        vDepositoDao->alterar(*atual, false);
+        vDepositoDao->alterarColunas(*atual, {"dec_cd_sangria"}, false);
         transacao.Confirmar();
         deposito.dec_cd_sangria = sangria.Controle;
     }
-
-    ImprimirSangria(sangria.Controle);
+    return sangria.Controle;
 }
 
 void TCofreBusiness::ImprimirSangria(int32_t piControle) {

@@ -55,7 +55,9 @@ public:
     static void DefinirServidorPerto(std::function<bool()> ativo, std::function<void()> ativar);
 
 private:
-    void EmitirSangriaDeposito(TDepositoCofre& deposito);
+    // The deposit's sangria stored and the deposit settled, as one unit of work: the sangria's key, or 0 when
+    // the deposit was skipped.
+    int32_t EmitirSangriaDeposito(TDepositoCofre& deposito);
     // The stored sangria's report, in the copies the terminal's settings ask for.
     void ImprimirSangria(int32_t piControle);
 

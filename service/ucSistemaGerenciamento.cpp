@@ -61,6 +61,11 @@ std::string Carimbo(TDateTime t) {
     return FormatDateTime("yyyy-mm-dd hh:nn:ss", t);
 }
 
+// Widths of the run row's columns that take outside names: a Linux host name can hold 64 characters and a
+// file name 255, and a value longer than its column would refuse the whole row.
+constexpr int kColunaNomeIp = 50; // sre_ds_nomeip
+constexpr int kColunaApp = 50;    // sre_ds_app
+
 std::unique_ptr<TSistemaGerenciamento>& Instancia() {
     static std::unique_ptr<TSistemaGerenciamento> instancia;
     return instancia;
@@ -138,6 +143,10 @@ TSistemaGerenciamento& GetSistemaGerenciamento() {
     }
     instancia = std::make_unique<TSistemaGerenciamento>(std::move(conexao));
     return *instancia;
+}
+
+TSistemaGerenciamento* SistemaGerenciamentoExistente() {
+    return Instancia().get();
 }
 
 TSistemaGerenciamento::TSistemaGerenciamento(std::unique_ptr<db::Connection> pConexao)
@@ -248,7 +257,9 @@ void TSistemaGerenciamento::RegistrarSistema(bool pbAplicacao) {
                 ExecutaSql(
                     "insert into sistema_registro (sre_cd_registro, sre_ts_inicio, sre_ds_ip, sre_ds_nomeip, "
                     "sre_ds_app, sre_ds_versao, sre_bl_aplicacao) values ($1, $2, $3, $4, $5, $6, $7)",
-                    false, {chave, Carimbo(Now()), IpLocal(), NomeComputador(), app, versao, pbAplicacao});
+                    false,
+                    {chave, Carimbo(Now()), IpLocal(), text::Copy(NomeComputador(), 1, kColunaNomeIp),
+                     text::Copy(app, 1, kColunaApp), versao, pbAplicacao});
                 Aplicacao->CodigoRegistroSistema = chave;
                 break;
             } catch (const std::exception&) {

@@ -90,6 +90,8 @@ private:
 TSistemaGerenciamento& GetSistemaGerenciamento();
 // Frees the process's manager (its connection closes); the next use makes a new one.
 void LiberarSistemaGerenciamento();
+// The process's manager when it has been made; never makes it (nullptr otherwise).
+TSistemaGerenciamento* SistemaGerenciamentoExistente();
 
 // The eight values of a spool line, or false when the text is not exactly one spool statement.
 struct TLinhaSpool {

@@ -10,6 +10,12 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 std::unique_ptr<Tdm_socket> dm_socket;
 
@@ -43,34 +49,82 @@ bool PeerPermitido(const QHostAddress& p) {
     return false;
 }
 
+// The most of a record that one log line shows.
+constexpr size_t kLogMaximo = 4096;
+
+// Text from the safe as one log line: CR, LF, the backslash and the other control characters escaped, so
+// that a peer cannot forge lines; a long text is cut, with its whole size said.
+std::string ParaLog(const std::string& s) {
+    std::string r;
+    for (unsigned char c : s) {
+        if (r.size() >= kLogMaximo) {
+            r += "... (" + std::to_string(s.size()) + " bytes)";
+            break;
+        }
+        if (c == '\r')
+            r += "\\r";
+        else if (c == '\n')
+            r += "\\n";
+        else if (c == '\\')
+            r += "\\\\";
+        else if (c < 0x20 || c == 0x7F) {
+            char b[8];
+            std::snprintf(b, sizeof b, "\\x%02X", c);
+            r += b;
+        } else
+            r += static_cast<char>(c);
+    }
+    return r;
+}
+
+// Only blanks and control characters: what separates records, not the start of one.
+bool SoSeparadores(const std::string& s) {
+    for (unsigned char c : s)
+        if (c > ' ') return false;
+    return true;
+}
+
+// Read from Qt's buffer per step: a little more than may wait without a "BRL".
+constexpr qint64 kLeituraMaxima = 64 * 1024;
+
 } // namespace
 
-Tdm_socket::Tdm_socket(uint16_t piPorta)
-    : porta_(piPorta), ServerSocketPerto(std::make_unique<QTcpServer>()) {
-    QObject::connect(ServerSocketPerto.get(), &QTcpServer::newConnection, [this] {
-        while (QTcpSocket* s = ServerSocketPerto->nextPendingConnection()) {
-            const QHostAddress peer = Endereco(s->peerAddress());
-            if (!PeerPermitido(peer)) {
-                EscreverLogErro("Cofre recusado: conexao de " + peer.toString().toStdString());
-                s->abort();
-                s->deleteLater();
-                continue;
-            }
-            QObject::connect(s, &QTcpSocket::readyRead, [this, s] { ServerSocketPertoClientRead(s); });
-            QObject::connect(s, &QTcpSocket::disconnected, [this, s] {
-                ServerSocketPertoClientDisconnect(s);
-                s->deleteLater();
-            });
-            ServerSocketPertoClientConnect(s);
-        }
-    });
+// What the link keeps of one connection: the bytes after its last complete record, and its two clocks.
+// The clocks belong to the socket and go with it (a clock may close its connection from its own signal).
+struct Tdm_socket::TConexao {
+    std::string buffer;
+    QTimer* fragmento; // started by an incomplete record
+    QTimer* ocioso;    // restarted by every read
+};
+
+Tdm_socket::Tdm_socket(uint16_t piPorta, TLimitesPerto limites)
+    : porta_(piPorta), limites_(limites), ServerSocketPerto(std::make_unique<QTcpServer>()) {
+    QObject::connect(ServerSocketPerto.get(), &QTcpServer::newConnection, [this] { AceitarConexoes(); });
 }
 
 Tdm_socket::~Tdm_socket() {
     // Connections still open are closed with the server: their handlers must not run into a module that
     // is going away.
-    for (QTcpSocket* s : ServerSocketPerto->findChildren<QTcpSocket*>())
+    for (auto& [s, c] : conexoes_) {
         s->disconnect();
+        c->fragmento->disconnect();
+        c->ocioso->disconnect();
+    }
+    conexoes_.clear();
+}
+
+uint16_t Tdm_socket::PortaDoServico() {
+    const char* v = std::getenv(kVariavelPorta);
+    int32_t porta = 0;
+    if (v && TryStrToInt(v, porta) && porta > 0 && porta <= 65535) return static_cast<uint16_t>(porta);
+    return kPorta;
+}
+
+TLimitesPerto Tdm_socket::LimitesDoServico(int64_t piMsPorSegundo) {
+    TLimitesPerto l;
+    l.FragmentoMs = kSegundosFragmento * piMsPorSegundo;
+    l.OciosoMs = kSegundosOcioso * piMsPorSegundo;
+    return l;
 }
 
 bool Tdm_socket::Ativo() const {
@@ -88,12 +142,65 @@ uint16_t Tdm_socket::Porta() const {
     return Ativo() ? ServerSocketPerto->serverPort() : 0;
 }
 
+void Tdm_socket::AceitarConexoes() {
+    while (QTcpSocket* s = ServerSocketPerto->nextPendingConnection()) {
+        const QHostAddress peer = Endereco(s->peerAddress());
+        const std::string nome = peer.toString().toStdString();
+        if (!PeerPermitido(peer)) {
+            EscreverLogErro("Cofre recusado: conexao de " + nome);
+            s->abort();
+            s->deleteLater();
+            continue;
+        }
+        if (conexoes_.size() >= limites_.Conexoes) {
+            EscreverLogErro("Cofre recusado: " + std::to_string(conexoes_.size()) +
+                            " conexoes ja abertas, conexao de " + nome + " encerrada");
+            s->abort();
+            s->deleteLater();
+            continue;
+        }
+        s->setReadBufferSize(kLeituraMaxima);
+        auto c = std::make_unique<TConexao>(TConexao{{}, new QTimer(s), new QTimer(s)});
+        c->fragmento->setSingleShot(true);
+        c->fragmento->setInterval(std::chrono::milliseconds(limites_.FragmentoMs));
+        QObject::connect(c->fragmento, &QTimer::timeout, [this, s] { FragmentoVencido(s); });
+        c->ocioso->setSingleShot(true);
+        c->ocioso->setInterval(std::chrono::milliseconds(limites_.OciosoMs));
+        QObject::connect(c->ocioso, &QTimer::timeout, [this, s] {
+            EscreverLogErro("Cofre sem enviar dados: conexao encerrada");
+            Encerrar(s);
+        });
+        c->ocioso->start();
+        conexoes_[s] = std::move(c);
+        QObject::connect(s, &QTcpSocket::readyRead, [this, s] { ServerSocketPertoClientRead(s); });
+        QObject::connect(s, &QTcpSocket::disconnected, [this, s] { ServerSocketPertoClientDisconnect(s); });
+        ServerSocketPertoClientConnect(s);
+    }
+}
+
 void Tdm_socket::ServerSocketPertoClientConnect(QTcpSocket*) {
     EscreverLog("Cofre Conectou");
 }
 
-void Tdm_socket::ServerSocketPertoClientDisconnect(QTcpSocket*) {
+void Tdm_socket::ServerSocketPertoClientDisconnect(QTcpSocket* Socket) {
+    // What an unfinished record held goes with the connection: it was never acknowledged, so the safe
+    // sends it again.
+    auto it = conexoes_.find(Socket);
+    if (it == conexoes_.end()) return;
+    it->second->fragmento->stop();
+    it->second->ocioso->stop();
+    conexoes_.erase(it);
     EscreverLog("Cofre Desconectou");
+    Socket->deleteLater();
+}
+
+void Tdm_socket::Encerrar(QTcpSocket* Socket) {
+    auto it = conexoes_.find(Socket);
+    if (it == conexoes_.end()) return;
+    it->second->buffer.clear();
+    Socket->abort();
+    // abort reports the disconnection when the socket was connected; otherwise it ends here.
+    ServerSocketPertoClientDisconnect(Socket);
 }
 
 std::string Tdm_socket::RecortarRegistro(const std::string& psLido) {
@@ -102,23 +209,72 @@ std::string Tdm_socket::RecortarRegistro(const std::string& psLido) {
 }
 
 void Tdm_socket::ServerSocketPertoClientRead(QTcpSocket* Socket) {
-    const QByteArray bytes = Socket->readAll();
-    std::string lido(bytes.constData(), static_cast<size_t>(bytes.size()));
+    auto it = conexoes_.find(Socket);
+    if (it == conexoes_.end()) {
+        Socket->readAll();
+        return;
+    }
+    TConexao& c = *it->second;
+    c.ocioso->start();
+    while (Socket->bytesAvailable() > 0) {
+        const QByteArray bytes = Socket->read(kLeituraMaxima);
+        c.buffer.append(bytes.constData(), static_cast<size_t>(bytes.size()));
+        // Every complete record, in order; each acknowledged only once it is handled.
+        for (size_t fim = c.buffer.find("BRL"); fim != std::string::npos && fim <= limites_.BytesSemFim;
+             fim = c.buffer.find("BRL")) {
+            const std::string registro = c.buffer.substr(0, fim + 3);
+            c.buffer.erase(0, fim + 3);
+            if (!TratarRegistro(Socket, registro)) {
+                // Nothing after a record that was not stored may be acknowledged: the safe would take that
+                // acknowledgement for the failed record's. Closing makes it send them all again.
+                Encerrar(Socket);
+                return;
+            }
+            Socket->write("\x06", 1);
+        }
+        const size_t semFim = std::min(c.buffer.find("BRL"), c.buffer.size());
+        if (semFim > limites_.BytesSemFim) {
+            EscreverLogErro("Cofre enviou " + std::to_string(semFim) +
+                            " bytes sem BRL: descartados, conexao encerrada");
+            Encerrar(Socket);
+            return;
+        }
+    }
+    if (SoSeparadores(c.buffer))
+        c.fragmento->stop();
+    else if (!c.fragmento->isActive())
+        c.fragmento->start();
+}
+
+void Tdm_socket::FragmentoVencido(QTcpSocket* Socket) {
+    auto it = conexoes_.find(Socket);
+    if (it == conexoes_.end() || SoSeparadores(it->second->buffer)) return;
+    const std::string fragmento = std::move(it->second->buffer);
+    it->second->buffer.clear();
+    if (!TratarRegistro(Socket, fragmento)) {
+        Encerrar(Socket);
+        return;
+    }
+    Socket->write("\x06", 1);
+}
+
+bool Tdm_socket::TratarRegistro(QTcpSocket* Socket, const std::string& psBytes) {
+    std::string lido = psBytes;
     // The safe writes in its own code page: text that is not UTF-8 is read as Windows-1252.
     if (!text::IsValidUtf8(lido)) lido = text::Cp1252ToUtf8(lido);
     const std::string registro = RecortarRegistro(lido);
     const std::string tipo = text::Copy(registro, 57, 2);
     EscreverLog("Client" + IntToStr(static_cast<int64_t>(Socket->socketDescriptor())));
-    EscreverLog(registro);
-    EscreverLog(tipo);
+    EscreverLog(ParaLog(registro));
+    EscreverLog(ParaLog(tipo));
     try {
         if (tipo == "01") IncluirDepositoPerto(registro);
     } catch (const std::exception& e) {
         // A record that could not be stored is not acknowledged, so the safe sends it again.
-        EscreverLogErro(std::string(ExceptionClassName(e)) + ": " + e.what());
-        return;
+        EscreverLogErro(std::string(ExceptionClassName(e)) + ": " + ParaLog(e.what()));
+        return false;
     }
-    Socket->write("\x06", 1);
+    return true;
 }
 
 void Tdm_socket::IncluirDepositoPerto(const std::string& psRegistro) {

@@ -1,25 +1,51 @@
 #pragma once
 // The Perto safes' link: a TCP server on port 6010 of every local address, switched on by the first pass
 // that finds COFRE_MODELO "PERTO" and listening until the process ends. Its events run on the main thread's
-// message loop (the passes run there too, so they never overlap). A safe sends one text record per read;
-// every read is answered with the byte 06 hex, and deposit records (type "01") are stored once, each
-// through a database connection of its own. Connections from outside the station's network are refused.
+// message loop (the passes run there too, so they never overlap). A safe writes text records ended by "BRL";
+// TCP may split one record over several reads or bring several in one, so each connection keeps what it has
+// received and takes every complete record in order. Each record is answered with one byte 06 hex once it
+// is stored (or is one that stores nothing); deposit records (type "01") are stored once, each through a
+// database connection of its own. Connections from outside the station's network are refused.
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
 class QTcpServer;
 class QTcpSocket;
 
+// What one safe may hold of the link, and for how long.
+struct TLimitesPerto {
+    // Connections at once; one more is closed at once.
+    size_t Conexoes = 16;
+    // Bytes received without a "BRL"; past them the connection's bytes are dropped and it is closed.
+    size_t BytesSemFim = 4096;
+    // A record left incomplete this long is handled as a read without "BRL".
+    int64_t FragmentoMs = 2000;
+    // A connection that sends nothing this long is closed.
+    int64_t OciosoMs = 300000;
+};
+
 class Tdm_socket {
 public:
     static constexpr uint16_t kPorta = 6010;
+    // The times of the link, in the service's seconds.
+    static constexpr int kSegundosFragmento = 2;
+    static constexpr int kSegundosOcioso = 300;
+    // A setting for tests only: the port the service listens on in place of kPorta.
+    static constexpr const char* kVariavelPorta = "TAVERNEL_PORTA_PERTO";
 
-    // Inactive until Ativar. Tests pass another port (0: any free one).
-    explicit Tdm_socket(uint16_t piPorta = kPorta);
+    // Inactive until Ativar. Tests pass another port (0: any free one) and shorter times.
+    explicit Tdm_socket(uint16_t piPorta = kPorta, TLimitesPerto limites = {});
     ~Tdm_socket();
     Tdm_socket(const Tdm_socket&) = delete;
     Tdm_socket& operator=(const Tdm_socket&) = delete;
+
+    // The service's port: kPorta, unless kVariavelPorta names another (1 to 65535).
+    static uint16_t PortaDoServico();
+    // The service's bounds, its times counted in seconds of piMsPorSegundo milliseconds.
+    static TLimitesPerto LimitesDoServico(int64_t piMsPorSegundo);
 
     // ServerSocketPerto's Active state.
     bool Ativo() const;
@@ -34,13 +60,25 @@ public:
     static std::string RecortarRegistro(const std::string& psLido);
 
 private:
+    struct TConexao;
+
+    void AceitarConexoes();
     void ServerSocketPertoClientConnect(QTcpSocket* Socket);
     void ServerSocketPertoClientDisconnect(QTcpSocket* Socket);
     void ServerSocketPertoClientRead(QTcpSocket* Socket);
+    // An incomplete record that has waited its time, handled as a read without "BRL".
+    void FragmentoVencido(QTcpSocket* Socket);
+    // One record: logged, and stored when it is a deposit. False when storing it failed: it gets no
+    // acknowledgement.
+    bool TratarRegistro(QTcpSocket* Socket, const std::string& psBytes);
+    // Drops what the connection holds and closes it.
+    void Encerrar(QTcpSocket* Socket);
     void IncluirDepositoPerto(const std::string& psRegistro);
 
     uint16_t porta_;
+    TLimitesPerto limites_;
     std::unique_ptr<QTcpServer> ServerSocketPerto;
+    std::map<QTcpSocket*, std::unique_ptr<TConexao>> conexoes_;
 };
 
 // The process's module: made by the start-up in the service and configuration modes, absent in the

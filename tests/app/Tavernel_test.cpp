@@ -361,18 +361,20 @@ TEST_F(TavernelTest, PertoSafesPushTheirDepositsOverTcp) {
          "'COFRE_MODELO'");
     Exec("UPDATE configpista SET valor_configuracao = 'NAO' WHERE codpdv = '001' AND chave_configuracao = "
          "'COFRE_SANGRIA_AUTOMATICA'");
+    // A free port in place of the safes' 6010, which another program of the machine may hold.
+    const int porta = testsupport::UnusedLocalPort();
     Tavernel t(pasta_, nome_);
-    t.Iniciar({}, {{"TAVERNEL_SEGUNDO_MS", "10"}});
+    t.Iniciar({}, {{"TAVERNEL_SEGUNDO_MS", "10"}, {"TAVERNEL_PORTA_PERTO", std::to_string(porta)}});
     ASSERT_TRUE(EsperarLog("Pausa 3 minutos", 60000)) << Log();
 
-    // One deposit record, as a safe writes it; the service answers every read with the byte 06 hex.
+    // One deposit record, as a safe writes it; the service answers every record with the byte 06 hex.
     const std::string registro =
         "0000000001  PERTO01   XXXX20250613080509USR07           01ABCDEF000000012345"
         "REF000000000001XBRL";
     int s = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_port = htons(6010);
+    a.sin_port = htons(static_cast<uint16_t>(porta));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
     ASSERT_EQ(send(s, registro.data(), registro.size(), 0), static_cast<ssize_t>(registro.size()));

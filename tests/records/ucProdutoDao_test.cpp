@@ -142,6 +142,14 @@ TEST_F(TProdutoDaoConsultas, StockUpdateExplodesKits) {
     EXPECT_EQ(estoque("00202"), "45/15");
     Exec("INSERT INTO produtos_insumos VALUES ('00200', '00210', 1)");
     EXPECT_THROW(dao.atualizaEstoque("00210", 210, 1, 1, false), Exception);
+    EXPECT_EQ(estoque("00201"), "89/9");
+    EXPECT_EQ(estoque("00202"), "45/15");
+    // Refused before any stock changed: the input met before the kit itself keeps its stock.
+    Exec("INSERT INTO produtos (idq, codpro, nompro, tpprod, ativo) VALUES (220, '00220', 'KIT EM SI', "
+         "'KIT', 'S');"
+         "INSERT INTO produtos_insumos VALUES ('00220', '00201', 1), ('00220', '00220', 1)");
+    EXPECT_THROW(dao.atualizaEstoque("00220", 220, 1, 1, false), Exception);
+    EXPECT_EQ(estoque("00201"), "89/9");
 }
 
 TEST_F(TProdutoDaoConsultas, CustomerAndVehicleRestrictions) {

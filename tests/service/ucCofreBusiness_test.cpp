@@ -1,9 +1,13 @@
 #include "service/ucCofreBusiness.h"
 
 #include "platform/exceptions.h"
+#include "service/ucSistemaGerenciamento.h"
 #include "tests/service/ServiceDbTest.h"
+#include "tests/support/ChildProcess.h"
 
+#include <filesystem>
 #include <thread>
+#include <unistd.h>
 
 class CofreBusinessTest : public ServiceDbTest {
 protected:
@@ -26,11 +30,17 @@ protected:
     // A pending deposit; quando is an SQL timestamp expression.
     void Deposito(const std::string& ref, const std::string& funcionario, const std::string& quando,
                   const std::string& tipo = "C", const std::string& envelope = "", double valor = 100) {
+        DepositoDeValor(ref, std::to_string(valor), quando, funcionario, tipo, envelope);
+    }
+    // The same with the value as the database reads it.
+    void DepositoDeValor(const std::string& ref, const std::string& valor, const std::string& quando,
+                         const std::string& funcionario = "USR07", const std::string& tipo = "C",
+                         const std::string& envelope = "") {
         Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, "
              "dec_ds_ref_funcionario, "
              "dec_ds_terminal, dec_ds_num_envelope, dec_ds_tipo) VALUES (" +
-             std::to_string(valor) + ", " + quando + ", '" + ref + "', '" + funcionario + "', 'T1', '" +
-             envelope + "', '" + tipo + "')");
+             valor + ", " + quando + ", '" + ref + "', '" + funcionario + "', 'T1', '" + envelope + "', '" +
+             tipo + "')");
     }
     void Emitir() { TCofreBusiness(Con(), 1).EmitirSangria(); }
     std::string Sangria(const std::string& ref) {
@@ -291,4 +301,112 @@ TEST_F(CofreBusinessTest, TwoPassesAtOnceNeverGiveADepositTwoSangrias) {
             "SELECT count(DISTINCT san_ds_numero_documento) FROM sangria_caixa WHERE san_ds_numero_documento "
             "LIKE 'P%'"),
         "12");
+}
+
+// ---- one deposit's own data never blocks the others
+// -------------------------------------------------------------------
+
+namespace {
+
+// A pass of the service on the database named by args[0], with the process's run manager (and so the
+// exception spool) in place, as the service has it.
+const bool kModoSangriaRecusada =
+    testsupport::RegisterChildMode("sangria-recusada", [](const std::vector<std::string>& args) -> int {
+        RegistrarRecordsDoServico();
+        GetSistemaGerenciamento().ServicoIniciar(false);
+        db::ConnectionSettings s;
+        s.Host = testsupport::PgHost();
+        s.Port = testsupport::PgPort();
+        s.User = testsupport::PgUser();
+        s.Database = args.at(0);
+        db::Connection conexao(s);
+        conexao.Open();
+        TCofreBusiness(conexao, 1).EmitirSangria();
+        return 0;
+    });
+
+} // namespace
+
+class DepositoRecusadoTest : public CofreBusinessTest {
+protected:
+    // A pending deposit of today at the given time.
+    void DepositoHoje(const std::string& ref, const std::string& valor, const std::string& hora) {
+        DepositoDeValor(ref, valor, "current_date + time '" + hora + "'");
+    }
+    std::string Documento(const std::string& ref) {
+        return Scalar("SELECT s.san_ds_numero_documento FROM sangria_caixa s JOIN deposito_cofre d ON "
+                      "d.dec_cd_sangria = s.controle WHERE d.dec_ds_ref_deposito = '" +
+                      ref + "'");
+    }
+};
+
+TEST_F(DepositoRecusadoTest, ALongVendorIdIsCutToTheDocumentNumberAndTheNextDepositFollows) {
+    const std::string longo = "SS-2025061310150012345678"; // 25 characters, as a vendor sends them
+    DepositoHoje(longo, "80.00", "10:00:00");
+    DepositoHoje("NORMAL", "20.00", "10:05:00");
+    Emitir();
+    EXPECT_EQ(Documento(longo), longo.substr(0, 20));
+    EXPECT_EQ(Documento("NORMAL"), "NORMAL");
+    // The deposit keeps its whole id; the link is its dec_cd_sangria.
+    EXPECT_EQ(Scalar("SELECT count(*) FROM deposito_cofre WHERE dec_ds_ref_deposito = '" + longo +
+                     "' AND dec_cd_sangria IS NOT NULL"),
+              "1");
+}
+
+TEST_F(DepositoRecusadoTest, ADepositWhoseValueTheDatabaseRefusesWaitsAndTheNextGetsItsSangria) {
+    // Stored by the point of sale with the column's largest value: the sangria's amount, read back as a
+    // floating value, no longer fits its column.
+    DepositoHoje("GRANDE", "9999999999999999.99", "10:00:00");
+    DepositoHoje("BOM", "30.00", "10:05:00");
+    Emitir();
+    EXPECT_EQ(Sangria("GRANDE"), "<null>");
+    EXPECT_EQ(Documento("BOM"), "BOM");
+    EXPECT_EQ(Scalar("SELECT count(*) FROM sangria_caixa WHERE san_ds_numero_documento = 'GRANDE'"), "0");
+    const std::string linha =
+        "ERRO->EDatabaseError: Deposito:GRANDE sangria recusada pelo banco de dados (SQLSTATE 22003): ";
+    EXPECT_NE(Log().find(linha), std::string::npos) << Log();
+    // The next pass tries it again.
+    Emitir();
+    const std::string log = Log();
+    EXPECT_NE(log.find(linha, log.find(linha) + 1), std::string::npos);
+    EXPECT_EQ(Sangria("GRANDE"), "<null>");
+
+    // A failure that is not the deposit's own still ends the pass.
+    Exec("ALTER TABLE sangria_caixa DROP COLUMN san_js_cedulas");
+    DepositoHoje("DEPOIS", "10.00", "10:10:00");
+    EXPECT_THROW(Emitir(), EDatabaseError);
+    EXPECT_EQ(Sangria("DEPOIS"), "<null>");
+}
+
+TEST_F(DepositoRecusadoTest, TheRefusalIsRecordedInTheExceptionSpool) {
+    Raiz().WriteFile("Conf/PDVService.ini", "[BANCO DE DADOS]\nIP=" + testsupport::PgHost() +
+                                                "\nPORTA=" + testsupport::PgPort() +
+                                                "\nNOME_BASE=" + Scalar("SELECT current_database()") +
+                                                "\nUSUARIO=" + testsupport::PgUser() + "\n");
+    DepositoHoje("GRANDE", "9999999999999999.99", "10:00:00");
+    DepositoHoje("BOM", "30.00", "10:05:00");
+    const std::filesystem::path exe =
+        testsupport::CopyOfSelf(Raiz().Path(), "sangria_recusada_" + std::to_string(getpid()));
+    testsupport::ChildProcess filho(exe, "sangria-recusada", {Scalar("SELECT current_database()")});
+    ASSERT_TRUE(filho.WaitEnd(60000));
+    EXPECT_TRUE(filho.ExitedWith(0)) << Log();
+    EXPECT_EQ(Sangria("GRANDE"), "<null>");
+    EXPECT_NE(Sangria("BOM"), "<null>");
+    std::vector<std::string> spools;
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator(TSistemaGerenciamento::PastaSpool(), ec))
+        spools.push_back(testsupport::ReadFile(e.path()));
+    ASSERT_EQ(spools.size(), 1u);
+    EXPECT_NE(spools[0].find("'EDatabaseError', '', '', '', 'Deposito:GRANDE sangria recusada"),
+              std::string::npos)
+        << spools[0];
+}
+
+TEST_F(CofreBusinessTest, SettlingADepositChangesOnlyItsLink) {
+    DepositoDeValor("FRACAO", "40", "current_date + time '10:15:00.25'");
+    Emitir();
+    EXPECT_NE(Sangria("FRACAO"), "<null>");
+    EXPECT_EQ(Scalar("SELECT to_char(dec_ts_deposito, 'HH24:MI:SS.MS') FROM deposito_cofre WHERE "
+                     "dec_ds_ref_deposito = 'FRACAO'"),
+              "10:15:00.250");
 }

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sched.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -76,6 +78,27 @@ TEST_F(SistemaGerenciamentoTest, RunRowOfTheServiceAndItsCleanEnd) {
     EXPECT_EQ(Scalar("select count(*) from sistema_registro"), "2");
     EXPECT_NE(Log().find("SistemaGerenciamento - sistema_registro - encerrar lançamento - ok"),
               std::string::npos);
+}
+
+TEST_F(SistemaGerenciamentoTest, LongHostAndProgramNamesAreCutToTheirColumns) {
+    // A host name of 64 characters, the most Linux allows, seen only by one thread of its own: the host's
+    // name stays as it is.
+    const std::string host(64, 'h'), programa(60, 'p');
+    bool semNamespace = false;
+    std::thread t([&] {
+        if (unshare(CLONE_NEWUTS) != 0 || sethostname(host.data(), host.size()) != 0) {
+            semNamespace = true;
+            return;
+        }
+        TSistemaGerenciamento::InicializarSistema();
+        Aplicacao->AppDef.InternalName = programa;
+        Gerenciamento()->ServicoIniciar(false);
+    });
+    t.join();
+    if (semNamespace) GTEST_SKIP() << "no right to give a thread a host name of its own";
+    EXPECT_EQ(Aplicacao->CodigoRegistroSistema, 1);
+    EXPECT_EQ(Scalar("select sre_ds_nomeip || '|' || sre_ds_app from sistema_registro"),
+              host.substr(0, 50) + "|" + programa.substr(0, 50));
 }
 
 TEST_F(SistemaGerenciamentoTest, InteractiveProgramRowAndItsUser) {

@@ -1,5 +1,7 @@
-// The Perto link: records pushed by the safe over TCP, each read acknowledged with 06 hex and each deposit
-// stored once through a connection of its own; the server's events run on this thread's message loop.
+// The Perto link: records pushed by the safe over TCP, which may split a record or bring several at once;
+// each record is acknowledged with 06 hex once it is handled and each deposit stored once through a
+// connection of its own. The server's events run on this thread's message loop, which the safe's side of
+// the tests turns while it waits.
 #include "service/vendors/udm_socket.h"
 #include "tests/service/vendors_fixture.h"
 
@@ -9,10 +11,14 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace {
@@ -35,6 +41,13 @@ std::string Registro(const std::string& tipo = "01", const std::string& valor = 
            "BRL";
 }
 
+// A deposit record with a reference of its own.
+std::string RegistroDeposito(int n) {
+    char ref[16];
+    std::snprintf(ref, sizeof ref, "REF%012d", n);
+    return Registro("01", "000000000100", ref);
+}
+
 QCoreApplication& Aplicacao() {
     static int argc = 1;
     static char nome[] = "vendors_perto_test";
@@ -48,36 +61,88 @@ QCoreApplication& Aplicacao() {
     return *QCoreApplication::instance();
 }
 
-// Connects to the port from another thread and sends each text in turn, waiting up to esperaMs for the
-// answer to each; meanwhile this thread runs the message loop. The answers, one per text sent.
-std::vector<std::string> Trocar(uint16_t porta, const std::vector<std::string>& envios, int esperaMs = 3000) {
-    std::vector<std::string> recebidos;
-    std::atomic<bool> fim{false};
-    std::thread cliente([&] {
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
+// Lets the server handle what has reached it (a connection, bytes, a timer).
+void Rodar() {
+    for (int i = 0; i < 3; ++i)
+        Aplicacao().processEvents(QEventLoop::AllEvents);
+}
+
+// The safe's side of one connection, on this thread: each write reaches the server by itself before the
+// next one is made, since the server reads between them.
+class LadoCofre {
+public:
+    explicit LadoCofre(uint16_t porta) {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        const int um = 1;
+        setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &um, sizeof um);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(porta);
         inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-            timeval tv{esperaMs / 1000, (esperaMs % 1000) * 1000};
-            setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-            for (const std::string& e : envios) {
-                send(fd, e.data(), e.size(), 0);
-                char b[64];
-                ssize_t n = recv(fd, b, sizeof b, 0);
-                recebidos.emplace_back(b, n > 0 ? static_cast<size_t>(n) : 0);
-            }
+        conectado_ = connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        Rodar();
+    }
+    ~LadoCofre() { close(fd_); }
+    LadoCofre(const LadoCofre&) = delete;
+    LadoCofre& operator=(const LadoCofre&) = delete;
+
+    bool Conectado() const { return conectado_; }
+    void Enviar(const std::string& bytes) {
+        for (size_t feito = 0; feito < bytes.size();) {
+            const ssize_t n = send(fd_, bytes.data() + feito, bytes.size() - feito, MSG_NOSIGNAL);
+            if (n <= 0) return;
+            feito += static_cast<size_t>(n);
+            Rodar();
         }
-        close(fd);
-        fim = true;
-    });
-    while (!fim)
-        Aplicacao().processEvents(QEventLoop::AllEvents, 20);
-    cliente.join();
-    for (int i = 0; i < 5; ++i)
-        Aplicacao().processEvents(QEventLoop::AllEvents, 20);
-    return recebidos;
+    }
+    // What the server sent until n bytes came or it closed the connection, waiting for them.
+    std::string Receber(size_t n) {
+        Esperar([&] { return recebido_.size() >= n; });
+        std::string r = recebido_.substr(0, std::min(n, recebido_.size()));
+        recebido_.erase(0, r.size());
+        return r;
+    }
+    // Ends the safe's side and returns all the server sent until it closed its side: what was sent is
+    // handled first, so this is every answer to it.
+    std::string Terminar() {
+        shutdown(fd_, SHUT_WR);
+        return Fechamento();
+    }
+    // Waits for the server to close the connection; everything it sent not yet received.
+    std::string Fechamento() {
+        Esperar([] { return false; });
+        std::string r = std::move(recebido_);
+        recebido_.clear();
+        return r;
+    }
+    bool FechadoPeloServidor() const { return fim_; }
+
+private:
+    // Turns the server's loop and reads its answers until pronto() holds or the server has closed; gives up
+    // after a long while (the test then fails on what it got).
+    template <class F> void Esperar(F pronto) {
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!pronto() && !fim_ && std::chrono::steady_clock::now() < limite) {
+            Aplicacao().processEvents(QEventLoop::AllEvents, 5);
+            char b[256];
+            const ssize_t n = recv(fd_, b, sizeof b, MSG_DONTWAIT);
+            if (n > 0)
+                recebido_.append(b, static_cast<size_t>(n));
+            else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+                fim_ = true;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    int fd_ = -1;
+    bool conectado_ = false;
+    bool fim_ = false;
+    std::string recebido_;
+};
+
+std::string Acks(size_t n) {
+    return std::string(n, '\x06');
 }
 
 } // namespace
@@ -89,20 +154,37 @@ protected:
         Aplicacao();
         IniConexao();
         SemMovimentos();
-        servidor = std::make_unique<Tdm_socket>(0);
-        servidor->Ativar();
-        ASSERT_TRUE(servidor->Ativo());
+        // An incomplete record waits longer here than any split of these tests takes.
+        TLimitesPerto limites;
+        limites.FragmentoMs = 30000;
+        Servidor(limites);
     }
     void TearDown() override {
         servidor.reset();
+        Rodar();
         VendorTest::TearDown();
+    }
+    void Servidor(const TLimitesPerto& limites) {
+        servidor.reset();
+        servidor = std::make_unique<Tdm_socket>(0, limites);
+        servidor->Ativar();
+        ASSERT_TRUE(servidor->Ativo());
+    }
+    uint16_t Porta() { return servidor->Porta(); }
+    // Log messages equal to the text.
+    int Linhas(const std::string& texto) {
+        const auto log = Log();
+        return static_cast<int>(std::count(log.begin(), log.end(), texto));
     }
     std::unique_ptr<Tdm_socket> servidor;
 };
 
-TEST_F(PertoTest, EachReadIsAcknowledgedAndADepositStoredOnce) {
-    EXPECT_EQ(Trocar(servidor->Porta(), {Registro(), Registro()}),
-              (std::vector<std::string>{"\x06", "\x06"}));
+TEST_F(PertoTest, EachRecordIsAcknowledgedAndADepositStoredOnce) {
+    LadoCofre c(Porta());
+    c.Enviar(Registro());
+    EXPECT_EQ(c.Receber(1), Acks(1));
+    c.Enviar(Registro()); // sent again after a lost acknowledgement
+    EXPECT_EQ(c.Terminar(), Acks(1));
     EXPECT_EQ(Contar("deposito_cofre"), 1);
     // The amount unscaled, the depositor untrimmed, the seconds from between the minute and the depositor.
     EXPECT_EQ(
@@ -117,72 +199,194 @@ TEST_F(PertoTest, EachReadIsAcknowledgedAndADepositStoredOnce) {
     EXPECT_EQ(Log(Registro()).size(), 2u);
 }
 
-TEST_F(PertoTest, WhatAReadHoldsBesidesOneDepositRecord) {
-    struct Caso {
-        std::string lido;
-        int depositos; // stored by this read
-    };
-    const Caso casos[] = {
-        {"\x02  " + Registro("01", "000000000100", "REF000000000002") + "\r\n",
-         1}, // leading control characters
-        {Registro("01", "000000000200", "REF000000000003") +
-             Registro("01", "000000000300", "REF000000000004"),
-         1},
-        {Registro("02", "000000000400", "REF000000000005"), 0},
-        {Registro().substr(0, 60), 0}, // a record split over two reads: the part without BRL stores nothing
-    };
-    for (const Caso& c : casos) {
-        const int antes = Contar("deposito_cofre");
-        EXPECT_EQ(Trocar(servidor->Porta(), {c.lido}), std::vector<std::string>{"\x06"}) << c.lido;
-        EXPECT_EQ(Contar("deposito_cofre") - antes, c.depositos) << c.lido;
+TEST_F(PertoTest, ARecordSplitAnywhereIsStoredOnceAndAcknowledgedOnce) {
+    const size_t tamanho = RegistroDeposito(0).size();
+    {
+        LadoCofre c(Porta());
+        for (size_t corte = 1; corte < tamanho; ++corte) {
+            const std::string r = RegistroDeposito(static_cast<int>(corte));
+            c.Enviar(r.substr(0, corte));
+            c.Enviar(r.substr(corte));
+        }
+        EXPECT_EQ(c.Terminar(), Acks(tamanho - 1));
     }
-    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'REF000000000004'"), 0);
-    EXPECT_EQ(Contar("deposito_cofre", "dec_vl_deposito = 100"), 1);
+    EXPECT_EQ(Contar("deposito_cofre"), static_cast<int>(tamanho - 1));
+    EXPECT_EQ(Contar("deposito_cofre", "dec_vl_deposito = 100 AND dec_ds_terminal = 'PERTO01'"),
+              static_cast<int>(tamanho - 1));
 
-    EXPECT_EQ(Tdm_socket::RecortarRegistro("  abcBRLdef"), "abcBRL");
-    EXPECT_EQ(Tdm_socket::RecortarRegistro(" xyz"), "x");
+    // Byte by byte.
+    LadoCofre c(Porta());
+    const std::string r = RegistroDeposito(1000);
+    for (char b : r)
+        c.Enviar(std::string(1, b));
+    EXPECT_EQ(c.Terminar(), Acks(1));
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'REF000000001000'"), 1);
 }
 
-TEST_F(PertoTest, RecordThatCannotBeStoredIsNotAcknowledged) {
-    EXPECT_EQ(Trocar(servidor->Porta(), {Registro("01", "0000000012X5")}, 800), std::vector<std::string>{""});
+TEST_F(PertoTest, SeveralRecordsInOneWriteAreEachHandledInOrder) {
+    struct Caso {
+        std::vector<std::string> escritas;
+        size_t registros;
+    };
+    const std::string quarto = RegistroDeposito(4), meio = quarto.substr(0, quarto.size() / 2);
+    const Caso casos[] = {
+        {{RegistroDeposito(1) + RegistroDeposito(2)}, 2},
+        {{RegistroDeposito(3) + Registro("02", "000000000400", "REF000000000099") + RegistroDeposito(5)}, 3},
+        {{RegistroDeposito(6) + meio, quarto.substr(meio.size())}, 2},
+        // Blanks and control characters around records (a start-of-text byte, line ends) are no records.
+        {{"\x02  " + RegistroDeposito(7) + "\r\n", "\r\n" + RegistroDeposito(8) + "\r\n"}, 2},
+    };
+    for (const Caso& caso : casos) {
+        LadoCofre c(Porta());
+        for (const std::string& e : caso.escritas)
+            c.Enviar(e);
+        EXPECT_EQ(c.Terminar(), Acks(caso.registros)) << caso.escritas[0];
+    }
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8})
+        EXPECT_EQ(
+            Contar("deposito_cofre", "dec_ds_ref_deposito = '" + RegistroDeposito(n).substr(76, 15) + "'"), 1)
+            << n;
+    EXPECT_EQ(Contar("deposito_cofre"), 8); // the type "02" record stores nothing
+}
+
+TEST_F(PertoTest, AFragmentLeftIncompleteIsAReadWithoutBRL) {
+    TLimitesPerto limites;
+    limites.FragmentoMs = 50;
+    Servidor(limites);
+    struct Caso {
+        std::string escrita;
+        std::string registro; // as logged
+    };
+    const std::string metade = RegistroDeposito(2).substr(0, 50);
+    const Caso casos[] = {
+        {RegistroDeposito(1) + metade, "00"}, // the record, then half of the next one that never ends
+        {"\x01lixo sem fim", "l"},            // the first two characters, trimmed
+        {"lixoBRL", "lixoBRL"},
+    };
+    for (const Caso& caso : casos) {
+        LadoCofre c(Porta());
+        c.Enviar(caso.escrita);
+        const size_t registros = caso.escrita.find("REF") == std::string::npos ? 1 : 2;
+        EXPECT_EQ(c.Receber(registros), Acks(registros)) << caso.escrita;
+        EXPECT_EQ(c.Terminar(), "") << caso.escrita;
+        EXPECT_EQ(Linhas(caso.registro), 1) << caso.registro;
+    }
+    EXPECT_EQ(Contar("deposito_cofre"), 1);
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'REF000000000001'"), 1);
+
+    // Line ends alone are no record: nothing to acknowledge.
+    LadoCofre c(Porta());
+    c.Enviar("\r\n\r\n");
+    EXPECT_EQ(c.Terminar(), "");
+}
+
+TEST_F(PertoTest, ARecordThatCannotBeStoredIsNotAcknowledgedNorIsAnythingAfterIt) {
+    {
+        LadoCofre c(Porta());
+        c.Enviar(Registro("01", "0000000012X5") + RegistroDeposito(1));
+        EXPECT_EQ(c.Fechamento(), "");
+    }
     EXPECT_EQ(Contar("deposito_cofre"), 0);
     EXPECT_EQ(Log("ERRO->EConvertError: '0000000012X5' is not a valid integer value").size(), 1u);
-    // The server goes on listening.
-    EXPECT_EQ(Trocar(servidor->Porta(), {Registro()}), std::vector<std::string>{"\x06"});
+    // The server goes on listening; the safe sends the rest again.
+    LadoCofre c(Porta());
+    c.Enviar(RegistroDeposito(1));
+    EXPECT_EQ(c.Terminar(), Acks(1));
     EXPECT_EQ(Contar("deposito_cofre"), 1);
+}
+
+TEST_F(PertoTest, AtMostSixteenConnectionsAtOnce) {
+    std::vector<std::unique_ptr<LadoCofre>> cofres;
+    for (int i = 0; i < 16; ++i)
+        cofres.push_back(std::make_unique<LadoCofre>(Porta()));
+    LadoCofre demais(Porta());
+    EXPECT_EQ(demais.Fechamento(), "");
+    EXPECT_TRUE(demais.FechadoPeloServidor());
+    EXPECT_EQ(Log("ERRO->Cofre recusado: 16 conexoes ja abertas, conexao de 127.0.0.1 encerrada").size(), 1u);
+    EXPECT_EQ(Log("Cofre Conectou").size(), 16u);
+
+    // The connections let in still work, and a place that frees up is taken again.
+    cofres[15]->Enviar(RegistroDeposito(1));
+    EXPECT_EQ(cofres[15]->Terminar(), Acks(1));
+    LadoCofre outro(Porta());
+    outro.Enviar(RegistroDeposito(2));
+    EXPECT_EQ(outro.Terminar(), Acks(1));
+    EXPECT_EQ(Contar("deposito_cofre"), 2);
+}
+
+TEST_F(PertoTest, AtMostFourKiBWithoutBRL) {
+    {
+        // 4096 bytes may wait for their end; the record they make is handled (it is no deposit).
+        LadoCofre c(Porta());
+        c.Enviar(std::string(4096, 'x'));
+        c.Enviar("BRL");
+        EXPECT_EQ(c.Terminar(), Acks(1));
+    }
+    for (const std::string& escrita :
+         {std::string(4097, 'x'), std::string(5000, 'x') + RegistroDeposito(1)}) {
+        LadoCofre c(Porta());
+        c.Enviar(escrita);
+        EXPECT_EQ(c.Fechamento(), "");
+        EXPECT_TRUE(c.FechadoPeloServidor());
+    }
+    EXPECT_EQ(Log("ERRO->Cofre enviou 4097 bytes sem BRL: descartados, conexao encerrada").size(), 1u);
+    // A record whose "BRL" comes too late: what stood before it.
+    EXPECT_EQ(Log("ERRO->Cofre enviou 5092 bytes sem BRL: descartados, conexao encerrada").size(), 1u);
+    EXPECT_EQ(Contar("deposito_cofre"), 0);
+}
+
+TEST_F(PertoTest, AnIdleConnectionIsClosed) {
+    TLimitesPerto limites;
+    limites.OciosoMs = 50;
+    Servidor(limites);
+    LadoCofre c(Porta());
+    EXPECT_EQ(c.Fechamento(), "");
+    EXPECT_TRUE(c.FechadoPeloServidor());
+    EXPECT_EQ(Log("ERRO->Cofre sem enviar dados: conexao encerrada").size(), 1u);
+}
+
+TEST_F(PertoTest, LoggedRecordsCannotForgeLogLines) {
+    LadoCofre c(Porta());
+    c.Enviar("XX\r\n16/12/2025 10:00:00 ERRO->forjado\x01\\BRL");
+    EXPECT_EQ(c.Terminar(), Acks(1));
+    EXPECT_EQ(Log("XX\\r\\n16/12/2025 10:00:00 ERRO->forjado\\x01\\\\BRL").size(), 1u);
+    EXPECT_TRUE(Log("ERRO->forjado").empty());
 }
 
 TEST_F(PertoTest, OnlyPeersOfTheStationsNetworkMayConnect) {
     // The loopback address is one of the station's own; a list of addresses allows only those.
     Instalacao("PERTO", "", {{"ENDERECOS_PERMITIDOS", "10.1.1.1"}});
-    EXPECT_EQ(Trocar(servidor->Porta(), {Registro()}, 800), std::vector<std::string>{""});
+    {
+        LadoCofre c(Porta());
+        c.Enviar(Registro());
+        EXPECT_EQ(c.Fechamento(), "");
+    }
     EXPECT_EQ(Contar("deposito_cofre"), 0);
     EXPECT_EQ(Log("ERRO->Cofre recusado: conexao de 127.0.0.1").size(), 1u);
     EXPECT_TRUE(Log("Cofre Conectou").empty());
 
     Instalacao("PERTO", "", {{"ENDERECOS_PERMITIDOS", "10.1.1.1; 127.0.0.1"}});
-    EXPECT_EQ(Trocar(servidor->Porta(), {Registro()}), std::vector<std::string>{"\x06"});
+    LadoCofre c(Porta());
+    c.Enviar(Registro());
+    EXPECT_EQ(c.Terminar(), Acks(1));
     EXPECT_EQ(Contar("deposito_cofre"), 1);
+}
+
+TEST(PertoServidor, RecordCutAtItsFirstBRL) {
+    EXPECT_EQ(Tdm_socket::RecortarRegistro("  abcBRLdef"), "abcBRL");
+    EXPECT_EQ(Tdm_socket::RecortarRegistro(" xyz"), "x");
 }
 
 TEST(PertoServidor, ClosingWithASafeStillConnected) {
     Aplicacao();
     auto s = std::make_unique<Tdm_socket>(0);
     s->Ativar();
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(s->Porta());
-    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    for (int i = 0; i < 10; ++i)
-        Aplicacao().processEvents(QEventLoop::AllEvents, 20);
+    LadoCofre c(s->Porta());
+    ASSERT_TRUE(c.Conectado());
+    c.Enviar("metade de um registro");
     s.reset();
-    for (int i = 0; i < 5; ++i)
-        Aplicacao().processEvents(QEventLoop::AllEvents, 20);
-    char b;
-    EXPECT_EQ(recv(fd, &b, 1, 0), 0); // closed by the server
-    close(fd);
+    EXPECT_EQ(c.Fechamento(), "");
+    EXPECT_TRUE(c.FechadoPeloServidor());
 }
 
 TEST(PertoServidor, InactiveUntilSwitchedOnAndThenStaysOn) {
@@ -195,5 +399,19 @@ TEST(PertoServidor, InactiveUntilSwitchedOnAndThenStaysOn) {
     const uint16_t porta = s.Porta();
     s.Ativar();
     EXPECT_EQ(s.Porta(), porta);
-    EXPECT_EQ(Tdm_socket::kPorta, 6010);
+}
+
+TEST(PertoServidor, ThePortAndTimesOfTheService) {
+    for (const auto& [valor, porta] : std::vector<std::pair<const char*, uint16_t>>{
+             {nullptr, 6010}, {"6123", 6123}, {"0", 6010}, {"70000", 6010}, {"porta", 6010}}) {
+        if (valor)
+            setenv(Tdm_socket::kVariavelPorta, valor, 1);
+        else
+            unsetenv(Tdm_socket::kVariavelPorta);
+        EXPECT_EQ(Tdm_socket::PortaDoServico(), porta) << (valor ? valor : "(none)");
+    }
+    unsetenv(Tdm_socket::kVariavelPorta);
+    // 2 and 300 of the service's seconds.
+    EXPECT_EQ(Tdm_socket::LimitesDoServico(1000).FragmentoMs, 2000);
+    EXPECT_EQ(Tdm_socket::LimitesDoServico(10).OciosoMs, 3000);
 }
