@@ -344,7 +344,7 @@ std::string DecodeFileText(std::string_view bytes) {
     return Cp1252ToUtf8(bytes);
 }
 
-std::string TrechoLog(std::string_view s, size_t maxBytes) {
+std::string TrechoLog(std::string_view s, size_t maxBytes, bool escaparBarra) {
     size_t corte = s.size();
     if (corte > maxBytes) {
         corte = maxBytes;
@@ -363,6 +363,8 @@ std::string TrechoLog(std::string_view s, size_t maxBytes) {
             out += "\\n";
         else if (c == '\t')
             out += "\\t";
+        else if (c == '\\' && escaparBarra)
+            out += "\\\\";
         else if (c < 0x20 || c == 0x7F) {
             out += "\\x";
             out += hex[c >> 4];

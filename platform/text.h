@@ -40,7 +40,8 @@ bool EndsText(std::string_view suffix, std::string_view s);
 bool ContainsText(std::string_view s, std::string_view sub);
 
 // Replace every occurrence of from (case-sensitive, or without case of A-Z), left to right, no overlaps.
-std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to, bool ignoreCase = false);
+std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to,
+                       bool ignoreCase = false);
 std::vector<std::string> Split(std::string_view s, char sep);
 
 bool IsValidUtf8(std::string_view s);
@@ -58,9 +59,10 @@ bool FromBase64(std::string_view in, std::string& out);
 // Outside text quoted in a log line: CR, LF, tab and the other control bytes written as escapes ("\\r",
 // "\\n", "\\t", "\\x1b"), and a text of more than maxBytes bytes cut there (at a character boundary)
 // and followed by " ... [cortado: N bytes no total]", so one answer can neither forge lines nor fill the
-// disk.
+// disk. With escaparBarra the backslash itself is written "\\\\", so that no escape in the line can be
+// mistaken for one the peer sent.
 inline constexpr size_t kMaxTrechoLog = 4096;
-std::string TrechoLog(std::string_view s, size_t maxBytes = kMaxTrechoLog);
+std::string TrechoLog(std::string_view s, size_t maxBytes = kMaxTrechoLog, bool escaparBarra = false);
 
 // A file's text: UTF-8 as is (a byte-order mark removed), anything else read as Windows-1252.
 std::string DecodeFileText(std::string_view bytes);

@@ -49,32 +49,10 @@ bool PeerPermitido(const QHostAddress& p) {
     return false;
 }
 
-// The most of a record that one log line shows.
-constexpr size_t kLogMaximo = 4096;
-
 // Text from the safe as one log line: CR, LF, the backslash and the other control characters escaped, so
 // that a peer cannot forge lines; a long text is cut, with its whole size said.
 std::string ParaLog(const std::string& s) {
-    std::string r;
-    for (unsigned char c : s) {
-        if (r.size() >= kLogMaximo) {
-            r += "... (" + std::to_string(s.size()) + " bytes)";
-            break;
-        }
-        if (c == '\r')
-            r += "\\r";
-        else if (c == '\n')
-            r += "\\n";
-        else if (c == '\\')
-            r += "\\\\";
-        else if (c < 0x20 || c == 0x7F) {
-            char b[8];
-            std::snprintf(b, sizeof b, "\\x%02X", c);
-            r += b;
-        } else
-            r += static_cast<char>(c);
-    }
-    return r;
+    return text::TrechoLog(s, text::kMaxTrechoLog, true);
 }
 
 // Only blanks and control characters: what separates records, not the start of one.

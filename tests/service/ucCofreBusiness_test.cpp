@@ -1,6 +1,7 @@
 #include "service/ucCofreBusiness.h"
 
 #include "platform/exceptions.h"
+#include "platform/format.h"
 #include "service/ucSistemaGerenciamento.h"
 #include "tests/service/ServiceDbTest.h"
 #include "tests/support/ChildProcess.h"
@@ -30,7 +31,7 @@ protected:
     // A pending deposit; quando is an SQL timestamp expression.
     void Deposito(const std::string& ref, const std::string& funcionario, const std::string& quando,
                   const std::string& tipo = "C", const std::string& envelope = "", double valor = 100) {
-        DepositoDeValor(ref, std::to_string(valor), quando, funcionario, tipo, envelope);
+        DepositoDeValor(ref, ShortestFloatText(valor), quando, funcionario, tipo, envelope);
     }
     // The same with the value as the database reads it.
     void DepositoDeValor(const std::string& ref, const std::string& valor, const std::string& quando,
