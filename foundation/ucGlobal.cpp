@@ -55,7 +55,7 @@ public:
     }
 
 private:
-    static std::string RaizAtual() {
+    static const char* RaizAtual() {
         const char* r = std::getenv("MORAVEN_ROOT");
         return r ? r : "";
     }
@@ -65,9 +65,7 @@ private:
     }
 
     bool Valido(const TDateTimeParts& p) const {
-        if (fd_ < 0 || !MesmaHora(p)) return false;
-        const char* r = std::getenv("MORAVEN_ROOT");
-        if (raiz_ != (r ? r : "")) return false;
+        if (fd_ < 0 || !MesmaHora(p) || raiz_ != RaizAtual()) return false;
         struct stat st;
         return ::stat(caminho_.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_;
     }

@@ -191,16 +191,13 @@ int Esperar(pid_t pid, int timeoutMs, int fd, const std::string& input) {
     return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
 
-// Spawns argv with stdin opened from `input` or, when stdinFd >= 0, duplicated from it; 0 when it cannot.
-pid_t Lancar(const std::vector<std::string>& argv, const std::string& input, int stdinFd) {
+// Spawns argv with stdin duplicated from stdinFd; 0 when it cannot.
+pid_t Lancar(const std::vector<std::string>& argv, int stdinFd) {
     std::vector<std::string> args = argv;
     std::vector<char*> argp = Pointers(args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (stdinFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, stdinFd, 0);
-    else
-        posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, stdinFd, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
@@ -211,18 +208,11 @@ pid_t Lancar(const std::vector<std::string>& argv, const std::string& input, int
 
 } // namespace
 
-int RunAndWait(const std::vector<std::string>& argv, int timeoutMs, const std::string& inputFile) {
-    if (argv.empty()) return -1;
-    pid_t pid = Lancar(argv, inputFile.empty() ? "/dev/null" : inputFile, -1);
-    if (pid == 0) return -1;
-    return Esperar(pid, timeoutMs, -1, "");
-}
-
 int RunAndWaitWithInput(const std::vector<std::string>& argv, int timeoutMs, const std::string& input) {
     if (argv.empty()) return -1;
     int sv[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return -1;
-    pid_t pid = Lancar(argv, "", sv[1]);
+    pid_t pid = Lancar(argv, sv[1]);
     ::close(sv[1]);
     if (pid == 0) {
         ::close(sv[0]);

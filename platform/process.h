@@ -30,11 +30,9 @@ std::string FindProgram(const std::string& program);
 // for the child only. False when the program cannot be started (missing, not executable).
 bool StartDetached(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {});
 
-// Runs a program with an argument vector and waits up to timeoutMs for its end, with stdin from
-// inputFile ("" for /dev/null) and its other streams to /dev/null. Its exit code; -1 when it cannot be
-// started; -2 when it was killed at the time-out.
-int RunAndWait(const std::vector<std::string>& argv, int timeoutMs, const std::string& inputFile = "");
-// The same with the bytes of input as its standard input (through a pipe: no file holds them).
+// Runs a program with an argument vector and waits up to timeoutMs for its end, with the bytes of input as
+// its standard input (through a socket pair: no file holds them) and its other streams to /dev/null. Its
+// exit code; -1 when it cannot be started; -2 when it was killed at the time-out.
 int RunAndWaitWithInput(const std::vector<std::string>& argv, int timeoutMs, const std::string& input);
 
 } // namespace process

@@ -42,16 +42,14 @@ TEST_F(ProcessStart, ProgramsThatCannotStartAreReported) {
     std::ofstream(dir / "sem_permissao.sh") << "#!/bin/sh\n";
     EXPECT_FALSE(process::StartDetached({(dir / "sem_permissao.sh").string()}));
     EXPECT_FALSE(process::StartDetached({}));
-    EXPECT_EQ(process::RunAndWait({(dir / "nenhum.sh").string()}, 1000), -1);
+    EXPECT_EQ(process::RunAndWaitWithInput({(dir / "nenhum.sh").string()}, 1000, ""), -1);
     EXPECT_EQ(process::FindProgram("tavernel-programa-inexistente"), "");
     EXPECT_NE(process::FindProgram("sh"), "");
 }
 
 TEST_F(ProcessStart, RunAndWaitGivesTheExitCodeAndStopsAtTheTimeOut) {
-    fs::path in = dir / "in.txt";
-    std::ofstream(in) << "7\n";
-    EXPECT_EQ(process::RunAndWait({"sh", "-c", "read n; exit $n"}, 5000, in.string()), 7);
-    EXPECT_EQ(process::RunAndWait({"sleep", "5"}, 100), -2);
+    EXPECT_EQ(process::RunAndWaitWithInput({"sh", "-c", "read n; exit $n"}, 5000, "7\n"), 7);
+    EXPECT_EQ(process::RunAndWaitWithInput({"sleep", "5"}, 100, ""), -2);
 }
 
 } // namespace
