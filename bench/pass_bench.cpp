@@ -32,6 +32,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -327,6 +328,9 @@ int main(int argc, char** argv) {
         std::filesystem::temp_directory_path() / ("pass_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(raiz / "Conf");
     std::ofstream(raiz / "Conf/Pdv.ini") << "[CONFIGURAÇÃO]\nPDV=1\n";
+    // A station's files were written long before the pass; the program reads a file changed in the last
+    // two seconds anew each time.
+    const auto escritos = std::chrono::steady_clock::now();
     setenv("MORAVEN_ROOT", raiz.c_str(), 1);
     RegistrarRecordsDoServico();
     RegistrarConfigPistaNaoFiscal();
@@ -363,6 +367,7 @@ int main(int argc, char** argv) {
             PQfinish(c);
         }
 
+        std::this_thread::sleep_until(escritos + std::chrono::seconds(3));
         std::printf("%-22s %7s %14s %14s %8s %10s\n", "station", "N", "pass ms/dep", "libpq ms/dep", "ratio",
                     "statements");
         int rodada = 0;

@@ -10,9 +10,15 @@
 #include "platform/exceptions.h"
 #include "platform/text.h"
 
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
+
 namespace {
 
-// ---- the mapping, read from the class on every call ------------------------------------------------------
+// ---- the mapping, read once per class -------------------------------------------------------------------
 
 // One column of a mapped property, with the qualifiers that stood before its FieldName.
 struct TColuna {
@@ -21,9 +27,12 @@ struct TColuna {
     bool estrangeira;
     bool somenteLeitura;
     int casas;
+    bool sigiloso = false; // its value never shows in a log line
 };
 
-std::vector<TColuna> Colunas(const rtti::TRttiClass& c) {
+bool Sigiloso(const TColuna& c);
+
+std::vector<TColuna> LerColunas(const rtti::TRttiClass& c) {
     std::vector<TColuna> r;
     for (const rtti::TRttiProperty* p : c.Properties()) {
         bool estrangeira = false, somenteLeitura = false;
@@ -39,7 +48,20 @@ std::vector<TColuna> Colunas(const rtti::TRttiClass& c) {
                 r.push_back({p, f->Name(), estrangeira, somenteLeitura, casas});
         }
     }
+    for (TColuna& col : r)
+        col.sigiloso = Sigiloso(col);
     return r;
+}
+
+// A class's properties and attributes never change once it is registered, and registered classes live as
+// long as the program: the mapping of each is worked out on its first use.
+const std::vector<TColuna>& Colunas(const rtti::TRttiClass& c) {
+    static std::mutex m;
+    static std::unordered_map<const rtti::TRttiClass*, std::unique_ptr<const std::vector<TColuna>>> lidas;
+    std::lock_guard<std::mutex> trava(m);
+    auto& v = lidas[&c];
+    if (!v) v = std::make_unique<const std::vector<TColuna>>(LerColunas(c));
+    return *v;
 }
 
 template <class A> std::string PrimeiroNome(const rtti::TRttiClass& c) {
@@ -162,7 +184,7 @@ TValor Renderizar(const TColuna& c, const rtti::TObject& o, bool estrangeira, bo
             TipoNaoSuportado();
         }
     }
-    if (Sigiloso(c)) v.texto = p.Kind() == rtti::TTypeKind::tkUString ? "'****'" : "****";
+    if (c.sigiloso) v.texto = p.Kind() == rtti::TTypeKind::tkUString ? "'****'" : "****";
     return v;
 }
 
@@ -279,7 +301,7 @@ TComandoSql MontarInsert(rtti::TObject& o, const std::string& tabela, const std:
 template <class F>
 std::pair<TComandoSql, bool> MontarUpdate(const rtti::TObject& o, const std::string& tabela,
                                           bool zeroComoNulo, F assign) {
-    const std::vector<TColuna> colunas = Colunas(o.ClassType());
+    const std::vector<TColuna>& colunas = Colunas(o.ClassType());
     const std::vector<std::string> chaves = Chaves(o.ClassType());
     std::vector<std::pair<std::string, TValor>> atribuicoes;
     for (const TColuna& c : colunas)
@@ -354,8 +376,8 @@ template <class F> bool ValorDoCampo(const F& f, Variant& v, bool deDataset) {
 
 // Stores a value; one that the property cannot take is replaced by the column's trimmed text. With
 // registrar, each failure is logged and the text is tried twice, as the row reader does.
-void Gravar(const TColuna& c, rtti::TObject& o, const Variant& valor, const std::string& texto,
-            bool registrar) {
+template <class Texto>
+void Gravar(const TColuna& c, rtti::TObject& o, const Variant& valor, const Texto& texto, bool registrar) {
     auto falha = [&](const std::exception& e) {
         if (registrar)
             EscreverLogErro(std::string(ExceptionClassName(e)) + " - ConversaoField: " + c.nome +
@@ -369,26 +391,45 @@ void Gravar(const TColuna& c, rtti::TObject& o, const Variant& valor, const std:
     }
     if (registrar) {
         try {
-            c.prop->SetValue(o, Variant(texto));
+            c.prop->SetValue(o, Variant(texto()));
             return;
         } catch (const std::exception& e) {
             falha(e);
         }
     }
-    c.prop->SetValue(o, Variant(texto));
+    c.prop->SetValue(o, Variant(texto()));
 }
 
 // The mapped columns of a result with the position of each in it (columns the query leaves out are
 // dropped), found once for all the rows of a result.
 struct TColunaLida {
-    TColuna coluna;
+    const TColuna* coluna; // in the class's mapping, which lives as long as the program
     int campo;
 };
 
+// Letter case is no part of a field name.
+uint64_t HashSemCaixa(std::string_view s) {
+    uint64_t h = 1469598103934665603ull;
+    for (char ch : s)
+        h = (h ^ static_cast<unsigned char>((ch >= 'a' && ch <= 'z' ? ch - 32 : ch))) * 1099511628211ull;
+    return h;
+}
+
 std::vector<TColunaLida> ColunasLidas(const rtti::TRttiClass& c, const db::Result& q) {
+    // The first field of each name, as FieldByName finds it.
+    const int n = q.FieldCount();
+    std::vector<uint64_t> campos(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        campos[i] = HashSemCaixa(q.Columns(i).Name);
     std::vector<TColunaLida> r;
-    for (TColuna& col : Colunas(c))
-        if (const int i = q.FindField(col.nome); i >= 0) r.push_back({std::move(col), i});
+    for (const TColuna& col : Colunas(c)) {
+        const uint64_t h = HashSemCaixa(col.nome);
+        for (int i = 0; i < n; ++i)
+            if (campos[i] == h && text::SameText(q.Columns(i).Name, col.nome)) {
+                r.push_back({&col, i});
+                break;
+            }
+    }
     return r;
 }
 
@@ -397,7 +438,7 @@ void CopiarLinha(const db::Result& q, rtti::TObject& o, bool registrar,
     for (const TColunaLida& c : colunas) {
         const db::Field f = q.Fields(c.campo);
         Variant v;
-        if (ValorDoCampo(f, v, false)) Gravar(c.coluna, o, v, text::Trim(f.AsString()), registrar);
+        if (ValorDoCampo(f, v, false)) Gravar(*c.coluna, o, v, [&] { return text::Trim(f.AsString()); }, registrar);
     }
 }
 
@@ -780,7 +821,7 @@ std::unique_ptr<rtti::TObject> TGenericDaoBase::desmontaObjCds(const rtti::TRtti
         const TField* f = pQry.FindField(nome);
         if (!f) continue;
         Variant v;
-        if (ValorDoCampo(*f, v, true)) Gravar(c, *o, v, text::Trim(f->AsString()), false);
+        if (ValorDoCampo(*f, v, true)) Gravar(c, *o, v, [&] { return text::Trim(f->AsString()); }, false);
     }
     return o;
 }

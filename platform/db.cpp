@@ -729,9 +729,11 @@ struct Connection::Impl {
         d->affected = std::strtoll(PQcmdTuples(r), nullptr, 10);
         int n = PQnfields(r);
         std::vector<Oid> oids;
+        oids.reserve(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i)
             oids.push_back(PQftype(r, i));
         LookUpTypes(oids);
+        d->columns.reserve(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {
             Oid oid = oids[i];
             TypeInfo t = IsBuiltinMapped(oid) ? MapType(oid, PQfmod(r, i)) : types[oid];

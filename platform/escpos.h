@@ -146,6 +146,9 @@ private:
 
     std::unique_ptr<Conexao> conexao_;
     bool ativo_ = false;
+    // The log file stays open while ArqLOG names it.
+    mutable int logFd_ = -1;
+    mutable std::string logAberto_;
 };
 
 // Ways to describe a payment in the fiscal layouts.

@@ -2,10 +2,15 @@
 
 #include "platform/exceptions.h"
 #include "platform/format.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 #include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -33,11 +38,40 @@ std::string Unquote(const std::string& v) {
     return v;
 }
 
+// The service reads the same few files several times a second: what a file held is kept while the file is
+// the same.
+template <class Content> struct Lidos {
+    std::mutex m;
+    std::map<std::string, std::pair<paths::FileVersion, Content>> porCaminho;
+};
+
 } // namespace
 
 TIniFile::TIniFile(fs::path path) : path_(std::move(path)) {}
 
-TIniFile::Content TIniFile::Load() const {
+std::shared_ptr<const TIniFile::Content> TIniFile::Load() const {
+    static Lidos<std::shared_ptr<const Content>> lidos;
+    paths::FileVersion versao;
+    if (!paths::ReadFileVersion(path_, versao)) return std::make_shared<const Content>(); // missing: empty
+    const bool regular = S_ISREG(versao.mode);
+    if (regular) {
+        std::lock_guard<std::mutex> trava(lidos.m);
+        auto it = lidos.porCaminho.find(path_.string());
+        if (it != lidos.porCaminho.end() && it->second.first == versao) return it->second.second;
+    }
+    auto c = std::make_shared<const Content>(LoadFile());
+    paths::FileVersion depois;
+    std::lock_guard<std::mutex> trava(lidos.m);
+    if (regular && versao.Settled() && paths::ReadFileVersion(path_, depois) && depois == versao) {
+        if (lidos.porCaminho.size() >= 64) lidos.porCaminho.clear();
+        lidos.porCaminho[path_.string()] = {versao, c};
+    } else {
+        lidos.porCaminho.erase(path_.string());
+    }
+    return c;
+}
+
+TIniFile::Content TIniFile::LoadFile() const {
     Content c;
     std::ifstream in(path_, std::ios::binary);
     if (!in) return c;
@@ -75,9 +109,9 @@ void TIniFile::Save(const Content& c) const {
 }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
-    Content c = Load();
+    const auto c = Load();
     bool in = false;
-    for (const auto& raw : c.lines) {
+    for (const auto& raw : c->lines) {
         std::string t = text::Trim(raw), name, k, v;
         if (IsSectionLine(t, name)) {
             if (in) break; // only the first section of the name counts, as on Windows
@@ -94,7 +128,8 @@ int TIniFile::ReadInteger(const std::string& section, const std::string& key, in
 }
 
 bool TIniFile::SectionExists(const std::string& section) const {
-    for (const auto& raw : Load().lines) {
+    const auto c = Load();
+    for (const auto& raw : c->lines) {
         std::string name;
         if (IsSectionLine(text::Trim(raw), name) && text::AnsiSameText(name, section)) return true;
     }
@@ -110,7 +145,8 @@ bool TIniFile::ValueExists(const std::string& section, const std::string& key) c
 std::vector<std::string> TIniFile::ReadSection(const std::string& section) const {
     std::vector<std::string> keys;
     bool in = false;
-    for (const auto& raw : Load().lines) {
+    const auto c = Load();
+    for (const auto& raw : c->lines) {
         std::string t = text::Trim(raw), name, k, v;
         if (IsSectionLine(t, name)) {
             if (in) break; // only the first section of the name counts, as on Windows
@@ -123,7 +159,7 @@ std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
 }
 
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-    Content c = Load();
+    Content c = *Load();
     int sectionLine = -1, lastInSection = -1;
     bool in = false;
     for (size_t i = 0; i < c.lines.size(); ++i) {

@@ -4,6 +4,7 @@
 // a missing file or key giving the default, and writes that keep every other line of the file.
 // Files are UTF-8; a file that is not valid UTF-8 is read as Windows-1252 and written back the same way.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,8 @@ private:
         std::vector<std::string> lines;
         bool cp1252 = false;
     };
-    Content Load() const;
+    std::shared_ptr<const Content> Load() const;
+    Content LoadFile() const;
     void Save(const Content& c) const;
 
     std::filesystem::path path_;

@@ -4,6 +4,10 @@
 #include "platform/text.h"
 
 #include <cstdlib>
+#include <map>
+#include <mutex>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -55,25 +59,91 @@ fs::path StationRoot() {
     return (r && *r) ? fs::path(r) : fs::path("/opt/moraven");
 }
 
+bool FileVersion::operator==(const FileVersion& o) const {
+    return dev == o.dev && ino == o.ino && mode == o.mode && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+}
+
+bool FileVersion::Settled() const {
+    timespec agora{};
+    clock_gettime(CLOCK_REALTIME, &agora);
+    const time_t limite = agora.tv_sec - 2;
+    return mtime.tv_sec < limite && ctime.tv_sec < limite;
+}
+
+bool ReadFileVersion(const fs::path& p, FileVersion& v) {
+    struct stat st;
+    if (::stat(p.c_str(), &st) != 0) return false;
+    v = {st.st_dev, st.st_ino, st.st_mode, st.st_size, st.st_mtim, st.st_ctim};
+    return true;
+}
+
+namespace {
+
+// The entry of a folder whose name matches without case, or an empty text.
+std::string ProcurarSemCaixa(const fs::path& pasta, const std::string& name) {
+    std::string achado;
+    if (DIR* d = ::opendir(pasta.c_str())) {
+        const std::string procurado = text::AnsiUpperCase(name);
+        while (const dirent* e = ::readdir(d)) {
+            const std::string_view nome = e->d_name;
+            if (nome == "." || nome == "..") continue;
+            if (text::AnsiUpperCase(nome) == procurado) {
+                achado = nome;
+                break;
+            }
+        }
+        ::closedir(d);
+    }
+    return achado;
+}
+
+// The service looks for the same missing files over and over: what a search found in a folder holds while
+// the folder is the same.
+std::string ProcurarNaPasta(const fs::path& pasta, const std::string& name) {
+    struct Busca {
+        FileVersion versao;
+        std::string achado;
+    };
+    static std::mutex m;
+    static std::map<std::string, Busca> buscas;
+    std::string chave = pasta.string();
+    chave += '\0';
+    chave += name;
+    FileVersion antes;
+    if (!ReadFileVersion(pasta, antes)) return {};
+    {
+        std::lock_guard<std::mutex> trava(m);
+        auto it = buscas.find(chave);
+        if (it != buscas.end() && it->second.versao == antes) return it->second.achado;
+    }
+    std::string achado = ProcurarSemCaixa(pasta, name);
+    FileVersion depois;
+    std::lock_guard<std::mutex> trava(m);
+    if (antes.Settled() && ReadFileVersion(pasta, depois) && depois == antes) {
+        if (buscas.size() >= 256) buscas.clear();
+        buscas[chave] = {antes, achado};
+    } else {
+        buscas.erase(chave);
+    }
+    return achado;
+}
+
+} // namespace
+
 fs::path FindNoCase(const fs::path& base, const std::string& relative) {
     fs::path cur = base;
     for (const auto& part : fs::path(relative)) {
         std::string name = part.string();
         if (name.empty() || name == "/") continue;
-        std::error_code ec;
         fs::path exact = cur / name;
-        if (fs::exists(exact, ec)) {
-            cur = exact;
+        struct stat st;
+        if (::stat(exact.c_str(), &st) == 0) {
+            cur = std::move(exact);
             continue;
         }
-        fs::path found;
-        for (fs::directory_iterator it(cur, ec), end; !ec && it != end; it.increment(ec)) {
-            if (text::AnsiSameText(it->path().filename().string(), name)) {
-                found = it->path();
-                break;
-            }
-        }
-        cur = found.empty() ? exact : found;
+        const std::string achado = ProcurarNaPasta(cur, name);
+        cur = achado.empty() ? std::move(exact) : cur / achado;
     }
     return cur;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Where things are: the station root, the executable's folder, the command line.
 #include <filesystem>
+#include <sys/stat.h>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -29,5 +31,20 @@ std::filesystem::path ExePathOf(const std::string& relative);
 // Resolves each part of relative below base to an existing entry of any case; parts that do not exist
 // are kept as written.
 std::filesystem::path FindNoCase(const std::filesystem::path& base, const std::string& relative);
+
+// What a file or folder is at one moment, to tell whether it changed since it was read. A version counts
+// only once settled: unchanged for two seconds, since a change within the file system's clock tick leaves
+// the times as they were.
+struct FileVersion {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    mode_t mode = 0;
+    off_t size = 0;
+    timespec mtime{}, ctime{};
+    bool operator==(const FileVersion& o) const;
+    bool Settled() const;
+};
+// False when the path cannot be looked at (missing, no access).
+bool ReadFileVersion(const std::filesystem::path& p, FileVersion& v);
 
 } // namespace paths

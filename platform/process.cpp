@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
@@ -21,12 +23,32 @@ extern char** environ;
 namespace process {
 
 bool DebuggerAttached() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("TracerPid:", 0) == 0) return std::atoi(line.c_str() + 10) != 0;
+    // Asked before every debug line, several times per deposit: the answer is read again once it is a
+    // second old, so a debugger attached to a running process is seen within a second. A child of a fork
+    // reads its own.
+    static std::mutex m;
+    static pid_t dono = 0;
+    static std::chrono::steady_clock::time_point lido;
+    static bool anexado = false;
+    std::lock_guard<std::mutex> trava(m);
+    const pid_t eu = ::getpid();
+    const auto agora = std::chrono::steady_clock::now();
+    if (dono == eu && agora - lido < std::chrono::seconds(1)) return anexado;
+    anexado = false;
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        char buf[8192];
+        const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+        ::close(fd);
+        if (n > 0) {
+            buf[n] = 0;
+            const char* p = std::strstr(buf, "\nTracerPid:");
+            anexado = p && std::atoi(p + 11) != 0;
+        }
     }
-    return false;
+    dono = eu;
+    lido = agora;
+    return anexado;
 }
 
 std::filesystem::path ExePathOf(int pid) {

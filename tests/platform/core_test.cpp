@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 namespace {
 
 struct FormatSettingsGuard {
@@ -127,6 +131,33 @@ TEST(Ini, OfTwoSectionsOfTheSameNameOnlyTheFirstIsRead) {
     EXPECT_EQ(ini.ReadSection("SERVIDOR"), std::vector<std::string>{"PERFIL"});
     EXPECT_FALSE(ini.ValueExists("SERVIDOR", "EXECUTAR"));
     EXPECT_EQ(ini.ReadString("OUTRA", "X", ""), "1");
+}
+
+// Files and folders are remembered once they stopped changing; what another program does to them after
+// that is seen at the next read.
+TEST(Ini, FilesAndFoldersChangedAfterTheySettledAreReadAnew) {
+    testsupport::TempStationRoot root;
+    root.WriteFile("Conf/Pdv.ini", "[CONFIGURAÇÃO]\nPDV=1\n");
+    root.WriteFile("Conf/Outro.ini", "[A]\nB=1\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    TIniFile ini(paths::StationPath("Conf/Pdv.ini"));
+    EXPECT_EQ(ini.ReadString("CONFIGURAÇÃO", "PDV", ""), "1");
+    EXPECT_EQ(ini.ReadString("CONFIGURAÇÃO", "PDV", ""), "1");
+    EXPECT_EQ(paths::StationPath("conf/instalacao.ini"), root.Path() / "Conf/instalacao.ini");
+
+    root.WriteFile("Conf/Pdv.ini", "[CONFIGURAÇÃO]\nPDV=2\n"); // in place, the same size
+    EXPECT_EQ(ini.ReadString("CONFIGURAÇÃO", "PDV", ""), "2");
+    root.WriteFile("Conf/Novo.ini", "[CONFIGURAÇÃO]\nPDV=3\n");
+    std::filesystem::rename(root.Path() / "Conf/Novo.ini", root.Path() / "Conf/Pdv.ini");
+    EXPECT_EQ(ini.ReadString("CONFIGURAÇÃO", "PDV", ""), "3");
+    std::filesystem::remove(root.Path() / "Conf/Pdv.ini");
+    EXPECT_EQ(ini.ReadString("CONFIGURAÇÃO", "PDV", "none"), "none");
+
+    root.WriteFile("Conf/Instalacao.ini", "[SERVICOS]\nSITE=x\n");
+    EXPECT_EQ(paths::StationPath("conf/instalacao.ini"), root.Path() / "Conf/Instalacao.ini");
+    std::filesystem::rename(root.Path() / "Conf/Instalacao.ini", root.Path() / "Conf/INSTALACAO.INI");
+    EXPECT_EQ(paths::StationPath("conf/instalacao.ini"), root.Path() / "Conf/INSTALACAO.INI");
+    EXPECT_EQ(TIniFile(paths::StationPath("Conf/outro.ini")).ReadString("A", "B", ""), "1");
 }
 
 TEST(TestDatabase, RunsAgainstTheThrowAwayCluster) {
