@@ -376,6 +376,10 @@ TPosPrinter::~TPosPrinter() {
 }
 
 void TPosPrinter::Log(const std::string& psMensagem) const {
+    if (GravarLog) {
+        GravarLog("PosPrinter: " + psMensagem);
+        return;
+    }
     if (ArqLOG.empty()) return;
     if (logFd_ >= 0 && logAberto_ != ArqLOG) {
         ::close(logFd_);

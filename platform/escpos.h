@@ -11,6 +11,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -99,6 +100,9 @@ public:
     bool ControlePorta = false;
     // The printer's traffic is logged into this file when it is not empty.
     std::string ArqLOG;
+    // When set, each line of the traffic ("PosPrinter: ...", without its time) goes to it instead, for a
+    // caller whose log already holds that file open.
+    std::function<void(const std::string&)> GravarLog;
     TConfigLogo ConfigLogo;
 
     TPosPrinter();

@@ -79,8 +79,32 @@ char32_t LowerCp(char32_t c) {
     return c;
 }
 
-std::string Iconv(std::string_view in, const char* from, const char* to) {
+// A converter of each pair, per thread (a converter keeps a state between calls), opened on first use and
+// put back in its initial state before each text.
+iconv_t Conversor(const char* from, const char* to) {
+    struct Aberto {
+        std::string de, para;
+        iconv_t cd;
+    };
+    struct Abertos {
+        std::vector<Aberto> lista;
+        ~Abertos() {
+            for (auto& a : lista) iconv_close(a.cd);
+        }
+    };
+    thread_local Abertos abertos;
+    for (auto& a : abertos.lista)
+        if (a.de == from && a.para == to) {
+            iconv(a.cd, nullptr, nullptr, nullptr, nullptr);
+            return a.cd;
+        }
     iconv_t cd = iconv_open(to, from);
+    if (cd != reinterpret_cast<iconv_t>(-1)) abertos.lista.push_back({from, to, cd});
+    return cd;
+}
+
+std::string Iconv(std::string_view in, const char* from, const char* to) {
+    iconv_t cd = Conversor(from, to);
     if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
     std::string out;
     out.resize(in.size() * 4 + 16);
@@ -109,7 +133,6 @@ std::string Iconv(std::string_view in, const char* from, const char* to) {
             break;
         }
     }
-    iconv_close(cd);
     out.resize(out.size() - outleft);
     return out;
 }
@@ -248,9 +271,15 @@ bool ContainsText(std::string_view s, std::string_view sub) {
 
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to, bool ignoreCase) {
     if (from.empty() || s.empty()) return std::string(s);
-    std::string hay = ignoreCase ? UpperCase(s) : std::string(s);
-    std::string needle = ignoreCase ? UpperCase(from) : std::string(from);
+    std::string hayUpper, needleUpper;
+    if (ignoreCase) {
+        hayUpper = UpperCase(s);
+        needleUpper = UpperCase(from);
+    }
+    const std::string_view hay = ignoreCase ? std::string_view(hayUpper) : s;
+    const std::string_view needle = ignoreCase ? std::string_view(needleUpper) : from;
     std::string out;
+    out.reserve(s.size());
     size_t pos = 0;
     while (true) {
         size_t at = hay.find(needle, pos);

@@ -43,7 +43,9 @@ std::unique_ptr<escpos::TPosPrinter> TConfigPistaNaoFiscal::getDevice() const {
     device->EspacoEntreLinhas = static_cast<uint8_t>(StrToIntDef(NAO_FISCAL_ESPACO_ENTRE_LINHAS, 0));
     device->ColunasFonteNormal = StrToIntDef(NAO_FISCAL_COLUNAS_FONTE_NORMAL, 0);
     device->ControlePorta = true;
-    device->ArqLOG = CaminhoArquivoLog(); // the printer's traffic lands in the hour log
+    // The printer's traffic lands in the hour log, through the file the log keeps open.
+    device->ArqLOG = CaminhoArquivoLog();
+    device->GravarLog = [](const std::string& psLinha) { GravarLinhaLog(psLinha, Now()); };
     device->ConfigLogo.IgnorarLogo = NAO_FISCAL_IMPRIMIR_LOGO != "SIM";
     // A port text naming no device is taken as a system print queue for raw data.
     if (device->DeviceType() == escpos::dtNenhum) device->Porta = "RAW:" + NAO_FISCAL_CAMINHO;

@@ -240,6 +240,15 @@ TEST_F(ImpressaoTest, APortThatDoesNotOpenIsLoggedAndNothingRaises) {
     EXPECT_NE(Log().find("Erro ao ativar Nao fiscal"), std::string::npos);
 }
 
+TEST_F(ImpressaoTest, ThePrintersTrafficLandsInTheHourLog) {
+    TNaoFiscalBusiness nf(Con());
+    EXPECT_TRUE(nf.ImprimeTexto({"X"}, false, true, true));
+    const std::string log = Log();
+    EXPECT_NE(log.find(" PosPrinter: Ativar - Porta: FILE:" + impressora + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" PosPrinter: TX "), std::string::npos) << log;
+    EXPECT_NE(log.find(" PosPrinter: Desativar\n"), std::string::npos) << log;
+}
+
 TEST_F(ImpressaoTest, WithoutPrintingEachTextGoesToAFile) {
     paths::SetCommandLine(std::vector<std::string>{"test", "SEM_IMPRESSAO"});
     const fs::path pasta = TNaoFiscalBusiness::PastaRelatorios();
