@@ -4,8 +4,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <atomic>
+#include <climits>
+#include <cstdint>
 #include <cstring>
-#include <mutex>
+#include <pthread.h>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
@@ -24,17 +27,21 @@ namespace process {
 
 bool DebuggerAttached() {
     // Asked before every debug line, several times per deposit: the answer is read again once it is a
-    // second old, so a debugger attached to a running process is seen within a second. A child of a fork
-    // reads its own.
-    static std::mutex m;
-    static pid_t dono = 0;
-    static std::chrono::steady_clock::time_point lido;
-    static bool anexado = false;
-    std::lock_guard<std::mutex> trava(m);
-    const pid_t eu = ::getpid();
-    const auto agora = std::chrono::steady_clock::now();
-    if (dono == eu && agora - lido < std::chrono::seconds(1)) return anexado;
-    anexado = false;
+    // second old, so a debugger attached to a running process is seen within a second. The child of a
+    // fork reads its own.
+    static std::atomic<int64_t> lidoEm{INT64_MIN};
+    static std::atomic<bool> anexado{false};
+    static const bool registrado = [] {
+        ::pthread_atfork(nullptr, nullptr, [] { lidoEm.store(INT64_MIN); });
+        return true;
+    }();
+    (void)registrado;
+    const int64_t agora =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    const int64_t lido = lidoEm.load(std::memory_order_acquire);
+    if (lido != INT64_MIN && agora - lido < 1'000'000'000) return anexado.load(std::memory_order_relaxed);
+    bool v = false;
     const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
         char buf[8192];
@@ -43,12 +50,12 @@ bool DebuggerAttached() {
         if (n > 0) {
             buf[n] = 0;
             const char* p = std::strstr(buf, "\nTracerPid:");
-            anexado = p && std::atoi(p + 11) != 0;
+            v = p && std::atoi(p + 11) != 0;
         }
     }
-    dono = eu;
-    lido = agora;
-    return anexado;
+    anexado.store(v, std::memory_order_relaxed);
+    lidoEm.store(agora, std::memory_order_release);
+    return v;
 }
 
 std::filesystem::path ExePathOf(int pid) {

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -51,6 +53,30 @@ TEST(Process, DebuggerIsSeenThroughTheTracer) {
         GTEST_SKIP() << e.what();
     }
     EXPECT_EQ(traced->Output(), "1");
+}
+
+// The answer is kept for a moment; a child of a fork does not take its parent's.
+TEST(Process, AForkedChildUnderADebuggerSeesItAtOnce) {
+    ASSERT_FALSE(process::DebuggerAttached());
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        char c;
+        if (read(go[0], &c, 1) != 1) _exit(98);
+        _exit(process::DebuggerAttached() ? 1 : 0);
+    }
+    close(go[0]);
+    const bool seized = ptrace(PTRACE_SEIZE, pid, nullptr, nullptr) == 0;
+    (void)!write(go[1], "g", 1);
+    close(go[1]);
+    int st = 0;
+    while (waitpid(pid, &st, 0) == pid && WIFSTOPPED(st))
+        ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+    if (!seized) GTEST_SKIP() << "cannot trace a child process here";
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 1);
 }
 
 } // namespace
