@@ -50,7 +50,8 @@ template <class Content> struct Lidos {
 TIniFile::TIniFile(fs::path path) : path_(std::move(path)) {}
 
 std::shared_ptr<const TIniFile::Content> TIniFile::Load() const {
-    static Lidos<std::shared_ptr<const Content>> lidos;
+    // Never destroyed: threads may still read settings while the process exits.
+    static auto& lidos = *new Lidos<std::shared_ptr<const Content>>();
     paths::FileVersion versao;
     if (!paths::ReadFileVersion(path_, versao)) return std::make_shared<const Content>(); // missing: empty
     const bool regular = S_ISREG(versao.mode);

@@ -105,8 +105,9 @@ std::string ProcurarNaPasta(const fs::path& pasta, const std::string& name) {
         FileVersion versao;
         std::string achado;
     };
-    static std::mutex m;
-    static std::map<std::string, Busca> buscas;
+    // Never destroyed: threads may still look for files while the process exits.
+    static std::mutex& m = *new std::mutex();
+    static auto& buscas = *new std::map<std::string, Busca>();
     std::string chave = pasta.string();
     chave += '\0';
     chave += name;
