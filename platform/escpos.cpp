@@ -372,7 +372,6 @@ TPosPrinter::~TPosPrinter() {
         Desativar();
     } catch (...) {
     }
-    if (logFd_ >= 0) ::close(logFd_);
 }
 
 void TPosPrinter::Log(const std::string& psMensagem) const {
@@ -381,19 +380,8 @@ void TPosPrinter::Log(const std::string& psMensagem) const {
         return;
     }
     if (ArqLOG.empty()) return;
-    if (logFd_ >= 0 && logAberto_ != ArqLOG) {
-        ::close(logFd_);
-        logFd_ = -1;
-    }
-    if (logFd_ < 0) {
-        logFd_ = ::open(ArqLOG.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-        if (logFd_ < 0) return;
-        logAberto_ = ArqLOG;
-    }
-    // One append per line: lines of the other writers of the file never mix with it.
-    const std::string linha =
-        FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", Now()) + " PosPrinter: " + psMensagem + "\n";
-    (void)!::write(logFd_, linha.data(), linha.size());
+    std::ofstream out(ArqLOG, std::ios::app | std::ios::binary);
+    out << FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", Now()) << " PosPrinter: " << psMensagem << "\n";
 }
 
 void TPosPrinter::Abrir() {

@@ -100,8 +100,8 @@ public:
     bool ControlePorta = false;
     // The printer's traffic is logged into this file when it is not empty.
     std::string ArqLOG;
-    // When set, each line of the traffic ("PosPrinter: ...", without its time) goes to it instead, for a
-    // caller whose log already holds that file open.
+    // When set, each line of the traffic ("PosPrinter: ...", without its time) goes to it instead of
+    // ArqLOG, for a caller whose own log already holds its file open.
     std::function<void(const std::string&)> GravarLog;
     TConfigLogo ConfigLogo;
 
@@ -150,9 +150,6 @@ private:
 
     std::unique_ptr<Conexao> conexao_;
     bool ativo_ = false;
-    // The log file stays open while ArqLOG names it.
-    mutable int logFd_ = -1;
-    mutable std::string logAberto_;
 };
 
 // Ways to describe a payment in the fiscal layouts.

@@ -6,9 +6,7 @@
 #include "platform/text.h"
 
 #include <fstream>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -38,38 +36,18 @@ std::string Unquote(const std::string& v) {
     return v;
 }
 
-// The service reads the same few files several times a second: what a file held is kept while the file is
-// the same.
-template <class Content> struct Lidos {
-    std::mutex m;
-    std::map<std::string, std::pair<paths::FileVersion, Content>> porCaminho;
-};
-
 } // namespace
 
 TIniFile::TIniFile(fs::path path) : path_(std::move(path)) {}
 
 std::shared_ptr<const TIniFile::Content> TIniFile::Load() const {
-    // Never destroyed: threads may still read settings while the process exits.
-    static auto& lidos = *new Lidos<std::shared_ptr<const Content>>();
+    // The service reads the same few files several times a second: what a file held is kept while the file
+    // is the same.
+    static auto& lidos = *new paths::KeptByVersion<std::shared_ptr<const Content>>(64);
     paths::FileVersion versao;
     if (!paths::ReadFileVersion(path_, versao)) return std::make_shared<const Content>(); // missing: empty
-    const bool regular = S_ISREG(versao.mode);
-    if (regular) {
-        std::lock_guard<std::mutex> trava(lidos.m);
-        auto it = lidos.porCaminho.find(path_.string());
-        if (it != lidos.porCaminho.end() && it->second.first == versao) return it->second.second;
-    }
-    auto c = std::make_shared<const Content>(LoadFile());
-    paths::FileVersion depois;
-    std::lock_guard<std::mutex> trava(lidos.m);
-    if (regular && versao.Settled() && paths::ReadFileVersion(path_, depois) && depois == versao) {
-        if (lidos.porCaminho.size() >= 64) lidos.porCaminho.clear();
-        lidos.porCaminho[path_.string()] = {versao, c};
-    } else {
-        lidos.porCaminho.erase(path_.string());
-    }
-    return c;
+    auto ler = [&] { return std::make_shared<const Content>(LoadFile()); };
+    return S_ISREG(versao.mode) ? lidos.Get(path_.string(), path_, versao, ler) : ler();
 }
 
 TIniFile::Content TIniFile::LoadFile() const {

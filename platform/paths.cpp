@@ -4,8 +4,6 @@
 #include "platform/text.h"
 
 #include <cstdlib>
-#include <map>
-#include <mutex>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -101,33 +99,10 @@ std::string ProcurarSemCaixa(const fs::path& pasta, const std::string& name) {
 // The service looks for the same missing files over and over: what a search found in a folder holds while
 // the folder is the same.
 std::string ProcurarNaPasta(const fs::path& pasta, const std::string& name) {
-    struct Busca {
-        FileVersion versao;
-        std::string achado;
-    };
-    // Never destroyed: threads may still look for files while the process exits.
-    static std::mutex& m = *new std::mutex();
-    static auto& buscas = *new std::map<std::string, Busca>();
-    std::string chave = pasta.string();
-    chave += '\0';
-    chave += name;
-    FileVersion antes;
-    if (!ReadFileVersion(pasta, antes)) return {};
-    {
-        std::lock_guard<std::mutex> trava(m);
-        auto it = buscas.find(chave);
-        if (it != buscas.end() && it->second.versao == antes) return it->second.achado;
-    }
-    std::string achado = ProcurarSemCaixa(pasta, name);
-    FileVersion depois;
-    std::lock_guard<std::mutex> trava(m);
-    if (antes.Settled() && ReadFileVersion(pasta, depois) && depois == antes) {
-        if (buscas.size() >= 256) buscas.clear();
-        buscas[chave] = {antes, achado};
-    } else {
-        buscas.erase(chave);
-    }
-    return achado;
+    static auto& buscas = *new KeptByVersion<std::string>(256);
+    FileVersion versao;
+    if (!ReadFileVersion(pasta, versao)) return {};
+    return buscas.Get(pasta.string() + '\0' + name, pasta, versao, [&] { return ProcurarSemCaixa(pasta, name); });
 }
 
 } // namespace

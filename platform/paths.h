@@ -3,7 +3,10 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <ctime>
+#include <map>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace paths {
@@ -46,5 +49,38 @@ struct FileVersion {
 };
 // False when the path cannot be looked at (missing, no access).
 bool ReadFileVersion(const std::filesystem::path& p, FileVersion& v);
+
+// What was worked out from a file or folder, kept under a key while the path stays at the settled version
+// it was worked out from. Its users make it once and never destroy it: threads may still ask while the
+// process exits.
+template <class T> class KeptByVersion {
+public:
+    explicit KeptByVersion(size_t limite) : limite_(limite) {}
+
+    // The kept value when `p` is still `versao` (read by the caller just before), else make()'s.
+    template <class Make>
+    T Get(const std::string& chave, const std::filesystem::path& p, const FileVersion& versao, Make make) {
+        {
+            std::lock_guard<std::mutex> trava(m_);
+            auto it = kept_.find(chave);
+            if (it != kept_.end() && it->second.first == versao) return it->second.second;
+        }
+        T valor = make();
+        FileVersion depois;
+        std::lock_guard<std::mutex> trava(m_);
+        if (versao.Settled() && ReadFileVersion(p, depois) && depois == versao) {
+            if (kept_.size() >= limite_) kept_.clear();
+            kept_[chave] = {versao, valor};
+        } else {
+            kept_.erase(chave);
+        }
+        return valor;
+    }
+
+private:
+    size_t limite_;
+    std::mutex m_;
+    std::map<std::string, std::pair<FileVersion, T>> kept_;
+};
 
 } // namespace paths

@@ -44,7 +44,6 @@ std::unique_ptr<escpos::TPosPrinter> TConfigPistaNaoFiscal::getDevice() const {
     device->ColunasFonteNormal = StrToIntDef(NAO_FISCAL_COLUNAS_FONTE_NORMAL, 0);
     device->ControlePorta = true;
     // The printer's traffic lands in the hour log, through the file the log keeps open.
-    device->ArqLOG = CaminhoArquivoLog();
     device->GravarLog = [](const std::string& psLinha) { GravarLinhaLog(psLinha, Now()); };
     device->ConfigLogo.IgnorarLogo = NAO_FISCAL_IMPRIMIR_LOGO != "SIM";
     // A port text naming no device is taken as a system print queue for raw data.

@@ -136,6 +136,13 @@ RecordedRequest FakeHttpServer::Last() const {
 }
 
 // A gzip member of stored (uncompressed) deflate blocks: enough for the client to have to inflate it.
+http::Request Get(const std::string& url, int timeoutMs) {
+    http::Request r;
+    r.url = url;
+    r.timeoutMs = timeoutMs;
+    return r;
+}
+
 std::string Gzip(const std::string& data) {
     uint32_t table[256];
     for (uint32_t i = 0; i < 256; ++i) {

@@ -1,6 +1,8 @@
 #pragma once
 // A loopback HTTP server for tests: listens on 127.0.0.1 at a free port, records every request it gets and
 // answers each with what the test's handler returns (by default 200 with an empty body).
+#include "platform/http.h"
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -55,6 +57,9 @@ private:
     std::unique_ptr<Impl> impl_;
     int port_ = 0;
 };
+
+// A GET request of the url, with a timeout.
+http::Request Get(const std::string& url, int timeoutMs = 5000);
 
 // gzip of a text (the form the server sends for Reply::gzip).
 std::string Gzip(const std::string& data);

@@ -7,18 +7,8 @@
 #include <chrono>
 
 using fakes::FakeHttpServer;
+using fakes::Get;
 using fakes::Reply;
-
-namespace {
-
-http::Request Get(const std::string& url) {
-    http::Request r;
-    r.url = url;
-    r.timeoutMs = 5000;
-    return r;
-}
-
-} // namespace
 
 TEST(Http, ExchangeCarriesMethodHeadersBodyAndReply) {
     FakeHttpServer server([](const fakes::RecordedRequest&) {

@@ -19,10 +19,7 @@ using fakes::Reply;
 namespace {
 
 http::Request Get(const std::string& url) {
-    http::Request r;
-    r.url = url;
-    r.timeoutMs = 30000;
-    return r;
+    return fakes::Get(url, 30000);
 }
 
 // Peak resident size of the process since the mark: writing "5" to clear_refs resets VmHWM.
