@@ -237,10 +237,8 @@ void Tdm_socket::FragmentoVencido(QTcpSocket* Socket) {
 }
 
 bool Tdm_socket::TratarRegistro(QTcpSocket* Socket, const std::string& psBytes) {
-    std::string lido = psBytes;
-    // The safe writes in its own code page: text that is not UTF-8 is read as Windows-1252.
-    if (!text::IsValidUtf8(lido)) lido = text::Cp1252ToUtf8(lido);
-    const std::string registro = RecortarRegistro(lido);
+    // The safe may write in its own code page: each byte that is not UTF-8 is read as Windows-1252.
+    const std::string registro = RecortarRegistro(text::Utf8OuCp1252(psBytes));
     const std::string tipo = text::Copy(registro, 57, 2);
     EscreverLog("Client" + IntToStr(static_cast<int64_t>(Socket->socketDescriptor())));
     EscreverLog(ParaLog(registro));

@@ -372,6 +372,20 @@ TEST_F(PertoTest, OnlyPeersOfTheStationsNetworkMayConnect) {
     EXPECT_EQ(Contar("deposito_cofre"), 1);
 }
 
+// A safe writing in its own code page: each byte that is not UTF-8 is read as Windows-1252, and UTF-8 beside
+// it stays as it is, so the positions of the record still count characters.
+TEST_F(PertoTest, AByteThatIsNotUtf8IsReadAsWindows1252AndUtf8BesideItStays) {
+    std::string r = RegistroDeposito(1);
+    r.replace(40, 16, "Jos\xc3\xa9 Jo\xe3o       "); // "José João" and blanks: 16 characters
+    LadoCofre c(Porta());
+    c.Enviar(r);
+    EXPECT_EQ(c.Terminar(), Acks(1));
+    EXPECT_EQ(
+        Scalar("SELECT '[' || dec_ds_ref_funcionario || ']|' || dec_vl_deposito || '|' || dec_ds_terminal "
+               "FROM deposito_cofre WHERE dec_ds_ref_deposito = 'REF000000000001'"),
+        "[José João       ]|100.00|PERTO01");
+}
+
 TEST(PertoServidor, RecordCutAtItsFirstBRL) {
     EXPECT_EQ(Tdm_socket::RecortarRegistro("  abcBRLdef"), "abcBRL");
     EXPECT_EQ(Tdm_socket::RecortarRegistro(" xyz"), "x");
