@@ -1,6 +1,7 @@
 #include "platform/http_rest.h"
 
 #include "platform/format.h"
+#include "platform/http_texto.h"
 #include "platform/text.h"
 
 using Kind = TRESTRequestParameterKind;
@@ -26,23 +27,6 @@ http::Method ToHttp(TRESTRequestMethod m) {
 bool SameName(const TRESTRequestParameter& p, const std::string& name, Kind kind) {
     if (p.Kind != kind) return false;
     return kind == Kind::pkHTTPHEADER ? text::SameText(p.Name, name) : p.Name == name;
-}
-
-// "text/html; charset=ISO-8859-1" -> "iso-8859-1".
-std::string Charset(const std::string& contentType) {
-    std::string lower = text::LowerCase(contentType);
-    size_t at = lower.find("charset=");
-    if (at == std::string::npos) return "";
-    std::string cs = lower.substr(at + 8);
-    size_t end = cs.find(';');
-    if (end != std::string::npos) cs = cs.substr(0, end);
-    cs = text::Trim(cs);
-    if (cs.size() >= 2 && cs.front() == '"' && cs.back() == '"') cs = cs.substr(1, cs.size() - 2);
-    return cs;
-}
-
-bool IsLatin1(const std::string& cs) {
-    return cs == "iso-8859-1" || cs == "windows-1252" || cs == "latin1" || cs == "cp1252";
 }
 
 } // namespace
@@ -197,9 +181,7 @@ void TRESTRequest::Execute() {
     }
 
     http::Response r = http::Send(req);
-    std::string cs = Charset(r.HeaderValue("Content-Type"));
-    if (cs.empty()) cs = text::LowerCase(Client->FallbackCharsetEncoding);
-    if (IsLatin1(cs)) r.body = text::Cp1252ToUtf8(r.body);
+    r.body = http::TextoDaResposta(r, Client->FallbackCharsetEncoding);
     if (!response_) response_ = std::make_unique<TRESTResponse>();
     response_->SetReply(r);
     if (Client->RaiseExceptionOn500 && r.status >= 500)

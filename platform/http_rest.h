@@ -40,8 +40,8 @@ public:
     std::string BaseURL;
     // A status of 500 or above raises EHttpError "<status> <reason>" after the reply is stored.
     bool RaiseExceptionOn500 = true;
-    // Character set of a reply that names none ("" or "utf-8": the bytes as they came; "windows-1252" or
-    // "iso-8859-1": converted to UTF-8).
+    // Character set of a reply that names none ("" or "utf-8": UTF-8, each byte that is not UTF-8 read as
+    // Windows-1252; "windows-1252" or "iso-8859-1": converted whole to UTF-8).
     std::string FallbackCharsetEncoding = "utf-8";
     // Used when the request sets none.
     std::string Accept;

@@ -1,6 +1,7 @@
 #include "platform/soap.h"
 
 #include "platform/http.h"
+#include "platform/http_texto.h"
 #include "platform/xml.h"
 
 #include <ctime>
@@ -109,6 +110,7 @@ const std::string& Client::Address() {
     r.url = WsdlLocation;
     r.timeoutMs = TimeoutMs;
     http::Response resposta = http::Send(r);
+    resposta.body = http::TextoDaResposta(resposta);
     if (resposta.status != 200)
         throw EHttpError("WSDL " + WsdlLocation + ": " + std::to_string(resposta.status) + " " +
                          resposta.statusText);
@@ -144,6 +146,7 @@ Answer Client::Call(const std::string& targetNamespace, const std::string& soapA
     r.timeoutMs = TimeoutMs;
     r.credenciais = true; // the envelopes carry the vendor's user and password
     http::Response resposta = http::Send(r);
+    resposta.body = http::TextoDaResposta(resposta);
 
     Answer a;
     pugi::xml_parse_result pr = xml::Carregar(a.Document(), resposta.body);

@@ -323,7 +323,63 @@ bool IsValidUtf8(std::string_view s) {
     return true;
 }
 
-std::string Cp1252ToUtf8(std::string_view s) { return Iconv(s, "WINDOWS-1252", "UTF-8"); }
+namespace {
+
+// The code points of Windows-1252's bytes 80 to 9F hex; the five it leaves undefined keep their number.
+// From A0 hex on a byte is its own code point.
+constexpr char16_t kCp1252Alto[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void AppendCp1252(std::string& out, unsigned char c) {
+    AppendUtf8(out, c >= 0x80 && c < 0xA0 ? kCp1252Alto[c - 0x80] : c);
+}
+
+// Bytes of the well-formed UTF-8 sequence that starts at i (no overlong forms, no surrogates, nothing past
+// U+10FFFF); 0 when none starts there.
+size_t SequenciaUtf8(std::string_view s, size_t i) {
+    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
+    const auto cont = [&](size_t k) { return i + k < s.size() && (b(k) & 0xC0) == 0x80; };
+    const unsigned char c = b(0);
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (!cont(1) || !cont(2)) return 0;
+        if ((c == 0xE0 && b(1) < 0xA0) || (c == 0xED && b(1) >= 0xA0)) return 0;
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (!cont(1) || !cont(2) || !cont(3)) return 0;
+        if ((c == 0xF0 && b(1) < 0x90) || (c == 0xF4 && b(1) >= 0x90)) return 0;
+        return 4;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string Cp1252ToUtf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + s.size() / 4);
+    for (unsigned char c : s)
+        AppendCp1252(out, c);
+    return out;
+}
+
+std::string Utf8OuCp1252(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();) {
+        if (const size_t n = SequenciaUtf8(bytes, i)) {
+            out.append(bytes.substr(i, n));
+            i += n;
+        } else {
+            AppendCp1252(out, static_cast<unsigned char>(bytes[i++]));
+        }
+    }
+    return out;
+}
 std::string Utf8ToCp1252(std::string_view s) { return Iconv(s, "UTF-8", "WINDOWS-1252"); }
 std::string Cp850ToUtf8(std::string_view s) { return Iconv(s, "CP850", "UTF-8"); }
 std::string Utf8ToCp850(std::string_view s) { return Iconv(s, "UTF-8", "CP850"); }

@@ -46,7 +46,9 @@ std::vector<std::string> Split(std::string_view s, char sep);
 
 bool IsValidUtf8(std::string_view s);
 // Conversions between UTF-8 and the Windows code pages the station's files and printers use.
-// Characters the target cannot hold become '?'.
+// Characters the target cannot hold become '?'. Windows-1252 to UTF-8 takes every byte: the five bytes that
+// code page leaves undefined (81, 8D, 8F, 90 and 9D hex) become the C1 control of the same number, as
+// Windows' own conversion makes them.
 std::string Cp1252ToUtf8(std::string_view s);
 std::string Utf8ToCp1252(std::string_view s);
 std::string Cp850ToUtf8(std::string_view s);
@@ -63,6 +65,10 @@ bool FromBase64(std::string_view in, std::string& out);
 // mistaken for one the peer sent.
 inline constexpr size_t kMaxTrechoLog = 4096;
 std::string TrechoLog(std::string_view s, size_t maxBytes = kMaxTrechoLog, bool escaparBarra = false);
+
+// Text from a peer (an answer, a safe's record): valid UTF-8 stays as it is, and each byte that is not part
+// of a valid UTF-8 sequence is read as Windows-1252, the code page that the station's systems write.
+std::string Utf8OuCp1252(std::string_view bytes);
 
 // A file's text: UTF-8 as is (a byte-order mark removed), anything else read as Windows-1252.
 std::string DecodeFileText(std::string_view bytes);

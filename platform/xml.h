@@ -17,9 +17,10 @@ size_t Profundidade(const pugi::xml_node& no);
 
 // Parses the text into the document. A text that does not parse gives the parser's result as it is; a
 // document nested deeper than kMaxProfundidade is emptied and raises EXmlError "Invalid XML: nesting
-// deeper than 512 levels".
+// deeper than 512 levels". The text is UTF-8 (an answer's text already converted, platform/http_texto.h),
+// whatever its declaration says, so that nothing is converted twice.
 pugi::xml_parse_result Carregar(pugi::xml_document& doc, std::string_view texto,
                                 unsigned opcoes = pugi::parse_default,
-                                pugi::xml_encoding codificacao = pugi::encoding_auto);
+                                pugi::xml_encoding codificacao = pugi::encoding_utf8);
 
 } // namespace xml

@@ -4,6 +4,7 @@
 #include "platform/exceptions.h"
 #include "platform/format.h"
 #include "platform/http.h"
+#include "platform/http_texto.h"
 #include "platform/ini.h"
 #include "platform/json.h"
 #include "platform/paths.h"
@@ -79,7 +80,7 @@ TRespostaCofre Requisitar(const std::string& psClasse, const std::string& psRoti
     try {
         http::Response resposta = http::Send(pRequest);
         r.status = resposta.status;
-        r.texto = std::move(resposta.body);
+        r.texto = http::TextoDaResposta(resposta);
         EscreverLog(nome + " - StatusCode: " + IntToStr(r.status));
         EscreverLog(nome + " - Resposta: " + text::TrechoLog(pMascarar ? pMascarar(r.texto) : r.texto));
     } catch (const std::exception& e) {

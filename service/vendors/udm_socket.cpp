@@ -71,7 +71,7 @@ constexpr qint64 kLeituraMaxima = 64 * 1024;
 // The clocks belong to the socket and go with it (a clock may close its connection from its own signal).
 struct Tdm_socket::TConexao {
     std::string buffer;
-    QTimer* fragmento; // started by an incomplete record
+    QTimer* fragmento; // restarted by every read that leaves a record incomplete
     QTimer* ocioso;    // restarted by every read
 };
 
@@ -208,7 +208,7 @@ void Tdm_socket::ServerSocketPertoClientRead(QTcpSocket* Socket) {
                 Encerrar(Socket);
                 return;
             }
-            Socket->write("\x06", 1);
+            Confirmar(Socket);
         }
         const size_t semFim = std::min(c.buffer.find("BRL"), c.buffer.size());
         if (semFim > limites_.BytesSemFim) {
@@ -218,9 +218,11 @@ void Tdm_socket::ServerSocketPertoClientRead(QTcpSocket* Socket) {
             return;
         }
     }
+    // An incomplete record has its time from the last byte that came: a slow line that keeps sending
+    // finishes its record.
     if (SoSeparadores(c.buffer))
         c.fragmento->stop();
-    else if (!c.fragmento->isActive())
+    else
         c.fragmento->start();
 }
 
@@ -233,14 +235,19 @@ void Tdm_socket::FragmentoVencido(QTcpSocket* Socket) {
         Encerrar(Socket);
         return;
     }
+    Confirmar(Socket);
+}
+
+void Tdm_socket::Confirmar(QTcpSocket* Socket) {
     Socket->write("\x06", 1);
+    // Out now, not when the loop next turns: a safe that half-closes its side after its record has its end
+    // of data seen first, and the socket would be torn down with the acknowledgement still queued.
+    Socket->flush();
 }
 
 bool Tdm_socket::TratarRegistro(QTcpSocket* Socket, const std::string& psBytes) {
-    std::string lido = psBytes;
-    // The safe writes in its own code page: text that is not UTF-8 is read as Windows-1252.
-    if (!text::IsValidUtf8(lido)) lido = text::Cp1252ToUtf8(lido);
-    const std::string registro = RecortarRegistro(lido);
+    // The safe may write in its own code page: each byte that is not UTF-8 is read as Windows-1252.
+    const std::string registro = RecortarRegistro(text::Utf8OuCp1252(psBytes));
     const std::string tipo = text::Copy(registro, 57, 2);
     EscreverLog("Client" + IntToStr(static_cast<int64_t>(Socket->socketDescriptor())));
     EscreverLog(ParaLog(registro));

@@ -21,7 +21,7 @@ struct TLimitesPerto {
     size_t Conexoes = 16;
     // Bytes received without a "BRL"; past them the connection's bytes are dropped and it is closed.
     size_t BytesSemFim = 4096;
-    // A record left incomplete this long is handled as a read without "BRL".
+    // A record left incomplete this long after its last byte is handled as a read without "BRL".
     int64_t FragmentoMs = 2000;
     // A connection that sends nothing this long is closed.
     int64_t OciosoMs = 300000;
@@ -71,6 +71,8 @@ private:
     // One record: logged, and stored when it is a deposit. False when storing it failed: it gets no
     // acknowledgement.
     bool TratarRegistro(QTcpSocket* Socket, const std::string& psBytes);
+    // The acknowledgement of a handled record, written out at once.
+    void Confirmar(QTcpSocket* Socket);
     // Drops what the connection holds and closes it.
     void Encerrar(QTcpSocket* Socket);
     void IncluirDepositoPerto(const std::string& psRegistro);

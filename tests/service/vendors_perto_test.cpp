@@ -102,6 +102,16 @@ public:
         recebido_.erase(0, r.size());
         return r;
     }
+    // Writes the bytes and half-closes at once, before the server's loop turns: the server finds the bytes
+    // and the end of data together. Fechamento then gives what it answered.
+    void EnviarEFecharEscrita(const std::string& bytes) {
+        for (size_t feito = 0; feito < bytes.size();) {
+            const ssize_t n = send(fd_, bytes.data() + feito, bytes.size() - feito, MSG_NOSIGNAL);
+            if (n <= 0) break;
+            feito += static_cast<size_t>(n);
+        }
+        shutdown(fd_, SHUT_WR);
+    }
     // Ends the safe's side and returns all the server sent until it closed its side: what was sent is
     // handled first, so this is every answer to it.
     std::string Terminar() {
@@ -370,6 +380,69 @@ TEST_F(PertoTest, OnlyPeersOfTheStationsNetworkMayConnect) {
     c.Enviar(Registro());
     EXPECT_EQ(c.Terminar(), Acks(1));
     EXPECT_EQ(Contar("deposito_cofre"), 1);
+}
+
+// ---- the acknowledgement of a safe that half-closes, and a slow line; real sockets and real seconds ----
+
+namespace {
+
+// Turns the server's loop for that long.
+void Aguardar(std::chrono::milliseconds tempo) {
+    const auto fim = std::chrono::steady_clock::now() + tempo;
+    while (std::chrono::steady_clock::now() < fim) {
+        Aplicacao().processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+} // namespace
+
+TEST_F(PertoTest, ASafeThatHalfClosesRightAfterItsRecordsHearsEachAcknowledgement) {
+    struct Caso {
+        std::string escrita;
+        size_t registros;
+    };
+    const Caso casos[] = {
+        {RegistroDeposito(1), 1},
+        {RegistroDeposito(2) + RegistroDeposito(3), 2},
+        {RegistroDeposito(4) + "\r\n", 1},
+    };
+    for (const Caso& caso : casos) {
+        LadoCofre c(Porta());
+        ASSERT_TRUE(c.Conectado());
+        c.EnviarEFecharEscrita(caso.escrita);
+        EXPECT_EQ(c.Fechamento(), Acks(caso.registros)) << caso.escrita;
+    }
+    EXPECT_EQ(Contar("deposito_cofre"), 4);
+}
+
+TEST_F(PertoTest, ARecordTrickledOverMoreThanTheFragmentTimeIsStoredOnce) {
+    Servidor(TLimitesPerto{}); // the service's 2 s for an incomplete record
+    LadoCofre c(Porta());
+    const std::string r = RegistroDeposito(1);
+    const size_t lento = 30; // the last 30 bytes one every 100 ms: 3 s, never 2 s without a byte
+    c.Enviar(r.substr(0, r.size() - lento));
+    for (size_t i = r.size() - lento; i < r.size(); ++i) {
+        c.Enviar(r.substr(i, 1));
+        Aguardar(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(c.Terminar(), Acks(1));
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'REF000000000001'"), 1);
+    EXPECT_EQ(Contar("deposito_cofre"), 1);
+}
+
+// A safe writing in its own code page: each byte that is not UTF-8 is read as Windows-1252, and UTF-8 beside
+// it stays as it is, so the positions of the record still count characters.
+TEST_F(PertoTest, AByteThatIsNotUtf8IsReadAsWindows1252AndUtf8BesideItStays) {
+    std::string r = RegistroDeposito(1);
+    r.replace(40, 16, "Jos\xc3\xa9 Jo\xe3o       "); // "José João" and blanks: 16 characters
+    LadoCofre c(Porta());
+    c.Enviar(r);
+    EXPECT_EQ(c.Terminar(), Acks(1));
+    EXPECT_EQ(
+        Scalar("SELECT '[' || dec_ds_ref_funcionario || ']|' || dec_vl_deposito || '|' || dec_ds_terminal "
+               "FROM deposito_cofre WHERE dec_ds_ref_deposito = 'REF000000000001'"),
+        "[José João       ]|100.00|PERTO01");
 }
 
 TEST(PertoServidor, RecordCutAtItsFirstBRL) {
