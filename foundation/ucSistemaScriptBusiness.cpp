@@ -1,6 +1,7 @@
 #include "foundation/ucSistemaScriptBusiness.h"
 
 #include "foundation/ucCatalogoScripts.h"
+#include "foundation/ucEsperaBloqueio.h"
 #include "foundation/ucGlobal.h"
 #include "foundation/ucGlobalDb.h"
 #include "foundation/ucIndicesServico.h"
@@ -119,10 +120,11 @@ std::string LerArquivoTexto(const std::string& psArquivo) {
 
 // ---- TSistemaScriptBusiness -------------------------------------------------------------------------------
 
-void TSistemaScriptBusiness::AtualizaEstruturaBanco(db::Connection& pconexao,
+bool TSistemaScriptBusiness::AtualizaEstruturaBanco(db::Connection& pconexao,
                                                     std::vector<std::string>* pvLista) {
     EscreverLogSistema("--> AtualizaEstruturaBanco");
     std::vector<std::string> listaRegistro;
+    bool interrompido = false;
     try {
         if (!pvLista) {
             ListaScriptsSistema(&pconexao, listaRegistro);
@@ -130,14 +132,17 @@ void TSistemaScriptBusiness::AtualizaEstruturaBanco(db::Connection& pconexao,
         }
         TSistemaScriptBusiness instancia(pconexao, pvLista);
         instancia.ExecutaScripts();
+        interrompido = instancia.Interrompido();
     } catch (...) {
         // The caller goes on whatever happened here; the failing step has logged what it could.
     }
-    CriaIndicesServico(pconexao);
+    // Behind a table in use the indexes wait for the next start as well.
+    if (!interrompido) CriaIndicesServico(pconexao);
+    return !interrompido;
 }
 
 TSistemaScriptBusiness::TSistemaScriptBusiness(db::Connection& pConexao, std::vector<std::string>* pvLista)
-    : FConexao(pConexao), vLista(pvLista ? pvLista : &FListaPropria) {}
+    : FConexao(pConexao), FEspera(pConexao), vLista(pvLista ? pvLista : &FListaPropria) {}
 
 int64_t TSistemaScriptBusiness::ExecutarComando(const std::string& psSql, const db::Params& params) {
     return FConexao.Execute(psSql, params);
@@ -151,11 +156,14 @@ int TSistemaScriptBusiness::ExecutarConsulta(const std::string& psSql, const db:
 
 void TSistemaScriptBusiness::ExecutaScripts() {
     CarregaScriptsTeste();
+    FInterrompido = false;
     const int primeiro = PreparaEstrutura();
     try {
         for (int i = primeiro; i < static_cast<int>(vLista->size()); ++i)
             ExecutaScript(i, vLista->at(i), false);
         VerificaInconsistencias();
+    } catch (const EBloqueioEstrutura&) {
+        FInterrompido = true;
     } catch (...) {
         // A failed read of the consistency re-run (or a number outside the list) ends the run quietly.
     }
@@ -188,9 +196,16 @@ bool TSistemaScriptBusiness::ExecutaScript(int piNumero, const std::string& psSc
     bool executado = true;
     std::string falha;
     try {
+        FEspera.Entrada(psScript);
         ExecutarComando(psScript);
         EscreverLogSistema("Script executado: " + std::to_string(piNumero));
     } catch (const std::exception& e) {
+        if (FalhaPorBloqueio(e)) {
+            // Not recorded: a recorded failure is never tried again, and this script only met a table in use.
+            EscreverLogSistema("Script NÃO executado, tabela em uso (fica para o próximo início): " +
+                               std::to_string(piNumero) + " - " + psScript + " ### VALIDAÇÃO: " + e.what());
+            throw EBloqueioEstrutura(e.what());
+        }
         executado = false;
         falha = e.what();
         EscreverLogSistema("Script NÃO executado: " + std::to_string(piNumero) + " - " + psScript +

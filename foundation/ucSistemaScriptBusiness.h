@@ -3,6 +3,7 @@
 // and records every attempt in the database itself (sistema_script, one row per number, and
 // sistema_script_historico, one row per attempt). A run starts after the highest number recorded by any
 // application of the family, so each script is applied once per database.
+#include "foundation/ucEsperaBloqueio.h"
 #include "platform/db.h"
 
 #include <string>
@@ -11,13 +12,16 @@
 class TSistemaScriptBusiness {
 public:
     // The only entry point; pvLista null means the built-in registry list. Never throws: a failure of the
-    // run's own steps ends it quietly and the caller goes on.
-    static void AtualizaEstruturaBanco(db::Connection& pconexao, std::vector<std::string>* pvLista = nullptr);
+    // run's own steps ends it quietly and the caller goes on. False when a script did not get its lock in
+    // time: the run stopped before it, and the next start runs it.
+    static bool AtualizaEstruturaBanco(db::Connection& pconexao, std::vector<std::string>* pvLista = nullptr);
 
     // Borrows the connection and the list (a list of its own, empty, when pvLista is null).
     TSistemaScriptBusiness(db::Connection& pConexao, std::vector<std::string>* pvLista);
 
     void ExecutaScripts();
+    // Whether the last ExecutaScripts stopped at a script that did not get its lock in time.
+    bool Interrompido() const { return FInterrompido; }
 
 private:
     int64_t ExecutarComando(const std::string& psSql, const db::Params& params = {});
@@ -28,9 +32,12 @@ private:
     void CarregaScriptsTeste();
 
     db::Connection& FConexao;
+    // Every statement of the run waits at most 5 s for a lock on a table in use.
+    TEsperaBloqueio FEspera;
     std::vector<std::string> FListaPropria;
     std::vector<std::string>* vLista;
     db::Result qryConsulta;
+    bool FInterrompido = false;
 };
 
 // Whether information_schema.columns holds the column in any schema, names compared in lower case; false on

@@ -1,6 +1,7 @@
 #include "foundation/ucUtilsDB_AcertaBanco.h"
 
 #include "foundation/ucCatalogoScripts.h"
+#include "foundation/ucEsperaBloqueio.h"
 #include "foundation/ucGlobal.h"
 #include "foundation/ucSistemaScriptBusiness.h"
 #include "foundation/ucUtilsDB.h"
@@ -132,40 +133,58 @@ int64_t ProgressoProprio(db::Connection& pConexao, const Catalogo& c) {
     }
 }
 
-// Records that every entry has been passed; a failure is logged and the run goes on (the next start then
-// runs the catalogue again from the shared counter).
-void GravarProgresso(db::Connection& pConexao, const Catalogo& c, int64_t anterior) {
-    if (anterior == c.Total()) return;
+// Records where this run left the catalogue: the next entry to run. A failure is logged and the run goes on
+// (the next start then runs the catalogue again from the shared counter).
+void GravarProgresso(db::Connection& pConexao, const Catalogo& c, int64_t anterior, int64_t proximo) {
+    if (proximo == anterior) return;
     try {
         pConexao.Execute(kCriaProgresso);
         pConexao.Execute("INSERT INTO tavernel_catalogo (tca_ds_catalogo, tca_cd_proximo, tca_ds_assinatura) "
                          "VALUES ($1, $2, $3) ON CONFLICT (tca_ds_catalogo) DO UPDATE SET "
                          "tca_cd_proximo = EXCLUDED.tca_cd_proximo, "
                          "tca_ds_assinatura = EXCLUDED.tca_ds_assinatura, tca_ts_atualizacao = now()",
-                         {std::string(c.nome), static_cast<long long>(c.Total()), c.Assinatura()});
+                         {std::string(c.nome), static_cast<long long>(proximo), c.Assinatura()});
     } catch (const std::exception& e) {
         EscreverLogErro(std::string("UtilsDB.AcertaBanco - progresso do catalogo ") + c.nome +
                         " nao registrado - " + e.what());
     }
 }
 
-// The shared counter's next value: beyond the catalogue it is set back to the catalogue's end (nothing is
-// claimed by that); otherwise it moves over the entries from where it stood that do what the family's
-// programs do, and stops at the first one held only by its number.
-int64_t ContadorCompartilhado(int64_t atual, const Catalogo& c) {
-    if (atual > c.Total()) return c.Total();
+// The shared counter's next value. It belongs to the family's programs, which may be newer than this build:
+// beyond this catalogue it stays as it stands. Otherwise it moves from where it stood over the entries that
+// do what those programs do, up to the first one held only by its number or the first one this run did not
+// pass (parada).
+int64_t ContadorCompartilhado(int64_t atual, const Catalogo& c, int64_t parada) {
+    if (atual > c.Total()) return atual;
     int64_t novo = std::max<int64_t>(atual, 0);
-    while (novo < c.Total() && c.entradas[novo].Conhecida)
+    while (novo < parada && c.entradas[novo].Conhecida)
         ++novo;
-    return novo;
+    return std::max(novo, atual);
+}
+
+// The counter is only ever moved forward: a program of the family that moved it further meanwhile keeps
+// its value. The numbers are this program's own.
+std::string AvancarContador(const char* coluna, const char* lido, int64_t novo) {
+    const std::string n = std::to_string(novo);
+    return std::string("UPDATE empresa SET ") + coluna + " = " + n + " WHERE " + coluna + " IS NULL OR " +
+           lido + " < " + n;
+}
+
+// The line of an entry that did not get its lock within the time allowed; the run stops there.
+void LogarBloqueio(const std::string& psTexto, const std::exception& e) {
+    EscreverLog("Script não executado, tabela em uso (fica para o próximo início): " + psTexto +
+                " ### VALIDAÇÃO: " + e.what());
 }
 
 } // namespace
 
 void UtilsDB::AcertaBanco(db::Connection& pconexao) {
     try {
+        TEsperaBloqueio espera(pconexao);
         AtualizaScriptsServicos(pconexao);
         AtualizaScriptsPdv(pconexao);
+    } catch (const EBloqueioEstrutura&) {
+        // Logged at the entry; the start goes on, and the next one resumes there.
     } catch (const std::exception& e) {
         EscreverLogErro(std::string("UtilsDB.AcertaBanco - ERRO - ") + e.what());
     } catch (...) {
@@ -174,26 +193,35 @@ void UtilsDB::AcertaBanco(db::Connection& pconexao) {
 }
 
 void AtualizaScriptsServicos(db::Connection& pConexao) {
+    TEsperaBloqueio espera(pConexao);
     const int64_t lido = LerInteiroOuZero(pConexao, "SELECT IDSCRIPTSERVICOS FROM empresa");
     const Catalogo servicos{"SERVICOS", EntradasCatalogo(TBlocoCatalogo::Servicos)};
     const int64_t total = servicos.Total();
-    // A counter beyond the catalogue runs the whole catalogue again.
-    const int64_t contador = lido > total ? 0 : lido;
 
     VerificaColunaOrigemPdv(pConexao);
     if (LinhasOrigemPdv(pConexao) == 0) {
         const int64_t proprio = ProgressoProprio(pConexao, servicos);
-        for (int64_t i = std::max<int64_t>({contador, proprio, 0}); i < total; ++i) {
-            const std::string& texto = servicos.entradas[i].Texto;
+        // A counter beyond the catalogue: a newer program of the family has applied all of it and more.
+        int64_t parada = std::max<int64_t>({lido, proprio, 0});
+        std::string bloqueio;
+        for (; parada < total; ++parada) {
+            const std::string& texto = servicos.entradas[parada].Texto;
             try {
+                espera.Entrada(texto);
                 pConexao.Execute(texto);
             } catch (const std::exception& e) {
+                if (FalhaPorBloqueio(e)) {
+                    LogarBloqueio(texto, e);
+                    bloqueio = e.what();
+                    break;
+                }
                 EscreverLog("Script não executado: " + texto + " ### VALIDAÇÃO: " + e.what());
             }
         }
-        GravarProgresso(pConexao, servicos, proprio);
-        const int64_t novo = ContadorCompartilhado(lido, servicos);
-        if (novo != lido) pConexao.Execute("UPDATE empresa SET IDSCRIPTSERVICOS = " + std::to_string(novo));
+        GravarProgresso(pConexao, servicos, proprio, std::min(parada, total));
+        const int64_t novo = ContadorCompartilhado(lido, servicos, std::min(parada, total));
+        if (novo != lido) pConexao.Execute(AvancarContador("IDSCRIPTSERVICOS", "IDSCRIPTSERVICOS", novo));
+        if (!bloqueio.empty()) throw EBloqueioEstrutura(bloqueio);
         // The database-level setting that new connections take, not this connection's.
         pConexao.Execute("ALTER DATABASE " + pConexao.QuoteIdentifier(NomeBanco(pConexao)) +
                          " SET timezone TO '" + FusoHorarioGmt() + "'");
@@ -207,6 +235,7 @@ void AtualizaScriptsServicos(db::Connection& pConexao) {
 }
 
 void AtualizaScriptsPdv(db::Connection& pConexao) {
+    TEsperaBloqueio espera(pConexao);
     Catalogo pdv{"PDV", EntradasCatalogo(TBlocoCatalogo::PdvBloco1)};
     for (auto& e : EntradasCatalogo(TBlocoCatalogo::PdvBloco2))
         pdv.entradas.push_back(std::move(e));
@@ -220,11 +249,19 @@ void AtualizaScriptsPdv(db::Connection& pConexao) {
 
     if (linhasPdv == 0 || TituloAplicacao() == kTituloPdv) {
         const int64_t proprio = ProgressoProprio(pConexao, pdv);
-        for (int64_t i = std::max(contador, proprio); i < total; ++i) {
-            const std::string& texto = pdv.entradas[i].Texto;
+        int64_t parada = std::max(contador, proprio);
+        std::string bloqueio;
+        for (; parada < total; ++parada) {
+            const std::string& texto = pdv.entradas[parada].Texto;
             try {
+                espera.Entrada(texto);
                 UtilsDB::ExecutarSqlDireto(texto, pConexao, true);
             } catch (const std::exception& e) {
+                if (FalhaPorBloqueio(e)) {
+                    LogarBloqueio(texto, e);
+                    bloqueio = e.what();
+                    break;
+                }
                 const std::string falha = e.what();
                 // Tried once more as a query; whatever that does, the first failure is what is logged.
                 try {
@@ -234,16 +271,18 @@ void AtualizaScriptsPdv(db::Connection& pConexao) {
                 EscreverLog("Script não executado: " + texto + " ### VALIDAÇÃO: " + falha);
             }
         }
-        GravarProgresso(pConexao, pdv, proprio);
-        const int64_t novo = ContadorCompartilhado(contador, pdv);
+        GravarProgresso(pConexao, pdv, proprio, std::min(parada, total));
+        const int64_t novo = ContadorCompartilhado(contador, pdv, std::min(parada, total));
         if (novo != contador)
-            UtilsDB::ExecutarSqlDireto("UPDATE empresa SET IDSCRIPTPDV = " + std::to_string(novo), pConexao,
+            UtilsDB::ExecutarSqlDireto(AvancarContador("IDSCRIPTPDV", "abs(IDSCRIPTPDV)", novo), pConexao,
                                        true);
+        if (!bloqueio.empty()) throw EBloqueioEstrutura(bloqueio);
     }
 
     std::vector<std::string> registro;
     ListaScriptsSistema(&pConexao, registro);
-    TSistemaScriptBusiness::AtualizaEstruturaBanco(pConexao, &registro);
+    if (!TSistemaScriptBusiness::AtualizaEstruturaBanco(pConexao, &registro))
+        throw EBloqueioEstrutura("registro de scripts interrompido por bloqueio");
     AcertaDados(pConexao);
 }
 

@@ -7,6 +7,7 @@
 #include "records/ucEmpresaDao.h"
 #include "service/ucConfigPistaNaoFiscal.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -24,6 +25,17 @@ struct PortaAberta {
         }
     }
 };
+
+// "CNPJ:" and the CNPJ on the left, "IE:" and the registration without its mask on the right, on one line
+// exactly as wide as the paper when both fit with a blank between them; else the registration goes on the
+// next line, right-aligned. Neither is ever cut: a cut number is not the station's.
+std::vector<std::string> LinhasCnpjIe(const std::string& psCnpj, const std::string& psIe, int piColunas) {
+    const std::string cnpj = "CNPJ:" + text::Trim(psCnpj);
+    const std::string ie = "IE:" + RemoverMascara(psIe);
+    const int livres = piColunas - text::Length(cnpj) - text::Length(ie);
+    if (livres >= 1) return {cnpj + std::string(static_cast<size_t>(livres), ' ') + ie};
+    return {cnpj, std::string(static_cast<size_t>(std::max(piColunas - text::Length(ie), 0)), ' ') + ie};
+}
 
 } // namespace
 
@@ -95,10 +107,9 @@ bool TNaoFiscalBusiness::ImprimeTexto(const std::vector<std::string>& pTexto, bo
             Centralizar(text::AnsiUpperCase(e.unn_ds_logradouro + " Nº " + e.unn_cd_numero), colunas),
             Centralizar(text::AnsiUpperCase("CEP - " + e.unn_ds_cep), colunas),
             Centralizar(e.cid_ds_cidade + " - " + e.unn_ds_uf, colunas),
-            // "CNPJ:" and the number take 25 columns, "IE:" and the registration the rest, right-aligned.
-            CompletarEspacos("CNPJ:" + e.unn_ds_cnpj, 25) +
-                CompletarEsquerda("IE:" + RemoverMascara(e.unn_ds_inscricao_estadual), " ", colunas - 25),
         };
+        for (auto& linha : LinhasCnpjIe(e.unn_ds_cnpj, e.unn_ds_inscricao_estadual, colunas))
+            cabecalho.push_back(std::move(linha));
         lista.insert(lista.begin(), cabecalho.begin(), cabecalho.end());
     }
     if (vConfiguracaoNaoFiscal->IMPRIME_DATA_HORA_REL_GERENCIAL == "SIM" && pCabecalhoRodapeTef) {

@@ -66,6 +66,20 @@ std::string Carimbo(TDateTime t) {
 constexpr int kColunaNomeIp = 50; // sre_ds_nomeip
 constexpr int kColunaApp = 50;    // sre_ds_app
 
+// Widths of the device record's text columns (the table's creating statement): the values are cut to them,
+// the key's two included, so that the lookup finds the row the insert wrote.
+constexpr int kColunaSistema = 50;          // sid_ds_sistema
+constexpr int kColunaMac = 250;             // sid_ds_dispositivo_mac
+constexpr int kColunaNomeDispositivo = 250; // sid_ds_dispositivo_nome
+constexpr int kColunaVersao = 20;           // sid_ds_versao
+constexpr int kColunaBanco = 50;            // sid_ds_bd
+constexpr int kColunaIp = 20;               // sid_ds_ip_dispositivo, sid_ds_ip_bd, sid_ds_ip_real
+
+// A value cut to its column, as a quoted text literal.
+std::string CitarCortado(const std::string& s, int piColuna) {
+    return Citar(text::Copy(s, 1, piColuna));
+}
+
 std::unique_ptr<TSistemaGerenciamento>& Instancia() {
     static std::unique_ptr<TSistemaGerenciamento> instancia;
     return instancia;
@@ -400,21 +414,23 @@ void TSistemaGerenciamento::RegistrarSistemaDispositivo() {
     HoraProcessamentoDispositivo = agora;
     EscreverLogSistema("SistemaGerenciamento - RegistrarSistemaDispositivo - gerar lançamento");
     InicializarSistema();
-    const std::string sistema = Aplicacao->AppDef.InternalName;
+    const std::string sistema = CitarCortado(Aplicacao->AppDef.InternalName, kColunaSistema);
     std::string sql, consulta;
     int codigo = 0;
     try {
-        const std::string mac = EnderecoMac(0);
-        consulta = "select sid_cd_codigo from sistema_dispositivo where sid_ds_sistema = " + Citar(sistema) +
-                   "  and sid_ds_dispositivo_mac = " + Citar(mac);
+        const std::string mac = CitarCortado(EnderecoMac(0), kColunaMac);
+        consulta = "select sid_cd_codigo from sistema_dispositivo where sid_ds_sistema = " + sistema +
+                   "  and sid_ds_dispositivo_mac = " + mac;
         sql = consulta;
         EscreverLogSistema("SistemaGerenciamento - RegistrarSistemaDispositivo - consultaDispositivo - " +
                            consulta);
         codigo = UtilsDB::ExecutarSqlConteudoCampo(consulta, *FConexao, false);
-        const std::string ipReal = Citar(IpPublico()), nome = Citar(NomeComputador()),
-                          versao = Citar(Aplicacao->AppDef.FileVersion),
-                          banco = Citar(ParametroConexao(*FConexao, "DataBase")), ipLocal = Citar(IpLocal()),
-                          servidor = Citar(ParametroConexao(*FConexao, "Server"));
+        const std::string ipReal = CitarCortado(IpPublico(), kColunaIp),
+                          nome = CitarCortado(NomeComputador(), kColunaNomeDispositivo),
+                          versao = CitarCortado(Aplicacao->AppDef.FileVersion, kColunaVersao),
+                          banco = CitarCortado(ParametroConexao(*FConexao, "DataBase"), kColunaBanco),
+                          ipLocal = CitarCortado(IpLocal(), kColunaIp),
+                          servidor = CitarCortado(ParametroConexao(*FConexao, "Server"), kColunaIp);
         if (codigo != 0) {
             sql = "update sistema_dispositivo set sid_bl_integracao = false , sid_ts_interacao = now() , "
                   "sid_ds_ip_real = " +
@@ -428,7 +444,7 @@ void TSistemaGerenciamento::RegistrarSistemaDispositivo() {
                   "sid_ds_dispositivo_nome, "
                   "sid_ds_versao, sid_ts_interacao, sid_ds_bd, sid_ds_ip_dispositivo, sid_ds_ip_bd, "
                   "sid_ds_ip_real) values (" +
-                  Citar(sistema) + ", " + Citar(mac) + ", " + nome + ", " + versao + ", " + "now(), " +
+                  sistema + ", " + mac + ", " + nome + ", " + versao + ", " + "now(), " +
                   banco + ", " + ipLocal + ", " + servidor + ", " + ipReal + ")";
         }
         EscreverLogSistema("SistemaGerenciamento - RegistrarSistemaDispositivo - executa - " + sql);

@@ -437,14 +437,14 @@ TEST_F(AcertaBancoTest, CountersDecideWhereEachCatalogueStarts) {
         "ALTER TABLE empresa ADD unn_cd_pre_venda_dias_aberta integer NOT NULL DEFAULT 0;";
     const std::string pdvNoFim = "UPDATE empresa SET IDSCRIPTPDV = 1829;";
     const Caso casos[] = {
-        {"service counter beyond its catalogue: set back to its end",
-         servicos + pdvNoFim + "UPDATE empresa SET IDSCRIPTSERVICOS = 300", true, false, "267/1829", true},
+        {"service counter beyond its catalogue (a newer program's): stays, nothing runs",
+         servicos + pdvNoFim + "UPDATE empresa SET IDSCRIPTSERVICOS = 300", false, false, "300/1829", true},
         {"service counter at its end", servicos + pdvNoFim + "UPDATE empresa SET IDSCRIPTSERVICOS = 267",
          false, false, "267/1829", true},
         {"service counter at a known entry: moves over it and stops at the next stand-in",
          servicos + pdvNoFim + "UPDATE empresa SET IDSCRIPTSERVICOS = 149", false, false, "150/1829", true},
-        {"point-of-sale counter beyond its catalogue",
-         servicos + "UPDATE empresa SET IDSCRIPTSERVICOS = 267, IDSCRIPTPDV = 2000", false, false, "267/1829",
+        {"point-of-sale counter beyond its catalogue: stays",
+         servicos + "UPDATE empresa SET IDSCRIPTSERVICOS = 267, IDSCRIPTPDV = 2000", false, false, "267/2000",
          true},
         {"point-of-sale counter negative, taken as its size",
          servicos + "UPDATE empresa SET IDSCRIPTSERVICOS = 267, IDSCRIPTPDV = -1829", false, false,

@@ -371,3 +371,59 @@ TEST_F(ImpressaoTest, AVendorIdWithPrinterCommandsIsPrintedAsText) {
     EXPECT_FALSE(impressoraRede.Recebeu("\x1bp", 0)) << "no drawer pulse";
     EXPECT_FALSE(impressoraRede.Recebeu("\x1dV", 0)) << "no cut of the other models";
 }
+
+// ---- the CNPJ and state registration line of the company header ------------------------------------------
+
+// Both numbers whole: side by side exactly as wide as the paper when they fit with a blank between them, the
+// registration right-aligned on the next line when they do not.
+TEST_F(ImpressaoTest, CompanyHeaderPrintsTheWholeCnpjAndStateRegistration) {
+    struct Caso {
+        int colunas;
+        const char* cnpj;
+        const char* ie;
+        std::vector<std::string> linhas;
+    } casos[] = {
+        {40, "12.345.678/0001-95", "12.345.678", {"CNPJ:12.345.678/0001-95      IE:12345678"}},
+        {40, "12.345.678/0001-95", "123.456.789", {"CNPJ:12.345.678/0001-95     IE:123456789"}},
+        {40, "12.345.678/0001-95", "12.345.678-90", {"CNPJ:12.345.678/0001-95    IE:1234567890"}},
+        {40, "12.345.678/0001-95", "123.456.789-01", {"CNPJ:12.345.678/0001-95   IE:12345678901"}},
+        {40, "12.345.678/0001-95", "123.456.789.110", {"CNPJ:12.345.678/0001-95  IE:123456789110"}},
+        {40, "12.345.678/0001-95", "062.307.904/0081", {"CNPJ:12.345.678/0001-95 IE:0623079040081"}},
+        {40, "12.345.678/0001-95", "123.456.789.012-34",
+         {"CNPJ:12.345.678/0001-95", "                       IE:12345678901234"}},
+        {40, "12.345.678/0001-95", "ISENTO", {"CNPJ:12.345.678/0001-95        IE:ISENTO"}},
+        {40, "12.345.678/0001-95", "", {"CNPJ:12.345.678/0001-95              IE:"}},
+        {48, "12.345.678/0001-95", "12.345.678", {"CNPJ:12.345.678/0001-95              IE:12345678"}},
+        {48, "12.345.678/0001-95", "123.456.789", {"CNPJ:12.345.678/0001-95             IE:123456789"}},
+        {48, "12.345.678/0001-95", "12.345.678-90", {"CNPJ:12.345.678/0001-95            IE:1234567890"}},
+        {48, "12.345.678/0001-95", "123.456.789-01", {"CNPJ:12.345.678/0001-95           IE:12345678901"}},
+        {48, "12.345.678/0001-95", "123.456.789.110", {"CNPJ:12.345.678/0001-95          IE:123456789110"}},
+        {48, "12.345.678/0001-95", "062.307.904/0081", {"CNPJ:12.345.678/0001-95         IE:0623079040081"}},
+        {48, "12.345.678/0001-95", "123.456.789.012-34",
+         {"CNPJ:12.345.678/0001-95        IE:12345678901234"}},
+        {48, "12.345.678/0001-95", "ISENTO", {"CNPJ:12.345.678/0001-95                IE:ISENTO"}},
+        {48, "12.345.678/0001-95", "", {"CNPJ:12.345.678/0001-95                      IE:"}},
+        {40, "12345678000195", "123.456.789.012-34", {"CNPJ:12345678000195    IE:12345678901234"}},
+        {40, "12345678000195", "ISENTO", {"CNPJ:12345678000195            IE:ISENTO"}},
+        {40, "12345678000195", "", {"CNPJ:12345678000195                  IE:"}},
+        {48, "12345678000195", "123.456.789.012-34", {"CNPJ:12345678000195            IE:12345678901234"}},
+        {48, "12345678000195", "ISENTO", {"CNPJ:12345678000195                    IE:ISENTO"}},
+        {48, "12345678000195", "", {"CNPJ:12345678000195                          IE:"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.colunas) + " " + c.cnpj + " " + c.ie);
+        Exec(std::string("UPDATE empresa SET cnpj = '") + c.cnpj + "', inscricao_estadual = '" + c.ie + "'");
+        Exec("UPDATE configpista SET valor_configuracao = '" + std::to_string(c.colunas) +
+             "' WHERE chave_configuracao = 'NAO_FISCAL_COLUNAS_FONTE_NORMAL'");
+        fs::remove(impressora);
+        TNaoFiscalBusiness nf(Con());
+        ASSERT_TRUE(nf.ImprimeTexto({"CORPO"}, false, true, true));
+        std::string esperado = "\n";
+        for (const auto& l : c.linhas) {
+            if (c.linhas.size() == 1) EXPECT_EQ(l.size(), static_cast<size_t>(c.colunas));
+            esperado += l + "\n";
+        }
+        const std::string saida = Impresso();
+        EXPECT_NE(saida.find(esperado + "CORPO\n"), std::string::npos) << saida;
+    }
+}

@@ -113,3 +113,60 @@ TEST_F(DispositivoTest, AFailedRefreshIsLoggedAndTheRowIsSentAllTheSame) {
               std::string::npos);
     EXPECT_EQ(pacotes.size(), 2u);
 }
+
+// ---- values longer than their columns --------------------------------------------------------------------
+
+// A program file name and a database name of 60 characters, and a database server of 24: the row is written
+// with each value cut to its column, sent, and found again by the next registration.
+TEST_F(DispositivoTest, ValuesLongerThanTheirColumnsAreCutAndTheRowIsWrittenAndSent) {
+    // A server name longer than its column that still reaches the test cluster: its socket folder, with
+    // slashes added that name the same folder.
+    std::string servidor = Scalar("SELECT split_part(current_setting('unix_socket_directories'), ',', 1)");
+    if (servidor.empty() || servidor[0] != '/') GTEST_SKIP() << "the test cluster has no socket folder";
+    if (servidor.size() < 24) servidor += std::string(24 - servidor.size(), '/');
+    ASSERT_GT(servidor.size(), 20u);
+    const std::string banco = "tavernel_dispositivo_" + std::string(39, 'b');
+    const std::string programa = "Tavernel_" + std::string(51, 'p');
+    ASSERT_EQ(banco.size(), 60u);
+    ASSERT_EQ(programa.size(), 60u);
+    // An empty database: the manager makes the device table itself.
+    Exec("DROP DATABASE IF EXISTS " + banco + " WITH (FORCE)");
+    Exec("CREATE DATABASE " + banco + " TEMPLATE template0");
+
+    InicializarAplicacao();
+    Aplicacao->AppDef.InternalName = programa;
+    auto conectar = [&] {
+        db::ConnectionSettings s;
+        s.Host = servidor;
+        s.Port = testsupport::PgPort();
+        s.User = testsupport::PgUser();
+        s.Database = banco;
+        s.ApplicationName = "Tavernel";
+        s.ConnectTimeoutSeconds = 10;
+        auto c = std::make_unique<db::Connection>(s);
+        c->Open();
+        return c;
+    };
+    resposta = R"({"RET":"0","OBJ":{"SID_CD_SISTEMA_DISPOSITIVO":"57"}})";
+    for (int inicio = 1; inicio <= 2; ++inicio) {
+        SCOPED_TRACE(inicio);
+        TSistemaGerenciamento g(conectar());
+        g.ServicoIniciar(false);
+        g.ServicoProcessar(0);
+    }
+
+    EXPECT_EQ(conectar()
+                  ->Query("SELECT count(*) || '|' || min(sid_ds_sistema) || '|' || min(sid_ds_bd) || '|' || "
+                          "min(sid_ds_ip_bd) || '|' || min(sid_cd_sistema_dispositivo) || '|' || "
+                          "bool_and(sid_bl_integracao) FROM sistema_dispositivo")
+                  .Fields(0)
+                  .AsString(),
+              "1|" + programa.substr(0, 50) + "|" + banco.substr(0, 50) + "|" + servidor.substr(0, 20) +
+                  "|57|true");
+    ASSERT_EQ(pacotes.size(), 2u);
+    const auto enviado = json::Parse(pacotes[1]);
+    EXPECT_EQ(enviado.Get("dispositivoSistema")->Get("sidDsSistema")->AsString(), programa.substr(0, 50));
+    EXPECT_EQ(enviado.Get("dispositivoSistema")->Get("sidDsIpBd")->AsString(), servidor.substr(0, 20));
+    EXPECT_EQ(enviado.Get("dispositivoSistema")->Get("sidCdSistemaDispositivo")->AsString(), "57");
+    Exec("DROP DATABASE IF EXISTS " + banco + " WITH (FORCE)");
+}
