@@ -43,6 +43,27 @@ char32_t NextCodePoint(std::string_view s, size_t& i) {
     return c; // stray byte: taken as Latin-1
 }
 
+// Bytes of the well-formed UTF-8 sequence that starts at i (no overlong forms, no surrogates, nothing past
+// U+10FFFF); 0 when none starts there.
+size_t SequenciaUtf8(std::string_view s, size_t i) {
+    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
+    const auto cont = [&](size_t k) { return i + k < s.size() && (b(k) & 0xC0) == 0x80; };
+    const unsigned char c = b(0);
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (!cont(1) || !cont(2)) return 0;
+        if ((c == 0xE0 && b(1) < 0xA0) || (c == 0xED && b(1) >= 0xA0)) return 0;
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (!cont(1) || !cont(2) || !cont(3)) return 0;
+        if ((c == 0xF0 && b(1) < 0x90) || (c == 0xF4 && b(1) >= 0x90)) return 0;
+        return 4;
+    }
+    return 0;
+}
+
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -308,18 +329,8 @@ std::vector<std::string> Split(std::string_view s, char sep) {
 }
 
 bool IsValidUtf8(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t before = i;
-        char32_t cp = NextCodePoint(s, i);
-        if (i - before == 1 && cp == c) return false; // stray byte
-        if (cp >= 0xD800 && cp <= 0xDFFF) return false;
-    }
+    for (size_t i = 0, n; i < s.size(); i += n)
+        if ((n = SequenciaUtf8(s, i)) == 0) return false;
     return true;
 }
 
@@ -334,27 +345,6 @@ constexpr char16_t kCp1252Alto[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x
 
 void AppendCp1252(std::string& out, unsigned char c) {
     AppendUtf8(out, c >= 0x80 && c < 0xA0 ? kCp1252Alto[c - 0x80] : c);
-}
-
-// Bytes of the well-formed UTF-8 sequence that starts at i (no overlong forms, no surrogates, nothing past
-// U+10FFFF); 0 when none starts there.
-size_t SequenciaUtf8(std::string_view s, size_t i) {
-    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
-    const auto cont = [&](size_t k) { return i + k < s.size() && (b(k) & 0xC0) == 0x80; };
-    const unsigned char c = b(0);
-    if (c < 0x80) return 1;
-    if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        if (!cont(1) || !cont(2)) return 0;
-        if ((c == 0xE0 && b(1) < 0xA0) || (c == 0xED && b(1) >= 0xA0)) return 0;
-        return 3;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        if (!cont(1) || !cont(2) || !cont(3)) return 0;
-        if ((c == 0xF0 && b(1) < 0x90) || (c == 0xF4 && b(1) >= 0x90)) return 0;
-        return 4;
-    }
-    return 0;
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "tests/service/vendors_fixture.h"
 #include "tests/support/FusoHorario.h"
 
+#include "platform/format.h"
+
 #include <functional>
 
 namespace {
@@ -56,7 +58,7 @@ protected:
             SCOPED_TRACE(cs.caso);
             std::vector<std::string> refs;
             for (int i = 0; i < 3; ++i)
-                refs.push_back("R" + std::to_string(++n));
+                refs.push_back("R" + IntToStr(++n));
             const std::string corpo = cs.declaracao + resposta(refs);
             fake.SetHandler([&](const fakes::RecordedRequest& r) {
                 if (r.method == "GET" && r.target.find("WSDL") != std::string::npos) return Wsdl();
