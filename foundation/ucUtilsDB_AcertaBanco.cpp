@@ -180,7 +180,6 @@ void LogarBloqueio(const std::string& psTexto, const std::exception& e) {
 
 void UtilsDB::AcertaBanco(db::Connection& pconexao) {
     try {
-        TEsperaBloqueio espera(pconexao);
         AtualizaScriptsServicos(pconexao);
         AtualizaScriptsPdv(pconexao);
     } catch (const EBloqueioEstrutura&) {
@@ -218,8 +217,9 @@ void AtualizaScriptsServicos(db::Connection& pConexao) {
                 EscreverLog("Script não executado: " + texto + " ### VALIDAÇÃO: " + e.what());
             }
         }
-        GravarProgresso(pConexao, servicos, proprio, std::min(parada, total));
-        const int64_t novo = ContadorCompartilhado(lido, servicos, std::min(parada, total));
+        const int64_t proximo = std::min(parada, total);
+        GravarProgresso(pConexao, servicos, proprio, proximo);
+        const int64_t novo = ContadorCompartilhado(lido, servicos, proximo);
         if (novo != lido) pConexao.Execute(AvancarContador("IDSCRIPTSERVICOS", "IDSCRIPTSERVICOS", novo));
         if (!bloqueio.empty()) throw EBloqueioEstrutura(bloqueio);
         // The database-level setting that new connections take, not this connection's.
@@ -271,8 +271,9 @@ void AtualizaScriptsPdv(db::Connection& pConexao) {
                 EscreverLog("Script não executado: " + texto + " ### VALIDAÇÃO: " + falha);
             }
         }
-        GravarProgresso(pConexao, pdv, proprio, std::min(parada, total));
-        const int64_t novo = ContadorCompartilhado(contador, pdv, std::min(parada, total));
+        const int64_t proximo = std::min(parada, total);
+        GravarProgresso(pConexao, pdv, proprio, proximo);
+        const int64_t novo = ContadorCompartilhado(contador, pdv, proximo);
         if (novo != contador)
             UtilsDB::ExecutarSqlDireto(AvancarContador("IDSCRIPTPDV", "abs(IDSCRIPTPDV)", novo), pConexao,
                                        true);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
@@ -109,12 +110,17 @@ protected:
     }
     std::string Scalar(const std::string& sql) { return db_->Scalar(sql); }
     void Exec(const std::string& sql) { db_->Exec(sql); }
+    // The hour files in the order of their names, which is their hours' order: a test that runs across an
+    // hour keeps its lines in order.
     std::string Log() {
-        std::string tudo;
+        std::vector<fs::path> arquivos;
         std::error_code ec;
         for (auto& e : fs::recursive_directory_iterator(raiz_->Path() / "LOG", ec))
-            if (e.is_regular_file() && e.path().extension() == ".txt")
-                tudo += testsupport::ReadFile(e.path());
+            if (e.is_regular_file() && e.path().extension() == ".txt") arquivos.push_back(e.path());
+        std::sort(arquivos.begin(), arquivos.end());
+        std::string tudo;
+        for (const auto& a : arquivos)
+            tudo += testsupport::ReadFile(a);
         return tudo;
     }
     bool EsperarLog(const std::string& trecho, int ms) {
@@ -402,4 +408,61 @@ TEST_F(TavernelTest, ConfigurationProgramShowsItsFormAndAStopSignalEndsIt) {
     t.Sinal(SIGTERM);
     ASSERT_TRUE(t.Esperar(30000));
     EXPECT_TRUE(t.MortoPor(SIGTERM));
+}
+
+// ---- a till holding a table during the first start --------------------------------------------------------
+
+// A DEBUG start whose structure update meets a table that a till holds: the till's later read waits at most
+// the update's 5 s, and the start goes on to its pass while the till's transaction is still open.
+TEST_F(TavernelTest, ADebugStartBehindATillsLockGoesOnToItsPass) {
+    Banco();
+    // The point-of-sale catalogue stands at its first entry on sangria_caixa.
+    Exec("UPDATE empresa SET idscriptpdv = 143");
+    Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, "
+         "dec_ds_ref_funcionario, dec_ds_terminal, dec_ds_tipo) VALUES (75, now(), 'DBG2', 'USR07', 'T1', "
+         "'C')");
+    // A till has written a sangria and not yet committed.
+    db::Connection caixa(testsupport::SettingsFor(*db_)), leitor(testsupport::SettingsFor(*db_));
+    caixa.Open();
+    leitor.Open();
+    leitor.Execute("SET statement_timeout = '15s'");
+    caixa.StartTransaction();
+    caixa.Execute("UPDATE sangria_caixa SET dinheiro = dinheiro");
+
+    Tavernel t(pasta_, nome_);
+    t.Iniciar({"DEBUG", "SEM_IMPRESSAO"});
+    bool esperou = false;
+    for (auto fim = std::chrono::steady_clock::now() + 120s;
+         !esperou && std::chrono::steady_clock::now() < fim; std::this_thread::sleep_for(50ms))
+        esperou = leitor
+                      .Query("SELECT count(*) FROM pg_locks WHERE NOT granted AND "
+                             "relation = 'sangria_caixa'::regclass")
+                      .Fields(0)
+                      .AsInteger() > 0;
+    bool lida = false;
+    const auto inicio = std::chrono::steady_clock::now();
+    if (esperou) {
+        try {
+            leitor.Query("SELECT count(*) FROM sangria_caixa");
+            lida = true;
+        } catch (const std::exception&) {
+        }
+    }
+    const auto leitura =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
+    const bool terminou = t.Esperar(120000);
+    caixa.Rollback();
+    if (!terminou) t.Esperar(120000);
+
+    ASSERT_TRUE(esperou) << Log();
+    EXPECT_TRUE(lida);
+    EXPECT_LT(leitura.count(), 6000);
+    EXPECT_TRUE(terminou);
+    EXPECT_TRUE(t.SaiuCom(0)) << Log();
+    EXPECT_EQ(Scalar("select count(*) from deposito_cofre where dec_ds_ref_deposito = 'DBG2' and "
+                     "dec_cd_sangria is not null"),
+              "1");
+    EXPECT_NE(Log().find("Script nao executado, tabela em uso (fica para o proximo inicio): ALTER TABLE "
+                         "sangria_caixa ADD HSMOV time"),
+              std::string::npos);
 }
