@@ -20,6 +20,7 @@
 #include "service/vendors/ucMaxiCofreBusiness.h"
 #include "service/vendors/ucPentasisBusiness.h"
 #include "service/vendors/ucProsegurCofreBusiness.h"
+#include "service/vendors/ucRecusaBanco.h"
 #include "service/vendors/ucSafeIntelBusiness.h"
 #include "service/vendors/ucSmartSafeBusiness.h"
 
@@ -68,6 +69,15 @@ bool Sim(const std::string& valor) {
     return valor == "SIM";
 }
 
+// What the database refuses of a vendor's movement or of a deposit's sangria goes to the run manager's
+// exception spool (once per run, see cofre::RegistrarRecusa).
+void SpoolDasRecusas() {
+    cofre::DefinirSpoolRecusa([](const std::string& psClasse, const std::string& psDescricao) {
+        if (TSistemaGerenciamento* gerenciamento = SistemaGerenciamentoExistente())
+            gerenciamento->RegistrarExceptionLOG("Erro", psDescricao, psClasse, "", "", "");
+    });
+}
+
 } // namespace
 
 const std::vector<std::string>& TCofreBusiness::Modelos() {
@@ -95,6 +105,7 @@ void TCofreBusiness::DefinirServidorPerto(std::function<bool()> ativo, std::func
 }
 
 TCofreBusiness::TCofreBusiness(db::Connection& pConexao, int32_t vPdvCdPdv) : vConexao(&pConexao) {
+    SpoolDasRecusas();
     vPdv = TPdvDao(pConexao, false).Read(vPdvCdPdv);
     vConfig = TConfigPistaCofreDao(pConexao, false).Read(vPdv->pdv_cd_pdv);
     vConfigPDV = TConfigPistaPDVDao(pConexao, false).Read(vPdv->pdv_cd_pdv);
@@ -136,16 +147,14 @@ void TCofreBusiness::EmitirSangria() {
             controle = EmitirSangriaDeposito(*deposito);
         } catch (const std::exception& e) {
             // A deposit whose own values the database refuses (too long, out of range, against a constraint)
-            // must not hold back the others: its work was rolled back, the failure is recorded, and the next
-            // pass tries it again. Any other failure, a lost connection above all, ends the pass.
+            // must not hold back the others: its work was rolled back, the failure is logged at every pass
+            // and spooled once per run, and the next pass tries it again. Any other failure, a lost
+            // connection above all, ends the pass.
             if (!db::RefusedForItsValues(e)) throw;
-            const std::string classe = ExceptionClassName(e);
-            const std::string mensagem = "Deposito:" + deposito->dec_ds_ref_deposito +
-                                         " sangria recusada pelo banco de dados (SQLSTATE " +
-                                         db::SqlState(e) + "): " + e.what();
-            EscreverLogErro(classe + ": " + mensagem);
-            if (TSistemaGerenciamento* gerenciamento = SistemaGerenciamentoExistente())
-                gerenciamento->RegistrarExceptionLOG("Erro", mensagem, classe, "", "", "");
+            cofre::RegistrarRecusa("Sangria\x1f" + IntToStr(deposito->dec_cd_deposito_cofre), e,
+                                   "Deposito:" + deposito->dec_ds_ref_deposito +
+                                       " sangria recusada pelo banco de dados (SQLSTATE " + db::SqlState(e) +
+                                       "): " + e.what());
             continue;
         }
         if (controle > 0) ImprimirSangria(controle);

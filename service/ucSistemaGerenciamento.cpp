@@ -11,7 +11,9 @@
 #include "platform/text.h"
 #include "service/ucSistemaDispositivoDao.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -326,8 +328,7 @@ void TSistemaGerenciamento::RegistrarExceptionLOG(const std::string& psTipo, con
         if (!FRegistraException || !Aplicacao || Aplicacao->CodigoRegistroSistema == 0) return;
         fs::create_directories(PastaSpool());
         TDateTime agora = Now();
-        fs::path arquivo =
-            fs::path(PastaSpool()) / ("LogRegSis_" + FormatDateTime("yyyymmdd_hhnnsszzz", agora) + ".log");
+        const std::string nome = "LogRegSis_" + FormatDateTime("yyyymmdd_hhnnsszzz", agora);
         TLinhaSpool l{Aplicacao->CodigoRegistroSistema,
                       Carimbo(agora),
                       psTipo,
@@ -336,10 +337,21 @@ void TSistemaGerenciamento::RegistrarExceptionLOG(const std::string& psTipo, con
                       Cortar200(psFormulario),
                       Cortar200(psComponente),
                       UmaLinha(psDescricao)};
-        std::error_code ec;
-        fs::remove(arquivo, ec);
-        std::ofstream out(arquivo, std::ios::binary | std::ios::trunc);
-        out << MontaLinhaSpool(l);
+        // Two failures within one millisecond keep a file each: the name of one already written is never
+        // taken again ("x": the file is made here or not at all).
+        const std::string linha = MontaLinhaSpool(l);
+        for (int n = 1; n < 1000; ++n) {
+            const fs::path arquivo =
+                fs::path(PastaSpool()) / (nome + (n == 1 ? std::string() : "_" + std::to_string(n)) + ".log");
+            std::FILE* f = std::fopen(arquivo.c_str(), "wbx");
+            if (!f) {
+                if (errno == EEXIST) continue;
+                return;
+            }
+            std::fwrite(linha.data(), 1, linha.size(), f);
+            std::fclose(f);
+            return;
+        }
     } catch (...) {
     }
 }

@@ -100,6 +100,6 @@ void TProtegeCofreBusiness::IncluirDepositos() {
         d.dec_vl_deposito =
             cofre::MembroNumero(e, "totalDepositoAutomatico") + cofre::MembroNumero(e, "totalDepositoManual");
         d.dec_ts_deposito = cofre::DataHoraPorPosicao(cofre::MembroTextoOpcional(e, "data", "0"));
-        cofre::IncluirDepositoNovo(dao, d);
+        cofre::IncluirDepositoImportado(kSecao, dao, d);
     }
 }

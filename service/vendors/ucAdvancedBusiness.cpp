@@ -47,6 +47,6 @@ void TAdvancedBusiness::IncluirDepositos() {
         d.dec_vl_deposito = cofre::MembroNumero(e, "Amount");
         d.dec_ds_ref_funcionario = cofre::MembroTextoOpcional(e, "UserReg", "");
         d.dec_ts_deposito = cofre::DataHoraPorPosicao(cofre::MembroTextoOpcional(e, "DepositDate", "0"));
-        cofre::IncluirDepositoNovo(dao, d);
+        cofre::IncluirDepositoImportado(kSecao, dao, d);
     }
 }

@@ -62,6 +62,6 @@ void TBrinksBusiness::IncluirDepositos() {
         d.dec_vl_deposito = cofre::ValorReais(Campo(linha, "VALOR"));
         d.dec_ts_deposito = cofre::DataHoraIsoLocal(Campo(linha, "DATAHORA_DEPOSITO"));
         d.dec_ds_tipo = Campo(linha, "VIA_LEITORA_DE_NOTAS") == "S" ? "C" : "E";
-        cofre::IncluirDepositoNovo(dao, d);
+        cofre::IncluirDepositoImportado("BRINKS", dao, d);
     }
 }

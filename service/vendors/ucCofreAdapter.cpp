@@ -13,6 +13,7 @@
 #include "records/ucDepositoCofreDao.h"
 #include "records/ucPdvDao.h"
 #include "records/ucSaqueCofreDao.h"
+#include "service/vendors/ucRecusaBanco.h"
 
 #include <algorithm>
 
@@ -225,6 +226,32 @@ bool IncluirSaqueNovo(TsaqueCofreDao& pDao, TsaqueCofre& pSaque) {
     if (pDao.saqueExistente(pSaque.saq_ds_ref_saque, pSaque.saq_ds_terminal)) return false;
     pDao.incluir(pSaque, false);
     return true;
+}
+
+bool GravarMovimento(const std::string& psCofre, const std::string& psTipo, const std::string& psId,
+                     const std::string& psTerminal, db::Connection& pConexao,
+                     const std::function<void()>& pGravar) {
+    return GravarRecusavel(pConexao, pGravar, [&](const std::exception& e) {
+        // One key per movement of a safe: the vendor's id is unique only per terminal.
+        RegistrarRecusa("Movimento\x1f" + psCofre + "\x1f" + psTipo + "\x1f" + psTerminal + "\x1f" + psId, e,
+                        "Cofre " + psCofre + " " + psTipo + ":" + text::TrechoLog(psId) +
+                            " recusado pelo banco de dados (SQLSTATE " + db::SqlState(e) + "): " + e.what());
+    });
+}
+
+bool IncluirDepositoImportado(const std::string& psCofre, TDepositoCofreDao& pDao,
+                              TDepositoCofre& pDeposito) {
+    bool incluido = false;
+    GravarMovimento(psCofre, "Deposito", pDeposito.dec_ds_ref_deposito, pDeposito.dec_ds_terminal,
+                    pDao.conexao, [&] { incluido = IncluirDepositoNovo(pDao, pDeposito); });
+    return incluido;
+}
+
+bool IncluirSaqueImportado(const std::string& psCofre, TsaqueCofreDao& pDao, TsaqueCofre& pSaque) {
+    bool incluido = false;
+    GravarMovimento(psCofre, "Saque", pSaque.saq_ds_ref_saque, pSaque.saq_ds_terminal, pDao.conexao,
+                    [&] { incluido = IncluirSaqueNovo(pDao, pSaque); });
+    return incluido;
 }
 
 } // namespace cofre

@@ -110,4 +110,18 @@ std::vector<json::Value> ArrayJson(const std::string& psTexto);
 bool IncluirDepositoNovo(TDepositoCofreDao& pDao, TDepositoCofre& pDeposito);
 bool IncluirSaqueNovo(TsaqueCofreDao& pDao, TsaqueCofre& pSaque);
 
+// A polled vendor's movement: its statements (pGravar) run so that a refusal of the movement's own values
+// (SQLSTATE class 22 or 23) leaves it out alone: undone, logged "ERRO->EDatabaseError: Cofre <vendor>
+// <psTipo>:<id> recusado pelo banco de dados (SQLSTATE nnnnn): <message>" at every pass that meets it,
+// spooled once per run, and false returned so that the import goes on with the next movement. Any other
+// failure ends the import as before. (The Perto link stores through IncluirDepositoNovo, which raises: a
+// record that is not stored gets no 06, so the safe sends it again.)
+bool GravarMovimento(const std::string& psCofre, const std::string& psTipo, const std::string& psId,
+                     const std::string& psTerminal, db::Connection& pConexao,
+                     const std::function<void()>& pGravar);
+// IncluirDepositoNovo and IncluirSaqueNovo for a polled vendor: true when inserted, false when the movement
+// was stored already or the database refused it.
+bool IncluirDepositoImportado(const std::string& psCofre, TDepositoCofreDao& pDao, TDepositoCofre& pDeposito);
+bool IncluirSaqueImportado(const std::string& psCofre, TsaqueCofreDao& pDao, TsaqueCofre& pSaque);
+
 } // namespace cofre

@@ -114,7 +114,7 @@ void TGunneboBusiness::IncluirMovimento(const json::Value& pMovimento, TDeposito
         d.dec_vl_deposito = valor;
         d.dec_ts_deposito = data;
         d.dec_ds_tipo = tipo;
-        cofre::IncluirDepositoNovo(pDepositos, d);
+        cofre::IncluirDepositoImportado(kSecao, pDepositos, d);
     } else {
         TsaqueCofre s;
         s.saq_ds_ref_saque = id;
@@ -124,7 +124,7 @@ void TGunneboBusiness::IncluirMovimento(const json::Value& pMovimento, TDeposito
         s.saq_vl_saque = std::fabs(valor);
         s.saq_ts_saque = data;
         s.saq_ds_tipo = "S";
-        cofre::IncluirSaqueNovo(pSaques, s);
+        cofre::IncluirSaqueImportado(kSecao, pSaques, s);
     }
 }
 

@@ -72,7 +72,7 @@ void TMaxiCofreBusiness::IncluirDepositos() {
         d.dec_vl_deposito = cofre::ValorReais(cofre::TextoFilho(e, "valor_deposito"));
         d.dec_ts_deposito = cofre::DataHoraDiaPrimeiro(cofre::TextoFilho(e, "data_hora"));
         d.dec_ds_tipo = cofre::TextoFilho(e, "tipodeposito") == "Coleta" ? "C" : "E";
-        cofre::IncluirDepositoNovo(dao, d);
+        cofre::IncluirDepositoImportado(kSecao, dao, d);
     }
 }
 

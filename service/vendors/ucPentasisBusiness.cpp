@@ -27,7 +27,8 @@ void TPentaSisBusiness::IncluirDepositos() {
             dep.dec_ds_ref_funcionario = d.UserReg.value_or("");
             dep.dec_ds_num_envelope = d.EnvelopNumber.value_or("");
             dep.dec_ds_tipo = d.Type_.value_or("");
-            dao.incluir(dep, false);
+            cofre::GravarMovimento("PENTASIS", "Deposito", dep.dec_ds_ref_deposito, dep.dec_ds_terminal,
+                                   vConexao, [&] { dao.incluir(dep, false); });
         }
     }
 }

@@ -71,6 +71,6 @@ void TProsegurCofreBusiness::IncluirDepositos() {
         cofre::MembroTexto(e, "dec_vl_deposito"); // required
         d.dec_vl_deposito = cofre::MembroNumero(e, "dec_vl_deposito");
         d.dec_ts_deposito = cofre::DataHoraIsoLocal(cofre::MembroTexto(e, "dec_ts_deposito"));
-        cofre::IncluirDepositoNovo(dao, d);
+        cofre::IncluirDepositoImportado("PROSEGUR", dao, d);
     }
 }

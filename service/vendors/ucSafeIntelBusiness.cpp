@@ -54,7 +54,7 @@ std::string TSafeIntelBusiness::IncluirDepositos() {
             d.dec_ds_num_envelope = cofre::MembroTexto(e, "DepositoID");
             d.dec_vl_deposito = cofre::MembroNumero(e, "Amount");
             d.dec_ds_tipo = cofre::MembroTexto(e, "TipoDeposito");
-            cofre::IncluirDepositoNovo(depositos, d);
+            cofre::IncluirDepositoImportado(kSecao, depositos, d);
         }
     }
 
@@ -70,7 +70,7 @@ std::string TSafeIntelBusiness::IncluirDepositos() {
             s.saq_ds_num_envelope = cofre::MembroTexto(e, "CollectID");
             s.saq_vl_saque = cofre::MembroNumero(e, "AmountCollected");
             s.saq_ds_tipo = cofre::MembroTexto(e, "TipoColeta");
-            cofre::IncluirSaqueNovo(saques, s); // a collection carries no user
+            cofre::IncluirSaqueImportado(kSecao, saques, s); // a collection carries no user
         }
     }
     return "";

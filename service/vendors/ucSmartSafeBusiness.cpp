@@ -68,7 +68,7 @@ void TSmartSafeBusiness::IncluirResposta(TDepositoCofreDao& pDao, const std::str
             d.dec_vl_deposito = cofre::ValorReais(cofre::TextoFilho(e, "valor_movimento"));
             d.dec_ds_tipo = "C";
             d.dec_ts_deposito = cofre::DataHoraDiaPrimeiro(FormataData(cofre::TextoFilho(e, "data_hora")));
-            cofre::IncluirDepositoNovo(pDao, d);
+            cofre::IncluirDepositoImportado(kSecao, pDao, d);
         }
     } catch (const EDatabaseError& e) {
         // The database refusing a deposit is no fault of the answer: it must leave a trace.

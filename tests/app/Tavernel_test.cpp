@@ -466,3 +466,99 @@ TEST_F(TavernelTest, ADebugStartBehindATillsLockGoesOnToItsPass) {
                          "sangria_caixa ADD HSMOV time"),
               std::string::npos);
 }
+
+// ---- a movement or a deposit the database refuses never stops the station ------------------------------
+
+namespace {
+
+// A MaxiCofre safe whose answer holds, between two deposits of today, one whose amount no column can hold.
+class RecusaTest : public TavernelTest {
+protected:
+    void SetUp() override {
+        TavernelTest::SetUp();
+        Banco();
+        Exec("UPDATE configpista SET valor_configuracao = 'MAXI' WHERE codpdv = '001' AND "
+             "chave_configuracao = 'COFRE_MODELO'");
+        raiz_->WriteFile("Conf/Instalacao.ini", "[MAXI]\nURL=" + maxi_.Url() + "\n");
+        std::string xml = "<?xml version=\"1.0\"?>\n<depositos>";
+        for (const auto& [id, valor] : std::vector<std::pair<std::string, std::string>>{
+                 {"MX1", "10.00"}, {"MX2", "99999999999999999.00"}, {"MX3", "30.00"}})
+            xml += "<deposito><id>" + id +
+                   "</id><nome_usuario>USR07</nome_usuario><cofre>M1</cofre>"
+                   "<codigodebarras>BC</codigodebarras><valor_deposito>" +
+                   valor + "</valor_deposito><data_hora>" + FormatDateTime("dd/mm/yyyy", Date()) + " 00:0" +
+                   id.substr(2) + ":00</data_hora><tipodeposito>Coleta</tipodeposito></deposito>";
+        xml += "</depositos>";
+        maxi_.SetHandler([xml](const fakes::RecordedRequest&) {
+            fakes::Reply r;
+            r.body = xml;
+            r.contentType = "text/xml";
+            return r;
+        });
+    }
+    int Sangrias(const std::string& condicao) {
+        return std::stoi(Scalar("select count(*) from deposito_cofre d join sangria_caixa s on s.controle = "
+                                "d.dec_cd_sangria where " +
+                                condicao));
+    }
+    size_t Vezes(const std::string& trecho) { return testsupport::Occurrences(Log(), trecho); }
+    static constexpr const char* kRecusaImportacao =
+        "ERRO->EDatabaseError: Cofre MAXI Deposito:MX2 recusado pelo banco de dados (SQLSTATE 22003): ";
+
+    fakes::FakeHttpServer maxi_;
+};
+
+} // namespace
+
+TEST_F(RecusaTest, TheDebugPassStoresTheMovementsAroundARefusedOne) {
+    Tavernel t(pasta_, nome_);
+    t.Iniciar({"DEBUG", "SEM_IMPRESSAO"});
+    ASSERT_TRUE(t.Esperar(120000));
+    EXPECT_TRUE(t.SaiuCom(0)) << Log();
+    EXPECT_EQ(Sangrias("d.dec_ds_ref_deposito in ('MX1', 'MX3')"), 2);
+    EXPECT_EQ(Scalar("select count(*) from deposito_cofre where dec_ds_ref_deposito = 'MX2'"), "0");
+    EXPECT_EQ(Vezes(kRecusaImportacao), 1u) << Log();
+    EXPECT_EQ(Log().find("Reinicia Processo!"), std::string::npos);
+}
+
+TEST_F(RecusaTest, EveryServicePassTellsTheRefusalsAndEachIsSpooledOnce) {
+    // The point of sale stored a deposit whose sangria no column of the sangria can hold.
+    Exec(
+        "INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, "
+        "dec_ds_ref_funcionario, dec_ds_terminal, dec_ds_tipo) VALUES (9999999999999999.99, now(), 'GRANDE', "
+        "'USR07', 'T1', 'C')");
+    const std::string recusaSangria =
+        "ERRO->EDatabaseError: Deposito:GRANDE sangria recusada pelo banco de dados (SQLSTATE 22003): ";
+    Tavernel t(pasta_, nome_);
+    t.Iniciar({"SEM_IMPRESSAO"}, {{"TAVERNEL_SEGUNDO_MS", "10"}});
+    const auto fim = std::chrono::steady_clock::now() + 120s;
+    while (Vezes("Pausa 3 minutos") < 4 && std::chrono::steady_clock::now() < fim && !t.Esperar(0))
+        std::this_thread::sleep_for(100ms);
+    t.Sinal(SIGTERM);
+    ASSERT_TRUE(t.Esperar(60000));
+    EXPECT_TRUE(t.SaiuCom(0)) << Log();
+
+    const size_t passos = Vezes("Pausa 3 minutos");
+    ASSERT_GE(passos, 4u) << Log();
+    EXPECT_EQ(Vezes(kRecusaImportacao), passos);
+    EXPECT_EQ(Vezes(recusaSangria), passos);
+    EXPECT_EQ(Sangrias("d.dec_ds_ref_deposito in ('MX1', 'MX3')"), 2);
+    EXPECT_EQ(Scalar("select count(*) from deposito_cofre where dec_ds_ref_deposito = 'GRANDE' and "
+                     "dec_cd_sangria is null"),
+              "1");
+    // One spool record for each refused one, whatever the number of passes.
+    std::vector<std::string> spools;
+    for (auto& e : fs::directory_iterator(raiz_->Path() / "LOG" / "PDV"))
+        if (e.path().filename().string().rfind("LogRegSis_", 0) == 0)
+            spools.push_back(testsupport::ReadFile(e.path()));
+    ASSERT_EQ(spools.size(), 2u);
+    std::sort(spools.begin(), spools.end(), [](const std::string& a, const std::string& b) {
+        return a.find("Cofre MAXI") != std::string::npos && b.find("Cofre MAXI") == std::string::npos;
+    });
+    EXPECT_NE(spools[0].find("'EDatabaseError', '', '', '', 'Cofre MAXI Deposito:MX2 recusado"),
+              std::string::npos)
+        << spools[0];
+    EXPECT_NE(spools[1].find("'EDatabaseError', '', '', '', 'Deposito:GRANDE sangria recusada"),
+              std::string::npos)
+        << spools[1];
+}

@@ -107,6 +107,13 @@ std::vector<std::string> StartingWith(const std::vector<std::string>& messages, 
     return out;
 }
 
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t p = text.find(part); p != std::string::npos; p = text.find(part, p + 1))
+        ++n;
+    return n;
+}
+
 StationLocale::StationLocale() : previous_(std::setlocale(LC_ALL, nullptr)) {
     if (!std::setlocale(LC_ALL, kStationLocale))
         throw std::runtime_error(std::string("the locale ") + kStationLocale +

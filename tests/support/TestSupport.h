@@ -59,6 +59,8 @@ private:
 std::vector<std::string> LogMessages(const std::filesystem::path& stationRoot);
 // The messages that begin with prefix.
 std::vector<std::string> StartingWith(const std::vector<std::string>& messages, const std::string& prefix);
+// How many times part occurs in text (overlapping occurrences each count).
+size_t Occurrences(const std::string& text, const std::string& part);
 
 // The stations' locale, pt_BR.UTF-8 (comma decimals), which scripts/install-deps generates.
 inline constexpr const char* kStationLocale = "pt_BR.UTF-8";

@@ -1,0 +1,33 @@
+#pragma once
+// A movement or deposit that the database refuses for its own values (SQLSTATE class 22 or 23: a value past
+// its column, a text too long or in a wrong encoding, a check or unique rule the station added) is left out
+// alone: its statements are undone, the refusal is logged each time it happens and spooled for the exception
+// log once per run, and the caller goes on with the next one. The station keeps working while one vendor
+// movement or one deposit waits for someone to look at it.
+#include "platform/db.h"
+
+#include <exception>
+#include <functional>
+#include <string>
+
+namespace cofre {
+
+// Where a refusal is spooled for the exception log (the service sets its run manager's spool); while unset,
+// nothing is spooled.
+using TSpoolRecusa = std::function<void(const std::string& psClasse, const std::string& psDescricao)>;
+void DefinirSpoolRecusa(TSpoolRecusa pSpool);
+
+// Logs "ERRO-><class of e>: <psDescricao>" at every call and spools it the first time psChave is refused in
+// this run. A run is the run row of this process (Aplicacao->CodigoRegistroSistema): the service starts a new
+// process, and so a new row, only after a failure; a worker started anew in the same process writes a new row
+// and spools each refusal once again.
+void RegistrarRecusa(const std::string& psChave, const std::exception& e, const std::string& psDescricao);
+
+// Runs pGravar, the statements of one movement or deposit, so that a refusal of its own values undoes them
+// alone: inside a transaction they run in a savepoint of their own, and the transaction stays usable; outside
+// one each statement was its own transaction already. On such a refusal pRecusado is called with the
+// exception and false is returned; any other failure (a lost connection above all) is raised as it came.
+bool GravarRecusavel(db::Connection& pConexao, const std::function<void()>& pGravar,
+                     const std::function<void(const std::exception&)>& pRecusado);
+
+} // namespace cofre

@@ -1,0 +1,224 @@
+// A vendor movement that the database refuses for its own values is left out alone: the movements after it
+// are stored and get their sangrias, the refusal is logged at every pass, and a transaction held by the
+// caller stays usable. A lost connection still ends the import. Each refusal is spooled once per run.
+#include "persistence/ucGenericDao.h"
+#include "platform/exceptions.h"
+#include "service/ucCofreBusiness.h"
+#include "service/ucSistemaGerenciamento.h"
+#include "service/vendors/ucGunneboBusiness.h"
+#include "service/vendors/ucMaxiCofreBusiness.h"
+#include "service/vendors/ucPentasisBusiness.h"
+#include "service/vendors/ucRecusaBanco.h"
+#include "tests/fakes/GunneboFake.h"
+#include "tests/fakes/PentasisFake.h"
+#include "tests/service/ServiceDbTest.h"
+#include "tests/service/vendors_fixture.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+// One movement as each vendor writes it: id, amount as written, time of today.
+struct TMovimento {
+    std::string id, valor, hora;
+};
+
+std::string GunneboJson(const std::vector<TMovimento>& ms) {
+    std::string j = "[";
+    for (const auto& m : ms)
+        j += std::string(j.size() > 1 ? "," : "") + R"({"id":")" + m.id +
+             R"(","operador":"USR07","caixas_id":"T1","depositos_id":"900","valor":)" + m.valor +
+             R"(,"data":")" + FormatDateTime("yyyy-mm-dd", Date()) + "T" + m.hora + R"(","tipo":"D"})";
+    return j + "]";
+}
+
+std::string MaxiXml(const std::vector<TMovimento>& ms) {
+    std::string x = "<?xml version=\"1.0\"?>\n<depositos>";
+    for (const auto& m : ms)
+        x += "<deposito><id>" + m.id +
+             "</id><nome_usuario>USR07</nome_usuario><cofre>M1</cofre>"
+             "<codigodebarras>BC</codigodebarras><valor_deposito>" +
+             m.valor + "</valor_deposito><data_hora>" + FormatDateTime("dd/mm/yyyy", Date()) + " " + m.hora +
+             "</data_hora><tipodeposito>Coleta</tipodeposito></deposito>";
+    return x + "</depositos>";
+}
+
+std::string PentasisXml(const std::vector<TMovimento>& ms) {
+    std::string x;
+    for (const auto& m : ms)
+        x += "<a:Deposito><a:Amount>" + m.valor + "</a:Amount><a:DepositDate>" +
+             FormatDateTime("yyyy-mm-dd", Date()) + "T" + m.hora + "</a:DepositDate><a:DepositId>" + m.id +
+             "</a:DepositId><a:EnvelopNumber>E</a:EnvelopNumber><a:TerminalNumber>P1</a:TerminalNumber>"
+             "<a:Type>C</a:Type><a:UserReg>USR07</a:UserReg></a:Deposito>";
+    return x;
+}
+
+} // namespace
+
+class MovimentoRecusadoTest : public VendorTest {
+protected:
+    void SetUp() override {
+        VendorTest::SetUp();
+        // The dispatcher's table may hold other imports left by earlier tests of this program.
+        TCofreBusiness::DefinirImportacao("GUNNEBO", ImportacaoDe<TGunneboBusiness>());
+        TCofreBusiness::DefinirImportacao("MAXI", ImportacaoDe<TMaxiCofreBusiness>());
+        TCofreBusiness::DefinirImportacao("PENTASIS", ImportacaoDe<TPentaSisBusiness>());
+        Cofre({{"COFRE_SANGRIA_AUTOMATICA", "SIM"}, {"COFRE_TERMINAL", "M1"}});
+    }
+
+    // The vendor named by modelo answers these movements, at every request.
+    void Vendor(const std::string& modelo, const std::vector<TMovimento>& ms) {
+        Cofre({{"COFRE_MODELO", modelo}});
+        if (modelo == "GUNNEBO") {
+            Instalacao("GUNNEBO", gunnebo.Url());
+            gunnebo.Cofres(R"([{"id":"T1"}])");
+            gunnebo.Movimentos("T1", GunneboJson(ms));
+        } else if (modelo == "MAXI") {
+            Instalacao("MAXI", maxi.Url());
+            const std::string xml = MaxiXml(ms);
+            maxi.SetHandler([xml](const fakes::RecordedRequest&) { return Resposta(200, xml, "text/xml"); });
+        } else {
+            Instalacao("PENTASIS", pentasis.Url());
+            pentasis.Terminais("<a:Terminal><a:TerminalNumber>P1</a:TerminalNumber></a:Terminal>");
+            pentasis.Depositos("P1", PentasisXml(ms));
+        }
+    }
+    // One pass of the worker: the import, then the sangrias.
+    void Passo() {
+        TCofreBusiness cofre(Con(), kPdv);
+        cofre.ImportarDepositos();
+        cofre.EmitirSangria();
+    }
+    int Vezes(const std::string& trecho) {
+        const auto log = Log();
+        return static_cast<int>(std::count_if(
+            log.begin(), log.end(), [&](const std::string& l) { return l.find(trecho) != l.npos; }));
+    }
+
+    fakes::GunneboFake gunnebo;
+    fakes::FakeHttpServer maxi;
+    fakes::PentasisFake pentasis;
+};
+
+TEST_F(MovimentoRecusadoTest, TheMovementsAfterARefusedOneAreStoredAndGetTheirSangrias) {
+    struct Caso {
+        const char* modelo;
+        const char* recusa; // what the station's table refuses
+        const char* valor;  // the refused movement's amount
+        const char* sqlstate;
+    } casos[] = {
+        {"GUNNEBO", "", "99999999999999999.00", "22003"},
+        {"MAXI", "", "99999999999999999.00", "22003"},
+        {"PENTASIS", "", "99999999999999999.00", "22003"},
+        {"GUNNEBO", "CHECK (dec_vl_deposito > 0)", "0", "23514"},
+        {"MAXI", "CHECK (dec_vl_deposito > 0)", "0.00", "23514"},
+        {"PENTASIS", "CHECK (dec_vl_deposito > 0)", "0", "23514"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.modelo) + " " + c.sqlstate);
+        SemMovimentos();
+        Exec("DELETE FROM sangria_caixa WHERE san_ds_numero_documento IN ('801', '803')");
+        Exec("ALTER TABLE deposito_cofre DROP CONSTRAINT IF EXISTS regra_do_posto");
+        if (*c.recusa)
+            Exec(std::string("ALTER TABLE deposito_cofre ADD CONSTRAINT regra_do_posto ") + c.recusa);
+        // Numbers as ids: the SOAP vendor's are integers.
+        Vendor(c.modelo,
+               {{"801", "10.00", "00:10:00"}, {"802", c.valor, "00:20:00"}, {"803", "30.00", "00:30:00"}});
+        const std::string linha = std::string("ERRO->EDatabaseError: Cofre ") + c.modelo +
+                                  " Deposito:802 recusado pelo banco de dados (SQLSTATE " + c.sqlstate +
+                                  "): ";
+        const int antes = Vezes(linha);
+
+        // Two passes over the same answer: the refusal is told at each, the others are stored once.
+        for (int passo = 0; passo < 2; ++passo) {
+            ASSERT_NO_THROW(Passo());
+            EXPECT_EQ(Vezes(linha), antes + passo + 1);
+        }
+        EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = '802'"), 0);
+        for (const char* ref : {"801", "803"}) {
+            EXPECT_EQ(Contar("deposito_cofre", std::string("dec_ds_ref_deposito = '") + ref + "'"), 1) << ref;
+            EXPECT_EQ(Contar("sangria_caixa", std::string("san_ds_numero_documento = '") + ref + "'"), 1)
+                << ref;
+        }
+    }
+}
+
+TEST_F(MovimentoRecusadoTest, ATransactionTheCallerHoldsStaysUsable) {
+    Vendor("MAXI", {{"T1", "10.00", "00:10:00"},
+                    {"T2", "99999999999999999.00", "00:20:00"},
+                    {"T3", "30.00", "00:30:00"}});
+    {
+        TTransacao transacao(Con());
+        TMaxiCofreBusiness(Con(), kPdv).IncluirDepositos();
+        EXPECT_EQ(Con()
+                      .Query("SELECT count(*) FROM deposito_cofre WHERE dec_ds_ref_deposito IN ('T1', 'T3')")
+                      .Fields(0)
+                      .AsString(),
+                  "2");
+        transacao.Confirmar();
+    }
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito IN ('T1', 'T3')"), 2);
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'T2'"), 0);
+    EXPECT_TRUE(Logou("Cofre MAXI Deposito:T2 recusado pelo banco de dados (SQLSTATE 22003)"));
+}
+
+TEST_F(MovimentoRecusadoTest, ALostConnectionStillEndsTheImport) {
+    // The server ends the session while it stores the second movement.
+    Exec("CREATE FUNCTION derruba() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+         "IF NEW.dec_ds_ref_deposito = 'C2' THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; "
+         "RETURN NEW; END $$; "
+         "CREATE TRIGGER derruba BEFORE INSERT ON deposito_cofre FOR EACH ROW EXECUTE FUNCTION derruba()");
+    Vendor("MAXI", {{"C1", "10.00", "00:10:00"}, {"C2", "20.00", "00:20:00"}, {"C3", "30.00", "00:30:00"}});
+    EXPECT_THROW(TCofreBusiness(Con(), kPdv).ImportarDepositos(), EDatabaseError);
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'C1'"), 1);
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito IN ('C2', 'C3')"), 0);
+    EXPECT_FALSE(Logou("recusado pelo banco de dados"));
+}
+
+// ---- a refusal is spooled once per run ----------------------------------------------------------------
+
+class RecusaSpoolTest : public ServiceDbTest {
+protected:
+    void TearDown() override {
+        cofre::DefinirSpoolRecusa({});
+        ServiceDbTest::TearDown();
+    }
+    // The run manager's spool receives the refusals, as in the service.
+    void SpoolDe(TSistemaGerenciamento& g) {
+        cofre::DefinirSpoolRecusa([&g](const std::string& classe, const std::string& descricao) {
+            g.RegistrarExceptionLOG("Erro", descricao, classe, "", "", "");
+        });
+    }
+    size_t Spools() {
+        size_t n = 0;
+        std::error_code ec;
+        for (auto& e : std::filesystem::directory_iterator(TSistemaGerenciamento::PastaSpool(), ec))
+            n += e.path().filename().string().rfind("LogRegSis_", 0) == 0;
+        return n;
+    }
+    size_t Vezes(const std::string& trecho) { return testsupport::Occurrences(Log(), trecho); }
+};
+
+TEST_F(RecusaSpoolTest, EachRefusalIsToldEveryTimeAndSpooledOncePerRunRow) {
+    TSistemaGerenciamento g(NovaConexao());
+    g.ServicoIniciar(false);
+    SpoolDe(g);
+    const db::EServerError erro("numeric field overflow", "22003");
+    // Twenty refused deposits, three passes each, as fast as a pass meets them: one spool file each.
+    for (int passo = 0; passo < 3; ++passo)
+        for (int i = 0; i < 20; ++i)
+            cofre::RegistrarRecusa("D" + std::to_string(i), erro,
+                                   "Deposito:D" + std::to_string(i) + " recusado");
+    EXPECT_EQ(Spools(), 20u);
+    EXPECT_EQ(Vezes("ERRO->EDatabaseError: Deposito:D7 recusado"), 3u);
+
+    // A worker started anew in the same process writes a new run row: its refusals are spooled again.
+    TSistemaGerenciamento g2(NovaConexao());
+    g2.ServicoIniciar(false); // replays the spool of the first run
+    EXPECT_EQ(Scalar("SELECT count(*) FROM sistema_exception WHERE sie_cd_registro = 1"), "20");
+    SpoolDe(g2);
+    cofre::RegistrarRecusa("D7", erro, "Deposito:D7 recusado");
+    cofre::RegistrarRecusa("D7", erro, "Deposito:D7 recusado");
+    EXPECT_EQ(Spools(), 1u);
+}
