@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -33,13 +34,16 @@ const bool childModes = [] {
     testsupport::RegisterChildMode("fim-com-thread", [](const auto&) -> int {
         std::atexit([] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
         std::cout << Visto() << std::endl;
+        static std::atomic<int> escritas{0};
         std::thread([] {
             for (;;) {
                 EscreverLog("tardia " + Visto());
+                ++escritas;
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         }).detach();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (int i = 0; i < 2000 && escritas < 20; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         process::EndProcess(0);
     });
     return true;
@@ -62,7 +66,7 @@ TEST(FimDoProcesso, AThreadStillLoggingKeepsTheNameAndPathsToTheEnd) {
         if (e.is_regular_file())
             EXPECT_EQ(*e.path().lexically_relative(root.Path() / "LOG").begin(), nome) << e.path();
     const auto linhas = testsupport::StartingWith(testsupport::LogMessages(root.Path()), "tardia ");
-    ASSERT_GT(linhas.size(), 10u);
+    ASSERT_GE(linhas.size(), 20u);
     size_t erradas = 0;
     std::string primeira;
     for (const auto& l : linhas)
