@@ -8,6 +8,7 @@
 #include "foundation/ucUtilsDB.h"
 #include "platform/format.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/ui.h"
 #include "records/ucRegistroRecords.h"
 #include "service/forms/uform_configuracao_cofre.h"
@@ -85,9 +86,7 @@ int Servico(int argc, char** argv) {
     return codigo;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Principal(int argc, char** argv) {
     paths::SetCommandLine(argc, argv);
     // Before any thread exists: only the service's control thread takes the stop signals.
     BloquearSinaisDeControle();
@@ -111,4 +110,11 @@ int main(int argc, char** argv) {
     if (modo == "CONFIG") return Configuracao(argc, argv);
     if (modo == "DEBUG") return PassadaDebug(argc, argv);
     return Servico(argc, argv);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Every mode has stopped its workers when it returns; the end of the process: platform/process.h.
+    process::EndProcess(Principal(argc, argv));
 }

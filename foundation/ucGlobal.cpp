@@ -107,9 +107,8 @@ private:
 };
 
 ArquivoHoraLog& ArquivoLog() {
-    // Never destroyed: other threads and destructors of other statics may still log while the process exits.
-    static ArquivoHoraLog* const arquivo = new ArquivoHoraLog();
-    return *arquivo;
+    static ArquivoHoraLog arquivo;
+    return arquivo;
 }
 
 // Plain letters for U+00C0..U+00FF (UTF-8 C3 80..C3 BF), one row of 16 per line; "." keeps the letter.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <atomic>
 #include <climits>
@@ -76,6 +77,11 @@ std::filesystem::path ExePathOf(int pid) {
 
 std::string ExeFileNameOf(int pid) {
     return ExePathOf(pid).filename().string();
+}
+
+void EndProcess(int code) {
+    std::fflush(nullptr);
+    ::_exit(code);
 }
 
 void EndSelf() {

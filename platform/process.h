@@ -16,6 +16,15 @@ std::filesystem::path ExePathOf(int pid);
 // The file name (no folder) of ExePathOf.
 std::string ExeFileNameOf(int pid);
 
+// How a process of this program ends. No object with static or thread storage is ever destroyed: main()
+// stops its workers (the service's worker and control threads joined, the forms closed) and then ends the
+// process with EndProcess, which flushes the standard streams and calls _exit; the configuration program
+// ends so at once over the workers it left running. No exit handler, static destructor or thread_local
+// destructor runs, so a thread still at work (an asynchronous request of the back-office link) and a line
+// logged while the process ends meet the program's name, paths, settings, class information and
+// converters as they were. Nothing of ours calls exit(); the test programs end the same way.
+[[noreturn]] void EndProcess(int code);
+
 // Ends this process at once (SIGKILL, so that no handler or destructor of any thread runs on), and never
 // returns: should the signal not end it, _Exit does. Other processes are never touched.
 [[noreturn]] void EndSelf();

@@ -6,6 +6,7 @@
 #include "foundation/ucUtilsDB.h"
 #include "platform/format.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/qt/QtMessageBoxes.h"
 #include "platform/servicehost.h"
 #include "platform/text.h"
@@ -408,10 +409,7 @@ int ExecutarFormConfiguracao(int argc, char** argv, const std::function<void()>&
         QTimer::singleShot(0, &form, [&form] { form.show(); });
         app.exec();
         // Simulated workers are never stopped: their pass may wait for this thread, so end here at once.
-        if (!LeiturasSimuladas().empty()) {
-            std::fflush(nullptr);
-            std::_Exit(0);
-        }
+        if (!LeiturasSimuladas().empty()) process::EndProcess(0);
     }
     if (pAoEncerrar) pAoEncerrar();
     RemoverSkinsBrisolt();
