@@ -18,7 +18,8 @@
 #include "service/ucCofreBusiness.h"
 #include "service/ucConfigPistaNaoFiscal.h"
 
-#include <dlfcn.h>
+#include "tests/support/LibpqReal.h"
+
 #include <libpq-fe.h>
 
 #include <algorithm>
@@ -53,28 +54,6 @@ bool gravando = false;
 bool detalhe = false; // the replay's time per statement text, the costliest first
 std::vector<Comando> gravados;
 
-template <class F> F Original(const char* nome) {
-    void* f = dlsym(RTLD_NEXT, nome);
-    if (!f) {
-        std::fprintf(stderr, "pass_bench: libpq has no %s\n", nome);
-        std::abort();
-    }
-    return reinterpret_cast<F>(f);
-}
-
-using PQexecFn = PGresult* (*)(PGconn*, const char*);
-using PQexecParamsFn = PGresult* (*)(PGconn*, const char*, int, const Oid*, const char* const*, const int*,
-                                     const int*, int);
-
-PQexecFn RealExec() {
-    static PQexecFn f = Original<PQexecFn>("PQexec");
-    return f;
-}
-PQexecParamsFn RealExecParams() {
-    static PQexecParamsFn f = Original<PQexecParamsFn>("PQexecParams");
-    return f;
-}
-
 } // namespace
 
 // The program's database layer links these in place of libpq's own, which they call.
@@ -84,7 +63,7 @@ extern "C" PGresult* PQexec(PGconn* conn, const char* query) {
         c.sql = query;
         gravados.push_back(std::move(c));
     }
-    return RealExec()(conn, query);
+    return libpqreal::Exec()(conn, query);
 }
 
 extern "C" PGresult* PQexecParams(PGconn* conn, const char* command, int nParams, const Oid* paramTypes,
@@ -108,8 +87,8 @@ extern "C" PGresult* PQexecParams(PGconn* conn, const char* command, int nParams
         c.formatoResultado = resultFormat;
         gravados.push_back(std::move(c));
     }
-    return RealExecParams()(conn, command, nParams, paramTypes, paramValues, paramLengths, paramFormats,
-                            resultFormat);
+    return libpqreal::ExecParams()(conn, command, nParams, paramTypes, paramValues, paramLengths,
+                                   paramFormats, resultFormat);
 }
 
 namespace {
@@ -131,7 +110,7 @@ PGconn* Conectar(const std::string& banco) {
 }
 
 void Executar(PGconn* c, const std::string& sql) {
-    PGresult* r = RealExec()(c, sql.c_str());
+    PGresult* r = libpqreal::Exec()(c, sql.c_str());
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
     std::string erro = ok ? "" : PQresultErrorMessage(r);
     PQclear(r);
@@ -252,7 +231,7 @@ double Reproduzir(const std::string& banco, const std::vector<Comando>& comandos
             const auto inicio = std::chrono::steady_clock::now();
             PGresult* r;
             if (!k.comParametros) {
-                r = RealExec()(c, k.sql.c_str());
+                r = libpqreal::Exec()(c, k.sql.c_str());
             } else {
                 valores.clear();
                 tamanhos.clear();
@@ -260,8 +239,9 @@ double Reproduzir(const std::string& banco, const std::vector<Comando>& comandos
                     valores.push_back(v ? v->c_str() : nullptr);
                     tamanhos.push_back(v ? static_cast<int>(v->size()) : 0);
                 }
-                r = RealExecParams()(c, k.sql.c_str(), static_cast<int>(k.valores.size()), k.tipos.data(),
-                                     valores.data(), tamanhos.data(), k.formatos.data(), k.formatoResultado);
+                r = libpqreal::ExecParams()(c, k.sql.c_str(), static_cast<int>(k.valores.size()),
+                                            k.tipos.data(), valores.data(), tamanhos.data(), k.formatos.data(),
+                                            k.formatoResultado);
             }
             const auto st = PQresultStatus(r);
             if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
@@ -296,7 +276,7 @@ double Reproduzir(const std::string& banco, const std::vector<Comando>& comandos
 
 std::string Escalar(const std::string& banco, const std::string& sql) {
     PGconn* c = Conectar(banco);
-    PGresult* r = RealExec()(c, sql.c_str());
+    PGresult* r = libpqreal::Exec()(c, sql.c_str());
     std::string v = PQntuples(r) ? PQgetvalue(r, 0, 0) : "";
     PQclear(r);
     PQfinish(c);

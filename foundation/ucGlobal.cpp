@@ -55,17 +55,12 @@ public:
     }
 
 private:
-    static const char* RaizAtual() {
-        const char* r = std::getenv("MORAVEN_ROOT");
-        return r ? r : "";
-    }
-
     bool MesmaHora(const TDateTimeParts& p) const {
         return p.Year == hora_.Year && p.Month == hora_.Month && p.Day == hora_.Day && p.Hour == hora_.Hour;
     }
 
     bool Valido(const TDateTimeParts& p) const {
-        if (fd_ < 0 || !MesmaHora(p) || raiz_ != RaizAtual()) return false;
+        if (fd_ < 0 || !MesmaHora(p) || raiz_ != paths::StationRoot()) return false;
         struct stat st;
         return ::stat(caminho_.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_;
     }
@@ -73,7 +68,7 @@ private:
     bool Abrir(const TDateTimeParts& p) {
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
-        raiz_ = RaizAtual();
+        raiz_ = paths::StationRoot();
         hora_ = p;
         const std::string programa = NomeExecutavel();
         const fs::path pasta = PastaDiaLog(programa, p);
@@ -102,7 +97,8 @@ private:
     int fd_ = -1;
     dev_t dev_ = 0;
     ino_t ino_ = 0;
-    std::string raiz_, caminho_;
+    fs::path raiz_;
+    std::string caminho_;
     TDateTimeParts hora_;
 };
 
@@ -199,7 +195,7 @@ bool ParametroInformado(const std::string& psParametro) {
     return false;
 }
 
-void EncerrarProcesso(const std::string&) {
+void EncerrarProcesso() {
     EscreverLog("Reinicia Processo!");
     process::EndSelf();
 }

@@ -43,8 +43,8 @@ bool ModoDebug(bool pbSomenteDebugger = false);
 bool ParametroInformado(const std::string& psParametro);
 // Logs "Reinicia Processo!" and ends this process, so that systemd restarts the service; never returns.
 // Only the caller ends: a configuration or debug run that fails leaves a running service of the same
-// executable alone (and the reverse). The name is no longer used: every caller passed "".
-[[noreturn]] void EncerrarProcesso(const std::string& psExecutavel = "");
+// executable alone (and the reverse).
+[[noreturn]] void EncerrarProcesso();
 // Puts the service's recovery settings into its installed systemd unit file (empty path: nothing to do):
 // [Unit] StartLimitIntervalSec=0; [Service] Restart=always, RestartSec=500ms, TimeoutStopSec=900, so that
 // every end of the process is answered by a restart after 500 ms, without limit. Other lines are kept.

@@ -11,7 +11,7 @@ struct Indice {
     const char* Nome;
     const char* Tabela;
     const char* Colunas; // those the definition reads, as an array literal
-    const char* Definicao;
+    std::string Definicao;
 };
 
 // The next sangria number reads only the numbers of up to eight digits (TSangriaDao::getCoo): the
@@ -25,7 +25,7 @@ const Indice kIndices[] = {
      "(saq_ds_ref_saque, saq_ds_terminal)"},
     {"tavernel_san_turno_idx", "sangria_caixa", "{dtmov,turno,codpdv}", "(dtmov, turno, codpdv)"},
     {"tavernel_san_coo_idx", "sangria_caixa", "{san_ds_coo}",
-     "((trim(san_ds_coo)::integer)) WHERE trim(san_ds_coo) ~ '^[0-9]{1,8}$'"},
+     std::string("((") + kCooValor + ")) WHERE " + kCooNumerico},
 };
 
 std::string Texto(const char* v) {

@@ -108,7 +108,7 @@ void ListaScriptsSistema(db::Connection* /*pConexao*/, std::vector<std::string>&
 
 std::string LerArquivoTexto(const std::string& psArquivo) {
     fs::path caminho(psArquivo);
-    if (!caminho.has_parent_path()) caminho = paths::ExePathOf(psArquivo);
+    if (!caminho.has_parent_path()) caminho = paths::BesideExe(psArquivo);
     std::error_code ec;
     if (!fs::exists(caminho, ec)) return "";
     std::ifstream in(caminho, std::ios::binary);

@@ -79,7 +79,7 @@ void RegistrarFormularioConexao(TFormularioConexao formulario) {
 
 std::string UtilsDB::CaminhoIniConexao() {
     if (TituloAplicacao() == "MoravenPDV") return paths::StationPath("Conf/PDV.ini").string();
-    std::filesystem::path proprio = paths::ExePathOf("Conf/" + NomeExecutavel() + ".ini");
+    std::filesystem::path proprio = paths::BesideExe("Conf/" + NomeExecutavel() + ".ini");
     std::error_code ec;
     if (std::filesystem::is_regular_file(proprio, ec)) return proprio.string();
     return paths::StationPath("Conf/PDVService.ini").string();

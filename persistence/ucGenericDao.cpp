@@ -28,9 +28,34 @@ struct TColuna {
     bool somenteLeitura;
     int casas;
     bool sigiloso = false; // its value never shows in a log line
+    bool chave = false;    // one of the class's key columns
+};
+
+// Letter case is no part of a field name.
+uint64_t HashSemCaixa(std::string_view s) {
+    uint64_t h = 1469598103934665603ull;
+    for (char ch : s)
+        h = (h ^ static_cast<unsigned char>((ch >= 'a' && ch <= 'z' ? ch - 32 : ch))) * 1099511628211ull;
+    return h;
+}
+
+// What a class's attributes say of its table, worked out once: the table, the keys, the first key, the
+// reference column and the key query (the first attribute of each kind), the mapped columns in property
+// order, their select list, and the columns by the case-blind hash of their names.
+struct TMapeamento {
+    std::string tabela, chave, referencia, geradora;
+    std::vector<std::string> chaves;
+    std::vector<TColuna> colunas;
+    std::string listaColunas; // "a,b,c"
+    std::unordered_multimap<uint64_t, size_t> porNome;
 };
 
 bool Sigiloso(const TColuna& c);
+
+template <class A> std::string PrimeiroNome(const rtti::TRttiClass& c) {
+    const A* a = c.Attribute<A>();
+    return a ? a->Name() : std::string();
+}
 
 std::vector<TColuna> LerColunas(const rtti::TRttiClass& c) {
     std::vector<TColuna> r;
@@ -53,35 +78,38 @@ std::vector<TColuna> LerColunas(const rtti::TRttiClass& c) {
     return r;
 }
 
+TMapeamento LerMapeamento(const rtti::TRttiClass& c) {
+    TMapeamento m;
+    m.tabela = PrimeiroNome<TableName>(c);
+    m.chave = PrimeiroNome<KeyField>(c);
+    m.referencia = PrimeiroNome<ReferenceField>(c);
+    m.geradora = PrimeiroNome<GeneratedQry>(c);
+    for (const auto& a : c.Attributes())
+        if (auto* k = dynamic_cast<const KeyField*>(a.get())) m.chaves.push_back(k->Name());
+    m.colunas = LerColunas(c);
+    for (size_t i = 0; i < m.colunas.size(); ++i) {
+        TColuna& col = m.colunas[i];
+        for (const std::string& k : m.chaves) col.chave = col.chave || k == col.nome;
+        m.listaColunas += (i ? "," : "") + col.nome;
+        m.porNome.emplace(HashSemCaixa(col.nome), i);
+    }
+    return m;
+}
+
 // A class's properties and attributes never change once it is registered, and registered classes live as
 // long as the program: the mapping of each is worked out on its first use.
-const std::vector<TColuna>& Colunas(const rtti::TRttiClass& c) {
+const TMapeamento& Mapeamento(const rtti::TRttiClass& c) {
     // Never destroyed: threads may still read records while the process exits.
     static std::mutex& m = *new std::mutex();
-    static auto& lidas =
-        *new std::unordered_map<const rtti::TRttiClass*, std::unique_ptr<const std::vector<TColuna>>>();
+    static auto& lidas = *new std::unordered_map<const rtti::TRttiClass*, std::unique_ptr<const TMapeamento>>();
     std::lock_guard<std::mutex> trava(m);
     auto& v = lidas[&c];
-    if (!v) v = std::make_unique<const std::vector<TColuna>>(LerColunas(c));
+    if (!v) v = std::make_unique<const TMapeamento>(LerMapeamento(c));
     return *v;
 }
 
-template <class A> std::string PrimeiroNome(const rtti::TRttiClass& c) {
-    const A* a = c.Attribute<A>();
-    return a ? a->Name() : std::string();
-}
-
-std::vector<std::string> Chaves(const rtti::TRttiClass& c) {
-    std::vector<std::string> r;
-    for (const auto& a : c.Attributes())
-        if (auto* k = dynamic_cast<const KeyField*>(a.get())) r.push_back(k->Name());
-    return r;
-}
-
-bool EhChave(const std::vector<std::string>& chaves, const std::string& coluna) {
-    for (const std::string& k : chaves)
-        if (k == coluna) return true;
-    return false;
+const std::vector<TColuna>& Colunas(const rtti::TRttiClass& c) {
+    return Mapeamento(c).colunas;
 }
 
 // A property of an object kind that holds nothing takes no part in a statement.
@@ -222,12 +250,11 @@ struct TCondicao {
     bool completa = false;
 };
 
-TCondicao Condicao(const std::vector<TColuna>& colunas, const std::vector<std::string>& chaves,
-                   const rtti::TObject& o) {
+TCondicao Condicao(const TMapeamento& mapa, const rtti::TObject& o) {
     TCondicao r;
-    r.completa = !chaves.empty();
-    for (const TColuna& c : colunas) {
-        if (!EhChave(chaves, c.nome) || !Participa(c, o)) continue;
+    r.completa = !mapa.chaves.empty();
+    for (const TColuna& c : mapa.colunas) {
+        if (!c.chave || !Participa(c, o)) continue;
         TValor v = Renderizar(c, o, false, false, 0);
         if (v.nulo) r.completa = false;
         r.termos.emplace_back(c.nome, std::move(v));
@@ -303,13 +330,12 @@ TComandoSql MontarInsert(rtti::TObject& o, const std::string& tabela, const std:
 template <class F>
 std::pair<TComandoSql, bool> MontarUpdate(const rtti::TObject& o, const std::string& tabela,
                                           bool zeroComoNulo, F assign) {
-    const std::vector<TColuna>& colunas = Colunas(o.ClassType());
-    const std::vector<std::string> chaves = Chaves(o.ClassType());
+    const TMapeamento& mapa = Mapeamento(o.ClassType());
     std::vector<std::pair<std::string, TValor>> atribuicoes;
-    for (const TColuna& c : colunas)
-        if (!EhChave(chaves, c.nome) && Participa(c, o) && assign(c))
+    for (const TColuna& c : mapa.colunas)
+        if (!c.chave && Participa(c, o) && assign(c))
             atribuicoes.emplace_back(c.nome, Renderizar(c, o, c.estrangeira, zeroComoNulo, 0));
-    TCondicao cond = Condicao(colunas, chaves, o);
+    TCondicao cond = Condicao(mapa, o);
     TMontagem m;
     m.Texto("UPDATE " + tabela + " SET  ");
     m.Lista(atribuicoes, " = ", ",");
@@ -319,7 +345,7 @@ std::pair<TComandoSql, bool> MontarUpdate(const rtti::TObject& o, const std::str
 }
 
 std::pair<TComandoSql, bool> MontarDelete(const rtti::TObject& o, const std::string& tabela) {
-    TCondicao cond = Condicao(Colunas(o.ClassType()), Chaves(o.ClassType()), o);
+    TCondicao cond = Condicao(Mapeamento(o.ClassType()), o);
     TMontagem m;
     m.Texto("DELETE  FROM " + tabela);
     if (!cond.termos.empty()) m.Texto(" ");
@@ -409,29 +435,19 @@ struct TColunaLida {
     int campo;
 };
 
-// Letter case is no part of a field name.
-uint64_t HashSemCaixa(std::string_view s) {
-    uint64_t h = 1469598103934665603ull;
-    for (char ch : s)
-        h = (h ^ static_cast<unsigned char>((ch >= 'a' && ch <= 'z' ? ch - 32 : ch))) * 1099511628211ull;
-    return h;
-}
-
 std::vector<TColunaLida> ColunasLidas(const rtti::TRttiClass& c, const db::Result& q) {
-    // The first field of each name, as FieldByName finds it.
-    const int n = q.FieldCount();
-    std::vector<uint64_t> campos(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        campos[i] = HashSemCaixa(q.Columns(i).Name);
-    std::vector<TColunaLida> r;
-    for (const TColuna& col : Colunas(c)) {
-        const uint64_t h = HashSemCaixa(col.nome);
-        for (int i = 0; i < n; ++i)
-            if (campos[i] == h && text::SameText(q.Columns(i).Name, col.nome)) {
-                r.push_back({&col, i});
-                break;
-            }
+    // Each mapped column takes the first field of its name, as FieldByName finds it.
+    const TMapeamento& mapa = Mapeamento(c);
+    std::vector<int> campo(mapa.colunas.size(), -1);
+    for (int i = 0, n = q.FieldCount(); i < n; ++i) {
+        const std::string& nome = q.Columns(i).Name;
+        const auto [de, ate] = mapa.porNome.equal_range(HashSemCaixa(nome));
+        for (auto it = de; it != ate; ++it)
+            if (campo[it->second] < 0 && text::SameText(nome, mapa.colunas[it->second].nome)) campo[it->second] = i;
     }
+    std::vector<TColunaLida> r;
+    for (size_t k = 0; k < campo.size(); ++k)
+        if (campo[k] >= 0) r.push_back({&mapa.colunas[k], campo[k]});
     return r;
 }
 
@@ -448,11 +464,8 @@ void VerificarClasse(const rtti::TObject& o, const rtti::TRttiClass& classe) {
     if (!o.ClassType().InheritsFrom(classe)) throw EInvalidCast("Invalid class typecast");
 }
 
-std::string ListaColunas(const rtti::TRttiClass& c) {
-    std::string r;
-    for (const TColuna& col : Colunas(c))
-        r += (r.empty() ? "" : ",") + col.nome;
-    return r;
+const std::string& ListaColunas(const rtti::TRttiClass& c) {
+    return Mapeamento(c).listaColunas;
 }
 
 } // namespace
@@ -464,7 +477,7 @@ TGenericDaoBase::TGenericDaoBase(const rtti::TRttiClass& classe, db::Connection&
     : conexao(pConexao), classe_(classe), FValorZeradoComoNull(pValorZeroComoNull) {}
 
 std::string TGenericDaoBase::GetKeyGenerateValue() {
-    const std::string consulta = PrimeiroNome<GeneratedQry>(classe_);
+    const std::string consulta = Mapeamento(classe_).geradora;
     if (consulta.empty()) return {};
     if (ModoDebug(false)) EscreverLog("SQL-GETKEY: " + consulta + "\n");
     db::Result r = conexao.Query(consulta);
@@ -474,12 +487,12 @@ std::string TGenericDaoBase::GetKeyGenerateValue() {
 
 TComandoSql TGenericDaoBase::getSqlInsert(rtti::TObject& Obj, bool pValorZeroComoNull, const std::string&) {
     VerificarClasse(Obj, classe_);
-    const std::string campoChave = PrimeiroNome<KeyField>(classe_);
+    const std::string campoChave = Mapeamento(classe_).chave;
     TOpcoesInsert op;
     op.chave = GetKeyGenerateValue();
     op.zeroComoNulo = pValorZeroComoNull || FValorZeradoComoNull;
     op.truncar = true;
-    return MontarInsert(Obj, PrimeiroNome<TableName>(classe_), campoChave, op);
+    return MontarInsert(Obj, Mapeamento(classe_).tabela, campoChave, op);
 }
 
 bool TGenericDaoBase::ExecutarAlteracao(const char* operacao, const TComandoSql& comando, bool completo) {
@@ -498,7 +511,7 @@ bool TGenericDaoBase::incluir(rtti::TObject& Obj, bool pValorZeroComoNull) {
 bool TGenericDaoBase::alterar(rtti::TObject& Obj, bool pValorZeroComoNull) {
     VerificarClasse(Obj, classe_);
     const bool zero = pValorZeroComoNull || FValorZeradoComoNull;
-    auto [comando, completo] = MontarUpdate(Obj, PrimeiroNome<TableName>(classe_), zero,
+    auto [comando, completo] = MontarUpdate(Obj, Mapeamento(classe_).tabela, zero,
                                             [](const TColuna& c) { return !c.somenteLeitura; });
     return ExecutarAlteracao("SQL-UPDATE", comando, completo);
 }
@@ -508,7 +521,7 @@ bool TGenericDaoBase::alterarColunas(rtti::TObject& Obj, const std::vector<std::
     VerificarClasse(Obj, classe_);
     const bool zero = pValorZeroComoNull || FValorZeradoComoNull;
     auto [comando, completo] =
-        MontarUpdate(Obj, PrimeiroNome<TableName>(classe_), zero, [&](const TColuna& c) {
+        MontarUpdate(Obj, Mapeamento(classe_).tabela, zero, [&](const TColuna& c) {
             for (const std::string& nome : psColunas)
                 if (text::SameText(nome, c.nome)) return !c.somenteLeitura;
             return false;
@@ -518,7 +531,7 @@ bool TGenericDaoBase::alterarColunas(rtti::TObject& Obj, const std::vector<std::
 
 bool TGenericDaoBase::excluir(rtti::TObject& Obj) {
     VerificarClasse(Obj, classe_);
-    auto [comando, completo] = MontarDelete(Obj, PrimeiroNome<TableName>(classe_));
+    auto [comando, completo] = MontarDelete(Obj, Mapeamento(classe_).tabela);
     return ExecutarAlteracao("SQL-DELETE", comando, completo);
 }
 
@@ -542,7 +555,7 @@ void TGenericDaoBase::executaUpdateInsert(const std::string& pQry, const db::Par
 }
 
 std::string TGenericDaoBase::TabelaInformada(const std::string& psNomeTabela) {
-    const std::string mapeada = PrimeiroNome<TableName>(classe_);
+    const std::string mapeada = Mapeamento(classe_).tabela;
     if (psNomeTabela.empty() || text::LowerCase(psNomeTabela) == mapeada) return mapeada;
     // A name from outside the mapping reaches the database quoted, part by part.
     std::string r;
@@ -558,7 +571,7 @@ bool TGenericDaoBase::IncluirDados(rtti::TObject& Obj, bool pbGerarChave, const 
     if (pbGerarChave) op.chave = GetKeyGenerateValueDados();
     op.zeroComoNulo = pValorZeroComoNull;
     op.desconsiderar = psListaCamposDesconsiderar;
-    TComandoSql c = MontarInsert(Obj, TabelaInformada(psNomeTabela), PrimeiroNome<KeyField>(classe_), op);
+    TComandoSql c = MontarInsert(Obj, TabelaInformada(psNomeTabela), Mapeamento(classe_).chave, op);
     return ExecutarDireto(c.Sql, c.Params) > 0;
 }
 
@@ -627,7 +640,7 @@ bool TGenericDaoBase::CancelaTransacao() {
 
 std::unique_ptr<rtti::TObject> TGenericDaoBase::LerPor(const std::string& coluna, const Variant& pValue,
                                                        const char* sufixo) {
-    std::string sql = "SELECT " + ListaColunas(classe_) + " FROM " + PrimeiroNome<TableName>(classe_);
+    std::string sql = "SELECT " + ListaColunas(classe_) + " FROM " + Mapeamento(classe_).tabela;
     db::Params params;
     if (!coluna.empty()) {
         sql += " WHERE " + coluna + " = $1";
@@ -637,17 +650,17 @@ std::unique_ptr<rtti::TObject> TGenericDaoBase::LerPor(const std::string& coluna
 }
 
 std::unique_ptr<rtti::TObject> TGenericDaoBase::Read(const Variant& pValue) {
-    return LerPor(PrimeiroNome<KeyField>(classe_), pValue, "");
+    return LerPor(Mapeamento(classe_).chave, pValue, "");
 }
 
 std::unique_ptr<rtti::TObject> TGenericDaoBase::ReadReference(const Variant& pValue) {
-    std::string coluna = PrimeiroNome<ReferenceField>(classe_);
-    if (coluna.empty()) coluna = PrimeiroNome<KeyField>(classe_);
+    std::string coluna = Mapeamento(classe_).referencia;
+    if (coluna.empty()) coluna = Mapeamento(classe_).chave;
     return LerPor(coluna, pValue, "");
 }
 
 std::unique_ptr<rtti::TObject> TGenericDaoBase::ReadBloqueado(const Variant& pValue) {
-    const std::string chave = PrimeiroNome<KeyField>(classe_);
+    const std::string chave = Mapeamento(classe_).chave;
     if (chave.empty()) throw Exception("ReadBloqueado: a classe " + classe_.Name() + " nao tem chave");
     if (!conexao.InTransaction())
         throw Exception("ReadBloqueado: o bloqueio de um registro de " + classe_.Name() +
@@ -761,9 +774,9 @@ Variant TGenericDaoBase::ConsultarSqlJson(const std::string& pQry, bool pbConsid
 }
 
 Variant TGenericDaoBase::ReadCdsXml(const Variant& pValue) {
-    std::string sql = "SELECT " + ListaColunas(classe_) + " FROM " + PrimeiroNome<TableName>(classe_);
+    std::string sql = "SELECT " + ListaColunas(classe_) + " FROM " + Mapeamento(classe_).tabela;
     db::Params params;
-    if (const std::string chave = PrimeiroNome<KeyField>(classe_); !chave.empty()) {
+    if (const std::string chave = Mapeamento(classe_).chave; !chave.empty()) {
         sql += " WHERE " + chave + " = $1";
         params.push_back(Variant(pValue.AsString()));
     }
@@ -773,7 +786,7 @@ Variant TGenericDaoBase::ReadCdsXml(const Variant& pValue) {
 std::unique_ptr<rtti::TObject> TGenericDaoBase::ReadDados(const Variant& pValue,
                                                           const std::string& psNomeTabela,
                                                           const std::string& psNomeCampo) {
-    std::string coluna = PrimeiroNome<KeyField>(classe_);
+    std::string coluna = Mapeamento(classe_).chave;
     if (!psNomeCampo.empty()) {
         coluna = text::Trim(UtilsSQL::BuscaCampoBD(psNomeCampo, false));
         // A name the translation did not take from the mapping is a mapped column or reaches the database
@@ -829,7 +842,7 @@ std::unique_ptr<rtti::TObject> TGenericDaoBase::desmontaObjCds(const rtti::TRtti
 }
 
 std::string TGenericDaoBase::ListarFieldsTabela(bool pbSomenteCampos, bool pbSemAliasDosCampos) const {
-    const std::string tabela = PrimeiroNome<TableName>(classe_);
+    const std::string tabela = Mapeamento(classe_).tabela;
     std::string lista;
     for (const TColuna& c : Colunas(classe_))
         lista += tabela + "." + c.nome + (pbSemAliasDosCampos ? "" : " as " + c.prop->Name()) + ", ";

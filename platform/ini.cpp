@@ -2,13 +2,13 @@
 
 #include "platform/exceptions.h"
 #include "platform/format.h"
-#include "platform/paths.h"
+#include "platform/kept_while_unchanged.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -30,6 +30,23 @@ bool SplitKeyLine(const std::string& line, std::string& key, std::string& value)
     return true;
 }
 
+// Calls visit(i) for each line i after the heading of the first section named `section` (compared without
+// case), until the section ends or visit returns false. The heading's line, or -1 when there is none.
+template <class Visit> int EachLineOfSection(const std::vector<std::string>& lines, const std::string& section,
+                                             Visit visit) {
+    int heading = -1;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string name;
+        if (IsSectionLine(text::Trim(lines[i]), name)) {
+            if (heading >= 0) break; // only the first section of the name counts, as on Windows
+            if (text::AnsiSameText(name, section)) heading = static_cast<int>(i);
+            continue;
+        }
+        if (heading >= 0 && !visit(i)) break;
+    }
+    return heading;
+}
+
 std::string Unquote(const std::string& v) {
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         return v.substr(1, v.size() - 2);
@@ -43,11 +60,9 @@ TIniFile::TIniFile(fs::path path) : path_(std::move(path)) {}
 std::shared_ptr<const TIniFile::Content> TIniFile::Load() const {
     // The service reads the same few files several times a second: what a file held is kept while the file
     // is the same.
-    static auto& lidos = *new paths::KeptByVersion<std::shared_ptr<const Content>>(64);
-    paths::FileVersion versao;
-    if (!paths::ReadFileVersion(path_, versao)) return std::make_shared<const Content>(); // missing: empty
-    auto ler = [&] { return std::make_shared<const Content>(LoadFile()); };
-    return S_ISREG(versao.mode) ? lidos.Get(path_.string(), path_, versao, ler) : ler();
+    static auto& lidos = *new unchanged::KeptWhileUnchanged<std::shared_ptr<const Content>>(64);
+    auto lido = lidos.Get(path_.string(), path_, [&] { return std::make_shared<const Content>(LoadFile()); });
+    return lido ? *lido : std::make_shared<const Content>(); // a missing file reads as empty, without an open
 }
 
 TIniFile::Content TIniFile::LoadFile() const {
@@ -89,17 +104,14 @@ void TIniFile::Save(const Content& c) const {
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
     const auto c = Load();
-    bool in = false;
-    for (const auto& raw : c->lines) {
-        std::string t = text::Trim(raw), name, k, v;
-        if (IsSectionLine(t, name)) {
-            if (in) break; // only the first section of the name counts, as on Windows
-            in = text::AnsiSameText(name, section);
-            continue;
-        }
-        if (in && SplitKeyLine(raw, k, v) && text::AnsiSameText(k, key)) return Unquote(v);
-    }
-    return def;
+    std::string value = def;
+    EachLineOfSection(c->lines, section, [&](size_t i) {
+        std::string k, v;
+        if (!SplitKeyLine(c->lines[i], k, v) || !text::AnsiSameText(k, key)) return true;
+        value = Unquote(v);
+        return false;
+    });
+    return value;
 }
 
 int TIniFile::ReadInteger(const std::string& section, const std::string& key, int def) const {
@@ -107,12 +119,7 @@ int TIniFile::ReadInteger(const std::string& section, const std::string& key, in
 }
 
 bool TIniFile::SectionExists(const std::string& section) const {
-    const auto c = Load();
-    for (const auto& raw : c->lines) {
-        std::string name;
-        if (IsSectionLine(text::Trim(raw), name) && text::AnsiSameText(name, section)) return true;
-    }
-    return false;
+    return EachLineOfSection(Load()->lines, section, [](size_t) { return false; }) >= 0;
 }
 
 bool TIniFile::ValueExists(const std::string& section, const std::string& key) const {
@@ -123,43 +130,32 @@ bool TIniFile::ValueExists(const std::string& section, const std::string& key) c
 
 std::vector<std::string> TIniFile::ReadSection(const std::string& section) const {
     std::vector<std::string> keys;
-    bool in = false;
     const auto c = Load();
-    for (const auto& raw : c->lines) {
-        std::string t = text::Trim(raw), name, k, v;
-        if (IsSectionLine(t, name)) {
-            if (in) break; // only the first section of the name counts, as on Windows
-            in = text::AnsiSameText(name, section);
-            continue;
-        }
-        if (in && SplitKeyLine(raw, k, v) && !k.empty()) keys.push_back(k);
-    }
+    EachLineOfSection(c->lines, section, [&](size_t i) {
+        std::string k, v;
+        if (SplitKeyLine(c->lines[i], k, v) && !k.empty()) keys.push_back(k);
+        return true;
+    });
     return keys;
 }
 
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
     Content c = *Load();
-    int sectionLine = -1, lastInSection = -1;
-    bool in = false;
-    for (size_t i = 0; i < c.lines.size(); ++i) {
-        std::string t = text::Trim(c.lines[i]), name, k, v;
-        if (IsSectionLine(t, name)) {
-            if (in) break;
-            in = text::AnsiSameText(name, section);
-            if (in) {
-                sectionLine = static_cast<int>(i);
-                lastInSection = static_cast<int>(i);
-            }
-            continue;
-        }
-        if (!in) continue;
-        if (!t.empty()) lastInSection = static_cast<int>(i);
-        if (SplitKeyLine(c.lines[i], k, v) && text::AnsiSameText(k, key)) {
-            c.lines[i] = k + "=" + value;
-            Save(c);
-            return;
-        }
+    int lastInSection = -1;
+    bool replaced = false;
+    const int sectionLine = EachLineOfSection(c.lines, section, [&](size_t i) {
+        std::string k, v;
+        if (!text::Trim(c.lines[i]).empty()) lastInSection = static_cast<int>(i);
+        if (!SplitKeyLine(c.lines[i], k, v) || !text::AnsiSameText(k, key)) return true;
+        c.lines[i] = k + "=" + value;
+        replaced = true;
+        return false;
+    });
+    if (replaced) {
+        Save(c);
+        return;
     }
+    lastInSection = std::max(lastInSection, sectionLine);
     if (sectionLine < 0) {
         if (!c.lines.empty() && !text::Trim(c.lines.back()).empty()) c.lines.emplace_back("");
         c.lines.push_back("[" + section + "]");

@@ -1,5 +1,6 @@
 #include "platform/paths.h"
 
+#include "platform/kept_while_unchanged.h"
 #include "platform/process.h"
 #include "platform/text.h"
 
@@ -57,25 +58,6 @@ fs::path StationRoot() {
     return (r && *r) ? fs::path(r) : fs::path("/opt/moraven");
 }
 
-bool FileVersion::operator==(const FileVersion& o) const {
-    return dev == o.dev && ino == o.ino && mode == o.mode && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
-           mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
-}
-
-bool FileVersion::Settled() const {
-    timespec agora{};
-    clock_gettime(CLOCK_REALTIME, &agora);
-    const time_t limite = agora.tv_sec - 2;
-    return mtime.tv_sec < limite && ctime.tv_sec < limite;
-}
-
-bool ReadFileVersion(const fs::path& p, FileVersion& v) {
-    struct stat st;
-    if (::stat(p.c_str(), &st) != 0) return false;
-    v = {st.st_dev, st.st_ino, st.st_mode, st.st_size, st.st_mtim, st.st_ctim};
-    return true;
-}
-
 namespace {
 
 // The entry of a folder whose name matches without case, or an empty text.
@@ -99,10 +81,9 @@ std::string ProcurarSemCaixa(const fs::path& pasta, const std::string& name) {
 // The service looks for the same missing files over and over: what a search found in a folder holds while
 // the folder is the same.
 std::string ProcurarNaPasta(const fs::path& pasta, const std::string& name) {
-    static auto& buscas = *new KeptByVersion<std::string>(256);
-    FileVersion versao;
-    if (!ReadFileVersion(pasta, versao)) return {};
-    return buscas.Get(pasta.string() + '\0' + name, pasta, versao, [&] { return ProcurarSemCaixa(pasta, name); });
+    static auto& buscas = *new unchanged::KeptWhileUnchanged<std::string>(256);
+    return buscas.Get(pasta.string() + '\0' + name, pasta, [&] { return ProcurarSemCaixa(pasta, name); })
+        .value_or(std::string());
 }
 
 } // namespace
@@ -127,7 +108,7 @@ fs::path FindNoCase(const fs::path& base, const std::string& relative) {
 fs::path StationPath(const std::string& relative) {
     return FindNoCase(StationRoot(), relative);
 }
-fs::path ExePathOf(const std::string& relative) {
+fs::path BesideExe(const std::string& relative) {
     return FindNoCase(ExeDir(), relative);
 }
 

@@ -9,7 +9,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <pthread.h>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
@@ -27,21 +26,17 @@ extern char** environ;
 namespace process {
 
 bool DebuggerAttached() {
-    // Asked before every debug line, several times per deposit: the answer is read again once it is a
-    // second old, so a debugger attached to a running process is seen within a second. The child of a
-    // fork reads its own.
-    static std::atomic<int64_t> lidoEm{INT64_MIN};
-    static std::atomic<bool> anexado{false};
-    static const bool registrado = [] {
-        ::pthread_atfork(nullptr, nullptr, [] { lidoEm.store(INT64_MIN); });
-        return true;
-    }();
-    (void)registrado;
+    // Asked before every debug line, several times per deposit, and a read of the status file costs more
+    // than most of those lines: the answer is read again once it is a second old, so a debugger attached
+    // to a running process is seen within a second. One word holds both when it was read (milliseconds
+    // of the steady clock, from 1) and the answer (the lowest bit); 0 is never.
+    static std::atomic<int64_t> lido{0};
     const int64_t agora =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    const int64_t lido = lidoEm.load(std::memory_order_acquire);
-    if (lido != INT64_MIN && agora - lido < 1'000'000'000) return anexado.load(std::memory_order_relaxed);
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count() +
+        1;
+    const int64_t antes = lido.load(std::memory_order_relaxed);
+    if (antes != 0 && agora - (antes >> 1) < 1000) return (antes & 1) != 0;
     bool v = false;
     const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
@@ -54,8 +49,7 @@ bool DebuggerAttached() {
             v = p && std::atoi(p + 11) != 0;
         }
     }
-    anexado.store(v, std::memory_order_relaxed);
-    lidoEm.store(agora, std::memory_order_release);
+    lido.store((agora << 1) | (v ? 1 : 0), std::memory_order_relaxed);
     return v;
 }
 
@@ -73,10 +67,6 @@ std::filesystem::path ExePathOf(int pid) {
         ::lstat(path.c_str(), &st) != 0)
         path.resize(path.size() - deleted.size());
     return path;
-}
-
-std::string ExeFileNameOf(int pid) {
-    return ExePathOf(pid).filename().string();
 }
 
 void EndProcess(int code) {

@@ -6,15 +6,14 @@
 
 namespace process {
 
-// True while a tracer (debugger) is attached to this process: TracerPid in /proc/self/status is not 0.
+// True while a tracer (debugger) is attached to this process: TracerPid in /proc/self/status is not 0. The
+// answer is at most a second old.
 bool DebuggerAttached();
 
 // Full path of a running process's executable; empty when it cannot be read (gone, or another user's
 // process without the right to look). A program file removed or replaced while it runs keeps its path:
 // the " (deleted)" that the kernel then appends is dropped.
 std::filesystem::path ExePathOf(int pid);
-// The file name (no folder) of ExePathOf.
-std::string ExeFileNameOf(int pid);
 
 // How a process of this program ends. No object with static or thread storage is ever destroyed: main()
 // stops its workers (the service's worker and control threads joined, the forms closed) and then ends the

@@ -1,6 +1,7 @@
 #include "records/ucSangriaDao.h"
 
 #include "foundation/ucGlobal.h"
+#include "foundation/ucIndicesServico.h"
 #include "platform/dataset.h"
 #include "platform/datetime.h"
 #include "platform/format.h"
@@ -29,6 +30,9 @@ struct Passo {
     std::string Sql;
     Filtro F1;
     Filtro F2 = {};
+    // Its query reads the same rows as the next step's: both sums are read in one query ("SELECT a, b
+    // FROM ..."), each step keeping its own text for the debug log.
+    bool ComOProximo = false;
 };
 
 std::string Movimento(const std::string& condicao) {
@@ -108,7 +112,7 @@ const std::vector<Passo>& Passos() {
         {&TSangria::SangriasAnterioresOperador, Efeito::Atribui, false, "vSangria.SangriasAnterioresOperador",
          "SELECT COALESCE(SUM(" + kSangriasAnteriores +
              "), 0) FROM SANGRIA_CAIXA WHERE DTMOV = :DATA AND TURNO = :TURNO AND CODPDV = :PDV{F1}",
-         kFiltroSangria},
+         kFiltroSangria, {}, true},
         {&TSangria::SangriasAnterioresDinheiro, Efeito::Atribui, false, "vSangria.SangriasAnterioresDinheiro",
          "SELECT COALESCE(SUM(COALESCE(DINHEIRO,0)), 0) FROM SANGRIA_CAIXA WHERE DTMOV = :DATA AND TURNO = :TURNO "
          "AND CODPDV = :PDV{F1}",
@@ -160,6 +164,16 @@ std::string Posicional(const std::string& sql) {
 
 std::string ComFiltros(std::string sql, const std::string& f1, const std::string& f2) {
     return text::ReplaceAll(text::ReplaceAll(sql, "{F1}", f1), "{F2}", f2);
+}
+
+// "SELECT a FROM t WHERE c" and "SELECT b FROM t WHERE c" as "SELECT a, b FROM t WHERE c"; empty when
+// the two read other rows.
+std::string Juntas(const std::string& a, const std::string& b) {
+    const size_t fa = a.find(" FROM "), fb = b.find(" FROM ");
+    if (fa == std::string::npos || fb == std::string::npos || a.compare(fa, std::string::npos, b, fb) != 0 ||
+        b.compare(0, 7, "SELECT ") != 0)
+        return {};
+    return a.substr(0, fa) + ", " + b.substr(7, fb - 7) + a.substr(fa);
 }
 
 } // namespace
@@ -225,12 +239,31 @@ void TSangriaDao::AlimentaValoresAnteriores(TSangria& vSangria, TDateTime pData,
         return MontaFiltroOperador(pEmiteSangriaPorOperador, f.Campo, pFuncionario, f.CampoCaixa,
                                    piCdCaixaFuncionario, true, f.Alternativo);
     };
-    for (const Passo& p : Passos()) {
+    const std::vector<Passo>& passos = Passos();
+    db::Result q;
+    int coluna = 0;
+    bool lidoAntes = false; // the step's value is the next column of the last query
+    for (size_t i = 0; i < passos.size(); ++i) {
+        const Passo& p = passos[i];
         if (p.SomenteApurando && !pbApurarValoresCaixa) continue;
         const std::string f1 = filtro(p.F1), f2 = filtro(p.F2);
-        // The filters hold literals: the placeholders are turned into parameters before they go in.
-        db::Result q = conexao.Query(ComFiltros(Posicional(p.Sql), f1, f2), chave);
-        const double valor = q.IsEmpty() ? 0 : q.Fields(0).AsFloat();
+        if (lidoAntes) {
+            ++coluna;
+            lidoAntes = false;
+        } else {
+            // The filters hold literals: the placeholders are turned into parameters before they go in.
+            std::string sql = ComFiltros(Posicional(p.Sql), f1, f2);
+            if (p.ComOProximo && i + 1 < passos.size() && (!passos[i + 1].SomenteApurando || pbApurarValoresCaixa)) {
+                const Passo& proximo = passos[i + 1];
+                std::string juntas =
+                    Juntas(sql, ComFiltros(Posicional(proximo.Sql), filtro(proximo.F1), filtro(proximo.F2)));
+                lidoAntes = !juntas.empty();
+                if (lidoAntes) sql = std::move(juntas);
+            }
+            q = conexao.Query(sql, chave);
+            coluna = 0;
+        }
+        const double valor = q.IsEmpty() ? 0 : q.Fields(coluna).AsFloat();
         double& campo = vSangria.*p.Campo;
         switch (p.Operacao) {
         case Efeito::Atribui: campo = valor; break;
@@ -244,12 +277,10 @@ void TSangriaDao::AlimentaValoresAnteriores(TSangria& vSangria, TDateTime pData,
 }
 
 std::string TSangriaDao::getCoo() {
-    // The point-of-sale programs store other texts here too ("S/N"): only numbers of up to eight digits
-    // count. The condition and the number are written exactly as the service's partial index on them
-    // (tavernel_san_coo_idx), so the largest is read from the index instead of the whole table.
-    db::Result q =
-        executaNativa("select lpad((coalesce(max(trim(san_ds_coo)::integer), 0) + 1)::text, 8, '0') "
-                      "from sangria_caixa where trim(san_ds_coo) ~ '^[0-9]{1,8}$'");
+    // The largest is read from the service's partial index on the same texts (tavernel_san_coo_idx)
+    // instead of the whole table.
+    db::Result q = executaNativa(std::string("select lpad((coalesce(max(") + kCooValor +
+                                 "), 0) + 1)::text, 8, '0') from sangria_caixa where " + kCooNumerico);
     return q.Fields(0).AsString();
 }
 

@@ -44,7 +44,7 @@ TServicoThread::TServicoThread(bool CreateSuspended) {
         LerPdv();
     } catch (const std::exception& e) {
         EscreverLog(e.what());
-        EncerrarProcesso("");
+        EncerrarProcesso();
     }
     if (!CreateSuspended) Resume();
 }
@@ -108,7 +108,7 @@ void TServicoThread::Executa() {
         EscreverLog("Pausa 3 minutos");
     } catch (const std::exception& e) {
         EscreverLog(e.what());
-        EncerrarProcesso("");
+        EncerrarProcesso();
     }
 }
 

@@ -35,7 +35,7 @@ TIniAplicacao::TIniAplicacao() {
     fs::create_directories(paths::StationPath("Conf"), ec);
     ConexaoDados = "BANCO DE DADOS";
     if (Titulo() != "MoravenPDV") {
-        fs::path proprio = paths::ExePathOf("Conf/" + NomeExecutavel() + ".ini");
+        fs::path proprio = paths::BesideExe("Conf/" + NomeExecutavel() + ".ini");
         ArquivoIni =
             fs::exists(proprio, ec) ? proprio.string() : paths::StationPath("Conf/PDVService.ini").string();
     } else {

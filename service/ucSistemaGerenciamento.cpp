@@ -155,7 +155,7 @@ TSistemaGerenciamento& GetSistemaGerenciamento() {
         conexao = UtilsDB::getConexao(false, "SistemaGerenciamento");
     } catch (const std::exception& e) {
         EscreverLogSistema(e.what());
-        EncerrarProcesso("");
+        EncerrarProcesso();
     }
     instancia = std::make_unique<TSistemaGerenciamento>(std::move(conexao));
     return *instancia;
@@ -317,7 +317,7 @@ void TSistemaGerenciamento::ServicoGerouException(const std::exception& E) {
     std::string classe = ExceptionClassName(E);
     EscreverLogSistema("ServicoGerouException - " + classe + " Erro: " + E.what());
     RegistrarExceptionLOG("Erro", E.what(), classe, "", "", "");
-    EncerrarProcesso("");
+    EncerrarProcesso();
 }
 
 void TSistemaGerenciamento::RegistrarExceptionLOG(const std::string& psTipo, const std::string& psDescricao,

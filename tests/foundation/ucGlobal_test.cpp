@@ -26,7 +26,7 @@ namespace {
 // True once the child has left the forked test binary for its copy (the name the walk looks at).
 bool RunsItsOwnProgram(pid_t pid) {
     for (int i = 0; i < 1000; ++i) {
-        if (process::ExeFileNameOf(pid) != "test_foundation") return true;
+        if (process::ExePathOf(pid).filename() != "test_foundation") return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -50,7 +50,7 @@ const bool childModes = [] {
     // Waits for the trigger file, then restarts the process: returning at all is a failure.
     testsupport::RegisterChildMode("encerrar", [](const std::vector<std::string>& a) {
         if (!WaitForFile(a.at(0), 30)) return 2;
-        EncerrarProcesso("");
+        EncerrarProcesso();
         return 3;
     });
     // Replaces its own file (args[0]) as an upgrade does, then tells its names and ends itself.
@@ -62,7 +62,7 @@ const bool childModes = [] {
                   << paths::ExeFileName() << "\n"
                   << UtilsDB::CaminhoIniConexao() << std::endl;
         EscreverLog("depois da troca");
-        EncerrarProcesso("");
+        EncerrarProcesso();
         return 3;
     });
     testsupport::RegisterChildMode("names", [](const auto&) {

@@ -30,7 +30,7 @@ struct UtilsDBTest : ::testing::Test {
 
     void SetUp() override {
         // The rule that picks the connection file looks beside the executable first.
-        ASSERT_FALSE(fs::exists(paths::ExePathOf("Conf/" + std::string("test_foundation") + ".ini")));
+        ASSERT_FALSE(fs::exists(paths::BesideExe("Conf/" + std::string("test_foundation") + ".ini")));
     }
     void TearDown() override {
         DefinirTituloAplicacao("");

@@ -45,7 +45,7 @@ struct FormConexao : ::testing::Test {
     std::vector<std::string> apagar; // databases the test made
 
     void SetUp() override {
-        ASSERT_FALSE(fs::exists(paths::ExePathOf("Conf/test_foundation_forms.ini")));
+        ASSERT_FALSE(fs::exists(paths::BesideExe("Conf/test_foundation_forms.ini")));
         DefinirTituloAplicacao("Configurador");
         EscreverIni(testsupport::PgPort(), "salvo_antes");
     }
