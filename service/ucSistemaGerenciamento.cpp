@@ -6,6 +6,7 @@
 #include "foundation/ucSistemaScriptBusiness.h"
 #include "foundation/ucUtilsDB.h"
 #include "foundation/ucUtilsXE.h"
+#include "platform/format.h"
 #include "platform/json.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -342,7 +343,7 @@ void TSistemaGerenciamento::RegistrarExceptionLOG(const std::string& psTipo, con
         const std::string linha = MontaLinhaSpool(l);
         for (int n = 1; n < 1000; ++n) {
             const fs::path arquivo =
-                fs::path(PastaSpool()) / (nome + (n == 1 ? std::string() : "_" + std::to_string(n)) + ".log");
+                fs::path(PastaSpool()) / (nome + (n == 1 ? std::string() : "_" + IntToStr(n)) + ".log");
             std::FILE* f = std::fopen(arquivo.c_str(), "wbx");
             if (!f) {
                 if (errno == EEXIST) continue;

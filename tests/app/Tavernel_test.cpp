@@ -502,6 +502,10 @@ protected:
                                 condicao));
     }
     size_t Vezes(const std::string& trecho) { return testsupport::Occurrences(Log(), trecho); }
+    // The station's locale and zone, which the service inherits.
+    const std::map<std::string, std::string> kEstacao = {{"LC_ALL", testsupport::kStationLocale},
+                                                         {"LANG", testsupport::kStationLocale},
+                                                         {"TZ", "America/Sao_Paulo"}};
     static constexpr const char* kRecusaImportacao =
         "ERRO->EDatabaseError: Cofre MAXI Deposito:MX2 recusado pelo banco de dados (SQLSTATE 22003): ";
 
@@ -512,7 +516,7 @@ protected:
 
 TEST_F(RecusaTest, TheDebugPassStoresTheMovementsAroundARefusedOne) {
     Tavernel t(pasta_, nome_);
-    t.Iniciar({"DEBUG", "SEM_IMPRESSAO"});
+    t.Iniciar({"DEBUG", "SEM_IMPRESSAO"}, kEstacao);
     ASSERT_TRUE(t.Esperar(120000));
     EXPECT_TRUE(t.SaiuCom(0)) << Log();
     EXPECT_EQ(Sangrias("d.dec_ds_ref_deposito in ('MX1', 'MX3')"), 2);
@@ -530,7 +534,9 @@ TEST_F(RecusaTest, EveryServicePassTellsTheRefusalsAndEachIsSpooledOnce) {
     const std::string recusaSangria =
         "ERRO->EDatabaseError: Deposito:GRANDE sangria recusada pelo banco de dados (SQLSTATE 22003): ";
     Tavernel t(pasta_, nome_);
-    t.Iniciar({"SEM_IMPRESSAO"}, {{"TAVERNEL_SEGUNDO_MS", "10"}});
+    std::map<std::string, std::string> ambiente = kEstacao;
+    ambiente["TAVERNEL_SEGUNDO_MS"] = "10";
+    t.Iniciar({"SEM_IMPRESSAO"}, ambiente);
     const auto fim = std::chrono::steady_clock::now() + 120s;
     while (Vezes("Pausa 3 minutos") < 4 && std::chrono::steady_clock::now() < fim && !t.Esperar(0))
         std::this_thread::sleep_for(100ms);

@@ -3,6 +3,7 @@
 // caller stays usable. A lost connection still ends the import. Each refusal is spooled once per run.
 #include "persistence/ucGenericDao.h"
 #include "platform/exceptions.h"
+#include "platform/format.h"
 #include "service/ucCofreBusiness.h"
 #include "service/ucSistemaGerenciamento.h"
 #include "service/vendors/ucGunneboBusiness.h"
@@ -13,6 +14,7 @@
 #include "tests/fakes/PentasisFake.h"
 #include "tests/service/ServiceDbTest.h"
 #include "tests/service/vendors_fixture.h"
+#include "tests/support/FusoHorario.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -115,6 +117,9 @@ TEST_F(MovimentoRecusadoTest, TheMovementsAfterARefusedOneAreStoredAndGetTheirSa
         {"MAXI", "CHECK (dec_vl_deposito > 0)", "0.00", "23514"},
         {"PENTASIS", "CHECK (dec_vl_deposito > 0)", "0", "23514"},
     };
+    // As a station runs: comma decimals, its own zone.
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.modelo) + " " + c.sqlstate);
         SemMovimentos();
@@ -208,8 +213,7 @@ TEST_F(RecusaSpoolTest, EachRefusalIsToldEveryTimeAndSpooledOncePerRunRow) {
     // Twenty refused deposits, three passes each, as fast as a pass meets them: one spool file each.
     for (int passo = 0; passo < 3; ++passo)
         for (int i = 0; i < 20; ++i)
-            cofre::RegistrarRecusa("D" + std::to_string(i), erro,
-                                   "Deposito:D" + std::to_string(i) + " recusado");
+            cofre::RegistrarRecusa("D" + IntToStr(i), erro, "Deposito:D" + IntToStr(i) + " recusado");
     EXPECT_EQ(Spools(), 20u);
     EXPECT_EQ(Vezes("ERRO->EDatabaseError: Deposito:D7 recusado"), 3u);
 
