@@ -7,7 +7,6 @@
 #include "records/ucEmpresaDao.h"
 #include "service/ucConfigPistaNaoFiscal.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -33,8 +32,8 @@ std::vector<std::string> LinhasCnpjIe(const std::string& psCnpj, const std::stri
     const std::string cnpj = "CNPJ:" + text::Trim(psCnpj);
     const std::string ie = "IE:" + RemoverMascara(psIe);
     const int livres = piColunas - text::Length(cnpj) - text::Length(ie);
-    if (livres >= 1) return {cnpj + std::string(static_cast<size_t>(livres), ' ') + ie};
-    return {cnpj, std::string(static_cast<size_t>(std::max(piColunas - text::Length(ie), 0)), ' ') + ie};
+    if (livres >= 1) return {cnpj + Replicar(" ", livres) + ie};
+    return {cnpj, Replicar(" ", piColunas - text::Length(ie)) + ie};
 }
 
 } // namespace
