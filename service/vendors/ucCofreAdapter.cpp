@@ -83,7 +83,7 @@ TRespostaCofre Requisitar(const std::string& psClasse, const std::string& psRoti
         EscreverLog(nome + " - StatusCode: " + IntToStr(r.status));
         EscreverLog(nome + " - Resposta: " + text::TrechoLog(pMascarar ? pMascarar(r.texto) : r.texto));
     } catch (const std::exception& e) {
-        EscreverLogErro("Falha T" + nome + " \r" + OcultarSegredos(e.what(), pRequest));
+        EscreverLogErro("Falha T" + nome + " \r" + text::TrechoLog(OcultarSegredos(e.what(), pRequest)));
         r = TRespostaCofre{};
         r.falhou = true;
     }
