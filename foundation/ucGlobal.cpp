@@ -9,6 +9,7 @@
 #include "platform/ui.h"
 #include "version.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -157,6 +158,54 @@ std::string ZerosEsquerda(const std::string& psTexto, int piTamanho) {
     return falta > 0 ? std::string(falta, '0') + r : r;
 }
 
+namespace {
+
+bool Digito(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// "yyyy-mm-dd hh:nn:ss" at the start of the text: how every line of the log begins.
+bool ComecaComoLinhaDeLog(std::string_view s) {
+    static constexpr std::string_view kForma = "0000-00-00 00:00:00";
+    if (s.size() < kForma.size()) return false;
+    for (size_t i = 0; i < kForma.size(); ++i)
+        if (kForma[i] == '0' ? !Digito(s[i]) : s[i] != kForma[i]) return false;
+    return true;
+}
+
+// The message as its line carries it, in one pass. Whatever a caller quoted, a line in the file starts only
+// where this writer starts one: a line break after which the text reads as a time stamp is escaped, as is
+// every control byte but the line breaks and the tab of the program's own layout; and past
+// kMaxMensagemLog bytes the message is cut, with its whole size said. Outside text is escaped and cut
+// wholly where it is quoted (text::TrechoLog); this is what holds when a quote forgot it.
+void AnexarMensagem(std::string& linha, std::string_view m) {
+    static const char* hex = "0123456789abcdef";
+    size_t fim = m.size();
+    if (fim > kMaxMensagemLog) {
+        fim = kMaxMensagemLog;
+        while (fim > 0 && (static_cast<unsigned char>(m[fim]) & 0xC0) == 0x80)
+            --fim;
+    }
+    for (size_t i = 0; i < fim; ++i) {
+        const unsigned char c = static_cast<unsigned char>(m[i]);
+        if (c == '\r' || c == '\n') {
+            if (!ComecaComoLinhaDeLog(m.substr(i + 1, fim - i - 1)))
+                linha += static_cast<char>(c);
+            else
+                linha += c == '\r' ? "\\r" : "\\n";
+        } else if ((c < 0x20 && c != '\t') || c == 0x7F) {
+            linha += "\\x";
+            linha += hex[c >> 4];
+            linha += hex[c & 15];
+        } else {
+            linha += static_cast<char>(c);
+        }
+    }
+    if (fim < m.size()) linha += " ... [cortado: " + std::to_string(m.size()) + " bytes no total]";
+}
+
+} // namespace
+
 void GravarLinhaLog(const std::string& psMensagem, TDateTime agora) {
     try {
         if (text::Trim(psMensagem).empty()) return;
@@ -165,7 +214,10 @@ void GravarLinhaLog(const std::string& psMensagem, TDateTime agora) {
                             ZerosEsquerda(IntToStr(p.Day), 2) + " " + ZerosEsquerda(IntToStr(p.Hour), 2) +
                             ":" + ZerosEsquerda(IntToStr(p.Minute), 2) + ":" +
                             ZerosEsquerda(IntToStr(p.Second), 2) + "." +
-                            ZerosEsquerda(IntToStr(p.MilliSecond), 3) + " " + psMensagem + "\n";
+                            ZerosEsquerda(IntToStr(p.MilliSecond), 3) + " ";
+        linha.reserve(linha.size() + std::min(psMensagem.size(), kMaxMensagemLog) + 64);
+        AnexarMensagem(linha, psMensagem);
+        linha += '\n';
         ArquivoLog().Gravar(p, linha);
     } catch (...) {
     }

@@ -20,7 +20,11 @@
 void EscreverLog(const std::string& psMensagem);
 // EscreverLog of "ERRO->" followed directly by the message.
 void EscreverLogErro(const std::string& psMensagem);
-// The writers' common step at a given moment (they pass Now()): the message is written as given.
+// The writers' common step at a given moment (they pass Now()): the message is written as given, but that
+// no text after a line break of it can read as a line of its own (a break followed by a time stamp is
+// written "\\r" or "\\n"), control bytes other than CR, LF and tab are written as escapes ("\\x1b"), and
+// a message past kMaxMensagemLog bytes is cut with its whole size said.
+inline constexpr size_t kMaxMensagemLog = 64 * 1024;
 void GravarLinhaLog(const std::string& psMensagem, TDateTime agora);
 // Path of the current hour's file; creates nothing.
 std::string CaminhoArquivoLog();

@@ -3,6 +3,7 @@
 #include "foundation/ucGlobal.h"
 #include "platform/exceptions.h"
 #include "platform/ini.h"
+#include "platform/text.h"
 #include "platform/paths.h"
 
 #include <filesystem>
@@ -162,7 +163,7 @@ int UtilsDB::ExecutarSqlConteudoCampo(const std::string& psSql, db::Connection& 
         if (r.FieldCount() == 0) return 0;
         return r.Fields(0).AsInteger();
     } catch (const std::exception& e) {
-        EscreverLogErro("SqlErro1 " + psSql + " - " + e.what());
+        EscreverLogErro("SqlErro1 " + psSql + " - " + text::TrechoLog(e.what()));
         return 0;
     }
 }

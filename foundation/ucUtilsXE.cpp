@@ -163,7 +163,8 @@ void UtilsXE::JsonToCds(std::unique_ptr<TClientDataSet>& Cds, const std::string&
                 }
             }
         } catch (const std::exception& e) {
-            EscreverLogErro("JsonToCds " + pendingName + " - " + pendingValue + ": " + e.what());
+            EscreverLogErro("JsonToCds " + text::TrechoLog(pendingName) + " - " + text::TrechoLog(pendingValue) + ": " +
+                            text::TrechoLog(e.what()));
         }
         recordedPath = path;
         pendingName.clear();

@@ -225,8 +225,8 @@ std::string UtilsXE::TryGetCampoJson(const std::string& psJson, const std::strin
         if (!v || v->IsNull() || v->IsObject() || v->IsArray()) return {};
         return v->ValueText();
     } catch (const std::exception& e) {
-        EscreverLogErro("Falha TryGetCampoJson json: " + psJson + " Campo: " + psCampo + " SubCampo: " + psSubCampo +
-                        " - falha: " + e.what());
+        EscreverLogErro("Falha TryGetCampoJson json: " + text::TrechoLog(psJson) + " Campo: " + psCampo +
+                        " SubCampo: " + psSubCampo + " - falha: " + text::TrechoLog(e.what()));
         return {};
     }
 }

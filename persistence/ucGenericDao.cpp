@@ -194,7 +194,8 @@ TValor Renderizar(const TColuna& c, const rtti::TObject& o, bool estrangeira, bo
         case rtti::TTypeKind::tkUString: {
             std::string s = p.GetValue(o).AsString();
             if (s.empty()) return Nulo("null");
-            v.texto = EntreAspas(s);
+            // The log's copy of the value: it may come from a vendor or the point of sale.
+            v.texto = EntreAspas(text::TrechoLog(s));
             v.param = Variant(std::move(s));
             break;
         }
@@ -409,7 +410,7 @@ void Gravar(const TColuna& c, rtti::TObject& o, const Variant& valor, const Text
     auto falha = [&](const std::exception& e) {
         if (registrar)
             EscreverLogErro(std::string(ExceptionClassName(e)) + " - ConversaoField: " + c.nome +
-                            " Erro: " + e.what());
+                            " Erro: " + text::TrechoLog(e.what()));
     };
     try {
         c.prop->SetValue(o, valor);

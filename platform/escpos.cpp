@@ -142,7 +142,8 @@ public:
     virtual bool Bidirecional() const { return false; }
     // One byte within ms; false when none came.
     virtual bool LerByte(unsigned char& b, int ms) { return false; }
-    virtual void Descartar() {}
+    // Drops what is waiting to be read; false when the port was still sending at the bounds.
+    virtual bool Descartar() { return true; }
     // Ends the port; a print queue sends its job here.
     virtual void Fechar() {}
 };
@@ -190,11 +191,21 @@ public:
             return false;
         }
     }
-    void Descartar() override {
+    bool Descartar() override {
+        if (!leitura_) return true;
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMaxTempoDescarteMs);
         unsigned char lixo[256];
-        pollfd p{fd_, POLLIN, 0};
-        while (leitura_ && ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) &&
-               ::read(fd_, lixo, sizeof lixo) > 0) {
+        size_t descartados = 0;
+        for (;;) {
+            pollfd p{fd_, POLLIN, 0};
+            const int r = ::poll(&p, 1, 0);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0 || !(p.revents & POLLIN)) return true;
+            if (descartados >= kMaxBytesDescarte || Restante(limite) == 0) return false;
+            const ssize_t n = ::read(fd_, lixo, sizeof lixo);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return true;
+            descartados += static_cast<size_t>(n);
         }
     }
 
@@ -575,9 +586,13 @@ TPosPrinterStatus TPosPrinter::LerStatusImpressora(int piTentativas) {
         return status;
     }
     // Real-time status: each answer has bits 1 and 4 set and bits 0 and 7 clear.
+    bool falante = false;
     auto pergunta = [&](int n, unsigned char& b, int tentativas) {
         for (int t = 0; t < std::max(1, tentativas); ++t) {
-            conexao_->Descartar();
+            if (!conexao_->Descartar()) {
+                falante = true;
+                return false;
+            }
             conexao_->Escrever(Bytes({DLE, EOT, n}));
             if (conexao_->LerByte(b, Device.TempoStatus) && (b & 0x93) == 0x12) return true;
         }
@@ -587,6 +602,10 @@ TPosPrinterStatus TPosPrinter::LerStatusImpressora(int piTentativas) {
         unsigned char impressora = 0, offline = 0, papel = 0;
         if (!pergunta(1, impressora, piTentativas) || !pergunta(2, offline, 1) || !pergunta(4, papel, 1)) {
             status.set(stErroLeitura);
+            if (falante)
+                Log("Erro ao ler o status: a porta continua enviando dados (mais de " +
+                    std::to_string(kMaxBytesDescarte) + " bytes ou " + std::to_string(kMaxTempoDescarteMs) +
+                    " ms antes da pergunta)");
         } else {
             if (impressora & 0x04) status.set(stGavetaAberta);
             if (impressora & 0x08) status.set(stOffLine);

@@ -53,6 +53,10 @@ enum TStatusImpressora {
     stBOF,
 };
 constexpr int kQuantidadeStatus = stBOF + 1;
+// What is waiting on a port before a status question (old answers) is read and dropped, up to these bounds;
+// a port still sending past them belongs to no printer that can be asked, and the status is a read error.
+constexpr size_t kMaxBytesDescarte = 4096;
+constexpr int kMaxTempoDescarteMs = 500;
 using TPosPrinterStatus = std::bitset<kQuantidadeStatus>;
 // "stSemPapel", ...
 std::string NomeStatus(TStatusImpressora flag);

@@ -5,7 +5,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -55,16 +55,9 @@ std::string Part(CURLU* u, CURLUPart what, unsigned flags = 0) {
 
 // What the callbacks of one exchange share.
 struct Transferencia {
-    CURL* curl = nullptr;
     Response* resp = nullptr;
     size_t limite = kLimiteCorpoResposta;
     bool excedeu = false;
-    // A request with credentials does not follow a redirect out of its origin.
-    bool guardarRedirecionamento = false;
-    std::string destinoRecusado;
-    std::string origemRecusada;
-    int status = 0;
-    std::string location;
 };
 
 size_t WriteBody(char* data, size_t size, size_t n, void* user) {
@@ -79,10 +72,6 @@ size_t WriteBody(char* data, size_t size, size_t n, void* user) {
     return bytes;
 }
 
-bool Redirecionamento(int status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
 // Each status line starts a new header block: after redirects only the final reply's headers remain.
 size_t WriteHeader(char* data, size_t size, size_t n, void* user) {
     auto* t = static_cast<Transferencia*>(user);
@@ -93,29 +82,12 @@ size_t WriteHeader(char* data, size_t size, size_t n, void* user) {
     if (line.rfind("HTTP/", 0) == 0) {
         resp->headers.clear();
         resp->statusText.clear();
-        t->location.clear();
-        t->status = 0;
-        // "HTTP/1.1 200 OK": the status follows the first blank, the reason phrase the second.
+        // "HTTP/1.1 200 OK": the reason phrase follows the second blank.
         size_t a = line.find(' ');
         size_t b = a == std::string::npos ? a : line.find(' ', a + 1);
-        if (a != std::string::npos) t->status = std::atoi(line.c_str() + a + 1);
         if (b != std::string::npos) resp->statusText = line.substr(b + 1);
-    } else if (line.empty()) {
-        // End of a header block: a redirect that would take the credentials elsewhere ends the exchange.
-        if (t->guardarRedirecionamento && Redirecionamento(t->status) && !t->location.empty()) {
-            char* efetivo = nullptr;
-            curl_easy_getinfo(t->curl, CURLINFO_EFFECTIVE_URL, &efetivo);
-            std::string atual = efetivo ? efetivo : "";
-            std::string destino = Resolver(atual, t->location);
-            if (destino.empty() || Origem(destino) != Origem(atual)) {
-                t->destinoRecusado = destino.empty() ? t->location : destino;
-                t->origemRecusada = atual;
-                return 0;
-            }
-        }
     } else if (size_t colon = line.find(':'); colon != std::string::npos && colon > 0) {
         resp->headers.push_back({line.substr(0, colon), text::Trim(line.substr(colon + 1))});
-        if (text::SameText(resp->headers.back().name, "Location")) t->location = resp->headers.back().value;
     }
     return size * n;
 }
@@ -127,7 +99,45 @@ void CheckHeaderText(const std::string& name, const std::string& s) {
         throw EArgumentException("Cabeçalho HTTP inválido: quebra de linha em " + name);
 }
 
+constexpr int kMaxRedirecionamentos = 5;
+
 } // namespace
+
+// A request with credentials: libcurl follows none of its redirects, whatever the code; each one is
+// looked at here, and only one within the request's scheme, host and port is followed. The method changes
+// as libcurl changes it (a POST to GET on 301 and 302, anything but GET to GET on 303), and the time-out
+// still covers the whole exchange.
+static Response SeguirNaOrigem(const Request& request) {
+    using Relogio = std::chrono::steady_clock;
+    const auto limite =
+        Relogio::now() + std::chrono::milliseconds(request.timeoutMs > 0 ? request.timeoutMs : kDefaultTimeoutMs);
+    Request atual = request;
+    atual.followRedirects = false;
+    for (int saltos = 0;; ++saltos) {
+        const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - Relogio::now()).count();
+        if (resta <= 0)
+            throw EHttpTimeout("Tempo esgotado aguardando a resposta: " + EnderecoSeguro(atual.url));
+        atual.timeoutMs = static_cast<int>(resta);
+        Response r = Send(atual);
+        const std::string location = r.HeaderValue("Location");
+        if (r.status < 300 || r.status > 399 || location.empty()) return r;
+        const std::string destino = Resolver(atual.url, location);
+        if (destino.empty() || Origem(destino) != Origem(atual.url))
+            throw EHttpRedirecionamento("Redirecionamento recusado: a requisição a " +
+                                        EnderecoSeguro(atual.url) + " leva credenciais e foi enviada para " +
+                                        EnderecoSeguro(destino.empty() ? location : destino));
+        if (saltos == kMaxRedirecionamentos)
+            throw EHttpError("Falha na comunicação HTTP: Maximum (" + std::to_string(kMaxRedirecionamentos) +
+                             ") redirects followed");
+        if ((atual.method == Method::Post && (r.status == 301 || r.status == 302)) ||
+            (atual.method != Method::Get && r.status == 303)) {
+            atual.method = Method::Get;
+            atual.body.clear();
+            atual.contentType.clear();
+        }
+        atual.url = destino;
+    }
+}
 
 const char* MethodName(Method m) {
     switch (m) {
@@ -158,6 +168,7 @@ bool Response::HasHeader(std::string_view name) const {
 }
 
 Response Send(const Request& request) {
+    if (request.followRedirects && LevaCredenciais(request)) return SeguirNaOrigem(request);
     GlobalInit();
     std::unique_ptr<curl_slist, SlistDeleter> headers;
     auto add = [&](const std::string& line) {
@@ -190,10 +201,8 @@ Response Send(const Request& request) {
     CURL* c = curl.get();
     Response resp;
     Transferencia t;
-    t.curl = c;
     t.resp = &resp;
     t.limite = request.maxBodyBytes;
-    t.guardarRedirecionamento = request.followRedirects && LevaCredenciais(request);
     char error[CURL_ERROR_SIZE] = {};
     long timeout = request.timeoutMs > 0 ? request.timeoutMs : kDefaultTimeoutMs;
 
@@ -258,10 +267,6 @@ Response Send(const Request& request) {
         throw EHttpRespostaGrande("A resposta de " + EnderecoSeguro(request.url) + " passou do limite de " +
                                   TamanhoTexto(t.limite) + " e foi descartada");
     }
-    if (!t.destinoRecusado.empty())
-        throw EHttpRedirecionamento(
-            "Redirecionamento recusado: a requisição a " + EnderecoSeguro(t.origemRecusada) +
-            " leva credenciais e foi enviada para " + EnderecoSeguro(t.destinoRecusado));
     if (rc != CURLE_OK) {
         std::string why = error[0] ? std::string(error) : curl_easy_strerror(rc);
         while (!why.empty() && (why.back() == '\n' || why.back() == '\r'))

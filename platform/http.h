@@ -54,8 +54,8 @@ struct Request {
     Proxy proxy;
     bool followRedirects = true; // up to 5, http and https only
     // The request carries a secret of its own (a key header, a password in the body or the address): it
-    // follows redirects only within its scheme, host and port. Basic and bearer authentication and the
-    // headers Authorization and Token count without it.
+    // follows redirects, of any 3xx code, only within its scheme, host and port. Basic and bearer
+    // authentication and the headers Authorization and Token count without it.
     bool credenciais = false;
     // Past this many body bytes the exchange fails with EHttpRespostaGrande.
     size_t maxBodyBytes = kLimiteCorpoResposta;

@@ -3,6 +3,7 @@
 #include "foundation/ucGlobal.h"
 #include "foundation/ucUtilsDB.h"
 #include "platform/format.h"
+#include "platform/text.h"
 #include "records/ucPdvDao.h"
 #include "service/ucCofreBusiness.h"
 #include "service/ucIniPista.h"
@@ -43,7 +44,7 @@ TServicoThread::TServicoThread(bool CreateSuspended) {
         vConexao = UtilsDB::getConexao(false, "getConexao1");
         LerPdv();
     } catch (const std::exception& e) {
-        EscreverLog(e.what());
+        EscreverLog(text::TrechoLog(e.what()));
         EncerrarProcesso();
     }
     if (!CreateSuspended) Resume();
@@ -107,7 +108,7 @@ void TServicoThread::Executa() {
         vCofre.reset();
         EscreverLog("Pausa 3 minutos");
     } catch (const std::exception& e) {
-        EscreverLog(e.what());
+        EscreverLog(text::TrechoLog(e.what()));
         EncerrarProcesso();
     }
 }

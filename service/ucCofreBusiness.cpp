@@ -152,9 +152,9 @@ void TCofreBusiness::EmitirSangria() {
             // connection above all, ends the pass.
             if (!db::RefusedForItsValues(e)) throw;
             cofre::RegistrarRecusa("Sangria\x1f" + IntToStr(deposito->dec_cd_deposito_cofre), e,
-                                   "Deposito:" + deposito->dec_ds_ref_deposito +
+                                   "Deposito:" + text::TrechoLog(deposito->dec_ds_ref_deposito) +
                                        " sangria recusada pelo banco de dados (SQLSTATE " + db::SqlState(e) +
-                                       "): " + e.what());
+                                       "): " + text::TrechoLog(e.what()));
             continue;
         }
         if (controle > 0) ImprimirSangria(controle);
@@ -163,13 +163,15 @@ void TCofreBusiness::EmitirSangria() {
 
 int32_t TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
     const std::string& ref = deposito.dec_ds_ref_deposito;
-    EscreverLog("Emitindo Sangria Deposito:" + ref);
+    // The vendor's id and what the point of sale stored, as the log lines quote them.
+    const std::string refLog = text::TrechoLog(ref);
+    EscreverLog("Emitindo Sangria Deposito:" + refLog);
 
     std::string registro = TFuncionarioDao(*vConexao, false)
                                .ReadReferenciaCofre(deposito.dec_ds_ref_funcionario)
                                ->fun_ds_referencia;
     if (registro.empty()) {
-        EscreverLog("Deposito:" + ref + " Funcionario " + deposito.dec_ds_ref_funcionario +
+        EscreverLog("Deposito:" + refLog + " Funcionario " + text::TrechoLog(deposito.dec_ds_ref_funcionario) +
                     " não configurado no campo fun_ds_ref_cofre");
         return 0;
     }
@@ -179,24 +181,25 @@ int32_t TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
     if (!Sim(vConfig->COFRE_SANGRIA_POR_FUNCIONARIO)) {
         caixa = caixaDao.getCaixaAberto(vPdv->pdv_cd_pdv);
         if (caixa->cai_cd_caixa_referencia == 0) {
-            EscreverLog("Deposito:" + ref + " Nao encontrado caixa Aberto para o PDV " +
-                        vPdv->pdv_ds_referencia);
+            EscreverLog("Deposito:" + refLog + " Nao encontrado caixa Aberto para o PDV " +
+                        text::TrechoLog(vPdv->pdv_ds_referencia));
             return 0;
         }
         if (caixa->cai_ts_abertura > deposito.dec_ts_deposito) {
-            EscreverLog("Deposito:" + ref + " Horario do deposito " +
+            EscreverLog("Deposito:" + refLog + " Horario do deposito " +
                         DateTimeToStr(deposito.dec_ts_deposito) + " é anterior ao do caixa em aberto " +
-                        DateTimeToStr(caixa->cai_ts_abertura) + ".PDV " + caixa->cai_ds_pdv);
+                        DateTimeToStr(caixa->cai_ts_abertura) + ".PDV " + text::TrechoLog(caixa->cai_ds_pdv));
             return 0;
         }
     } else {
         caixa = caixaDao.getCaixaAbertoFuncionarioDataHora(registro, deposito.dec_ts_deposito);
         if (caixa->cai_cd_caixa_referencia == 0) {
-            EscreverLog("Deposito:" + ref + " Nao encontrado caixa Aberto para o funcionario " + registro);
+            EscreverLog("Deposito:" + refLog + " Nao encontrado caixa Aberto para o funcionario " +
+                        text::TrechoLog(registro));
             caixa = caixaDao.getCaixaFechadoFuncionarioDataHora(registro, deposito.dec_ts_deposito);
             if (caixa->cai_cd_caixa_referencia == 0) {
-                EscreverLog("Deposito:" + ref + " Nao encontrado caixa Fechado para o funcionario " +
-                            registro);
+                EscreverLog("Deposito:" + refLog + " Nao encontrado caixa Fechado para o funcionario " +
+                            text::TrechoLog(registro));
                 return 0;
             }
         }
@@ -234,7 +237,7 @@ int32_t TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
         TTransacao transacao(*vConexao);
         auto atual = vDepositoDao->ReadBloqueado(deposito.dec_cd_deposito_cofre);
         if (atual->dec_cd_deposito_cofre == 0 || atual->dec_cd_sangria != 0) {
-            EscreverLog("Deposito:" + ref + " ja possui sangria, nenhuma sangria emitida");
+            EscreverLog("Deposito:" + refLog + " ja possui sangria, nenhuma sangria emitida");
             transacao.Cancelar();
             return 0;
         }

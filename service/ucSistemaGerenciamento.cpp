@@ -155,7 +155,7 @@ TSistemaGerenciamento& GetSistemaGerenciamento() {
     try {
         conexao = UtilsDB::getConexao(false, "SistemaGerenciamento");
     } catch (const std::exception& e) {
-        EscreverLogSistema(e.what());
+        EscreverLogSistema(text::TrechoLog(e.what()));
         EncerrarProcesso();
     }
     instancia = std::make_unique<TSistemaGerenciamento>(std::move(conexao));
@@ -316,7 +316,7 @@ void TSistemaGerenciamento::RegistrarUsuario(const std::string& psUsuario) {
 
 void TSistemaGerenciamento::ServicoGerouException(const std::exception& E) {
     std::string classe = ExceptionClassName(E);
-    EscreverLogSistema("ServicoGerouException - " + classe + " Erro: " + E.what());
+    EscreverLogSistema("ServicoGerouException - " + classe + " Erro: " + text::TrechoLog(E.what()));
     RegistrarExceptionLOG("Erro", E.what(), classe, "", "", "");
     EncerrarProcesso();
 }

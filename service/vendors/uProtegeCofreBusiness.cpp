@@ -76,7 +76,7 @@ std::string TProtegeCofreBusiness::getDadosDM(const std::string& psUrl, bool pbP
         EscreverLog(nome + " - Resposta: " + text::TrechoLog(resposta.Content));
         return resposta.Content;
     } catch (const std::exception& e) {
-        EscreverLogErro("Falha T" + nome + " \r" + e.what());
+        EscreverLogErro("Falha T" + nome + " \r" + text::TrechoLog(e.what()));
         return "";
     }
 }

@@ -45,7 +45,7 @@ void TBrinksBusiness::IncluirDepositos() {
     } catch (const std::exception& e) {
         EscreverLogErro(
             std::string("Erro TBrinksBusiness-IncluirDepositos - vDadosCofre - getDadosCofre_Cliente: ") +
-            e.what());
+            text::TrechoLog(e.what()));
     }
 
     // An answer without its one element has nothing to read.

@@ -85,7 +85,7 @@ TRespostaCofre Requisitar(const std::string& psClasse, const std::string& psRoti
         EscreverLog(nome + " - StatusCode: " + IntToStr(r.status));
         EscreverLog(nome + " - Resposta: " + text::TrechoLog(pMascarar ? pMascarar(r.texto) : r.texto));
     } catch (const std::exception& e) {
-        EscreverLogErro("Falha T" + nome + " \r" + OcultarSegredos(e.what(), pRequest));
+        EscreverLogErro("Falha T" + nome + " \r" + text::TrechoLog(OcultarSegredos(e.what(), pRequest)));
         r = TRespostaCofre{};
         r.falhou = true;
     }
@@ -235,7 +235,7 @@ bool GravarMovimento(const std::string& psCofre, const std::string& psTipo, cons
         // One key per movement of a safe: the vendor's id is unique only per terminal.
         RegistrarRecusa("Movimento\x1f" + psCofre + "\x1f" + psTipo + "\x1f" + psTerminal + "\x1f" + psId, e,
                         "Cofre " + psCofre + " " + psTipo + ":" + text::TrechoLog(psId) +
-                            " recusado pelo banco de dados (SQLSTATE " + db::SqlState(e) + "): " + e.what());
+                            " recusado pelo banco de dados (SQLSTATE " + db::SqlState(e) + "): " + text::TrechoLog(e.what()));
     });
 }
 

@@ -55,7 +55,7 @@ std::string TGunneboBusiness::getToken() {
         return UtilsXE::getStringJson(UtilsXE::getStringJson(resposta.texto, "usuario"), "token", false, true,
                                       false, true);
     } catch (const std::exception& e) {
-        EscreverLogErro(std::string("Falha TGunneboBusiness.getToken \r") + e.what());
+        EscreverLogErro(std::string("Falha TGunneboBusiness.getToken \r") + text::TrechoLog(e.what()));
         return "";
     }
 }
@@ -82,7 +82,7 @@ std::string TGunneboBusiness::IncluirDepositos() {
         if (inicio.IsZero()) inicio = cofre::InicioSemRegistro();
         const std::string sInicio = cofre::DataHoraTexto(inicio);
         const std::string sFim = cofre::DataHoraTexto(IncDay(Date(), 2));
-        EscreverLog("idcofre: " + idCofre + " - Data Inicial:" + sInicio + " - Data Final:" + sFim);
+        EscreverLog("idcofre: " + text::TrechoLog(idCofre) + " - Data Inicial:" + sInicio + " - Data Final:" + sFim);
 
         auto caminho = [](const std::string& s) { return text::ReplaceAll(s, " ", "%20"); };
         const std::string movimentos =
@@ -146,7 +146,7 @@ std::string TGunneboBusiness::ListaAutomacao(TClientDataSet* pCds, db::Connectio
             }
         }
     } catch (const std::exception& e) {
-        EscreverLogErro(std::string("Erro TGunneboBusiness-ListaAutomacao: ") + e.what());
+        EscreverLogErro(std::string("Erro TGunneboBusiness-ListaAutomacao: ") + text::TrechoLog(e.what()));
     }
     return resultado;
 }
@@ -161,7 +161,7 @@ std::string TGunneboBusiness::IncluirDucha(db::Connection& pConexao, int32_t vPd
         resultado = g.getDados(g.HOST_BASE + "/api/automacao/gerar/" + envio, false);
         EscreverLog("GunneboBusiness.IncluirDucha - Retorno: " + text::TrechoLog(resultado));
     } catch (const std::exception& e) {
-        EscreverLogErro(std::string("Erro TGunneboBusiness-IncluirDucha: ") + e.what());
+        EscreverLogErro(std::string("Erro TGunneboBusiness-IncluirDucha: ") + text::TrechoLog(e.what()));
     }
     return resultado;
 }

@@ -45,7 +45,7 @@ std::string TProsegurCofreBusiness::getDados(int32_t pFilial, TDateTime pDataHor
                 if (resposta.StatusCode >= 200 && resposta.StatusCode <= 299) resultado = resposta.Content;
             });
     } catch (const std::exception& e) {
-        EscreverLogErro(std::string("Falha ProsegurCofreBusiness.Cofre_Listar \r") + e.what());
+        EscreverLogErro(std::string("Falha ProsegurCofreBusiness.Cofre_Listar \r") + text::TrechoLog(e.what()));
         resultado.clear();
     }
     return resultado;

@@ -72,7 +72,7 @@ void TSmartSafeBusiness::IncluirResposta(TDepositoCofreDao& pDao, const std::str
         }
     } catch (const EDatabaseError& e) {
         // The database refusing a deposit is no fault of the answer: it must leave a trace.
-        EscreverLogErro(std::string("Falha TSmartSafeBusiness.incluirDepositos \r") + e.what());
+        EscreverLogErro(std::string("Falha TSmartSafeBusiness.incluirDepositos \r") + text::TrechoLog(e.what()));
     } catch (const std::exception&) {
         // This answer ends here, unlogged; the next one is still read.
     }

@@ -173,11 +173,15 @@ std::string PgTestDb::Scalar(const std::string& sql) const {
 std::string PgTestDb::ConnInfo() const { return ConnInfoFor(name_); }
 
 db::ConnectionSettings SettingsFor(const PgTestDb& t) {
+    return SettingsFor(t.Name());
+}
+
+db::ConnectionSettings SettingsFor(const std::string& database) {
     db::ConnectionSettings s;
     s.Host = PgHost();
     s.Port = PgPort();
     s.User = PgUser();
-    s.Database = t.Name();
+    s.Database = database;
     s.ApplicationName = "Tavernel";
     s.ConnectTimeoutSeconds = 10;
     return s;
@@ -219,6 +223,21 @@ int UnusedLocalPort() {
         throw std::runtime_error("no free local port");
     ::close(s);
     return ntohs(a.sin_port);
+}
+
+int ListenLocal(uint16_t& port) {
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(s, 8) != 0 ||
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        if (s >= 0) ::close(s);
+        throw std::runtime_error("cannot listen on a local port");
+    }
+    port = ntohs(a.sin_port);
+    return s;
 }
 
 } // namespace testsupport

@@ -3,6 +3,7 @@
 // temporary station roots, and small file utilities.
 #include "platform/db.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -38,6 +39,8 @@ private:
 
 // Connection settings of the database layer for a test database.
 db::ConnectionSettings SettingsFor(const PgTestDb& t);
+// The same for a test database by name (a child process gets the name of its parent's).
+db::ConnectionSettings SettingsFor(const std::string& database);
 
 // A temporary station root: MORAVEN_ROOT points at it while the object lives.
 class TempStationRoot {
@@ -96,5 +99,7 @@ private:
 
 // A port of 127.0.0.1 where nobody listens (free a moment ago), for connections that must fail.
 int UnusedLocalPort();
+// A socket listening on 127.0.0.1 at a free port, which goes to port; throws std::runtime_error.
+int ListenLocal(uint16_t& port);
 
 } // namespace testsupport
