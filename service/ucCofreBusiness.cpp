@@ -171,7 +171,8 @@ int32_t TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
                                .ReadReferenciaCofre(deposito.dec_ds_ref_funcionario)
                                ->fun_ds_referencia;
     if (registro.empty()) {
-        EscreverLog("Deposito:" + refLog + " Funcionario " + text::TrechoLog(deposito.dec_ds_ref_funcionario) +
+        EscreverLog("Deposito:" + refLog + " Funcionario " +
+                    text::TrechoLog(deposito.dec_ds_ref_funcionario) +
                     " não configurado no campo fun_ds_ref_cofre");
         return 0;
     }

@@ -457,8 +457,8 @@ void TSistemaGerenciamento::RegistrarSistemaDispositivo() {
                   "sid_ds_dispositivo_nome, "
                   "sid_ds_versao, sid_ts_interacao, sid_ds_bd, sid_ds_ip_dispositivo, sid_ds_ip_bd, "
                   "sid_ds_ip_real) values (" +
-                  sistema + ", " + mac + ", " + nome + ", " + versao + ", " + "now(), " +
-                  banco + ", " + ipLocal + ", " + servidor + ", " + ipReal + ")";
+                  sistema + ", " + mac + ", " + nome + ", " + versao + ", " + "now(), " + banco + ", " +
+                  ipLocal + ", " + servidor + ", " + ipReal + ")";
         }
         EscreverLogSistema("SistemaGerenciamento - RegistrarSistemaDispositivo - executa - " + sql);
         ExecutaSql(sql, false);

@@ -235,7 +235,8 @@ bool GravarMovimento(const std::string& psCofre, const std::string& psTipo, cons
         // One key per movement of a safe: the vendor's id is unique only per terminal.
         RegistrarRecusa("Movimento\x1f" + psCofre + "\x1f" + psTipo + "\x1f" + psTerminal + "\x1f" + psId, e,
                         "Cofre " + psCofre + " " + psTipo + ":" + text::TrechoLog(psId) +
-                            " recusado pelo banco de dados (SQLSTATE " + db::SqlState(e) + "): " + text::TrechoLog(e.what()));
+                            " recusado pelo banco de dados (SQLSTATE " + db::SqlState(e) +
+                            "): " + text::TrechoLog(e.what()));
     });
 }
 
