@@ -107,7 +107,7 @@ public:
     TipoControleMensagem ControleMensagem = tpWindows;
 };
 
-// The process's descriptor: absent until InicializarAplicacao, freed at exit.
+// The process's descriptor: absent until InicializarAplicacao.
 extern std::unique_ptr<TAplicacao> Aplicacao;
 
 // Creates the descriptor when missing and fills its version data; FileVersion is always "25.06.1.1".

@@ -99,9 +99,8 @@ TMapeamento LerMapeamento(const rtti::TRttiClass& c) {
 // A class's properties and attributes never change once it is registered, and registered classes live as
 // long as the program: the mapping of each is worked out on its first use.
 const TMapeamento& Mapeamento(const rtti::TRttiClass& c) {
-    // Never destroyed: threads may still read records while the process exits.
-    static std::mutex& m = *new std::mutex();
-    static auto& lidas = *new std::unordered_map<const rtti::TRttiClass*, std::unique_ptr<const TMapeamento>>();
+    static std::mutex m;
+    static std::unordered_map<const rtti::TRttiClass*, std::unique_ptr<const TMapeamento>> lidas;
     std::lock_guard<std::mutex> trava(m);
     auto& v = lidas[&c];
     if (!v) v = std::make_unique<const TMapeamento>(LerMapeamento(c));

@@ -60,7 +60,7 @@ TIniFile::TIniFile(fs::path path) : path_(std::move(path)) {}
 std::shared_ptr<const TIniFile::Content> TIniFile::Load() const {
     // The service reads the same few files several times a second: what a file held is kept while the file
     // is the same.
-    static auto& lidos = *new unchanged::KeptWhileUnchanged<std::shared_ptr<const Content>>(64);
+    static unchanged::KeptWhileUnchanged<std::shared_ptr<const Content>> lidos(64);
     auto lido = lidos.Get(path_.string(), path_, [&] { return std::make_shared<const Content>(LoadFile()); });
     return lido ? *lido : std::make_shared<const Content>(); // a missing file reads as empty, without an open
 }

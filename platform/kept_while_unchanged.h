@@ -31,8 +31,7 @@ struct FileState {
 bool ReadFileState(const std::filesystem::path& p, FileState& s);
 
 // Values worked out from files or folders, each under a key of its own, at most `limit` of them (all are
-// dropped when one more comes). Its users make it once and never destroy it: threads may still ask while
-// the process exits.
+// dropped when one more comes).
 template <class T> class KeptWhileUnchanged {
 public:
     explicit KeptWhileUnchanged(size_t limit) : limit_(limit) {}

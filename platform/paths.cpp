@@ -81,7 +81,7 @@ std::string ProcurarSemCaixa(const fs::path& pasta, const std::string& name) {
 // The service looks for the same missing files over and over: what a search found in a folder holds while
 // the folder is the same.
 std::string ProcurarNaPasta(const fs::path& pasta, const std::string& name) {
-    static auto& buscas = *new unchanged::KeptWhileUnchanged<std::string>(256);
+    static unchanged::KeptWhileUnchanged<std::string> buscas(256);
     return buscas.Get(pasta.string() + '\0' + name, pasta, [&] { return ProcurarSemCaixa(pasta, name); })
         .value_or(std::string());
 }

@@ -20,9 +20,8 @@ struct TRecusas {
 };
 
 TRecusas& Recusas() {
-    // Never freed: a pass still running while the process exits may report a refusal.
-    static TRecusas* recusas = new TRecusas;
-    return *recusas;
+    static TRecusas recusas;
+    return recusas;
 }
 
 } // namespace
