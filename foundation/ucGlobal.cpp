@@ -10,6 +10,7 @@
 #include "version.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -138,6 +139,14 @@ std::string RemoverAcentos(const std::string& psTexto) {
     std::string r;
     r.reserve(psTexto.size());
     for (size_t i = 0; i < psTexto.size(); ++i) {
+        // Up to the next letter that may carry an accent, the text goes in as it is.
+        const size_t proxima = psTexto.find('\xC3', i);
+        const size_t ate = proxima == std::string::npos ? psTexto.size() : proxima;
+        if (ate > i) {
+            r.append(psTexto, i, ate - i);
+            i = ate;
+            if (i == psTexto.size()) break;
+        }
         unsigned char c = static_cast<unsigned char>(psTexto[i]);
         if (c == 0xC3 && i + 1 < psTexto.size()) {
             unsigned char n = static_cast<unsigned char>(psTexto[i + 1]);
@@ -187,6 +196,15 @@ void AnexarMensagem(std::string& linha, std::string_view m) {
             --fim;
     }
     for (size_t i = 0; i < fim; ++i) {
+        // Plain text goes in as one run.
+        size_t j = i;
+        while (j < fim && static_cast<unsigned char>(m[j]) >= 0x20 && m[j] != 0x7F)
+            ++j;
+        if (j > i) {
+            linha.append(m.data() + i, j - i);
+            i = j;
+            if (i == fim) break;
+        }
         const unsigned char c = static_cast<unsigned char>(m[i]);
         if (c == '\r' || c == '\n') {
             if (!ComecaComoLinhaDeLog(m.substr(i + 1, fim - i - 1)))
@@ -208,14 +226,28 @@ void AnexarMensagem(std::string& linha, std::string_view m) {
 
 void GravarLinhaLog(const std::string& psMensagem, TDateTime agora) {
     try {
-        if (text::Trim(psMensagem).empty()) return;
+        if (std::all_of(psMensagem.begin(), psMensagem.end(),
+                        [](char c) { return static_cast<unsigned char>(c) <= 32; }))
+            return;
         TDateTimeParts p = DecodeDateTime(agora);
-        std::string linha = IntToStr(p.Year) + "-" + ZerosEsquerda(IntToStr(p.Month), 2) + "-" +
-                            ZerosEsquerda(IntToStr(p.Day), 2) + " " + ZerosEsquerda(IntToStr(p.Hour), 2) +
-                            ":" + ZerosEsquerda(IntToStr(p.Minute), 2) + ":" +
-                            ZerosEsquerda(IntToStr(p.Second), 2) + "." +
-                            ZerosEsquerda(IntToStr(p.MilliSecond), 3) + " ";
-        linha.reserve(linha.size() + std::min(psMensagem.size(), kMaxMensagemLog) + 64);
+        std::string linha;
+        linha.reserve(24 + std::min(psMensagem.size(), kMaxMensagemLog) + 64);
+        // "yyyy-mm-dd hh:nn:ss.zzz "
+        auto numero = [&linha](int v, int largura, char depois) {
+            char b[16];
+            const auto fim = std::to_chars(b, b + sizeof b, v).ptr;
+            for (int falta = largura - static_cast<int>(fim - b); falta > 0; --falta)
+                linha += '0';
+            linha.append(b, fim);
+            linha += depois;
+        };
+        numero(p.Year, 0, '-');
+        numero(p.Month, 2, '-');
+        numero(p.Day, 2, ' ');
+        numero(p.Hour, 2, ':');
+        numero(p.Minute, 2, ':');
+        numero(p.Second, 2, '.');
+        numero(p.MilliSecond, 3, ' ');
         AnexarMensagem(linha, psMensagem);
         linha += '\n';
         ArquivoLog().Gravar(p, linha);

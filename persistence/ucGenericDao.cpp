@@ -24,6 +24,7 @@ namespace {
 struct TColuna {
     const rtti::TRttiProperty* prop;
     std::string nome;
+    std::string minusculo; // the name as the server spells an unquoted one
     bool estrangeira;
     bool somenteLeitura;
     int casas;
@@ -48,6 +49,7 @@ struct TMapeamento {
     std::vector<TColuna> colunas;
     std::string listaColunas; // "a,b,c"
     std::unordered_multimap<uint64_t, size_t> porNome;
+    bool nomesUnicos = true; // no two columns share a name
 };
 
 bool Sigiloso(const TColuna& c);
@@ -70,7 +72,7 @@ std::vector<TColuna> LerColunas(const rtti::TRttiClass& c) {
             else if (auto* t = dynamic_cast<const Truncar*>(a.get()))
                 casas = t->Casas();
             else if (auto* f = dynamic_cast<const FieldName*>(a.get()))
-                r.push_back({p, f->Name(), estrangeira, somenteLeitura, casas});
+                r.push_back({p, f->Name(), text::LowerCase(f->Name()), estrangeira, somenteLeitura, casas});
         }
     }
     for (TColuna& col : r)
@@ -91,7 +93,10 @@ TMapeamento LerMapeamento(const rtti::TRttiClass& c) {
         TColuna& col = m.colunas[i];
         for (const std::string& k : m.chaves) col.chave = col.chave || k == col.nome;
         m.listaColunas += (i ? "," : "") + col.nome;
-        m.porNome.emplace(HashSemCaixa(col.nome), i);
+        const uint64_t h = HashSemCaixa(col.nome);
+        for (auto [de, ate] = m.porNome.equal_range(h); de != ate; ++de)
+            if (text::SameText(m.colunas[de->second].nome, col.nome)) m.nomesUnicos = false;
+        m.porNome.emplace(h, i);
     }
     return m;
 }
@@ -438,8 +443,23 @@ struct TColunaLida {
 std::vector<TColunaLida> ColunasLidas(const rtti::TRttiClass& c, const db::Result& q) {
     // Each mapped column takes the first field of its name, as FieldByName finds it.
     const TMapeamento& mapa = Mapeamento(c);
+    const int n = q.FieldCount();
+    // A query of the class's own select list gives its columns in their order.
+    if (mapa.nomesUnicos && static_cast<size_t>(n) == mapa.colunas.size()) {
+        int i = 0;
+        while (i < n && (q.Columns(i).Name == mapa.colunas[i].minusculo ||
+                         text::SameText(q.Columns(i).Name, mapa.colunas[i].nome)))
+            ++i;
+        if (i == n) {
+            std::vector<TColunaLida> r;
+            r.reserve(mapa.colunas.size());
+            for (int k = 0; k < n; ++k)
+                r.push_back({&mapa.colunas[k], k});
+            return r;
+        }
+    }
     std::vector<int> campo(mapa.colunas.size(), -1);
-    for (int i = 0, n = q.FieldCount(); i < n; ++i) {
+    for (int i = 0; i < n; ++i) {
         const std::string& nome = q.Columns(i).Name;
         const auto [de, ate] = mapa.porNome.equal_range(HashSemCaixa(nome));
         for (auto it = de; it != ate; ++it)

@@ -3,6 +3,9 @@
 #include "persistence/ucAtribEntity.h"
 #include "platform/text.h"
 
+#include <mutex>
+#include <unordered_map>
+
 namespace {
 
 // A class reference split into its class part, its property part and whether a comma was cut from it.
@@ -85,13 +88,15 @@ std::string UtilsSQL::BuscaCampoBD(const std::string& pCampoClasse, bool vUpdate
     return resultado + (ref.virgula ? ", " : "  ");
 }
 
-std::string UtilsSQL::ConverteClasseToSQL(const std::string& pSqlClasse) {
+namespace {
+
+std::string Converter(const std::string& pSqlClasse) {
     bool update = false, noSet = false, noWhere = false;
     return ParaCadaPalavra(pSqlClasse, [&](const std::string& palavra) {
         const std::string aparada = text::Trim(palavra);
         std::string saida = palavra;
         if (ReferenciaClasse(aparada))
-            saida = BuscaCampoBD(palavra, update && noSet && !noWhere);
+            saida = UtilsSQL::BuscaCampoBD(palavra, update && noSet && !noWhere);
         else if (ComecaCom(aparada, "UPDATE"))
             update = true;
         else if (ComecaCom(aparada, "SET"))
@@ -99,6 +104,33 @@ std::string UtilsSQL::ConverteClasseToSQL(const std::string& pSqlClasse) {
         if (ComecaCom(aparada, "WHERE")) noWhere = true, noSet = false;
         return saida;
     });
+}
+
+} // namespace
+
+std::string UtilsSQL::ConverteClasseToSQL(const std::string& pSqlClasse) {
+    // The program converts the same few statement texts over and over: what a text gave is kept while the
+    // registered classes are the same, for at most kGuardadas texts of up to kMaxTexto bytes (all are
+    // dropped when one more comes).
+    constexpr size_t kGuardadas = 256, kMaxTexto = 4096;
+    static std::mutex trava;
+    static std::unordered_map<std::string, std::string> feitas;
+    static size_t classes = 0;
+    if (pSqlClasse.size() > kMaxTexto) return Converter(pSqlClasse);
+    const size_t agora = rtti::RegisteredClassCount();
+    {
+        std::lock_guard<std::mutex> t(trava);
+        if (classes == agora)
+            if (auto it = feitas.find(pSqlClasse); it != feitas.end()) return it->second;
+    }
+    std::string r = Converter(pSqlClasse);
+    std::lock_guard<std::mutex> t(trava);
+    if (classes != agora || feitas.size() >= kGuardadas) {
+        feitas.clear();
+        classes = agora;
+    }
+    feitas.emplace(pSqlClasse, r);
+    return r;
 }
 
 std::string UtilsSQL::ConverteClasseToSQL(const std::string& pSqlClasse, const std::string& psNomeObjeto) {

@@ -198,6 +198,10 @@ const TRttiClass* FindClass(std::string_view qualifiedName) {
     return it == Registry().end() ? nullptr : it->second;
 }
 
+size_t RegisteredClassCount() {
+    return Registry().size();
+}
+
 std::unique_ptr<TObject> CreateObject(std::string_view qualifiedName) {
     const TRttiClass* c = FindClass(qualifiedName);
     return c ? c->Create() : nullptr;

@@ -162,6 +162,8 @@ public:
 void RegisterClass(const TRttiClass& c);
 // Exact name, case included; nullptr when no class has it.
 const TRttiClass* FindClass(std::string_view qualifiedName);
+// How many classes are registered: what was worked out from the registry holds while this is the same.
+size_t RegisteredClassCount();
 // A new, empty object of the class registered under that name; nullptr when there is none.
 std::unique_ptr<TObject> CreateObject(std::string_view qualifiedName);
 

@@ -124,7 +124,15 @@ iconv_t Conversor(const char* from, const char* to) {
     return cd;
 }
 
+// Every code page converted here keeps the ASCII characters as they are.
+bool SoAscii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 std::string Iconv(std::string_view in, const char* from, const char* to) {
+    if (SoAscii(in)) return std::string(in);
     iconv_t cd = Conversor(from, to);
     if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
     std::string out;
@@ -224,7 +232,12 @@ char16_t CharAt(std::string_view s, int index) {
     return u[index - 1];
 }
 
-std::string Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
+std::string Trim(std::string_view s) {
+    size_t i = 0, n = s.size();
+    while (i < n && static_cast<unsigned char>(s[i]) <= 32) ++i;
+    while (n > i && static_cast<unsigned char>(s[n - 1]) <= 32) --n;
+    return std::string(s.substr(i, n - i));
+}
 
 std::string TrimLeft(std::string_view s) {
     size_t i = 0;
@@ -250,7 +263,7 @@ std::string LowerCase(std::string_view s) {
     return out;
 }
 
-bool SameText(std::string_view a, std::string_view b) { return CompareText(a, b) == 0; }
+bool SameText(std::string_view a, std::string_view b) { return a.size() == b.size() && CompareText(a, b) == 0; }
 
 int CompareText(std::string_view a, std::string_view b) {
     size_t n = a.size() < b.size() ? a.size() : b.size();

@@ -4,6 +4,8 @@
 
 #include "platform/text.h"
 
+#include <mutex>
+
 namespace {
 
 // The groups of the terminal settings; "FIDELIDADE_APP" is the loyalty-points app partner's.
@@ -16,8 +18,29 @@ const std::vector<std::string> kGrupos = {
 
 std::string Literal(const std::string& v) {
     std::string out = "'";
-    for (char c : v) out += c == '\'' ? std::string("''") : std::string(1, c);
+    for (char c : v) {
+        if (c == '\'') out += '\'';
+        out += c;
+    }
     return out + "'";
+}
+
+// The record a settings packet makes. A terminal's packet is read at every use and mostly reads the same
+// from one use to the next: the record made from the last packet is kept, and the same text gives a copy
+// of it instead of being loaded again. A packet that fails to load keeps nothing.
+std::unique_ptr<TConfigPistaPDV> DoPacote(const std::string& pacote) {
+    static std::mutex trava;
+    static std::string ultimo;
+    static std::unique_ptr<const TConfigPistaPDV> feito;
+    {
+        std::lock_guard<std::mutex> t(trava);
+        if (feito && ultimo == pacote) return std::make_unique<TConfigPistaPDV>(*feito);
+    }
+    std::unique_ptr<TConfigPistaPDV> novo = TGenericEntity::create<TConfigPistaPDV>(pacote);
+    std::lock_guard<std::mutex> t(trava);
+    ultimo = pacote;
+    feito = std::make_unique<const TConfigPistaPDV>(*novo);
+    return novo;
 }
 
 } // namespace
@@ -25,7 +48,10 @@ std::string Literal(const std::string& v) {
 std::string LerPacoteConfiguracao(db::Connection& conexao, int32_t pPdvCdPdv, const std::vector<std::string>& grupos,
                                   bool pbPadraoSeNulo) {
     std::string lista;
-    for (const auto& g : grupos) lista += (lista.empty() ? "" : ",") + Literal(g);
+    for (const auto& g : grupos) {
+        if (!lista.empty()) lista += ',';
+        lista += Literal(g);
+    }
     // One aggregation over the same rows builds both arrays, so the n-th value belongs to the n-th key.
     const std::string valor = pbPadraoSeNulo ? "case when trim(coalesce(p.valor_configuracao, '')) = '' "
                                                "then p.valor_padrao else p.valor_configuracao end"
@@ -45,7 +71,7 @@ std::string LerPacoteConfiguracao(db::Connection& conexao, int32_t pPdvCdPdv, co
 std::unique_ptr<TConfigPistaPDV> TConfigPistaPDVDao::Read(int32_t pValue) {
     const std::string pacote = LerPacoteConfiguracao(conexao, pValue, kGrupos, true);
     if (pacote == PacoteConfiguracaoVazio) return std::make_unique<TConfigPistaPDV>();
-    return TGenericEntity::create<TConfigPistaPDV>(pacote);
+    return DoPacote(pacote);
 }
 
 std::unique_ptr<TConfigPistaPDV> TConfigPistaPDVDao::readReferencia(const std::string& pValue) {

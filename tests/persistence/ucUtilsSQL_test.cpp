@@ -1,11 +1,22 @@
 // Class-SQL translation of the station's main queries, with the fixture classes standing for the records.
 #include "persistence/ucUtilsSQL.h"
 
+#include "persistence/ucEntityDecl.h"
 #include "tests/persistence/fixture_classes.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// A class that only one test registers, late.
+class TRegistroTardio : public TGenericEntity {
+    TAVERNEL_CLASS(TRegistroTardio, TGenericEntity)
+    int32_t tar_cd_tardio = 0;
+};
+
+TAVERNEL_CLASS_INFO(TRegistroTardio, "ucRegistroTardio") {
+    return {{TableName("PST_TARDIO")}, {PROP(tar_cd_tardio, FieldName("tar_cd"))}};
+}
 
 class UtilsSQLTest : public ::testing::Test {
 protected:
@@ -72,6 +83,20 @@ TEST_F(UtilsSQLTest, TrackingForm) {
     // The separator of a translated word takes the place of the blank that ended it.
     EXPECT_EQ(UtilsSQL::ConverteClasseToSQL("select * from TPdv where TPdv.pdv_cd_pdv = $1"),
               "select * from pdv  where pdv.idq  = $1 ");
+}
+
+TEST_F(UtilsSQLTest, AClassRegisteredAfterATextWasConvertedIsFoundInIt) {
+    const std::string sql = "select TRegistroTardio.tar_cd_tardio from TRegistroTardio";
+    ASSERT_EQ(rtti::FindClass("ucRegistroTardio.TRegistroTardio"), nullptr);
+    for (int vez = 0; vez < 2; ++vez)
+        EXPECT_EQ(UtilsSQL::ConverteClasseToSQL(sql), sql + " ");
+    rtti::RegisterClass(TRegistroTardio::ClassInfo());
+    EXPECT_EQ(UtilsSQL::ConverteClasseToSQL(sql), "select pst_tardio.tar_cd  from pst_tardio  ");
+    // Each text is converted on its own, however many come.
+    for (int i = 0; i < 600; ++i)
+        ASSERT_EQ(UtilsSQL::ConverteClasseToSQL("select TPdv.pdv_ds_pdv from TPdv where x = " + std::to_string(i)),
+                  "select pdv.pdv  from pdv  where x = " + std::to_string(i) + " ");
+    EXPECT_EQ(UtilsSQL::ConverteClasseToSQL(sql), "select pst_tardio.tar_cd  from pst_tardio  ");
 }
 
 TEST_F(UtilsSQLTest, TrackingFormWritesTheSetPartOfAnUpdateBare) {

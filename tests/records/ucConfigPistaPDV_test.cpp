@@ -150,6 +150,29 @@ TEST_F(TConfigPistaPDVDaoTest, TerminalWithoutSettingsGivesAnEmptyRecord) {
     EXPECT_EQ(c->PAY_PERMITE_PAGAMENTO_PARCIAL, "SIM");
 }
 
+TEST_F(TConfigPistaPDVDaoTest, EachReadGivesARecordOfItsOwnWithTheSettingsAsTheyAreNow) {
+    auto primeiro = TConfigPistaPDVDao(Con(), false).Read(1);
+    primeiro->QuantidadeViasSangria = 9;
+    primeiro->COFRE_MODELO = "OUTRO";
+    auto segundo = TConfigPistaPDVDao(Con(), false).Read(1);
+    EXPECT_EQ(segundo->QuantidadeViasSangria, 2);
+    EXPECT_EQ(segundo->COFRE_MODELO, "GUNNEBO");
+
+    Exec("UPDATE configpista SET valor_configuracao = '3' WHERE codpdv = '001' AND "
+         "chave_configuracao = 'PDV_QUANTIDADE_VIA_SANGRIA'");
+    EXPECT_EQ(TConfigPistaPDVDao(Con(), false).Read(1)->QuantidadeViasSangria, 3);
+    // Another terminal in between, then the first again.
+    EXPECT_EQ(TConfigPistaPDVDao(Con(), false).Read(2)->QuantidadeViasSangria, 1);
+    auto terceiro = TConfigPistaPDVDao(Con(), false).Read(1);
+    EXPECT_EQ(terceiro->QuantidadeViasSangria, 3);
+    EXPECT_EQ(terceiro->COFRE_MODELO, "GUNNEBO");
+
+    // A packet that fails to load fails every time, and takes nothing with it.
+    Exec("INSERT INTO configpista VALUES ('001', 'PDV', 'PDV', 'dois', '')");
+    EXPECT_THROW(TConfigPistaPDVDao(Con(), false).Read(1), Exception);
+    EXPECT_THROW(TConfigPistaPDVDao(Con(), false).Read(1), Exception);
+}
+
 TEST_F(TConfigPistaPDVDaoTest, BlankValueTakesTheDefaultAndAWordInANumberFailsTheRead) {
     Exec("INSERT INTO configpista VALUES ('002', 'PDV', 'PDV_SANGRIA_DINHEIRO', '   ', 'SIM')");
     EXPECT_TRUE(TConfigPistaPDVDao(Con(), false).readReferencia("002")->PdvSangriaDinheiro);
