@@ -10,7 +10,6 @@
 #include "version.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -233,21 +232,13 @@ void GravarLinhaLog(const std::string& psMensagem, TDateTime agora) {
         std::string linha;
         linha.reserve(24 + std::min(psMensagem.size(), kMaxMensagemLog) + 64);
         // "yyyy-mm-dd hh:nn:ss.zzz "
-        auto numero = [&linha](int v, int largura, char depois) {
-            char b[16];
-            const auto fim = std::to_chars(b, b + sizeof b, v).ptr;
-            for (int falta = largura - static_cast<int>(fim - b); falta > 0; --falta)
-                linha += '0';
-            linha.append(b, fim);
-            linha += depois;
-        };
-        numero(p.Year, 0, '-');
-        numero(p.Month, 2, '-');
-        numero(p.Day, 2, ' ');
-        numero(p.Hour, 2, ':');
-        numero(p.Minute, 2, ':');
-        numero(p.Second, 2, '.');
-        numero(p.MilliSecond, 3, ' ');
+        const std::pair<int, int> campos[] = {{p.Year, 0},   {p.Month, 2},  {p.Day, 2},        {p.Hour, 2},
+                                              {p.Minute, 2}, {p.Second, 2}, {p.MilliSecond, 3}};
+        const char depois[] = "-- ::. ";
+        for (size_t i = 0; i < std::size(campos); ++i) {
+            AppendZeroPadded(linha, campos[i].first, campos[i].second);
+            linha += depois[i];
+        }
         AnexarMensagem(linha, psMensagem);
         linha += '\n';
         ArquivoLog().Gravar(p, linha);

@@ -39,6 +39,7 @@
 #include "platform/variant.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace json {
@@ -57,6 +58,24 @@ class TGenericEntity : public rtti::TObject {
     static std::unique_ptr<TGenericEntity> create(const rtti::TRttiClass& classe, const std::string& pJson);
     template <class T> static std::unique_ptr<T> create(const std::string& pJson) {
         return std::unique_ptr<T>(static_cast<T*>(create(T::ClassInfo(), pJson).release()));
+    }
+    // The same for a record class read at every use from a packet that mostly reads the same from one use
+    // to the next (a terminal's settings): the record made from the class's last packet is kept, and a
+    // packet of the same text gives a copy of it instead of being loaded again. A packet that fails to
+    // load keeps nothing.
+    template <class T> static std::unique_ptr<T> createKeptCopy(const std::string& pJson) {
+        static std::mutex trava;
+        static std::string ultimo;
+        static std::unique_ptr<const T> feito;
+        {
+            std::lock_guard<std::mutex> t(trava);
+            if (feito && ultimo == pJson) return std::make_unique<T>(*feito);
+        }
+        std::unique_ptr<T> novo = create<T>(pJson);
+        std::lock_guard<std::mutex> t(trava);
+        ultimo = pJson;
+        feito = std::make_unique<const T>(*novo);
+        return novo;
     }
     // The creation's own steps on the new record. A record class whose creation sets defaults before the
     // packet is loaded overrides it, sets them, and calls this one.

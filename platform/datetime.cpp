@@ -2,6 +2,7 @@
 
 #include "platform/exceptions.h"
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -57,12 +58,24 @@ TDateTime FromMs(int64_t ms) {
 }
 
 void AppendNum(std::string& out, int v, int width) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%0*d", width, v);
-    out += buf;
+    AppendZeroPadded(out, v, width);
 }
 
 } // namespace
+
+void AppendZeroPadded(std::string& out, int v, int width) {
+    char b[16];
+    const char* fim = std::to_chars(b, b + sizeof b, v).ptr;
+    const char* digitos = b;
+    if (v < 0) {
+        out += '-';
+        ++digitos;
+        --width;
+    }
+    for (int falta = width - static_cast<int>(fim - digitos); falta > 0; --falta)
+        out += '0';
+    out.append(digitos, fim);
+}
 
 bool IsValidDate(int y, int m, int d) {
     if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;

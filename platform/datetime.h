@@ -41,6 +41,9 @@ TDateTime EncodeDate(int y, int m, int d);
 TDateTime EncodeTime(int h, int n, int s, int ms = 0);
 TDateTime EncodeDateTime(int y, int m, int d, int h, int n, int s, int ms = 0);
 TDateTimeParts DecodeDateTime(TDateTime dt);
+// Appends v in decimal with leading zeros to at least `width` characters, a minus sign counted: what
+// printf's "%0*d" writes.
+void AppendZeroPadded(std::string& out, int v, int width);
 
 TDateTime Now();
 TDateTime Date();

@@ -79,24 +79,26 @@ std::string ResultError(const PGresult* r, PGconn* c) {
 
 void NoNotices(void*, const char*) {}
 
-std::string TwoDigits(int v) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%02d", v);
-    return b;
-}
-
 std::string IsoDate(const TDateTimeParts& p) {
-    char b[24];
-    std::snprintf(b, sizeof b, "%04d-%02d-%02d", p.Year, p.Month, p.Day);
-    return b;
+    std::string s;
+    AppendZeroPadded(s, p.Year, 4);
+    s += '-';
+    AppendZeroPadded(s, p.Month, 2);
+    s += '-';
+    AppendZeroPadded(s, p.Day, 2);
+    return s;
 }
 
 std::string IsoTime(const TDateTimeParts& p) {
-    std::string s = TwoDigits(p.Hour) + ":" + TwoDigits(p.Minute) + ":" + TwoDigits(p.Second);
+    std::string s;
+    AppendZeroPadded(s, p.Hour, 2);
+    s += ':';
+    AppendZeroPadded(s, p.Minute, 2);
+    s += ':';
+    AppendZeroPadded(s, p.Second, 2);
     if (p.MilliSecond) {
-        char b[8];
-        std::snprintf(b, sizeof b, ".%03d", p.MilliSecond);
-        s += b;
+        s += '.';
+        AppendZeroPadded(s, p.MilliSecond, 3);
     }
     return s;
 }
@@ -458,7 +460,6 @@ namespace {
 
 std::string Field::AsString() const {
     if (IsNull()) return {};
-    std::string raw = RawText();
     switch (DataType()) {
     case TFieldType::ftBoolean:
         return AsBoolean() ? "True" : "False";
@@ -468,7 +469,7 @@ std::string Field::AsString() const {
         return FloatToStr(AsFloat());
     case TFieldType::ftBCD:
     case TFieldType::ftFMTBcd:
-        return NumericText(raw);
+        return NumericText(RawText());
     case TFieldType::ftDate:
         return DateToStr(AsDateTime());
     case TFieldType::ftTime:
@@ -476,13 +477,14 @@ std::string Field::AsString() const {
     case TFieldType::ftDateTime:
         return DateTimeToStr(AsDateTime());
     case TFieldType::ftFixedWideChar: {
+        std::string raw = RawText();
         size_t end = raw.find_last_not_of(' ');
         return end == std::string::npos ? std::string() : raw.substr(0, end + 1);
     }
     case TFieldType::ftBlob:
-        return DecodeBytea(raw);
+        return DecodeBytea(RawText());
     default:
-        return raw;
+        return RawText();
     }
 }
 

@@ -4,8 +4,6 @@
 
 #include "platform/text.h"
 
-#include <mutex>
-
 namespace {
 
 // The groups of the terminal settings; "FIDELIDADE_APP" is the loyalty-points app partner's.
@@ -23,24 +21,6 @@ std::string Literal(const std::string& v) {
         out += c;
     }
     return out + "'";
-}
-
-// The record a settings packet makes. A terminal's packet is read at every use and mostly reads the same
-// from one use to the next: the record made from the last packet is kept, and the same text gives a copy
-// of it instead of being loaded again. A packet that fails to load keeps nothing.
-std::unique_ptr<TConfigPistaPDV> DoPacote(const std::string& pacote) {
-    static std::mutex trava;
-    static std::string ultimo;
-    static std::unique_ptr<const TConfigPistaPDV> feito;
-    {
-        std::lock_guard<std::mutex> t(trava);
-        if (feito && ultimo == pacote) return std::make_unique<TConfigPistaPDV>(*feito);
-    }
-    std::unique_ptr<TConfigPistaPDV> novo = TGenericEntity::create<TConfigPistaPDV>(pacote);
-    std::lock_guard<std::mutex> t(trava);
-    ultimo = pacote;
-    feito = std::make_unique<const TConfigPistaPDV>(*novo);
-    return novo;
 }
 
 } // namespace
@@ -71,7 +51,7 @@ std::string LerPacoteConfiguracao(db::Connection& conexao, int32_t pPdvCdPdv, co
 std::unique_ptr<TConfigPistaPDV> TConfigPistaPDVDao::Read(int32_t pValue) {
     const std::string pacote = LerPacoteConfiguracao(conexao, pValue, kGrupos, true);
     if (pacote == PacoteConfiguracaoVazio) return std::make_unique<TConfigPistaPDV>();
-    return DoPacote(pacote);
+    return TGenericEntity::createKeptCopy<TConfigPistaPDV>(pacote);
 }
 
 std::unique_ptr<TConfigPistaPDV> TConfigPistaPDVDao::readReferencia(const std::string& pValue) {

@@ -73,5 +73,5 @@ std::unique_ptr<TConfigPistaNaoFiscal> TConfigPistaNaoFiscalDao::Read(const std:
         false, {db::Param(pdv_ds_referencia)});
     const std::string pacote = q.IsEmpty() ? std::string(PacoteConfiguracaoVazio) : q.Fields(0).AsString();
     if (pacote == PacoteConfiguracaoVazio) return std::make_unique<TConfigPistaNaoFiscal>();
-    return TGenericEntity::create<TConfigPistaNaoFiscal>(pacote);
+    return TGenericEntity::createKeptCopy<TConfigPistaNaoFiscal>(pacote);
 }
