@@ -57,10 +57,6 @@ TDateTime FromMs(int64_t ms) {
     return TDateTime(static_cast<double>(day) + static_cast<double>(rest) / kMsPerDay);
 }
 
-void AppendNum(std::string& out, int v, int width) {
-    AppendZeroPadded(out, v, width);
-}
-
 } // namespace
 
 void AppendZeroPadded(std::string& out, int v, int width) {
@@ -177,50 +173,50 @@ std::string FormatDateTime(const std::string& fmt, TDateTime dt, const TFormatSe
         case 'y':
             n = count('y');
             if (n <= 2)
-                AppendNum(out, p.Year % 100, 2);
+                AppendZeroPadded(out, p.Year % 100, 2);
             else
-                AppendNum(out, p.Year, 4);
+                AppendZeroPadded(out, p.Year, 4);
             i += n;
             lastWasHour = false;
             break;
         case 'm':
             n = count('m');
             if (lastWasHour)
-                AppendNum(out, p.Minute, n >= 2 ? 2 : 1);
+                AppendZeroPadded(out, p.Minute, n >= 2 ? 2 : 1);
             else
-                AppendNum(out, p.Month, n >= 2 ? 2 : 1);
+                AppendZeroPadded(out, p.Month, n >= 2 ? 2 : 1);
             i += n;
             lastWasHour = false;
             break;
         case 'd':
             n = count('d');
-            if (n == 1 || n == 2) AppendNum(out, p.Day, static_cast<int>(n));
+            if (n == 1 || n == 2) AppendZeroPadded(out, p.Day, static_cast<int>(n));
             else if (n >= 5) out += FormatDateTime(fs.ShortDateFormat, dt, fs);
-            else AppendNum(out, p.Day, 2);
+            else AppendZeroPadded(out, p.Day, 2);
             i += n;
             lastWasHour = false;
             break;
         case 'h':
             n = count('h');
-            AppendNum(out, p.Hour, n >= 2 ? 2 : 1);
+            AppendZeroPadded(out, p.Hour, n >= 2 ? 2 : 1);
             i += n;
             lastWasHour = true;
             break;
         case 'n':
             n = count('n');
-            AppendNum(out, p.Minute, n >= 2 ? 2 : 1);
+            AppendZeroPadded(out, p.Minute, n >= 2 ? 2 : 1);
             i += n;
             lastWasHour = false;
             break;
         case 's':
             n = count('s');
-            AppendNum(out, p.Second, n >= 2 ? 2 : 1);
+            AppendZeroPadded(out, p.Second, n >= 2 ? 2 : 1);
             i += n;
             lastWasHour = false;
             break;
         case 'z':
             n = count('z');
-            AppendNum(out, p.MilliSecond, n >= 3 ? 3 : 1);
+            AppendZeroPadded(out, p.MilliSecond, n >= 3 ? 3 : 1);
             i += n;
             break;
         case 'c':

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdint>
 #include <filesystem>
 #include <thread>
 
@@ -44,19 +43,6 @@ TEST(DateTime, ParsesDayFirstAndIsoTexts) {
     ASSERT_TRUE(TryParseIsoDateTime("2024-12-31T08:00:00-03:00", dt));
     EXPECT_EQ(FormatDateTime("hh:nn", dt), "08:00");
     EXPECT_EQ(SecondsBetween(IncSecond(dt, 1800), dt), 1800);
-}
-
-TEST(DateTime, ZeroPaddedNumbersAreWhatPrintfWrites) {
-    const struct {
-        int v, largura;
-        const char* texto;
-    } casos[] = {{5, 2, "05"}, {0, 3, "000"}, {123, 2, "123"}, {2026, 0, "2026"}, {-5, 3, "-05"},
-                 {-5, 1, "-5"}, {INT32_MIN, 4, "-2147483648"}};
-    for (const auto& c : casos) {
-        std::string s = "x";
-        AppendZeroPadded(s, c.v, c.largura);
-        EXPECT_EQ(s, std::string("x") + c.texto) << c.v << " " << c.largura;
-    }
 }
 
 TEST(Format, FloatAndIntegerTextsFollowTheSettings) {

@@ -1,17 +1,20 @@
 // Numbers under the stations' locale (pt_BR.UTF-8, comma decimals): only the process's own format settings
 // decide a separator, never the C library's locale.
 #include "platform/dataset.h"
+#include "platform/datetime.h"
 #include "platform/dataset_filter.h"
 #include "platform/db.h"
 #include "platform/exceptions.h"
 #include "platform/format.h"
 #include "platform/json.h"
 #include "platform/variant.h"
+#include "tests/support/FusoHorario.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -46,6 +49,23 @@ TEST_F(StationLocaleTest, FormatRoutinesFollowOnlyTheFormatSettings) {
     TFormatSettings ponto;
     ponto.DecimalSeparator = '.';
     EXPECT_DOUBLE_EQ(StrToFloat("150.50", ponto), 150.5);
+}
+
+TEST_F(StationLocaleTest, ZeroPaddedNumbersAndTimeStampsAreWhatPrintfWrites) {
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    const struct {
+        int v, largura;
+        const char* texto;
+    } casos[] = {{5, 2, "05"}, {0, 3, "000"}, {123, 2, "123"}, {2026, 0, "2026"}, {-5, 3, "-05"},
+                 {-5, 1, "-5"}, {INT32_MIN, 4, "-2147483648"}};
+    for (const auto& c : casos) {
+        std::string s = "x";
+        AppendZeroPadded(s, c.v, c.largura);
+        EXPECT_EQ(s, std::string("x") + c.texto) << c.v << " " << c.largura;
+    }
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", EncodeDateTime(2026, 3, 8, 7, 5, 9, 42)),
+              "2026-03-08 07:05:09.042");
+    EXPECT_EQ(FormatDateTime("d-m-yy h:n", EncodeDateTime(2009, 3, 8, 7, 5, 0)), "8-3-09 7:5");
 }
 
 TEST_F(StationLocaleTest, CNumberTextsReadWholeAsStrtodReadsThem) {
