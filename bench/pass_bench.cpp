@@ -1,17 +1,22 @@
 // One automatic-sangria pass against the same statements sent with bare libpq: N pending deposits of one
 // shift, on a station with no history and on one with 200,000 earlier sangrias and 200,000 earlier
-// deposits. Prints the pass's time per deposit, the replay's time per deposit and their ratio.
+// deposits. Prints the pass's time per deposit, the replay's time per deposit, their ratio, and the pass's
+// own time per deposit: what it spends outside libpq's calls, between its statements.
 //
-//   scripts/with-postgres build-rel/bench/pass_bench [--empty | --history] [--detail] [--rounds R] [N ...]
+//   scripts/with-postgres build-rel/bench/pass_bench [--empty | --history] [--detail] [--rounds R]
+//                                                    [--pin C,S] [N ...]
 //
 // N defaults to 100 and 1000; --empty or --history runs one of the two stations only; --detail also prints
-// the replay's costliest statement texts with their total time (first round); each figure is the fastest
-// of R rounds (3).
+// the replay's costliest statement texts with their total time (first round) and each round's figures;
+// each figure is the fastest of R rounds (3). --pin C,S runs the bench on CPU C and every process of the
+// database server on CPU S: on a virtual machine, where the scheduler moves the two between CPUs, the
+// moves cost more than the program's own work, and unevenly between rounds and between the pass and the
+// replay.
 //
 // Each measurement runs on a fresh copy of a prepared database: one copy records the statements that the
 // pass sends (libpq's two calls are wrapped in this executable), further copies are timed with the pass
-// and with the recorded statements sent over a connection of its own, in turns. The pass writes its hour log (to a
-// temporary station root) and prints each report to a file, as on a station.
+// and with the recorded statements sent over a connection of its own, in turns. The pass writes its hour log
+// (to a temporary station root) and prints each report to a file, as on a station.
 #include "foundation/ucGlobal.h"
 #include "foundation/ucSistemaScriptBusiness.h"
 #include "records/ucRegistroRecords.h"
@@ -30,9 +35,11 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <sched.h>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -51,6 +58,8 @@ struct Comando {
 };
 
 bool gravando = false;
+// Time the timed pass spends inside libpq's two calls: the rest of its time is the program's own.
+double emLibpq = 0;
 bool detalhe = false; // the replay's time per statement text, the costliest first
 std::vector<Comando> gravados;
 
@@ -63,7 +72,10 @@ extern "C" PGresult* PQexec(PGconn* conn, const char* query) {
         c.sql = query;
         gravados.push_back(std::move(c));
     }
-    return libpqreal::Exec()(conn, query);
+    const auto inicio = std::chrono::steady_clock::now();
+    PGresult* r = libpqreal::Exec()(conn, query);
+    emLibpq += std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    return r;
 }
 
 extern "C" PGresult* PQexecParams(PGconn* conn, const char* command, int nParams, const Oid* paramTypes,
@@ -87,8 +99,11 @@ extern "C" PGresult* PQexecParams(PGconn* conn, const char* command, int nParams
         c.formatoResultado = resultFormat;
         gravados.push_back(std::move(c));
     }
-    return libpqreal::ExecParams()(conn, command, nParams, paramTypes, paramValues, paramLengths,
-                                   paramFormats, resultFormat);
+    const auto inicio = std::chrono::steady_clock::now();
+    PGresult* r = libpqreal::ExecParams()(conn, command, nParams, paramTypes, paramValues, paramLengths,
+                                          paramFormats, resultFormat);
+    emLibpq += std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    return r;
 }
 
 namespace {
@@ -125,10 +140,22 @@ std::string Arquivo(const std::filesystem::path& p) {
     return s.str();
 }
 
+// The processor time of this process, user and system, in seconds.
+std::pair<double, double> Cpu() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return {u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6, u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6};
+}
+std::pair<double, double> cpuUltimo; // of the last Segundos
+
 template <class F> double Segundos(F f) {
+    const auto cpu = Cpu();
     auto inicio = std::chrono::steady_clock::now();
     f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    const auto depois = Cpu();
+    cpuUltimo = {depois.first - cpu.first, depois.second - cpu.second};
+    return t;
 }
 
 // The station of the tests, with the automatic sangria on (by terminal, into the open shift 41 of
@@ -207,16 +234,19 @@ db::ConnectionSettings Configuracao(const std::string& banco) {
     return s;
 }
 
-double Passo(const std::string& banco, bool gravar) {
+// The pass's time, and in *libpq the part of it spent inside libpq.
+double Passo(const std::string& banco, bool gravar, double* libpq = nullptr) {
     db::Connection conexao(Configuracao(banco));
     conexao.Open();
     gravando = gravar;
+    emLibpq = 0;
     double t = Segundos([&] {
         TCofreBusiness cofre(conexao, 1);
         cofre.ImportarDepositos();
         cofre.EmitirSangria();
     });
     gravando = false;
+    if (libpq) *libpq = emLibpq;
     return t;
 }
 
@@ -240,8 +270,8 @@ double Reproduzir(const std::string& banco, const std::vector<Comando>& comandos
                     tamanhos.push_back(v ? static_cast<int>(v->size()) : 0);
                 }
                 r = libpqreal::ExecParams()(c, k.sql.c_str(), static_cast<int>(k.valores.size()),
-                                            k.tipos.data(), valores.data(), tamanhos.data(), k.formatos.data(),
-                                            k.formatoResultado);
+                                            k.tipos.data(), valores.data(), tamanhos.data(),
+                                            k.formatos.data(), k.formatoResultado);
             }
             const auto st = PQresultStatus(r);
             if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
@@ -274,6 +304,33 @@ double Reproduzir(const std::string& banco, const std::vector<Comando>& comandos
     return t;
 }
 
+// The process (0: this one) on one CPU only.
+void Fixar(pid_t pid, int cpu) {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    CPU_SET(cpu, &cpus);
+    if (sched_setaffinity(pid, sizeof cpus, &cpus) != 0) {
+        std::perror("pass_bench: sched_setaffinity");
+        std::exit(1);
+    }
+}
+
+// Every process of the database server on one CPU: the postmaster, so that each server process it starts
+// from now on is there too, and those that run already.
+void FixarServidor(PGconn* admin, int cpu) {
+    PGresult* r = libpqreal::Exec()(admin, "SELECT current_setting('data_directory'), "
+                                           "array_to_string(array_agg(pid), ' ') FROM pg_stat_activity");
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) throw std::runtime_error(PQresultErrorMessage(r));
+    std::ifstream pidFile(std::filesystem::path(PQgetvalue(r, 0, 0)) / "postmaster.pid");
+    std::istringstream outros(PQgetvalue(r, 0, 1));
+    PQclear(r);
+    pid_t pid = 0;
+    if (!(pidFile >> pid)) throw std::runtime_error("cannot read the server's postmaster.pid");
+    Fixar(pid, cpu);
+    while (outros >> pid)
+        Fixar(pid, cpu);
+}
+
 std::string Escalar(const std::string& banco, const std::string& sql) {
     PGconn* c = Conectar(banco);
     PGresult* r = libpqreal::Exec()(c, sql.c_str());
@@ -288,7 +345,7 @@ std::string Escalar(const std::string& banco, const std::string& sql) {
 int main(int argc, char** argv) {
     std::vector<int> tamanhos;
     bool vazio = true, historico = true, detalhar = false;
-    int rodadas = 3;
+    int rodadas = 3, cpuServidor = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--empty")
@@ -299,7 +356,16 @@ int main(int argc, char** argv) {
             detalhar = true;
         else if (a == "--rounds" && i + 1 < argc)
             rodadas = std::max(1, std::atoi(argv[++i]));
-        else
+        else if (a == "--pin" && i + 1 < argc) {
+            int cliente = -1;
+            cpuServidor = -1;
+            if (std::sscanf(argv[++i], "%d,%d", &cliente, &cpuServidor) != 2 || cliente < 0 ||
+                cpuServidor < 0) {
+                std::fprintf(stderr, "pass_bench: --pin takes two CPU numbers, as in --pin 2,3\n");
+                return 2;
+            }
+            Fixar(0, cliente);
+        } else
             tamanhos.push_back(std::atoi(argv[i]));
     }
     if (tamanhos.empty()) tamanhos = {100, 1000};
@@ -320,6 +386,7 @@ int main(int argc, char** argv) {
     PGconn* admin = Conectar("postgres");
     int resultado = 0;
     try {
+        if (cpuServidor >= 0) FixarServidor(admin, cpuServidor);
         Bancos bancos(admin);
         const std::string estacao = Arquivo(fixtures / "station_schema.sql") +
                                     Arquivo(fixtures / "station_data.sql") + Estacao(raiz / "impressora.bin");
@@ -348,8 +415,8 @@ int main(int argc, char** argv) {
         }
 
         std::this_thread::sleep_until(escritos + std::chrono::seconds(3));
-        std::printf("%-22s %7s %14s %14s %8s %10s\n", "station", "N", "pass ms/dep", "libpq ms/dep", "ratio",
-                    "statements");
+        std::printf("%-22s %7s %14s %14s %8s %10s %11s\n", "station", "N", "pass ms/dep", "libpq ms/dep",
+                    "ratio", "statements", "own ms/dep");
         int rodada = 0;
         for (const Base& base : bases)
             for (int n : tamanhos) {
@@ -359,6 +426,8 @@ int main(int argc, char** argv) {
                     PGconn* c = Conectar(banco);
                     Executar(c, Pendentes(n));
                     PQfinish(c);
+                    // The copy leaves dirty pages that the server would write out during the timing.
+                    Executar(admin, "CHECKPOINT");
                     return banco;
                 };
                 // Recording costs a little, so the timed pass runs on a copy of its own.
@@ -373,21 +442,31 @@ int main(int argc, char** argv) {
                 bancos.Remover(gravada);
 
                 // Rounds of both, taking the fastest of each: the machine's other work only ever adds time.
-                double tPasse = 0, tPq = 0;
+                double tPasse = 0, tPq = 0, tProprio = 0;
                 for (int r = 0; r < rodadas; ++r) {
                     const std::string passe = copia("p");
-                    const double p = Passo(passe, false);
+                    double dentro = 0;
+                    const double p = Passo(passe, false, &dentro);
+                    const auto cpuPasse = cpuUltimo;
                     bancos.Remover(passe);
                     const std::string replay = copia("l");
                     detalhe = detalhar && r == 0;
                     const double q = Reproduzir(replay, gravados);
                     bancos.Remover(replay);
+                    if (detalhar)
+                        std::printf(
+                            "  round %d: pass %.3f (in libpq %.3f, own %.3f; cpu user %.3f sys %.3f), "
+                            "replay %.3f (cpu user %.3f sys %.3f) ms/dep\n",
+                            r, 1000 * p / n, 1000 * dentro / n, 1000 * (p - dentro) / n,
+                            1000 * cpuPasse.first / n, 1000 * cpuPasse.second / n, 1000 * q / n,
+                            1000 * cpuUltimo.first / n, 1000 * cpuUltimo.second / n);
                     tPasse = r ? std::min(tPasse, p) : p;
                     tPq = r ? std::min(tPq, q) : q;
+                    tProprio = r ? std::min(tProprio, p - dentro) : p - dentro;
                 }
 
-                std::printf("%-22s %7d %14.3f %14.3f %8.2f %10zu\n", base.nome, n, 1000 * tPasse / n,
-                            1000 * tPq / n, tPasse / tPq, gravados.size());
+                std::printf("%-22s %7d %14.3f %14.3f %8.2f %10zu %11.3f\n", base.nome, n, 1000 * tPasse / n,
+                            1000 * tPq / n, tPasse / tPq, gravados.size(), 1000 * tProprio / n);
                 std::fflush(stdout);
             }
     } catch (const std::exception& e) {
