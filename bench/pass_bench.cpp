@@ -43,6 +43,12 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(texto)
+#endif
 
 namespace {
 
@@ -60,6 +66,9 @@ struct Comando {
 bool gravando = false;
 // Time the timed pass spends inside libpq's two calls: the rest of its time is the program's own.
 double emLibpq = 0;
+// The server processes of the last pass and of the last replay, that --detail names (a profile of the
+// server, taken apart, shows what each of them did).
+int servidorPasse = 0, servidorReplay = 0;
 bool detalhe = false; // the replay's time per statement text, the costliest first
 std::vector<Comando> gravados;
 
@@ -67,6 +76,7 @@ std::vector<Comando> gravados;
 
 // The program's database layer links these in place of libpq's own, which they call.
 extern "C" PGresult* PQexec(PGconn* conn, const char* query) {
+    servidorPasse = PQbackendPID(conn);
     if (gravando) {
         Comando c;
         c.sql = query;
@@ -81,6 +91,7 @@ extern "C" PGresult* PQexec(PGconn* conn, const char* query) {
 extern "C" PGresult* PQexecParams(PGconn* conn, const char* command, int nParams, const Oid* paramTypes,
                                   const char* const* paramValues, const int* paramLengths,
                                   const int* paramFormats, int resultFormat) {
+    servidorPasse = PQbackendPID(conn);
     if (gravando) {
         Comando c;
         c.sql = command;
@@ -252,6 +263,7 @@ double Passo(const std::string& banco, bool gravar, double* libpq = nullptr) {
 
 double Reproduzir(const std::string& banco, const std::vector<Comando>& comandos) {
     PGconn* c = Conectar(banco);
+    servidorReplay = PQbackendPID(c);
     size_t lidos = 0;
     std::map<std::string, std::pair<double, int>> porTexto;
     double t = Segundos([&] {
@@ -446,20 +458,28 @@ int main(int argc, char** argv) {
                 for (int r = 0; r < rodadas; ++r) {
                     const std::string passe = copia("p");
                     double dentro = 0;
+                    // Under callgrind, the first round's pass and replay are counted apart
+                    // (bench/pass_instructions).
+                    if (r == 0) CALLGRIND_ZERO_STATS;
                     const double p = Passo(passe, false, &dentro);
+                    if (r == 0) CALLGRIND_DUMP_STATS_AT("pass");
                     const auto cpuPasse = cpuUltimo;
+                    const int servidor = servidorPasse;
                     bancos.Remover(passe);
                     const std::string replay = copia("l");
                     detalhe = detalhar && r == 0;
+                    if (r == 0) CALLGRIND_ZERO_STATS;
                     const double q = Reproduzir(replay, gravados);
+                    if (r == 0) CALLGRIND_DUMP_STATS_AT("replay");
                     bancos.Remover(replay);
                     if (detalhar)
-                        std::printf(
-                            "  round %d: pass %.3f (in libpq %.3f, own %.3f; cpu user %.3f sys %.3f), "
-                            "replay %.3f (cpu user %.3f sys %.3f) ms/dep\n",
-                            r, 1000 * p / n, 1000 * dentro / n, 1000 * (p - dentro) / n,
-                            1000 * cpuPasse.first / n, 1000 * cpuPasse.second / n, 1000 * q / n,
-                            1000 * cpuUltimo.first / n, 1000 * cpuUltimo.second / n);
+                        std::printf("  round %d: pass %.3f (in libpq %.3f, own %.3f; cpu user %.3f sys %.3f; "
+                                    "server %d), "
+                                    "replay %.3f (cpu user %.3f sys %.3f; server %d) ms/dep\n",
+                                    r, 1000 * p / n, 1000 * dentro / n, 1000 * (p - dentro) / n,
+                                    1000 * cpuPasse.first / n, 1000 * cpuPasse.second / n, servidor,
+                                    1000 * q / n, 1000 * cpuUltimo.first / n, 1000 * cpuUltimo.second / n,
+                                    servidorReplay);
                     tPasse = r ? std::min(tPasse, p) : p;
                     tPq = r ? std::min(tPq, q) : q;
                     tProprio = r ? std::min(tProprio, p - dentro) : p - dentro;
