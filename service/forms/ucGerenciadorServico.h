@@ -1,8 +1,8 @@
 #pragma once
 // The system's service manager as the configuration form drives it: rights to manage system services,
-// systemctl run with an argument vector (never through a shell), and the installed executable started
-// with its install or uninstall switch. Tests put a fake in its place: no systemd runs on the build
-// machines.
+// systemctl run with an argument vector (never through a shell), and the installed executable run with its
+// install or uninstall switch and waited for, so that its result and the cause of a failure can be shown.
+// Tests put a fake in its place: no systemd runs on the build machines.
 #include <memory>
 #include <string>
 #include <vector>
