@@ -97,13 +97,19 @@ int Principal(int argc, char** argv) {
     // The back-office link behind the JSON sender (the device record).
     RegistrarRequisicaoWeb();
 
-    // In every mode: the run manager with its connection; without a database the process ends here.
-    GetSistemaGerenciamento();
-    TSistemaGerenciamento::InicializarSistema();
-
     const std::string modo = paths::ParamStr(1);
     const bool servico = modo != "--version" && modo != "CONFIG" && modo != "DEBUG";
     if (!servico) DesbloquearSinaisDeControle();
+
+    // In every mode: the run manager with its connection; without a database the process ends here, after
+    // saying why on standard error. The configuration program first offers to correct the connection.
+    if (std::string motivo; !CriarSistemaGerenciamento(motivo)) {
+        AvisarFalhaConexaoInicial(motivo);
+        if (modo == "CONFIG") return ExecutarCorrecaoConexao(argc, argv, motivo);
+        EncerrarProcesso();
+    }
+    TSistemaGerenciamento::InicializarSistema();
+
     if (modo == "--version") return VersaoParaArquivo();
     // The vendor relay through the back-office service, in every other mode.
     udmCofre = std::make_unique<TudmCofre>();

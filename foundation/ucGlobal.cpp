@@ -285,16 +285,23 @@ void ConfigurarRecuperacaoServico(const std::string& psArquivoUnidade) {
                                          {"Service", "Restart", "always"},
                                          {"Service", "RestartSec", "500ms"},
                                          {"Service", "TimeoutStopSec", "900"}};
+    // The box names the file and why, so the person knows what to do by hand.
+    std::string causa;
     try {
         std::error_code ec;
-        if (!fs::is_regular_file(psArquivoUnidade, ec)) throw EInOutError("unit file not found");
+        if (!fs::is_regular_file(psArquivoUnidade, ec))
+            throw EInOutError(psArquivoUnidade + ": arquivo não encontrado");
         TIniFile unidade(psArquivoUnidade);
         for (const auto& l : kRecuperacao)
             unidade.WriteString(l.secao, l.chave, l.valor);
+    } catch (const std::exception& e) {
+        causa = e.what();
     } catch (...) {
-        TMensagens::MensagemErro(
-            "Não foi possivel colocar as configurações de Recuperação.\nFavor fazer manualmente.");
+        causa = psArquivoUnidade;
     }
+    if (!causa.empty())
+        TMensagens::MensagemErro(
+            "Não foi possivel colocar as configurações de Recuperação.\nFavor fazer manualmente.\n" + causa);
 }
 
 std::string LerIpIni(const std::string& psChave, const std::string& psPadrao, bool pbSempre) {

@@ -46,6 +46,45 @@ ConfigBanco LerConfigBanco(const std::string& caminho) {
             ini.ReadString(kSecaoBanco, "SENHA", "")};
 }
 
+// The server's message, with the password in its place as "****" should it ever carry it.
+std::string SemSenha(std::string mensagem, const std::string& senha) {
+    return senha.empty() ? mensagem : text::ReplaceAll(mensagem, senha, "****");
+}
+
+// Makes and opens a connection; why it did not open (empty when it did) in motivo.
+std::unique_ptr<db::Connection> NovaConexao(bool& conectado, std::string& motivo, const std::string& Server,
+                                            const std::string& DataBase, const std::string& Port,
+                                            const std::string& psOrigem) {
+    auto conexao = std::make_unique<db::Connection>();
+    conectado = false;
+    motivo.clear();
+    std::string senha;
+    try {
+        int id = NovoIdConexao();
+        conexao->SetTag(id);
+        EscreverLog("conexao_banco - Criando nova conexao - getConexao - (id_conexao: " + std::to_string(id) +
+                    ") " + psOrigem);
+        ConfigBanco config = LerConfigBanco(UtilsDB::CaminhoIniConexao());
+        senha = config.senha;
+        db::ConnectionSettings s;
+        s.Host = Server;
+        s.Database = DataBase;
+        s.Port = Port;
+        s.User = config.usuario;
+        s.Password = config.senha;
+        s.ApplicationName = paths::ExeFileName();
+        conexao->SetSettings(std::move(s));
+        conexao->Open();
+        conectado = conexao->Connected();
+        if (!conectado) motivo = kErroConexao;
+    } catch (const std::exception& e) {
+        conectado = false;
+        motivo = SemSenha(e.what(), senha);
+        EscreverLog(std::string(kErroConexao) + ": " + motivo);
+    }
+    return conexao;
+}
+
 void MostrarFormularioConexao(const std::string& caminhoIni) {
     TFormularioConexao formulario;
     {
@@ -93,29 +132,14 @@ std::unique_ptr<db::Connection> UtilsDB::getConexao(const std::string& psOrigem)
 std::unique_ptr<db::Connection> UtilsDB::getConexao(bool& conectado, const std::string& Server,
                                                     const std::string& DataBase, const std::string& Port,
                                                     const std::string& psOrigem) {
-    auto conexao = std::make_unique<db::Connection>();
-    conectado = false;
-    try {
-        int id = NovoIdConexao();
-        conexao->SetTag(id);
-        EscreverLog("conexao_banco - Criando nova conexao - getConexao - (id_conexao: " + std::to_string(id) +
-                    ") " + psOrigem);
-        ConfigBanco config = LerConfigBanco(CaminhoIniConexao());
-        db::ConnectionSettings s;
-        s.Host = Server;
-        s.Database = DataBase;
-        s.Port = Port;
-        s.User = config.usuario;
-        s.Password = config.senha;
-        s.ApplicationName = paths::ExeFileName();
-        conexao->SetSettings(std::move(s));
-        conexao->Open();
-        conectado = conexao->Connected();
-    } catch (const std::exception& e) {
-        conectado = false;
-        EscreverLog(std::string(kErroConexao) + ": " + e.what());
-    }
-    return conexao;
+    std::string motivo;
+    return NovaConexao(conectado, motivo, Server, DataBase, Port, psOrigem);
+}
+
+std::unique_ptr<db::Connection> UtilsDB::getConexao(bool& conectado, std::string& motivo,
+                                                    const std::string& Server, const std::string& DataBase,
+                                                    const std::string& Port, const std::string& psOrigem) {
+    return NovaConexao(conectado, motivo, Server, DataBase, Port, psOrigem);
 }
 
 std::unique_ptr<db::Connection> UtilsDB::getConexao(bool vAbreConfigurador, const std::string& psOrigem) {
@@ -124,10 +148,12 @@ std::unique_ptr<db::Connection> UtilsDB::getConexao(bool vAbreConfigurador, cons
     try {
         ConfigBanco config = LerConfigBanco(caminho);
         bool conectado = false;
-        conexao = getConexao(conectado, config.ip, config.base, config.porta, psOrigem);
+        std::string motivo;
+        conexao = NovaConexao(conectado, motivo, config.ip, config.base, config.porta, psOrigem);
         if (!conectado) {
             EscreverLog(kErroConexao);
-            if (!vAbreConfigurador) throw Exception(kErroConexao);
+            // The server's own words tell the person what to correct (password, port, host).
+            if (!vAbreConfigurador) throw Exception(motivo.empty() ? kErroConexao : motivo);
             MostrarFormularioConexao(caminho);
         }
     } catch (const std::exception& e) {

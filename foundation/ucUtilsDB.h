@@ -26,13 +26,17 @@ public:
     // getConexao(false, psOrigem).
     static std::unique_ptr<db::Connection> getConexao(const std::string& psOrigem);
     // Reads the connection file and connects. Not open: without vAbreConfigurador raises Exception
-    // "Erro ao conectar no banco de dados: Erro ao conectar no banco de dados"; with it shows the connection
-    // form and returns the connection unopened.
+    // "Erro ao conectar no banco de dados: " + the server's message; with it shows the connection form and
+    // returns the connection unopened.
     static std::unique_ptr<db::Connection> getConexao(bool vAbreConfigurador, const std::string& psOrigem);
     // Makes and opens a connection; never raises for a failed connection: conectado tells.
     static std::unique_ptr<db::Connection> getConexao(bool& conectado, const std::string& Server,
                                                       const std::string& DataBase, const std::string& Port,
                                                       const std::string& psOrigem);
+    // The same, with why it did not open (the server's message, never the password; empty when it opened).
+    static std::unique_ptr<db::Connection> getConexao(bool& conectado, std::string& motivo,
+                                                      const std::string& Server, const std::string& DataBase,
+                                                      const std::string& Port, const std::string& psOrigem);
 
     static void beginTransacao(db::Connection& pConexao);
     static void commit(db::Connection& pConexao);

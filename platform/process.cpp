@@ -246,4 +246,95 @@ int RunAndWaitWithInput(const std::vector<std::string>& argv, int timeoutMs, con
     return Esperar(pid, timeoutMs, sv[0], input);
 }
 
+int RunAndCapture(const std::vector<std::string>& argv, int timeoutMs, std::string& output,
+                  std::string* errors) {
+    output.clear();
+    if (errors) errors->clear();
+    std::string& reasonText = errors ? *errors : output;
+    if (argv.empty()) return -1;
+    int out[2] = {-1, -1}, err[2] = {-1, -1};
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        reasonText = std::strerror(errno);
+        return -1;
+    }
+    if (errors && ::pipe2(err, O_CLOEXEC) != 0) {
+        reasonText = std::strerror(errno);
+        ::close(out[0]);
+        ::close(out[1]);
+        return -1;
+    }
+    std::vector<std::string> args = argv;
+    std::vector<char*> argp = Pointers(args);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, errors ? err[1] : out[1], 2);
+    pid_t pid = 0;
+    const int rc = ::posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argp.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (errors) ::close(err[1]);
+    if (rc != 0) {
+        ::close(out[0]);
+        if (errors) ::close(err[0]);
+        reasonText = args[0] + ": " + std::strerror(rc);
+        return -1;
+    }
+
+    constexpr size_t kKept = 64 * 1024;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    struct Stream {
+        int fd;
+        std::string* text;
+    };
+    std::vector<Stream> open = {{out[0], &output}};
+    if (errors) open.push_back({err[0], errors});
+    bool timedOut = false;
+    while (!open.empty()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            timedOut = true;
+            break;
+        }
+        std::vector<pollfd> fds;
+        for (const Stream& st : open)
+            fds.push_back({st.fd, POLLIN, 0});
+        if (::poll(fds.data(), fds.size(), static_cast<int>(std::min<int64_t>(left.count(), 100))) < 0 &&
+            errno != EINTR)
+            break;
+        for (size_t i = fds.size(); i-- > 0;) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char buf[4096];
+            const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
+            if (n > 0) {
+                std::string& t = *open[i].text;
+                t.append(buf, static_cast<size_t>(n));
+                if (t.size() > kKept) t.erase(0, t.size() - kKept);
+            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                ::close(open[i].fd);
+                open.erase(open.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
+    }
+    for (const Stream& st : open)
+        ::close(st.fd);
+    if (timedOut) {
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return -2;
+    }
+    // Both streams have closed: the program has ended, or handed them on to a child of its own that still
+    // runs; the wait keeps to the same deadline.
+    return Esperar(
+        pid,
+        static_cast<int>(std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  deadline - std::chrono::steady_clock::now())
+                                                  .count())),
+        -1, std::string());
+}
+
 } // namespace process

@@ -43,4 +43,12 @@ bool StartDetached(const std::vector<std::string>& argv, const std::vector<std::
 // exit code; -1 when it cannot be started; -2 when it was killed at the time-out.
 int RunAndWaitWithInput(const std::vector<std::string>& argv, int timeoutMs, const std::string& input);
 
+// Runs a program with an argument vector (argv[0] a path, or a name looked up in PATH), never through a
+// shell, and waits up to timeoutMs for its end: its standard input is /dev/null, its standard output is
+// read into output and its errors into errors (into output as well when errors is nullptr); of each, the
+// last 64 KiB are kept. Its exit code (128 + the signal's number when a signal ended it); -1 when it cannot
+// be started, with the system's reason as the errors' text; -2 when it was killed at the time-out.
+int RunAndCapture(const std::vector<std::string>& argv, int timeoutMs, std::string& output,
+                  std::string* errors = nullptr);
+
 } // namespace process

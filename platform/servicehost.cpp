@@ -1,7 +1,10 @@
 #include "platform/servicehost.h"
 
+#include "platform/process.h"
+
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
@@ -53,12 +56,25 @@ std::string UnitText(const UnitSettings& s) {
 }
 
 bool WriteUnit(const UnitSettings& settings) {
+    std::string error;
+    return WriteUnit(settings, error);
+}
+
+bool WriteUnit(const UnitSettings& settings, std::string& error) {
+    error.clear();
     std::error_code ec;
     fs::path path = UnitPath(settings.Name);
     fs::create_directories(path.parent_path(), ec);
+    errno = 0;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        const int e = errno;
+        error = path.string() + ": " + (ec ? ec.message() : e ? std::strerror(e) : "cannot be created");
+        return false;
+    }
     out << UnitText(settings);
     out.close();
+    if (!out) error = path.string() + ": " + (errno ? std::strerror(errno) : "write failed");
     return static_cast<bool>(out);
 }
 
@@ -114,6 +130,14 @@ int Systemctl(const std::vector<std::string>& args) {
 int Systemctl(const std::vector<std::string>& args, std::string& output) {
     output.clear();
     return RunSystemctl(args, &output);
+}
+
+int Systemctl(const std::vector<std::string>& args, std::string& output, std::string& errors) {
+    std::vector<std::string> argv = {"systemctl"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const int rc = process::RunAndCapture(argv, 60000, output, &errors);
+    if (rc == -2) errors += (errors.empty() ? "" : "\n") + std::string("systemctl did not end within 60 s");
+    return rc >= 128 || rc == -2 ? -1 : rc;
 }
 
 bool SystemctlServiceControl::Installed(const std::string& name) {

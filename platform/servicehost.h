@@ -23,12 +23,16 @@ std::filesystem::path UnitPath(const std::string& name);
 std::string UnitText(const UnitSettings& settings);
 // Writes the text to the unit file (creating its folder); false when it cannot be written.
 bool WriteUnit(const UnitSettings& settings);
+// The same, with why it could not be written: the file's path and the system's reason.
+bool WriteUnit(const UnitSettings& settings, std::string& error);
 
 // Runs "systemctl" (found on PATH) with the arguments and waits for it: its exit code, -1 when it could not
 // run or ended by a signal. Standard output and errors go to the caller's.
 int Systemctl(const std::vector<std::string>& args);
 // The same, with its standard output captured into output (errors still go to the caller's).
 int Systemctl(const std::vector<std::string>& args, std::string& output);
+// The same, with its errors captured into errors too (what it said when it refused); at most 60 s.
+int Systemctl(const std::vector<std::string>& args, std::string& output, std::string& errors);
 
 // The state, start and stop of an installed service, as the configuration program uses them.
 class ServiceControl {

@@ -341,6 +341,17 @@ std::vector<std::string> Split(std::string_view s, char sep) {
     return out;
 }
 
+std::string LastLines(std::string_view s, int n) {
+    std::vector<std::string> linhas;
+    for (std::string& l : Split(ReplaceAll(s, "\r\n", "\n"), '\n'))
+        if (!Trim(l).empty()) linhas.push_back(std::move(l));
+    std::string r;
+    const size_t inicio = n > 0 && linhas.size() > static_cast<size_t>(n) ? linhas.size() - n : 0;
+    for (size_t i = n > 0 ? inicio : linhas.size(); i < linhas.size(); ++i)
+        r += (r.empty() ? "" : "\n") + linhas[i];
+    return r;
+}
+
 bool IsValidUtf8(std::string_view s) {
     for (size_t i = 0, n; i < s.size(); i += n)
         if ((n = SequenciaUtf8(s, i)) == 0) return false;

@@ -43,6 +43,8 @@ bool ContainsText(std::string_view s, std::string_view sub);
 std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to,
                        bool ignoreCase = false);
 std::vector<std::string> Split(std::string_view s, char sep);
+// The last n lines of a text that are not blank, joined by "\n" (CR LF and LF both end a line).
+std::string LastLines(std::string_view s, int n);
 
 bool IsValidUtf8(std::string_view s);
 // Conversions between UTF-8 and the Windows code pages the station's files and printers use.

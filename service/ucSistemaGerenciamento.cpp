@@ -147,19 +147,39 @@ void LiberarSistemaGerenciamento() {
     Instancia().reset();
 }
 
-TSistemaGerenciamento& GetSistemaGerenciamento() {
+bool CriarSistemaGerenciamento(std::string& psMotivo) {
     auto& instancia = Instancia();
-    if (instancia) return *instancia;
+    psMotivo.clear();
+    if (instancia) return true;
     EscreverLogSistema("SistemaGerenciamento - Criar");
     std::unique_ptr<db::Connection> conexao;
     try {
         conexao = UtilsDB::getConexao(false, "SistemaGerenciamento");
     } catch (const std::exception& e) {
-        EscreverLogSistema(text::TrechoLog(e.what()));
-        EncerrarProcesso();
+        psMotivo = text::TrechoLog(e.what());
+        EscreverLogSistema(psMotivo);
+        return false;
     }
     instancia = std::make_unique<TSistemaGerenciamento>(std::move(conexao));
-    return *instancia;
+    return true;
+}
+
+void AvisarFalhaConexaoInicial(const std::string& psMotivo) {
+    const std::string nome = NomeExecutavel().empty() ? paths::ExeFileName() : NomeExecutavel();
+    const std::string texto = nome + ": " + psMotivo + "\n" + nome +
+                              ": arquivo de conexao: " + UtilsDB::CaminhoIniConexao() + "\n" + nome +
+                              ": log: " + CaminhoArquivoLog() + "\n";
+    std::fwrite(texto.data(), 1, texto.size(), stderr);
+    std::fflush(stderr);
+}
+
+TSistemaGerenciamento& GetSistemaGerenciamento() {
+    std::string motivo;
+    if (!CriarSistemaGerenciamento(motivo)) {
+        AvisarFalhaConexaoInicial(motivo);
+        EncerrarProcesso();
+    }
+    return *Instancia();
 }
 
 TSistemaGerenciamento* SistemaGerenciamentoExistente() {

@@ -86,8 +86,14 @@ private:
 };
 
 // The process's manager, made on first use with a connection of its own; a connection that cannot be
-// opened is logged and ends the process.
+// opened is logged, told on standard error (AvisarFalhaConexaoInicial) and ends the process.
 TSistemaGerenciamento& GetSistemaGerenciamento();
+// Makes the process's manager when it does not exist yet. False when its connection cannot be opened, with
+// the reason in psMotivo ("Erro ao conectar no banco de dados: " and the server's message), logged.
+bool CriarSistemaGerenciamento(std::string& psMotivo);
+// Tells, on standard error, why the start cannot reach its database (never a password), which connection
+// file it read and where the log is: the person at a terminal, and under systemd the journal, see it.
+void AvisarFalhaConexaoInicial(const std::string& psMotivo);
 // Frees the process's manager (its connection closes); the next use makes a new one.
 void LiberarSistemaGerenciamento();
 // The process's manager when it has been made; never makes it (nullptr otherwise).

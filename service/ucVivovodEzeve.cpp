@@ -11,9 +11,11 @@
 #include <QMetaObject>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 std::unique_ptr<TVivovodEzeve> VivovodEzeve;
 
@@ -33,13 +35,33 @@ void EncerrarLaco(int codigo) {
             app, [codigo] { QCoreApplication::exit(codigo); }, Qt::QueuedConnection);
 }
 
+// The result of /INSTALL and /UNINSTALL: logged, written to standard output (a root shell and the
+// configuration program that ran it read it there) and, unless silent, in a box.
 void Avisar(bool pbSilencioso, bool pbOk, const std::string& psMensagem) {
     EscreverLogSistema(psMensagem);
+    const std::string linha = psMensagem + "\n";
+    std::fwrite(linha.data(), 1, linha.size(), stdout);
+    std::fflush(stdout);
     if (pbSilencioso) return;
     if (pbOk)
         TMensagens::MensagemAviso(psMensagem);
     else
         TMensagens::MensagemErro(psMensagem);
+}
+
+// systemctl with the arguments; false with the command, its status and what it said in psCausa.
+bool Systemctl(const std::vector<std::string>& args, std::string& psCausa) {
+    std::string saida, erros;
+    const int rc = servicehost::Systemctl(args, saida, erros);
+    if (rc == 0) return true;
+    std::string comando = "systemctl";
+    for (const std::string& a : args)
+        comando += " " + a;
+    erros = text::Trim(erros);
+    psCausa = comando +
+              (rc < 0 ? " não pôde ser executado" : " terminou com o status " + std::to_string(rc)) +
+              (erros.empty() ? "" : ": " + text::TrechoLog(erros));
+    return false;
 }
 
 } // namespace
@@ -141,31 +163,38 @@ bool TVivovodEzeve::Instalar(bool pbSilencioso) {
     if (const char* raiz = std::getenv("MORAVEN_ROOT"); raiz && *raiz)
         unidade.Environment.push_back({"MORAVEN_ROOT", std::filesystem::absolute(raiz).string()});
     const std::string arquivo = servicehost::UnitPath(Name).string();
-    if (!servicehost::WriteUnit(unidade)) {
+    std::string causa;
+    if (!servicehost::WriteUnit(unidade, causa)) {
         Avisar(pbSilencioso, false,
-               "Não foi possível instalar o serviço " + std::string(Name) + ": " + arquivo);
+               "Não foi possível instalar o serviço " + std::string(Name) + ": " + causa);
         return false;
     }
     ConfigurarRecuperacaoServico(arquivo);
-    if (servicehost::Systemctl({"daemon-reload"}) != 0 ||
-        servicehost::Systemctl({"enable", std::string(Name) + ".service"}) != 0) {
+    if (!Systemctl({"daemon-reload"}, causa) ||
+        !Systemctl({"enable", std::string(Name) + ".service"}, causa)) {
         Avisar(pbSilencioso, false,
-               "Não foi possível habilitar o serviço " + std::string(Name) + " (systemctl)");
+               "Não foi possível habilitar o serviço " + std::string(Name) + " (" + causa + ")");
         return false;
     }
-    Avisar(pbSilencioso, true, "Serviço " + std::string(Name) + " instalado com sucesso");
+    Avisar(pbSilencioso, true, "Serviço " + std::string(Name) + " instalado com sucesso: " + arquivo);
     return true;
 }
 
 bool TVivovodEzeve::Desinstalar(bool pbSilencioso) {
     const std::string unidade = std::string(Name) + ".service";
-    bool ok = servicehost::Systemctl({"disable", unidade}) == 0;
+    std::vector<std::string> causas;
+    std::string causa;
+    if (!Systemctl({"disable", unidade}, causa)) causas.push_back(causa);
     std::error_code ec;
-    std::filesystem::remove(servicehost::UnitPath(Name), ec);
-    ok = !ec && ok;
-    servicehost::Systemctl({"daemon-reload"});
-    if (!ok) {
-        Avisar(pbSilencioso, false, "Não foi possível remover o serviço " + std::string(Name));
+    const std::filesystem::path arquivo = servicehost::UnitPath(Name);
+    std::filesystem::remove(arquivo, ec);
+    if (ec) causas.push_back(arquivo.string() + ": " + ec.message());
+    Systemctl({"daemon-reload"}, causa);
+    if (!causas.empty()) {
+        std::string texto = "Não foi possível remover o serviço " + std::string(Name);
+        for (size_t i = 0; i < causas.size(); ++i)
+            texto += (i == 0 ? " (" : "; ") + causas[i];
+        Avisar(pbSilencioso, false, texto + ")");
         return false;
     }
     Avisar(pbSilencioso, true, "Serviço " + std::string(Name) + " removido com sucesso");

@@ -21,12 +21,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
 
 const char* const kSecao = "BANCO DE DADOS";
 const char* const kOrigem = "getConexao2";
+const char* const kAlgoInesperado = "Ocorreu algo inesperado. Favor verificar os arquivos para configuração.";
 
 std::string Titulo() {
     std::string t = TituloAplicacao();
@@ -64,15 +67,9 @@ template <class F> void Protegido(F&& acao) {
 constexpr qsizetype kMaxErrosScript = 4096;
 constexpr int kLinhasErroScript = 10;
 
-// The last lines of a text (blank ones left out).
-std::string UltimasLinhas(const std::string& texto, int n) {
-    std::vector<std::string> linhas;
-    for (std::string& l : text::Split(text::ReplaceAll(texto, "\r\n", "\n"), '\n'))
-        if (!text::Trim(l).empty()) linhas.push_back(std::move(l));
-    std::string r;
-    for (size_t i = linhas.size() > static_cast<size_t>(n) ? linhas.size() - n : 0; i < linhas.size(); ++i)
-        r += (r.empty() ? "" : "\n") + linhas[i];
-    return r;
+// Why a connection did not open, as the dialog shows it.
+void MostrarFalhaConexao(const std::string& titulo, const std::string& motivo) {
+    ui::ActiveMessageBoxes().Show(titulo, "Erro ao conectar no banco de dados: " + motivo, ui::Icon::Error);
 }
 
 } // namespace
@@ -107,12 +104,15 @@ Tform_configura_conexao::ExecutarScript(const std::string& script, const std::ve
     if (r.iniciou && p.state() != QProcess::NotRunning) espera.exec();
     PageControl->setEnabled(true);
     QApplication::restoreOverrideCursor();
-    if (!r.iniciou) return r;
+    if (!r.iniciou) {
+        r.erro = p.errorString().toStdString();
+        return r;
+    }
 
     erros += p.readAllStandardError();
     r.normal = p.exitStatus() == QProcess::NormalExit;
     r.status = p.exitCode();
-    r.ultimasLinhas = UltimasLinhas(erros.right(kMaxErrosScript).toStdString(), kLinhasErroScript);
+    r.ultimasLinhas = text::LastLines(erros.right(kMaxErrosScript).toStdString(), kLinhasErroScript);
     return r;
 }
 
@@ -156,6 +156,9 @@ Tform_configura_conexao::Tform_configura_conexao(QWidget* AOwner, const std::str
     btnConectar = new QPushButton("Conectar", pagina);
     btnConectar->setObjectName("btnConectar");
     btnConectar->setGeometry(296, 54, 105, 25);
+    btnCancelar = new QPushButton("Cancelar", pagina);
+    btnCancelar->setObjectName("btnCancelar");
+    btnCancelar->setGeometry(409, 54, 105, 25);
 
     lblNomeBanco = Rotulo("Nome Banco", pagina, "lblNomeBanco", 8, 84);
     btnNovoBanco = new QToolButton(pagina);
@@ -183,6 +186,7 @@ Tform_configura_conexao::Tform_configura_conexao(QWidget* AOwner, const std::str
     connect(btnConectar, &QPushButton::clicked, this, [this] { btnConectarClick(); });
     connect(btnNovoBanco, &QToolButton::clicked, this, [this] { btnNovoBancoClick(); });
     connect(btnGravar, &QPushButton::clicked, this, [this] { btnGravarClick(); });
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { reject(); });
 }
 
 Tform_configura_conexao::~Tform_configura_conexao() = default;
@@ -210,6 +214,8 @@ void Tform_configura_conexao::AjustarAoTexto() {
     crescer(btnConectar, 105, 25);
     const int xBotoes = std::max(296, edtPorta->geometry().right() + 16);
     btnConectar->move(xBotoes, yEdicao + (edtIp->height() - btnConectar->height()) / 2);
+    crescer(btnCancelar, 105, 25);
+    btnCancelar->move(btnConectar->geometry().right() + 9, btnConectar->y());
 
     const int yRotulo2 =
         std::max(84, std::max(edtIp->geometry().bottom(), btnConectar->geometry().bottom()) + 5);
@@ -239,7 +245,9 @@ void Tform_configura_conexao::showEvent(QShowEvent* event) {
 }
 
 void Tform_configura_conexao::reject() {
-    if (bConfigurador) QDialog::reject();
+    // Cancelar and Escape close the dialog in every mode, writing nothing: the person who opened it to
+    // look, or who cannot reach the server now, must not be held in it.
+    QDialog::reject();
 }
 
 void Tform_configura_conexao::FormShow() {
@@ -257,9 +265,10 @@ void Tform_configura_conexao::btnConectarClick() {
 
 void Tform_configura_conexao::Conectar() {
     bool conectado = false;
+    std::string motivo;
     {
         std::unique_ptr<db::Connection> conexao =
-            UtilsDB::getConexao(conectado, Texto(edtIp), "", Texto(edtPorta), kOrigem);
+            UtilsDB::getConexao(conectado, motivo, Texto(edtIp), "", Texto(edtPorta), kOrigem);
         if (conectado) {
             db::Result r =
                 conexao->Query("SELECT datname         FROM pg_database where datistemplate = false  "
@@ -278,6 +287,7 @@ void Tform_configura_conexao::Conectar() {
         w->setVisible(conectado);
     for (QWidget* w : std::initializer_list<QWidget*>{edtIp, edtPorta, btnConectar})
         w->setEnabled(!conectado);
+    if (!conectado) MostrarFalhaConexao(Titulo(), motivo);
 }
 
 void Tform_configura_conexao::btnNovoBancoClick() {
@@ -290,27 +300,43 @@ void Tform_configura_conexao::btnNovoBancoClick() {
                 caixas.Show(Titulo(), "O banco " + nome + " já existe, favor inserir outro.", ui::Icon::None);
                 continue;
             }
+            // The script is looked for before anything is created: without it the new database would stay
+            // behind unprepared.
+            const std::string script = CaminhoScriptCriaBanco();
+            std::error_code ec;
+            if (!fs::is_regular_file(script, ec) || access(script.c_str(), X_OK) != 0) {
+                const bool existe = fs::exists(script, ec);
+                caixas.Show(Titulo(),
+                            std::string(kAlgoInesperado) + "\n" + script + ": " +
+                                (existe ? "o script não pode ser executado." : "script não encontrado."),
+                            ui::Icon::Error);
+                return;
+            }
             const std::string porta = Texto(edtPorta);
             std::string senha;
             {
                 bool conectado = false;
+                std::string motivo;
                 std::unique_ptr<db::Connection> conexao =
-                    UtilsDB::getConexao(conectado, Texto(edtIp), "", porta, kOrigem);
+                    UtilsDB::getConexao(conectado, motivo, Texto(edtIp), "", porta, kOrigem);
                 senha = conexao->Settings().Password;
-                if (conectado) conexao->Execute("CREATE DATABASE " + conexao->QuoteIdentifier(nome));
+                if (!conectado) {
+                    MostrarFalhaConexao(Titulo(), motivo);
+                    return;
+                }
+                conexao->Execute("CREATE DATABASE " + conexao->QuoteIdentifier(nome));
             }
             // The password goes in the script's environment, never on its command line, where every user
             // of the machine could read it.
-            const TResultadoScript r = ExecutarScript(CaminhoScriptCriaBanco(), {porta, nome}, senha);
+            const TResultadoScript r = ExecutarScript(script, {porta, nome}, senha);
             if (!r.iniciou) {
-                caixas.Show(Titulo(),
-                            "Ocorreu algo inesperado. Favor verificar os arquivos para configuração.",
+                caixas.Show(Titulo(), std::string(kAlgoInesperado) + "\n" + script + ": " + r.erro,
                             ui::Icon::Error);
             } else if (r.normal && r.status == 0) {
                 Conectar();
                 caixas.Show(Titulo(), "Banco de Dados criado com sucesso!", ui::Icon::Information);
             } else {
-                std::string texto = "O script " + CaminhoScriptCriaBanco() +
+                std::string texto = "O script " + script +
                                     (r.normal ? " terminou com o status " + std::to_string(r.status) + "."
                                               : " foi interrompido.");
                 if (!r.ultimasLinhas.empty()) texto += "\n" + r.ultimasLinhas;
@@ -327,8 +353,12 @@ void Tform_configura_conexao::btnGravarClick() {
         const std::string banco = cbbNomeBanco->currentText().toStdString();
         {
             bool conectado = false;
-            UtilsDB::getConexao(conectado, ip, banco, porta, kOrigem);
-            if (!conectado) return;
+            std::string motivo;
+            UtilsDB::getConexao(conectado, motivo, ip, banco, porta, kOrigem);
+            if (!conectado) {
+                MostrarFalhaConexao(Titulo(), motivo);
+                return;
+            }
         }
         const std::string linha = "POSTGRES:" + ip + ":" + porta + ":" + banco;
         if (bConfigurador) {

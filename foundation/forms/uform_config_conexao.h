@@ -25,10 +25,12 @@ public:
 
     // Server and port from the connection file; the close box only in the configurator mode.
     void FormShow();
-    // Connects to the server and lists its databases; once connected only the database part is usable.
+    // Connects to the server and lists its databases; once connected only the database part is usable. A
+    // failure shows the server's message.
     void btnConectarClick();
-    // Asks for a name, creates the database and runs the installation's preparation script: success only
-    // when it ends with status 0, else its status and the last lines of its error output.
+    // Asks for a name, looks for the installation's preparation script, creates the database and runs the
+    // script: success only when it ends with status 0, else its status and the last lines of its error
+    // output. Without the script nothing is created.
     void btnNovoBancoClick();
     // Checks that the chosen database opens and saves the connection.
     void btnGravarClick();
@@ -44,6 +46,8 @@ public:
     QComboBox* cbbNomeBanco;
     QToolButton* btnNovoBanco;
     QPushButton* btnGravar;
+    // Closes the dialog without saving (as Escape does).
+    QPushButton* btnCancelar;
     // The databases of the server, as listed by the last Conectar.
     std::vector<std::string> cdsBancos;
 
@@ -51,7 +55,7 @@ public:
     // loop is asked to quit (at once when it runs, else as soon as it starts).
     std::function<void()> EncerrarAplicacao;
 
-    // Escape closes the dialog only where a close box is offered.
+    // Cancelar and Escape close the dialog without saving, in every mode.
     void reject() override;
 
 protected:
@@ -68,6 +72,7 @@ private:
         bool normal = false;
         int status = 0;
         std::string ultimasLinhas;
+        std::string erro; // why it did not start
     };
     // Runs the script and waits for its end, the dialog answering meanwhile.
     TResultadoScript ExecutarScript(const std::string& script, const std::vector<std::string>& argumentos,

@@ -10,10 +10,12 @@ namespace {
 class TGerenciadorSystemd : public TGerenciadorServico {
 public:
     bool AbrirGerenciador() override { return geteuid() == 0 && !process::FindProgram("systemctl").empty(); }
-    int Systemctl(const std::vector<std::string>& args, std::string& saida) override {
-        return servicehost::Systemctl(args, saida);
+    int Systemctl(const std::vector<std::string>& args, std::string& saida, std::string& erros) override {
+        return servicehost::Systemctl(args, saida, erros);
     }
-    bool Executar(const std::vector<std::string>& argv) override { return process::StartDetached(argv); }
+    int Executar(const std::vector<std::string>& argv, std::string& saida) override {
+        return process::RunAndCapture(argv, kSegundosExecutar * 1000, saida);
+    }
 };
 
 } // namespace

@@ -41,6 +41,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The lines of the installed program's output that a failed install or uninstall shows.
+constexpr int kLinhasSaidaInstalado = 10;
+
 std::string Unidade() {
     return std::string(TVivovodEzeve::Name) + ".service";
 }
@@ -269,7 +272,12 @@ void Tform_configuracao_cofre::VerificaServico() {
 bool Tform_configuracao_cofre::ConsultarEstado() {
     std::string saida;
     if (FGerenciador->Systemctl({"is-active", Unidade()}, saida) < 0) return false;
-    return EstadoPorTexto(text::Trim(saida), ssStatus);
+    FUltimoEstado = text::Trim(saida);
+    return EstadoPorTexto(FUltimoEstado, ssStatus);
+}
+
+std::string Tform_configuracao_cofre::EstadoTexto() const {
+    return FUltimoEstado.empty() ? "desconhecido" : FUltimoEstado;
 }
 
 void Tform_configuracao_cofre::AtualizaBotoes() {
@@ -301,31 +309,72 @@ bool Tform_configuracao_cofre::ExecutavelPresente() {
     return false;
 }
 
+bool Tform_configuracao_cofre::ExecutarInstalado(const std::string& psChave) {
+    std::string saida;
+    const int rc = FGerenciador->Executar({CaminhoExecutavel(), psChave}, saida);
+    if (rc == 0) return true;
+    // The program says why on its standard output and errors: the unit file that could not be written,
+    // systemctl's refusal, a database it could not reach.
+    std::string texto = "Não foi possível executar " + CaminhoExecutavel() + " " + psChave;
+    if (rc == -1)
+        texto += ": " + saida;
+    else if (rc == -2)
+        texto += ": não terminou em " + std::to_string(TGerenciadorServico::kSegundosExecutar) + " s.";
+    else
+        texto += " (status " + std::to_string(rc) + ")";
+    if (rc != -1) {
+        const std::string linhas = text::LastLines(saida, kLinhasSaidaInstalado);
+        if (!linhas.empty()) texto += "\n" + linhas;
+    }
+    EscreverLogErro(text::TrechoLog(texto));
+    ui::ActiveMessageBoxes().Show(Titulo(), texto, ui::Icon::Error);
+    return false;
+}
+
 void Tform_configuracao_cofre::btnInstalarClick() {
     if (!ExecutavelPresente()) return;
-    if (!FGerenciador->Executar({CaminhoExecutavel(), "/INSTALL"}))
-        EscreverLogErro("Nao foi possivel executar " + CaminhoExecutavel() + " /INSTALL");
-    Esperar(1000);
+    const bool instalou = ExecutarInstalado("/INSTALL");
     VerificaServico();
-    ConfigurarRecuperacaoServico(servicehost::UnitPath(TVivovodEzeve::Name).string());
+    // Without a unit there is nothing to set: its box would only repeat the failure without its cause.
+    if (instalou) ConfigurarRecuperacaoServico(servicehost::UnitPath(TVivovodEzeve::Name).string());
 }
 
 void Tform_configuracao_cofre::btnDesinstalarClick() {
     if (!ExecutavelPresente()) return;
-    if (!FGerenciador->Executar({CaminhoExecutavel(), "/UNINSTALL"}))
-        EscreverLogErro("Nao foi possivel executar " + CaminhoExecutavel() + " /UNINSTALL");
-    Esperar(1000);
+    ExecutarInstalado("/UNINSTALL");
     schService = false;
     schSCManager = false;
     SetServicoInstalado(false);
 }
 
+std::string Tform_configuracao_cofre::CausaDoEstado() {
+    // How the service's last run ended, in systemd's words, and where its own lines are.
+    std::string saida;
+    std::string causa = "estado " + EstadoTexto();
+    if (FGerenciador->Systemctl({"show", "--property=Result", "--property=ExecMainStatus", Unidade()},
+                                saida) == 0) {
+        for (const std::string& l : text::Split(text::ReplaceAll(saida, "\r\n", "\n"), '\n')) {
+            const std::string linha = text::Trim(l);
+            if (linha.rfind("Result=", 0) == 0 && linha.size() > 7) causa += ", resultado " + linha.substr(7);
+            if (linha.rfind("ExecMainStatus=", 0) == 0 && linha.size() > 15)
+                causa += ", status " + linha.substr(15);
+        }
+    }
+    return causa + "; journalctl -u " + Unidade();
+}
+
 void Tform_configuracao_cofre::MudarEstado(const TMudancaEstado& m) {
     // With --no-block systemctl only queues the job: a stop can wait for the worker's pause and one pass,
     // and the form follows it by polling instead of hanging on systemctl.
-    std::string saida;
-    if (FGerenciador->Systemctl({m.comando, "--no-block", Unidade()}, saida) != 0) {
-        SetStatus(m.recusado);
+    std::string saida, erros;
+    const int rc = FGerenciador->Systemctl({m.comando, "--no-block", Unidade()}, saida, erros);
+    if (rc != 0) {
+        // systemctl's own words say why it refused (no rights, unit not found, ...).
+        const std::string porque = text::LastLines(erros, 1);
+        SetStatus(std::string(m.recusado) + " - " +
+                  (porque.empty() ? "systemctl " + std::string(m.comando) +
+                                        (rc < 0 ? " não pôde ser executado" : " status " + std::to_string(rc))
+                                  : porque));
         return;
     }
     SetStatus(m.aguardando);
@@ -339,7 +388,7 @@ void Tform_configuracao_cofre::MudarEstado(const TMudancaEstado& m) {
     if (ssStatus == m.esperado)
         SetServicoStartado(m.esperado == TEstadoServico::EmExecucao);
     else
-        SetStatus(m.falhou);
+        SetStatus(std::string(m.falhou) + " - " + CausaDoEstado());
 }
 
 void Tform_configuracao_cofre::btnStartClick() {
@@ -388,6 +437,27 @@ void Tform_configuracao_cofre::tmrLogTimer() {
     } catch (...) {
         // The view keeps its content until the next tick.
     }
+}
+
+int CorrigirConexaoInicial(const std::string& psMotivo) {
+    const std::string ini = UtilsDB::CaminhoIniConexao();
+    ui::ActiveMessageBoxes().Show(
+        Titulo(), psMotivo + "\n\nArquivo de conexão: " + ini + "\nLog: " + CaminhoArquivoLog(),
+        ui::Icon::Error);
+    Tform_configura_conexao conexao(nullptr, ini, false);
+    // Salvar tells the person to open the program again and ends it; so does closing without saving.
+    conexao.EncerrarAplicacao = [] {};
+    return conexao.exec() == QDialog::Accepted ? 0 : 1;
+}
+
+int ExecutarCorrecaoConexao(int argc, char** argv, const std::string& psMotivo) {
+    QApplication app(argc, argv);
+    UseCNumericLocale();
+    ui::SetMessageBoxes(ui::MakeQtMessageBoxes());
+    ui::InstallQtBusyCursor();
+    const int codigo = CorrigirConexaoInicial(psMotivo);
+    ui::SetMessageBoxes(nullptr);
+    return codigo;
 }
 
 int ExecutarFormConfiguracao(int argc, char** argv, const std::function<void()>& pAoIniciar,

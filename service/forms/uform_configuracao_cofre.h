@@ -105,9 +105,16 @@ private:
     };
     void MudarEstado(const TMudancaEstado& m);
     bool ExecutavelPresente();
+    // Runs the installed executable with "/INSTALL" or "/UNINSTALL" and waits for it; a failure is shown
+    // with what the program said.
+    bool ExecutarInstalado(const std::string& psChave);
+    // Why a start or stop ended in another state: the state, systemd's result and exit status.
+    std::string CausaDoEstado();
+    std::string EstadoTexto() const;
     void SetStatus(const std::string& psTexto);
 
     std::unique_ptr<TGerenciadorServico> FGerenciador;
+    std::string FUltimoEstado; // is-active's last answer
 };
 
 // The workers that "Simular Leitura" started in this process: never stopped or freed, they run until the
@@ -121,3 +128,11 @@ std::vector<std::unique_ptr<TServicoThread>>& LeiturasSimuladas();
 // closes, without pAoEncerrar.
 int ExecutarFormConfiguracao(int argc, char** argv, const std::function<void()>& pAoIniciar = {},
                              const std::function<void()>& pAoEncerrar = {});
+
+// The configuration mode when the start cannot reach its database: the reason (psMotivo, the server's
+// message), the connection file and the log in an error box, then the connection dialog on the connection
+// file that the start read, so that the person can correct it. The program ends after it either way (a save
+// says so): 0 after a save, 1 when it was closed without one. Needs the application object.
+int CorrigirConexaoInicial(const std::string& psMotivo);
+// The same, with the application and its Qt boxes made for it (the start-up's configuration mode).
+int ExecutarCorrecaoConexao(int argc, char** argv, const std::string& psMotivo);

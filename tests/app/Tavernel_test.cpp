@@ -12,6 +12,7 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -62,8 +63,19 @@ public:
         for (auto& e : env)
             cenv.push_back(e.data());
         cenv.push_back(nullptr);
-        ASSERT_EQ(posix_spawn(&pid_, exe_.c_str(), nullptr, nullptr, cargv.data(), cenv.data()), 0);
+        // Its standard output and errors into files of its own, read by Saida() and Erros().
+        posix_spawn_file_actions_t acoes;
+        posix_spawn_file_actions_init(&acoes);
+        posix_spawn_file_actions_addopen(&acoes, 1, (exe_.string() + ".out").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&acoes, 2, (exe_.string() + ".err").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int rc = posix_spawn(&pid_, exe_.c_str(), &acoes, nullptr, cargv.data(), cenv.data());
+        posix_spawn_file_actions_destroy(&acoes);
+        ASSERT_EQ(rc, 0);
     }
+    std::string Saida() const { return Ler(exe_.string() + ".out"); }
+    std::string Erros() const { return Ler(exe_.string() + ".err"); }
     bool Esperar(int ms) {
         auto fim = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!fim_) {
@@ -81,6 +93,10 @@ public:
     bool MortoPor(int s) const { return fim_ && WIFSIGNALED(status_) && WTERMSIG(status_) == s; }
 
 private:
+    static std::string Ler(const std::string& caminho) {
+        std::error_code ec;
+        return fs::exists(caminho, ec) ? testsupport::ReadFile(caminho) : std::string();
+    }
     fs::path exe_;
     pid_t pid_ = -1;
     int status_ = 0;
@@ -171,6 +187,47 @@ TEST_F(TavernelTest, WithoutTheDatabaseNothingRuns) {
     EXPECT_TRUE(t.MortoPor(SIGKILL)); // the process ended itself
     EXPECT_FALSE(fs::exists(pasta_ / "version.txt"));
     EXPECT_NE(Log().find("Reinicia Processo!"), std::string::npos);
+}
+
+// A start that cannot reach its database says why on standard error, in every mode: the server's message
+// (never the password), the connection file it read and the log's path. The configuration program then
+// waits for its user (the box and the connection dialog) instead of ending.
+TEST_F(TavernelTest, AStartWithoutTheDatabaseSaysWhyOnStandardError) {
+    const std::string porta = std::to_string(testsupport::UnusedLocalPort());
+    raiz_->WriteFile("Conf/PDVService.ini", "[BANCO DE DADOS]\nIP=127.0.0.1\nPORTA=" + porta +
+                                                "\nNOME_BASE=nenhuma\nUSUARIO=postgres\nSENHA=s3gredo\n");
+    struct Caso {
+        std::vector<std::string> args;
+        bool espera; // waits for its user
+    };
+    const Caso casos[] = {{{"--version"}, false}, {{"DEBUG"}, false}, {{}, false}, {{"CONFIG"}, true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.args.empty() ? "service" : c.args[0]);
+        Tavernel t(pasta_, nome_);
+        t.Iniciar(c.args, {{"QT_QPA_PLATFORM", "offscreen"}});
+        if (c.espera) {
+            const auto fim = std::chrono::steady_clock::now() + 30s;
+            while (t.Erros().find("log: ") == std::string::npos && std::chrono::steady_clock::now() < fim)
+                std::this_thread::sleep_for(20ms);
+            EXPECT_FALSE(t.Esperar(1500)) << "the connection can be corrected\n" << t.Erros();
+            t.Sinal(SIGTERM);
+        }
+        ASSERT_TRUE(t.Esperar(60000));
+        const std::string erros = t.Erros();
+        EXPECT_NE(erros.find(nome_ + ": Erro ao conectar no banco de dados: "), std::string::npos) << erros;
+        EXPECT_NE(erros.find("port " + porta), std::string::npos) << "the server's message\n" << erros;
+        EXPECT_NE(
+            erros.find(nome_ + ": arquivo de conexao: " + (raiz_->Path() / "Conf/PDVService.ini").string()),
+            std::string::npos)
+            << erros;
+        const size_t log = erros.find(nome_ + ": log: " + (raiz_->Path() / "LOG").string());
+        ASSERT_NE(log, std::string::npos) << erros;
+        const std::string caminho =
+            erros.substr(log + nome_.size() + 7, erros.find('\n', log) - log - nome_.size() - 7);
+        EXPECT_TRUE(fs::exists(caminho)) << caminho;
+        EXPECT_EQ(erros.find("s3gredo"), std::string::npos) << erros;
+        EXPECT_FALSE(fs::exists(pasta_ / "version.txt"));
+    }
 }
 
 TEST_F(TavernelTest, DebugRunsOnePassAndEnds) {
@@ -341,6 +398,9 @@ TEST_F(TavernelTest, InstallAndUninstallTheUnit) {
         t.Iniciar({"/install", "-SILENT"}, ambiente);
         ASSERT_TRUE(t.Esperar(60000));
         EXPECT_TRUE(t.SaiuCom(0)) << Log();
+        // The result on standard output too, for the root shell that ran it.
+        EXPECT_EQ(t.Saida(), "Serviço VivovodEzeve instalado com sucesso: " +
+                                 (unidades / "VivovodEzeve.service").string() + "\n");
     }
     const std::string unidade = testsupport::ReadFile(unidades / "VivovodEzeve.service");
     for (const std::string& linha :
@@ -355,10 +415,52 @@ TEST_F(TavernelTest, InstallAndUninstallTheUnit) {
         t.Iniciar({"-UNINSTALL", "/silent"}, ambiente);
         ASSERT_TRUE(t.Esperar(60000));
         EXPECT_TRUE(t.SaiuCom(0));
+        EXPECT_EQ(t.Saida(), "Serviço VivovodEzeve removido com sucesso\n");
     }
     EXPECT_FALSE(fs::exists(unidades / "VivovodEzeve.service"));
     EXPECT_EQ(testsupport::ReadFile(chamadas),
               "daemon-reload\nenable VivovodEzeve.service\ndisable VivovodEzeve.service\ndaemon-reload\n");
+}
+
+// The unit cannot be written, or systemctl refuses: the result names the file and the system's reason, or
+// the command, its status and its words, on standard output, and the exit code tells the failure.
+TEST_F(TavernelTest, AFailedInstallOrUninstallSaysWhy) {
+    Banco();
+    const fs::path bin = raiz_->Path() / "fakebin", arquivo = raiz_->Path() / "arquivo";
+    fs::create_directories(bin);
+    std::ofstream(bin / "systemctl") << "#!/bin/sh\necho \"Failed to $1: Access denied\" >&2\nexit 1\n";
+    fs::permissions(bin / "systemctl", fs::perms::owner_all);
+    std::ofstream(arquivo) << "a file where the units' folder should be";
+    const std::string path = bin.string() + ":" + std::getenv("PATH");
+    {
+        Tavernel t(pasta_, nome_);
+        t.Iniciar({"/INSTALL", "/SILENT"},
+                  {{"PATH", path}, {"TAVERNEL_SYSTEMD_DIR", (arquivo / "units").string()}});
+        ASSERT_TRUE(t.Esperar(60000));
+        EXPECT_TRUE(t.SaiuCom(1));
+        EXPECT_EQ(t.Saida(), "Não foi possível instalar o serviço VivovodEzeve: " +
+                                 (arquivo / "units" / "VivovodEzeve.service").string() +
+                                 ": Not a directory\n");
+    }
+    {
+        Tavernel t(pasta_, nome_);
+        t.Iniciar({"/INSTALL", "/SILENT"},
+                  {{"PATH", path}, {"TAVERNEL_SYSTEMD_DIR", (raiz_->Path() / "units").string()}});
+        ASSERT_TRUE(t.Esperar(60000));
+        EXPECT_TRUE(t.SaiuCom(1));
+        EXPECT_EQ(t.Saida(), "Não foi possível habilitar o serviço VivovodEzeve (systemctl daemon-reload "
+                             "terminou com o status 1: Failed to daemon-reload: Access denied)\n");
+    }
+    {
+        Tavernel t(pasta_, nome_);
+        t.Iniciar({"/UNINSTALL", "/SILENT"},
+                  {{"PATH", path}, {"TAVERNEL_SYSTEMD_DIR", (raiz_->Path() / "units").string()}});
+        ASSERT_TRUE(t.Esperar(60000));
+        EXPECT_TRUE(t.SaiuCom(1));
+        EXPECT_EQ(t.Saida(),
+                  "Não foi possível remover o serviço VivovodEzeve (systemctl disable "
+                  "VivovodEzeve.service terminou com o status 1: Failed to disable: Access denied)\n");
+    }
 }
 
 TEST_F(TavernelTest, PertoSafesPushTheirDepositsOverTcp) {

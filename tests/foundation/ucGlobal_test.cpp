@@ -179,8 +179,10 @@ TEST(ComandoLinha, RecoverySettingsGoIntoTheUnitFile) {
         "Tavernel\n"
         "Restart=always\nRestartSec=500ms\nTimeoutStopSec=900\n\n[Install]\nWantedBy=multi-user.target\n");
     ASSERT_EQ(boxes.size(), 1u) << "only the missing unit is reported";
+    // The box names the file and why.
     EXPECT_EQ(boxes[0].text,
-              "Não foi possivel colocar as configurações de Recuperação.\nFavor fazer manualmente.");
+              "Não foi possivel colocar as configurações de Recuperação.\nFavor fazer manualmente.\n" +
+                  (root.Path() / "missing.service").string() + ": arquivo não encontrado");
     EXPECT_EQ(boxes[0].icon, ui::Icon::Error);
     EXPECT_EQ(boxes[0].title, "Tavernel");
     EXPECT_FALSE(fs::exists(root.Path() / "missing.service"));

@@ -102,7 +102,10 @@ TEST_F(UtilsDBTest, UnreachableServerRaisesAndLogsTheDriversMessage) {
         FAIL() << "no error";
     } catch (const Exception& e) {
         EXPECT_STREQ(e.ClassName(), "Exception");
-        EXPECT_EQ(e.Message(), "Erro ao conectar no banco de dados: Erro ao conectar no banco de dados");
+        // The server's own message, as the log has it: what the person must correct.
+        EXPECT_EQ(e.Message(), LogMessages(root).at(1)) << e.Message();
+        EXPECT_NE(e.Message().find("port 1"), std::string::npos) << e.Message();
+        EXPECT_EQ(e.Message().find("nao-mostrar"), std::string::npos) << e.Message();
     }
     auto log = LogMessages(root);
     ASSERT_EQ(log.size(), 3u);

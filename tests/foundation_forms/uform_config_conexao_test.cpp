@@ -97,18 +97,38 @@ TEST_F(FormConexao, ShowsServerAndPortOfTheFileAndOffersACloseBoxOnlyToTheConfig
     EXPECT_EQ(f->edtPorta->text().toStdString(), testsupport::PgPort());
     EXPECT_FALSE(ParteDoBancoVisivel(*f));
     EXPECT_FALSE(f->windowFlags() & Qt::WindowCloseButtonHint);
-    f->show();
-    f->reject(); // Escape
-    EXPECT_TRUE(f->isVisible());
 
     auto semArquivo = Form(true, root.Path() / "Conf" / "Nenhum.ini");
     EXPECT_EQ(semArquivo->edtIp->text().toStdString(), "localhost");
     EXPECT_EQ(semArquivo->edtPorta->text().toStdString(), "5432");
     EXPECT_TRUE(semArquivo->windowFlags() & Qt::WindowCloseButtonHint);
-    semArquivo->show();
-    semArquivo->reject();
-    EXPECT_FALSE(semArquivo->isVisible());
-    EXPECT_FALSE(fs::exists(root.Path() / "Conf" / "Nenhum.ini")) << "closing without Salvar writes nothing";
+}
+
+// Cancelar and Escape close the dialog in both modes, before and after Conectar, and write nothing.
+TEST_F(FormConexao, CancelarAndEscapeCloseWithoutSaving) {
+    const std::string antes = testsupport::ReadFile(ini);
+    for (bool configurador : {false, true}) {
+        for (bool conectado : {false, true}) {
+            for (bool escape : {false, true}) {
+                SCOPED_TRACE(std::to_string(configurador) + std::to_string(conectado) +
+                             std::to_string(escape));
+                auto f = Form(configurador);
+                f->show();
+                if (conectado) f->btnConectar->click();
+                ASSERT_TRUE(f->btnCancelar->isVisible());
+                if (escape)
+                    f->reject();
+                else
+                    f->btnCancelar->click();
+                EXPECT_FALSE(f->isVisible());
+                EXPECT_EQ(f->result(), QDialog::Rejected);
+            }
+        }
+    }
+    EXPECT_EQ(testsupport::ReadFile(ini), antes);
+    EXPECT_FALSE(fs::exists(CaminhoListaConexoes()));
+    EXPECT_EQ(encerrou, 0);
+    EXPECT_TRUE(caixas->mostradas.empty());
 }
 
 // With the fonts the machine has, every heading, label and button shows its whole text, the database
@@ -135,13 +155,34 @@ TEST_F(FormConexao, ConectarListsTheUserDatabasesAndShowsTheSavedName) {
     EXPECT_TRUE(caixas->mostradas.empty());
 }
 
-TEST_F(FormConexao, ConectarToAServerThatDoesNotAnswerShowsNothing) {
+// A failed Conectar shows the server's message (never the password), and the dialog stays as it was.
+TEST_F(FormConexao, ConectarToAServerThatDoesNotAnswerShowsTheServersMessage) {
     auto f = Form();
-    f->edtPorta->setText(QString::fromStdString(PortaFechada()));
+    const std::string porta = PortaFechada();
+    f->edtPorta->setText(QString::fromStdString(porta));
     f->btnConectar->click();
     EXPECT_FALSE(ParteDoBancoVisivel(*f));
     EXPECT_TRUE(f->cdsBancos.empty());
-    EXPECT_TRUE(caixas->mostradas.empty());
+    ASSERT_EQ(caixas->mostradas.size(), 1u);
+    const Caixa& c = caixas->mostradas[0];
+    EXPECT_EQ(c.titulo, "Configurador");
+    EXPECT_EQ(c.icone, ui::Icon::Error);
+    EXPECT_TRUE(c.texto.starts_with("Erro ao conectar no banco de dados: ")) << c.texto;
+    EXPECT_NE(c.texto.find("port " + porta), std::string::npos) << c.texto;
+    EXPECT_EQ(c.texto.find("s3gredo"), std::string::npos) << c.texto;
+
+    // The server refuses the password: its words, the password still not shown.
+    caixas->mostradas.clear();
+    f->edtPorta->setText(QString::fromStdString(testsupport::PgPort()));
+    root.WriteFile("Conf/PDVService.ini", "[BANCO DE DADOS]\nIP=" + testsupport::PgHost() +
+                                              "\nPORTA=" + testsupport::PgPort() +
+                                              "\nUSUARIO=usuario_que_nao_existe\nSENHA=s3gredo\n");
+    f->btnConectar->click();
+    EXPECT_FALSE(ParteDoBancoVisivel(*f));
+    ASSERT_EQ(caixas->mostradas.size(), 1u);
+    EXPECT_NE(caixas->mostradas[0].texto.find("usuario_que_nao_existe"), std::string::npos)
+        << caixas->mostradas[0].texto;
+    EXPECT_EQ(caixas->mostradas[0].texto.find("s3gredo"), std::string::npos);
 }
 
 TEST_F(FormConexao, NovoBancoRefusesAListedNameCreatesTheDatabaseAndRunsTheScript) {
@@ -204,7 +245,7 @@ TEST_F(FormConexao, NovoBancoWaitsForTheScriptAndTellsItsFailure) {
                                                       ui::Icon::Error}}));
 }
 
-TEST_F(FormConexao, NovoBancoWithoutTheScriptSaysSoAndAnEmptyNameDoesNothing) {
+TEST_F(FormConexao, NovoBancoWithoutTheScriptCreatesNothingAndNamesThePath) {
     auto f = Form();
     f->btnConectar->click();
     caixas->respostas = {""};
@@ -213,13 +254,26 @@ TEST_F(FormConexao, NovoBancoWithoutTheScriptSaysSoAndAnEmptyNameDoesNothing) {
 
     const std::string novo = t.Name() + "_novo";
     apagar.push_back(novo);
-    caixas->respostas = {novo};
-    f->btnNovoBanco->click();
-    EXPECT_TRUE(BancoExiste(novo)) << "the statement runs before the script is started";
-    EXPECT_EQ(caixas->mostradas,
-              (std::vector<Caixa>{{"Configurador",
-                                   "Ocorreu algo inesperado. Favor verificar os arquivos para configuração.",
-                                   ui::Icon::Error}}));
+    struct Caso {
+        const char* nome;
+        bool existe;
+        const char* porque;
+    };
+    for (const Caso& c : {Caso{"missing", false, "script não encontrado."},
+                          Caso{"not executable", true, "o script não pode ser executado."}}) {
+        SCOPED_TRACE(c.nome);
+        if (c.existe) root.WriteFile("instala/criabanco.sh", "#!/bin/sh\n"); // without the right to run it
+        caixas->mostradas.clear();
+        caixas->respostas = {novo};
+        f->btnNovoBanco->click();
+        EXPECT_FALSE(BancoExiste(novo)) << "nothing is created without the script";
+        EXPECT_EQ(
+            caixas->mostradas,
+            (std::vector<Caixa>{{"Configurador",
+                                 "Ocorreu algo inesperado. Favor verificar os arquivos para configuração.\n" +
+                                     CaminhoScriptCriaBanco() + ": " + c.porque,
+                                 ui::Icon::Error}}));
+    }
 }
 
 TEST_F(FormConexao, SalvarWritesServerPortAndDatabaseKeepingTheOtherKeysAndEndsTheProgram) {
@@ -264,7 +318,10 @@ TEST_F(FormConexao, SalvarWithADatabaseThatDoesNotOpenWritesNothingAndStays) {
     f->btnGravar->click();
     EXPECT_EQ(testsupport::ReadFile(ini), antes);
     EXPECT_NE(f->result(), QDialog::Accepted);
-    EXPECT_TRUE(caixas->mostradas.empty());
+    // The server's message says why.
+    ASSERT_EQ(caixas->mostradas.size(), 1u);
+    EXPECT_NE(caixas->mostradas[0].texto.find("banco_que_nao_existe_xyz"), std::string::npos)
+        << caixas->mostradas[0].texto;
     EXPECT_EQ(encerrou, 0);
 }
 

@@ -29,18 +29,27 @@ public:
     std::deque<std::string> estados = {"inactive"};
     int rcStart = 0, rcStop = 0;
     std::vector<Argv> chamadas;   // systemctl argument vectors
-    std::vector<Argv> executados; // programs started
-    // What the started install or uninstall program does, as the fake's effect.
+    std::vector<Argv> executados; // programs run
+    // What the install or uninstall program does, as the fake's effect; its exit code and what it wrote.
     std::function<void(const Argv&)> aoExecutar;
+    int rcExecutar = 0;
+    std::string saidaExecutar;
 
     bool AbrirGerenciador() override { return direitos; }
-    int Systemctl(const Argv& args, std::string& saida) override {
+    int Systemctl(const Argv& args, std::string& saida, std::string& erros) override {
         chamadas.push_back(args);
         saida.clear();
-        if (args.at(0) == "show") {
+        erros.clear();
+        if (args.at(0) == "show" && args.at(1) == "--property=LoadState") {
             saida = instalado ? "loaded\n" : "not-found\n";
             return 0;
         }
+        if (args.at(0) == "show") {
+            saida = "Result=exit-code\nExecMainStatus=1\n";
+            return 0;
+        }
+        if ((args.at(0) == "start" && rcStart != 0) || (args.at(0) == "stop" && rcStop != 0))
+            erros = "Failed to " + args.at(0) + " VivovodEzeve.service: Access denied\n";
         if (args.at(0) == "is-active") {
             saida = estados.front() + "\n";
             if (estados.size() > 1) estados.pop_front();
@@ -50,10 +59,11 @@ public:
         if (args.at(0) == "stop") return rcStop;
         return 1;
     }
-    bool Executar(const Argv& argv) override {
+    int Executar(const Argv& argv, std::string& saida) override {
         executados.push_back(argv);
         if (aoExecutar) aoExecutar(argv);
-        return true;
+        saida = saidaExecutar;
+        return rcExecutar;
     }
     int Contar(const std::string& comando) const {
         int n = 0;
@@ -121,3 +131,5 @@ struct FormConfiguracaoTest : ::testing::Test {
 
 inline const Argv kConsultaCarga = {"show", "--property=LoadState", "--value", "VivovodEzeve.service"};
 inline const Argv kConsultaEstado = {"is-active", "VivovodEzeve.service"};
+inline const Argv kConsultaResultado = {"show", "--property=Result", "--property=ExecMainStatus",
+                                        "VivovodEzeve.service"};

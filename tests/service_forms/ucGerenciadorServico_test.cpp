@@ -51,23 +51,27 @@ TEST_F(GerenciadorSystemdTest, SystemctlGetsTheArgumentsAsTheyAreAndItsAnswerCom
     EXPECT_TRUE(saida.empty());
 }
 
-TEST_F(GerenciadorSystemdTest, TheInstalledExecutableIsStartedWithoutWaitingForIt) {
-    const fs::path marca = pasta / "executou", sinal = pasta / "sinal";
-    // The program only ends once the test has seen Executar return: were it waited for, Executar would
-    // return after the program's bounded wait, with the mark already written.
-    Script("Tavernel", "i=0; while [ ! -f '" + sinal.string() +
-                           "' ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done\n"
-                           "printf '%s' \"$1\" > '" +
-                           marca.string() + ".tmp' && mv '" + marca.string() + ".tmp' '" + marca.string() +
-                           "'\n");
+// The installed program is waited for: what it wrote on its output and errors and its status come back,
+// and one that cannot be started says why.
+TEST_F(GerenciadorSystemdTest, TheInstalledExecutableIsWaitedForAndWhatItSaidComesBack) {
+    Script("Tavernel", "sleep 0.2\nprintf 'resultado %s\\n' \"$1\"\necho 'causa' >&2\nexit 4\n");
     auto g = NovoGerenciadorSystemd();
-    EXPECT_TRUE(g->Executar({(pasta / "Tavernel").string(), "/INSTALL"}));
-    EXPECT_FALSE(fs::exists(marca)) << "returned before the program ended";
-    std::ofstream(sinal) << "1";
-    for (int i = 0; i < 1000 && !fs::exists(marca); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(testsupport::ReadFile(marca), "/INSTALL");
-    EXPECT_FALSE(g->Executar({(pasta / "nenhum").string(), "/INSTALL"}));
+    std::string saida;
+    EXPECT_EQ(g->Executar({(pasta / "Tavernel").string(), "/INSTALL"}, saida), 4);
+    EXPECT_EQ(saida, "resultado /INSTALL\ncausa\n");
+
+    EXPECT_EQ(g->Executar({(pasta / "nenhum").string(), "/INSTALL"}, saida), -1);
+    EXPECT_NE(saida.find("No such file or directory"), std::string::npos) << saida;
+}
+
+// systemctl's refusal comes back apart from its answer.
+TEST_F(GerenciadorSystemdTest, SystemctlsErrorsComeBackApart) {
+    Script("systemctl", "echo 'Failed to start VivovodEzeve.service: Access denied' >&2\nexit 4\n");
+    auto g = NovoGerenciadorSystemd();
+    std::string saida, erros;
+    EXPECT_EQ(g->Systemctl({"start", "--no-block", "VivovodEzeve.service"}, saida, erros), 4);
+    EXPECT_EQ(saida, "");
+    EXPECT_EQ(erros, "Failed to start VivovodEzeve.service: Access denied\n");
 }
 
 } // namespace

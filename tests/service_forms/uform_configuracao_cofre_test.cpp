@@ -139,7 +139,7 @@ TEST_F(FormConfiguracaoTest, InstallRunsTheInstalledExecutableThenReadsTheServic
 
     f->btnInstalar->click();
     EXPECT_EQ(falso->executados, (std::vector<Argv>{{exe, "/INSTALL"}}));
-    EXPECT_EQ(esperas.size(), 1u) << "one second for the installation before the state is read";
+    EXPECT_TRUE(esperas.empty()) << "the program's end is waited for, not a fixed second";
     EXPECT_EQ(falso->chamadas, (std::vector<Argv>{kConsultaCarga, kConsultaEstado}));
     EXPECT_EQ(Habilitados(), "DSCL");
     EXPECT_EQ(f->Status(), "Serviço Parado");
@@ -151,7 +151,8 @@ TEST_F(FormConfiguracaoTest, InstallRunsTheInstalledExecutableThenReadsTheServic
     falso->chamadas.clear();
     f->btnDesinstalar->click();
     EXPECT_EQ(falso->executados.back(), (Argv{exe, "/UNINSTALL"}));
-    EXPECT_EQ(esperas.size(), 2u);
+    EXPECT_TRUE(esperas.empty());
+    EXPECT_TRUE(caixas->mostradas.empty());
     EXPECT_TRUE(falso->chamadas.empty()) << "uninstalling reads nothing back";
     EXPECT_FALSE(f->FservicoInstalado);
     EXPECT_EQ(Habilitados(), "ICL");
@@ -163,8 +164,53 @@ TEST_F(FormConfiguracaoTest, RecoveryThatCannotBeSetIsToldAndTheFormGoesOn) {
     f->btnInstalar->click();
     ASSERT_EQ(caixas->mostradas.size(), 1u);
     EXPECT_EQ(caixas->mostradas[0].icone, ui::Icon::Error);
-    EXPECT_NE(caixas->mostradas[0].texto.find("Recuperação"), std::string::npos);
+    EXPECT_EQ(caixas->mostradas[0].texto,
+              "Não foi possivel colocar as configurações de Recuperação.\nFavor fazer manualmente.\n" +
+                  (unidades / "VivovodEzeve.service").string() + ": arquivo não encontrado");
     EXPECT_EQ(Habilitados(), "ICL");
+}
+
+// The installed program failed: its own words (the unit it could not write and why, systemctl's refusal)
+// are in the box, with its status; the recovery step, which would only fail again, is not run.
+TEST_F(FormConfiguracaoTest, AFailedInstallOrUninstallShowsWhatTheProgramSaid) {
+    root.WriteFile("Services/Tavernel/Tavernel", "#!/bin/sh\n");
+    const std::string exe = Tform_configuracao_cofre::CaminhoExecutavel();
+    struct Caso {
+        const char* nome;
+        bool instalado;
+        QPushButton* Tform_configuracao_cofre::*botao;
+        const char* chave;
+        int rc;
+        std::string saida, esperado;
+    };
+    const std::string semUnidade = "Não foi possível instalar o serviço VivovodEzeve: "
+                                   "/etc/systemd/system/VivovodEzeve.service: Permission denied";
+    const Caso casos[] = {
+        {"install", false, &Tform_configuracao_cofre::btnInstalar, "/INSTALL", 1, "\n" + semUnidade + "\n",
+         "Não foi possível executar " + exe + " /INSTALL (status 1)\n" + semUnidade},
+        {"uninstall", true, &Tform_configuracao_cofre::btnDesinstalar, "/UNINSTALL", 1,
+         "Não foi possível remover o serviço VivovodEzeve (systemctl disable VivovodEzeve.service terminou "
+         "com o status 1: Access denied)\n",
+         "Não foi possível executar " + exe +
+             " /UNINSTALL (status 1)\nNão foi possível remover o serviço VivovodEzeve (systemctl disable "
+             "VivovodEzeve.service terminou com o status 1: Access denied)"},
+        {"not started", false, &Tform_configuracao_cofre::btnInstalar, "/INSTALL", -1,
+         exe + ": Permission denied",
+         "Não foi possível executar " + exe + " /INSTALL: " + exe + ": Permission denied"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        caixas->mostradas.clear();
+        Mostrar([&](GerenciadorFalso& g) {
+            g.instalado = c.instalado;
+            g.rcExecutar = c.rc;
+            g.saidaExecutar = c.saida;
+        });
+        ((*f).*(c.botao))->click();
+        EXPECT_EQ(falso->executados, (std::vector<Argv>{{exe, c.chave}}));
+        EXPECT_EQ(caixas->mostradas,
+                  (std::vector<formstest::Caixa>{{NomeExecutavel(), c.esperado, ui::Icon::Error}}));
+    }
 }
 
 TEST_F(FormConfiguracaoTest, StartAndStopFollowThePendingStateOnePointASecond) {
@@ -189,14 +235,23 @@ TEST_F(FormConfiguracaoTest, StartAndStopFollowThePendingStateOnePointASecond) {
          "Serviço em Execução",
          true,
          "PL"},
-        {"start refused", false, false, 5, {"inactive"}, {}, "Falha ao iniciar serviço", false, "DSCL"},
+        {"start refused",
+         false,
+         false,
+         5,
+         {"inactive"},
+         {},
+         "Falha ao iniciar serviço - Failed to start VivovodEzeve.service: Access denied",
+         false,
+         "DSCL"},
         {"start ending failed",
          false,
          false,
          0,
          {"activating", "failed"},
          {"Iniciando serviço ", "Iniciando serviço ."},
-         "Falha ao iniciar serviço",
+         "Falha ao iniciar serviço - estado failed, resultado exit-code, status 1; journalctl -u "
+         "VivovodEzeve.service",
          false,
          "DSCL"},
         {"stop",
@@ -208,14 +263,23 @@ TEST_F(FormConfiguracaoTest, StartAndStopFollowThePendingStateOnePointASecond) {
          "Serviço Parado",
          false,
          "DSCL"},
-        {"stop refused", true, true, 1, {"active"}, {}, "Falha ao parar serviço", true, "PL"},
+        {"stop refused",
+         true,
+         true,
+         1,
+         {"active"},
+         {},
+         "Falha ao parar serviço - Failed to stop VivovodEzeve.service: Access denied",
+         true,
+         "PL"},
         {"stop ending running",
          true,
          true,
          0,
          {"deactivating", "active"},
          {"Parando serviço ", "Parando serviço ."},
-         "Erro ao parar serviço",
+         "Erro ao parar serviço - estado active, resultado exit-code, status 1; journalctl -u "
+         "VivovodEzeve.service",
          true,
          "PL"},
     };
@@ -234,8 +298,11 @@ TEST_F(FormConfiguracaoTest, StartAndStopFollowThePendingStateOnePointASecond) {
         const Argv pedido = {c.parar ? "stop" : "start", "--no-block", "VivovodEzeve.service"};
         ASSERT_FALSE(falso->chamadas.empty());
         EXPECT_EQ(falso->chamadas[0], pedido);
+        // A state other than the one asked for is followed by the question for systemd's result.
+        const bool falhou = c.rc == 0 && c.startado == c.parar;
         for (size_t i = 1; i < falso->chamadas.size(); ++i)
-            EXPECT_EQ(falso->chamadas[i], kConsultaEstado);
+            EXPECT_EQ(falso->chamadas[i],
+                      falhou && i + 1 == falso->chamadas.size() ? kConsultaResultado : kConsultaEstado);
         EXPECT_EQ(falso->Contar("is-active"), c.rc == 0 ? static_cast<int>(c.estados.size()) : 0);
         EXPECT_EQ(esperas, c.esperas);
         EXPECT_EQ(f->Status(), c.status);
