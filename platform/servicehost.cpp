@@ -1,9 +1,10 @@
 #include "platform/servicehost.h"
 
+#include "platform/files.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,11 +56,8 @@ std::string UnitText(const UnitSettings& s) {
 bool WriteUnit(const UnitSettings& settings) {
     std::error_code ec;
     fs::path path = UnitPath(settings.Name);
-    fs::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << UnitText(settings);
-    out.close();
-    return static_cast<bool>(out);
+    // Run as root: nobody else may change what it starts (0644 whatever the umask).
+    return files::CreateFolders(path.parent_path(), ec) && files::WriteWhole(path, UnitText(settings), ec);
 }
 
 namespace {
