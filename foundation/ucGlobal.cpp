@@ -93,7 +93,10 @@ private:
     // A link or other thing planted at the hour file's name is left as it is and the lines of that hour are
     // lost; the refusal is said once per name on standard error, which the journal keeps under systemd.
     void Recusado(const std::error_code& ec) {
-        if (ec != std::errc::too_many_symbolic_link_levels && ec != std::errc::invalid_argument) return;
+        // ELOOP a link, EINVAL another kind of file, ENXIO a FIFO nobody reads.
+        if (ec != std::errc::too_many_symbolic_link_levels && ec != std::errc::invalid_argument &&
+            ec != std::errc::no_such_device_or_address)
+            return;
         if (caminho_ == recusado_) return;
         recusado_ = caminho_;
         const std::string aviso = NomeExecutavel() + ": log recusado, o nome " + caminho_ +
