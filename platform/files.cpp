@@ -99,7 +99,7 @@ bool WriteAll(int fd, std::string_view bytes, std::error_code& ec) {
 bool WriteWhole(const fs::path& file, std::string_view content, std::error_code& ec) {
     ec.clear();
     const fs::path pasta = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    std::string modelo = (pasta / ("." + file.filename().string() + ".XXXXXX")).string();
+    std::string modelo = (pasta / ".").string() + file.filename().string() + ".XXXXXX";
     const int fd = ::mkostemp(modelo.data(), O_CLOEXEC);
     if (fd < 0) return Falha(ec, errno);
     bool ok = ::fchmod(fd, kFileMode) == 0 ? WriteAll(fd, content, ec) : Falha(ec, errno);
@@ -112,8 +112,9 @@ bool WriteWhole(const fs::path& file, std::string_view content, std::error_code&
 fs::path WriteNew(const fs::path& folder, const std::string& stem, const std::string& extension,
                   std::string_view content, std::error_code& ec) {
     for (int n = 1; n < 1000; ++n) {
-        const fs::path arquivo =
-            folder / (stem + (n == 1 ? std::string() : "_" + std::to_string(n)) + extension);
+        std::string nome = stem;
+        if (n > 1) nome.append("_").append(std::to_string(n));
+        const fs::path arquivo = folder / nome.append(extension);
         const int fd = OpenForWriting(arquivo, Open::Exclusive, ec);
         if (fd < 0) {
             if (ec == std::errc::file_exists) continue;

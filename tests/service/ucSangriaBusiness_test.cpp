@@ -447,7 +447,9 @@ TEST_F(ImpressaoTest, CompanyHeaderPrintsTheWholeCnpjAndStateRegistration) {
         ASSERT_TRUE(nf.ImprimeTexto({"CORPO"}, false, true, true));
         std::string esperado = "\n";
         for (const auto& l : c.linhas) {
-            if (c.linhas.size() == 1) EXPECT_EQ(l.size(), static_cast<size_t>(c.colunas));
+            if (c.linhas.size() == 1) {
+                EXPECT_EQ(l.size(), static_cast<size_t>(c.colunas));
+            }
             esperado += l + "\n";
         }
         const std::string saida = Impresso();
