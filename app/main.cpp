@@ -6,6 +6,7 @@
 #include "foundation/ucGlobal.h"
 #include "foundation/ucLogs.h"
 #include "foundation/ucUtilsDB.h"
+#include "platform/files.h"
 #include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -22,16 +23,14 @@
 
 #include <QCoreApplication>
 
-#include <fstream>
+#include <system_error>
 
 namespace {
 
 int VersaoParaArquivo() {
     EscreverLogSistema(paths::ExeDir().string());
-    std::ofstream out(paths::ExeDir() / "version.txt", std::ios::binary | std::ios::trunc);
-    out << kVersaoServico;
-    out.close();
-    return out ? 0 : 1;
+    std::error_code ec;
+    return files::WriteWhole(paths::ExeDir() / "version.txt", kVersaoServico, ec) ? 0 : 1;
 }
 
 // The Perto link's module, switched on by the first pass that finds a Perto safe.

@@ -1,6 +1,7 @@
 #include "foundation/ucGlobal.h"
 
 #include "platform/dataset.h"
+#include "platform/files.h"
 #include "platform/format.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
@@ -47,12 +48,8 @@ public:
     void Gravar(const TDateTimeParts& p, const std::string& linha) {
         std::lock_guard<std::mutex> trava(trava_);
         if (!Valido(p) && !Abrir(p)) return;
-        size_t feito = 0;
-        while (feito < linha.size()) {
-            ssize_t n = ::write(fd_, linha.data() + feito, linha.size() - feito);
-            if (n <= 0) break;
-            feito += static_cast<size_t>(n);
-        }
+        std::error_code ec;
+        files::WriteAll(fd_, linha, ec);
     }
 
 private:
@@ -63,7 +60,7 @@ private:
     bool Valido(const TDateTimeParts& p) const {
         if (fd_ < 0 || !MesmaHora(p) || raiz_ != paths::StationRoot()) return false;
         struct stat st;
-        return ::stat(caminho_.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_;
+        return ::lstat(caminho_.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_;
     }
 
     bool Abrir(const TDateTimeParts& p) {
@@ -74,15 +71,14 @@ private:
         const std::string programa = NomeExecutavel();
         const fs::path pasta = PastaDiaLog(programa, p);
         caminho_ = (pasta / NomeArquivoHora(programa, p)).string();
-        constexpr int kModo = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC;
-        int fd = ::open(caminho_.c_str(), kModo, 0664);
-        if (fd < 0 && errno == ENOENT) {
-            std::error_code ec;
-            fs::create_directories(pasta, ec);
-            if (ec) return false;
-            fd = ::open(caminho_.c_str(), kModo, 0664);
+        std::error_code ec;
+        int fd = files::OpenForWriting(caminho_, files::Open::Append, ec);
+        if (fd < 0 && ec == std::errc::no_such_file_or_directory && files::CreateFolders(pasta, ec))
+            fd = files::OpenForWriting(caminho_, files::Open::Append, ec);
+        if (fd < 0) {
+            Recusado(ec);
+            return false;
         }
-        if (fd < 0) return false;
         struct stat st;
         if (::fstat(fd, &st) != 0) {
             ::close(fd);
@@ -94,12 +90,28 @@ private:
         return true;
     }
 
+    // A link or other thing planted at the hour file's name is left as it is and the lines of that hour are
+    // lost; the refusal is said once per name on standard error, which the journal keeps under systemd.
+    void Recusado(const std::error_code& ec) {
+        // ELOOP a link, EINVAL another kind of file, ENXIO a FIFO nobody reads.
+        if (ec != std::errc::too_many_symbolic_link_levels && ec != std::errc::invalid_argument &&
+            ec != std::errc::no_such_device_or_address)
+            return;
+        if (caminho_ == recusado_) return;
+        recusado_ = caminho_;
+        const std::string aviso = NomeExecutavel() + ": log recusado, o nome " + caminho_ +
+                                  " não é um arquivo comum (link simbólico?); as linhas desta hora não são "
+                                  "gravadas\n";
+        (void)!::write(STDERR_FILENO, aviso.data(), aviso.size());
+    }
+
     std::mutex trava_;
     int fd_ = -1;
     dev_t dev_ = 0;
     ino_t ino_ = 0;
     fs::path raiz_;
     std::string caminho_;
+    std::string recusado_;
     TDateTimeParts hora_;
 };
 
@@ -172,8 +184,38 @@ bool Digito(char c) {
     return c >= '0' && c <= '9';
 }
 
-// "yyyy-mm-dd hh:nn:ss" at the start of the text: how every line of the log begins.
+// Characters a reader does not see at the start of a line: blanks, the byte-order mark, the other spaces,
+// the zero-width and direction marks, C1 controls, fillers and selectors.
+bool Invisivel(char32_t c) {
+    return c == ' ' || c == '\t' || (c >= 0x80 && c <= 0xA0) || c == 0xAD || c == 0x34F || c == 0x61C ||
+           c == 0x115F || c == 0x1160 || c == 0x1680 || c == 0x17B4 || c == 0x17B5 ||
+           (c >= 0x180B && c <= 0x180F) || (c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) ||
+           (c >= 0x205F && c <= 0x206F) || c == 0x3000 || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) ||
+           c == 0xFEFF || c == 0xFFA0 || (c >= 0xFFF9 && c <= 0xFFFB) || (c >= 0x1D173 && c <= 0x1D17A) ||
+           (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
+// The code point of the UTF-8 sequence at the start of s and its length; 0 for none.
+size_t CodigoUtf8(std::string_view s, char32_t& c) {
+    if (s.empty()) return 0;
+    const unsigned char b = static_cast<unsigned char>(s[0]);
+    const size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (n == 0 || n > s.size()) return 0;
+    c = n == 1 ? b : b & (0x7F >> n);
+    for (size_t i = 1; i < n; ++i) {
+        const unsigned char d = static_cast<unsigned char>(s[i]);
+        if ((d & 0xC0) != 0x80) return 0;
+        c = (c << 6) | (d & 0x3F);
+    }
+    return n;
+}
+
+// "yyyy-mm-dd hh:nn:ss" at the start of the text, after what a reader does not see: how every line of the
+// log begins.
 bool ComecaComoLinhaDeLog(std::string_view s) {
+    char32_t c = 0;
+    for (size_t n; (n = CodigoUtf8(s, c)) > 0 && Invisivel(c);)
+        s.remove_prefix(n);
     static constexpr std::string_view kForma = "0000-00-00 00:00:00";
     if (s.size() < kForma.size()) return false;
     for (size_t i = 0; i < kForma.size(); ++i)
@@ -182,10 +224,12 @@ bool ComecaComoLinhaDeLog(std::string_view s) {
 }
 
 // The message as its line carries it, in one pass. Whatever a caller quoted, a line in the file starts only
-// where this writer starts one: a line break after which the text reads as a time stamp is escaped, as is
-// every control byte but the line breaks and the tab of the program's own layout; and past
-// kMaxMensagemLog bytes the message is cut, with its whole size said. Outside text is escaped and cut
-// wholly where it is quoted (text::TrechoLog); this is what holds when a quote forgot it.
+// where this writer starts one: a line break after which the text reads as a time stamp (also behind
+// blanks, a byte-order mark or other invisible characters) is escaped, as is a carriage return not followed
+// by a line feed (a terminal goes back to the start of the line there) and every control byte but the line
+// breaks and the tab of the program's own layout; and past kMaxMensagemLog bytes the message is cut, with
+// its whole size said. Outside text is escaped and cut wholly where it is quoted (text::TrechoLog); this
+// is what holds when a quote forgot it.
 void AnexarMensagem(std::string& linha, std::string_view m) {
     static const char* hex = "0123456789abcdef";
     size_t fim = m.size();
@@ -206,7 +250,8 @@ void AnexarMensagem(std::string& linha, std::string_view m) {
         }
         const unsigned char c = static_cast<unsigned char>(m[i]);
         if (c == '\r' || c == '\n') {
-            if (!ComecaComoLinhaDeLog(m.substr(i + 1, fim - i - 1)))
+            const bool crSozinho = c == '\r' && (i + 1 >= fim || m[i + 1] != '\n');
+            if (!crSozinho && !ComecaComoLinhaDeLog(m.substr(i + 1, fim - i - 1)))
                 linha += static_cast<char>(c);
             else
                 linha += c == '\r' ? "\\r" : "\\n";
@@ -320,12 +365,13 @@ void GravarDadosDebug(const TClientDataSet* pDataSet, const std::string& psNome,
     try {
         if (!process::DebuggerAttached()) return;
         fs::path pasta = paths::ExeDir() / "_Dados";
-        fs::create_directories(pasta);
+        std::error_code ec;
+        if (!files::CreateFolders(pasta, ec)) return;
         // ".xml" although the content is the binary packet, as the dumps were always named.
         if (pDataSet) pDataSet->SaveToFile((pasta / (psNome + ".xml")).string(), TDataPacketFormat::dfBinary);
         if (!psSql.empty()) {
             std::string nome = psNome.find('.') == std::string::npos ? psNome + ".sql" : psNome;
-            std::ofstream(pasta / nome, std::ios::binary | std::ios::trunc) << psSql << "\n";
+            files::WriteWhole(pasta / nome, psSql + "\n", ec);
         }
     } catch (...) {
     }

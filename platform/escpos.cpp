@@ -1,6 +1,7 @@
 #include "platform/escpos.h"
 
 #include "platform/datetime.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/text.h"
 
@@ -65,6 +66,12 @@ speed_t Velocidade(int baud) {
     default:
         return B0;
     }
+}
+
+// No port at all: an empty text, or a queue, file or network prefix with nothing after it.
+bool PortaVazia(const std::string& porta) {
+    const std::string p = text::UpperCase(text::Trim(porta));
+    return p.empty() || p == "RAW:" || p == "FILE:" || p == "TCP:";
 }
 
 bool EhLinhaSerial(const std::string& caminho) {
@@ -391,8 +398,12 @@ void TPosPrinter::Log(const std::string& psMensagem) const {
         return;
     }
     if (ArqLOG.empty()) return;
-    std::ofstream out(ArqLOG, std::ios::app | std::ios::binary);
-    out << FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", Now()) << " PosPrinter: " << psMensagem << "\n";
+    std::error_code ec;
+    const int fd = files::OpenForWriting(ArqLOG, files::Open::Append, ec);
+    if (fd < 0) return;
+    files::WriteAll(
+        fd, FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", Now()) + " PosPrinter: " + psMensagem + "\n", ec);
+    ::close(fd);
 }
 
 void TPosPrinter::Abrir() {
@@ -415,7 +426,9 @@ void TPosPrinter::Abrir() {
             conexao_ = AbrirArquivo(e, Device);
             break;
         case dtNenhum:
-            throw EPosPrinterException("Porta não reconhecida: '" + Porta + "'");
+            throw EPosPrinterException(PortaVazia(Porta)
+                                           ? std::string("nenhuma impressora configurada (porta vazia)")
+                                           : "porta não reconhecida: '" + Porta + "'");
         }
     } catch (const std::exception& ex) {
         Log(std::string("Erro ao abrir: ") + ex.what());

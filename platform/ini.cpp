@@ -1,6 +1,7 @@
 #include "platform/ini.h"
 
 #include "platform/exceptions.h"
+#include "platform/files.h"
 #include "platform/format.h"
 #include "platform/kept_while_unchanged.h"
 #include "platform/text.h"
@@ -95,7 +96,7 @@ void TIniFile::Save(const Content& c) const {
     for (const auto& l : c.lines) out += l + "\n";
     if (c.cp1252) out = text::Utf8ToCp1252(out);
     std::error_code ec;
-    if (!path_.parent_path().empty()) fs::create_directories(path_.parent_path(), ec);
+    if (!path_.parent_path().empty()) files::CreateFolders(path_.parent_path(), ec);
     std::ofstream f(path_, std::ios::binary | std::ios::trunc);
     if (!f) throw EInOutError("Unable to write to " + path_.string());
     f << out;

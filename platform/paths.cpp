@@ -38,7 +38,16 @@ std::string ParamStr(int i) {
     return g_args[i];
 }
 
+namespace {
+fs::path g_exeDeTeste;
+}
+
+void SetExePath(const fs::path& path) {
+    g_exeDeTeste = path;
+}
+
 fs::path ExePath() {
+    if (!g_exeDeTeste.empty()) return g_exeDeTeste;
     // Read once: an upgrade replaces the file while the program runs, and the program keeps its path.
     static const fs::path proprio = process::ExePathOf(static_cast<int>(::getpid()));
     if (!proprio.empty()) return proprio;

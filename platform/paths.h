@@ -17,6 +17,9 @@ std::string ParamStr(int i);
 // Full path of the running executable (/proc/self/exe, read once, without the mark of a file removed
 // since), its folder and its file name.
 std::filesystem::path ExePath();
+// Tests may have the files beside the executable (reports, the version file) in a folder of their own: the
+// path stands for the running executable's until it is set empty again.
+void SetExePath(const std::filesystem::path& path);
 std::filesystem::path ExeDir();
 std::string ExeFileName();
 

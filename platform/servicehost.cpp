@@ -1,12 +1,12 @@
 #include "platform/servicehost.h"
 
+#include "platform/files.h"
 #include "platform/process.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,18 +64,11 @@ bool WriteUnit(const UnitSettings& settings, std::string& error) {
     error.clear();
     std::error_code ec;
     fs::path path = UnitPath(settings.Name);
-    fs::create_directories(path.parent_path(), ec);
-    errno = 0;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        const int e = errno;
-        error = path.string() + ": " + (ec ? ec.message() : e ? std::strerror(e) : "cannot be created");
-        return false;
-    }
-    out << UnitText(settings);
-    out.close();
-    if (!out) error = path.string() + ": " + (errno ? std::strerror(errno) : "write failed");
-    return static_cast<bool>(out);
+    // Run as root: nobody else may change what it starts (0644 whatever the umask).
+    if (files::CreateFolders(path.parent_path(), ec) && files::WriteWhole(path, UnitText(settings), ec))
+        return true;
+    error = path.string() + ": " + ec.message();
+    return false;
 }
 
 namespace {

@@ -11,7 +11,7 @@ void TEmpresa::Set_red_cd_servidor_perfil(int32_t v) {
 }
 
 void TEmpresa::Set_act_fl_ativo(std::string v) {
-    AcordoTefAtivo = v != "N";
+    AcordoTefAtivo = v.size() != 1 || v[0] != 'N';
     act_fl_ativo = std::move(v);
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/ucGlobal.h"
 #include "foundation/ucUtilsDB.h"
+#include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
 
@@ -32,7 +33,7 @@ std::string SenhaPadraoBanco() {
 
 TIniAplicacao::TIniAplicacao() {
     std::error_code ec;
-    fs::create_directories(paths::StationPath("Conf"), ec);
+    files::CreateFolders(paths::StationPath("Conf"), ec);
     ConexaoDados = "BANCO DE DADOS";
     if (Titulo() != "MoravenPDV") {
         fs::path proprio = paths::BesideExe("Conf/" + NomeExecutavel() + ".ini");

@@ -2,13 +2,13 @@
 
 #include "foundation/ucGlobal.h"
 #include "platform/escpos.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "records/ucEmpresaDao.h"
 #include "service/ucConfigPistaNaoFiscal.h"
 
 #include <filesystem>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -53,17 +53,14 @@ std::string TNaoFiscalBusiness::PastaRelatorios() {
 
 bool TNaoFiscalBusiness::GravarArquivo(const std::vector<std::string>& pTexto) {
     try {
-        fs::create_directories(PastaRelatorios());
+        std::error_code ec;
+        if (!files::CreateFolders(PastaRelatorios(), ec)) return false;
         const std::string nome = "RelatorioGerencial_" + FormatDateTime("yyyy_mm_dd-hhnnzzz", Now());
-        fs::path arquivo = fs::path(PastaRelatorios()) / (nome + ".txt");
-        // Two texts within one millisecond keep a file each.
-        for (int n = 2; fs::exists(arquivo); ++n)
-            arquivo = fs::path(PastaRelatorios()) / (nome + "_" + std::to_string(n) + ".txt");
-        std::ofstream out(arquivo, std::ios::binary | std::ios::trunc);
+        std::string conteudo;
         for (const auto& linha : pTexto)
-            out << linha << "\r\n";
-        out.close();
-        return static_cast<bool>(out);
+            conteudo += linha + "\r\n";
+        // Two texts within one millisecond keep a file each.
+        return !files::WriteNew(PastaRelatorios(), nome, ".txt", conteudo, ec).empty();
     } catch (...) {
         return false;
     }
@@ -84,7 +81,7 @@ bool TNaoFiscalBusiness::ImprimeTexto(const std::vector<std::string>& pTexto, bo
             device.Desativar();
         } catch (...) {
         }
-        EscreverLog(std::string("Erro ao ativar Não fiscal") + e.what());
+        EscreverLog(std::string("Erro ao ativar Não fiscal: ") + e.what());
         return false;
     }
     PortaAberta porta{device};
@@ -124,7 +121,7 @@ bool TNaoFiscalBusiness::ImprimeTexto(const std::vector<std::string>& pTexto, bo
         try {
             danfe->ImprimirRelatorio(lista, 1, true, true);
         } catch (const std::exception& e) {
-            EscreverLog("Erro ao imprimir " + std::to_string(via) + "º via Não fiscal" + e.what());
+            EscreverLog("Erro ao imprimir " + std::to_string(via) + "º via Não fiscal: " + e.what());
             resultado = false;
         }
     }

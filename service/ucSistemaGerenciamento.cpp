@@ -6,6 +6,7 @@
 #include "foundation/ucSistemaScriptBusiness.h"
 #include "foundation/ucUtilsDB.h"
 #include "foundation/ucUtilsXE.h"
+#include "platform/files.h"
 #include "platform/format.h"
 #include "platform/json.h"
 #include "platform/paths.h"
@@ -347,7 +348,8 @@ void TSistemaGerenciamento::RegistrarExceptionLOG(const std::string& psTipo, con
                                                   const std::string& psComponente) {
     try {
         if (!FRegistraException || !Aplicacao || Aplicacao->CodigoRegistroSistema == 0) return;
-        fs::create_directories(PastaSpool());
+        std::error_code ec;
+        if (!files::CreateFolders(PastaSpool(), ec)) return;
         TDateTime agora = Now();
         const std::string nome = "LogRegSis_" + FormatDateTime("yyyymmdd_hhnnsszzz", agora);
         TLinhaSpool l{Aplicacao->CodigoRegistroSistema,
@@ -359,20 +361,8 @@ void TSistemaGerenciamento::RegistrarExceptionLOG(const std::string& psTipo, con
                       Cortar200(psComponente),
                       UmaLinha(psDescricao)};
         // Two failures within one millisecond keep a file each: the name of one already written is never
-        // taken again ("x": the file is made here or not at all).
-        const std::string linha = MontaLinhaSpool(l);
-        for (int n = 1; n < 1000; ++n) {
-            const fs::path arquivo =
-                fs::path(PastaSpool()) / (nome + (n == 1 ? std::string() : "_" + IntToStr(n)) + ".log");
-            std::FILE* f = std::fopen(arquivo.c_str(), "wbx");
-            if (!f) {
-                if (errno == EEXIST) continue;
-                return;
-            }
-            std::fwrite(linha.data(), 1, linha.size(), f);
-            std::fclose(f);
-            return;
-        }
+        // taken again, nor is a link planted at a name followed.
+        files::WriteNew(PastaSpool(), nome, ".log", MontaLinhaSpool(l), ec);
     } catch (...) {
     }
 }
@@ -386,6 +376,8 @@ void TSistemaGerenciamento::GravarExceptionLOGs() {
             try {
                 std::string nome = entrada.path().filename().string();
                 if (!text::StartsText("LogRegSis_", nome) || !text::EndsText(".log", nome)) continue;
+                // Only files the program wrote: a link at a spool name is neither read nor removed.
+                if (entrada.is_symlink() || !entrada.is_regular_file()) continue;
                 std::ifstream in(entrada.path(), std::ios::binary);
                 std::stringstream conteudo;
                 conteudo << in.rdbuf();

@@ -463,6 +463,43 @@ TEST_F(TavernelTest, AFailedInstallOrUninstallSaysWhy) {
     }
 }
 
+// Started under umask 000, which a unit or a shell may have, the program keeps what it writes its own: the
+// version file, the unit that /INSTALL writes as root, the log's folders and files. A link planted at the
+// version file's name is replaced, and what it pointed at stays as it was.
+TEST_F(TavernelTest, UnderUmask000WhatItWritesIsItsOwn) {
+    Banco();
+    const fs::path bin = raiz_->Path() / "fakebin", unidades = raiz_->Path() / "units";
+    fs::create_directories(bin);
+    std::ofstream(bin / "systemctl") << "#!/bin/sh\nexit 0\n";
+    fs::permissions(bin / "systemctl", fs::perms::owner_all);
+    const fs::path alvo = raiz_->Path() / "alvo.txt";
+    std::ofstream(alvo) << "intacto";
+    fs::create_directories(pasta_);
+    fs::create_symlink(alvo, pasta_ / "version.txt");
+    testsupport::ProcessUmask umask(0);
+    const std::map<std::string, std::string> ambiente = {{"PATH", bin.string() + ":" + std::getenv("PATH")},
+                                                         {"TAVERNEL_SYSTEMD_DIR", unidades.string()}};
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--version"}, {"/INSTALL", "/SILENT"}}) {
+        Tavernel t(pasta_, nome_);
+        t.Iniciar(args, ambiente);
+        ASSERT_TRUE(t.Esperar(60000));
+        EXPECT_TRUE(t.SaiuCom(0)) << args[0] << "\n" << Log();
+    }
+    EXPECT_FALSE(fs::is_symlink(pasta_ / "version.txt"));
+    EXPECT_EQ(testsupport::ReadFile(pasta_ / "version.txt"), "25.06.5.1");
+    EXPECT_EQ(testsupport::ReadFile(alvo), "intacto");
+    std::vector<fs::path> arquivos = {pasta_ / "version.txt", unidades / "VivovodEzeve.service"},
+                          pastas = {unidades};
+    for (auto& e : fs::recursive_directory_iterator(raiz_->Path() / "LOG"))
+        (e.is_directory() ? pastas : arquivos).push_back(e.path());
+    ASSERT_GT(arquivos.size(), 2u);
+    for (const auto& a : arquivos)
+        EXPECT_EQ(testsupport::ModeOf(a), 0644) << a;
+    for (const auto& p : pastas)
+        EXPECT_EQ(testsupport::ModeOf(p), 0755) << p;
+}
+
 TEST_F(TavernelTest, PertoSafesPushTheirDepositsOverTcp) {
     Banco();
     Exec("UPDATE configpista SET valor_configuracao = 'PERTO' WHERE codpdv = '001' AND chave_configuracao = "

@@ -63,8 +63,9 @@ TEST(FimDoProcesso, AThreadStillLoggingKeepsTheNameAndPathsToTheEnd) {
     ASSERT_EQ(visto, esperado + "\n");
 
     for (const auto& e : fs::recursive_directory_iterator(root.Path() / "LOG"))
-        if (e.is_regular_file())
+        if (e.is_regular_file()) {
             EXPECT_EQ(*e.path().lexically_relative(root.Path() / "LOG").begin(), nome) << e.path();
+        }
     const auto linhas = testsupport::StartingWith(testsupport::LogMessages(root.Path()), "tardia ");
     ASSERT_GE(linhas.size(), 20u);
     size_t erradas = 0;

@@ -1,6 +1,7 @@
 // Whatever a message holds, the hour log's lines start only where the writer starts one: the program's own
-// line breaks and tabs stay, a break followed by what reads as a time stamp and every other control byte
-// are escaped, and a message past the writer's bound is cut with its whole size said.
+// line breaks and tabs stay, a break followed (behind blanks or invisible characters) by what reads as a time
+// stamp, a carriage return of its own and every other control byte are escaped, and a message past the
+// writer's bound is cut with its whole size said.
 #include "foundation/ucGlobal.h"
 #include "foundation/ucLogs.h"
 #include "tests/support/TestSupport.h"
@@ -18,14 +19,30 @@ TEST(LogLineShape, NoMessageStartsALineOfItsOwnOrHoldsARawControlByte) {
     const std::string grande(kMaxMensagemLog + 10, 'x');
     const Case cases[] = {
         // The program's own layout.
-        {"Falha TGunneboBusiness.getToken \rTempo esgotado", "Falha TGunneboBusiness.getToken \rTempo esgotado"},
         {"SQL-GETKEY: select 1\n", "SQL-GETKEY: select 1\n"},
         {"select a,\r\n\tb from t", "select a,\r\n\tb from t"},
-        // A break after which the text passes for a line of the log.
-        {"id G1\r\n2026-01-01 00:00:00.000 FORJADA ERRO->x", "id G1\r\\n2026-01-01 00:00:00.000 FORJADA ERRO->x"},
+        {"a\n  2026-01-01 x", "a\n  2026-01-01 x"},
+        // A carriage return of its own: a terminal would write what follows over the line's start.
+        {"Falha TGunneboBusiness.getToken \rTempo esgotado",
+         "Falha TGunneboBusiness.getToken \\rTempo esgotado"},
+        {"fim\r", "fim\\r"},
+        // A break after which the text passes for a line of the log, also behind what a reader cannot see:
+        // blanks, a byte-order mark, a no-break or zero-width space, a direction mark, a C1 control.
+        {"id G1\r\n2026-01-01 00:00:00.000 FORJADA ERRO->x",
+         "id G1\r\\n2026-01-01 00:00:00.000 FORJADA ERRO->x"},
         {"a\r2026-01-01 00:00:00.000 b\n2026-01-01 00:00:00 c",
          "a\\r2026-01-01 00:00:00.000 b\\n2026-01-01 00:00:00 c"},
-        {"a\n2026-01-01 x", "a\n2026-01-01 x"},
+        {"a\n \t 2026-01-01 00:00:00.000 X", "a\\n \t 2026-01-01 00:00:00.000 X"},
+        {"a\n\xEF\xBB\xBF"
+         "2026-01-01 00:00:00.000 X",
+         "a\\n\xEF\xBB\xBF"
+         "2026-01-01 00:00:00.000 X"},
+        {"a\r\n\xC2\xA0\xE2\x80\x8B\xE2\x80\x8E 2026-01-01 00:00:00 X",
+         "a\r\\n\xC2\xA0\xE2\x80\x8B\xE2\x80\x8E 2026-01-01 00:00:00 X"},
+        {"a\n\xC2\x85\xE3\x80\x80\xE2\x81\xA0"
+         "2026-01-01 00:00:00 X",
+         "a\\n\xC2\x85\xE3\x80\x80\xE2\x81\xA0"
+         "2026-01-01 00:00:00 X"},
         // Other control bytes.
         {std::string("tela\x1b[2J fim\x07\x7f", 14), "tela\\x1b[2J fim\\x07\\x7f"},
         {std::string("nulo\0fim", 8), "nulo\\x00fim"},

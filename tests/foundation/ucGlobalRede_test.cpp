@@ -88,6 +88,7 @@ TEST(MachineIdentity, PublicAddressFromTheEchoServiceOfTheInstallation) {
 }
 
 TEST(JsonSender, PostsTheObjectAndKeepsTheAnswerOfASuccess) {
+    testsupport::TempStationRoot root; // the sender logs what it posts
     struct Sent {
         std::string resource, body, contentType;
         TRESTRequestMethod method;

@@ -98,6 +98,41 @@ TEST_F(LogFiles, AFileMovedOrRemovedMeanwhileIsMadeAgain) {
     EXPECT_EQ(ReadFile(file), "outro\n2025-06-09 14:05:07.045 quarta\n2025-06-09 14:05:07.046 quinta\n");
 }
 
+// Under umask 000 (a unit or a shell may have it) the log stays the program's own: folders 0755, files 0644.
+// A link planted at the next hour's file name is left as it is, and nothing is written where it points: the
+// lines of that hour are lost, and standard error says so once.
+TEST_F(LogFiles, ModesWhateverTheUmaskAndALinkAtTheNextHoursNameLeftUntouched) {
+    testsupport::ProcessUmask umask(0);
+    const TDateTime at = EncodeDateTime(2025, 6, 9, 14, 5, 7, 42);
+    const TDateTime depois = EncodeDateTime(2025, 6, 9, 15, 0, 1);
+    GravarLinhaLog("esta hora", at);
+    for (fs::path p = fs::path(CaminhoArquivoLog(at)).parent_path(); p != root.Path(); p = p.parent_path())
+        EXPECT_EQ(testsupport::ModeOf(p), 0755) << p;
+    EXPECT_EQ(testsupport::ModeOf(CaminhoArquivoLog(at)), 0644);
+
+    const fs::path alvo = root.Path() / "alvo.txt", ausente = root.Path() / "ausente.txt";
+    std::ofstream(alvo) << "intacto\n";
+    struct Caso {
+        TDateTime hora;
+        fs::path destino;
+    } casos[] = {{depois, alvo}, {IncSecond(depois, 3600), ausente}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.destino);
+        const fs::path proxima = CaminhoArquivoLog(c.hora);
+        fs::create_symlink(c.destino, proxima);
+        testing::internal::CaptureStderr();
+        GravarLinhaLog("hora seguinte", c.hora);
+        GravarLinhaLog("outra linha", IncMilliSecond(c.hora, 1));
+        const std::string aviso = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(fs::is_symlink(proxima));
+        EXPECT_EQ(fs::read_symlink(proxima), c.destino);
+        EXPECT_EQ(testsupport::Occurrences(aviso, proxima.string()), 1u) << aviso;
+    }
+    EXPECT_EQ(ReadFile(alvo), "intacto\n");
+    EXPECT_FALSE(fs::exists(ausente));
+    EXPECT_EQ(ReadFile(CaminhoArquivoLog(at)), "2025-06-09 14:05:07.042 esta hora\n");
+}
+
 TEST_F(LogFiles, LinesOfConcurrentWritersNeverMix) {
     constexpr int kThreads = 4, kLines = 300;
     const TDateTime at = EncodeDateTime(2025, 6, 9, 14, 5, 7, 42);

@@ -268,15 +268,13 @@ TEST_F(ScriptRegistry, ConsistencyRerunOnlyForTheSiblingProgramBeforeItsFixedVer
     }
 }
 
-// The file beside the executable replaces the list only in debug mode. One test, since every case writes
-// the same file.
+// The file beside the executable replaces the list only in debug mode.
 TEST_F(ScriptRegistry, TestFileBesideTheExecutableReplacesTheListOnlyInDebugMode) {
+    testsupport::TempStationRoot raiz;
+    testsupport::ExeIn exe(raiz.Path() / "bin");
+    fs::create_directories(raiz.Path() / "bin");
     const fs::path arquivo = paths::ExeDir() / "TESTE_SCRIPT.txt";
-    ASSERT_FALSE(fs::exists(arquivo));
-    struct Remove {
-        fs::path p;
-        ~Remove() { fs::remove(p); }
-    } remove{arquivo};
+    ASSERT_EQ(arquivo, raiz.Path() / "bin" / "TESTE_SCRIPT.txt");
     {
         std::ofstream out(arquivo, std::ios::binary);
         out << "-- preparo\r\nALTER TABLE produtos ADD pro_ds_teste varchar(10)\r\nFIM\r\nDROP TABLE "

@@ -262,7 +262,7 @@ TEST_F(UtilsDSTest, SumsAndOverwritesANumericField) {
 
 TEST_F(UtilsDSTest, QueryRowsReplaceTheDatasetsRowsTrimmed) {
     testsupport::PgTestDb t;
-    db::Connection c(db::ConnectionSettings{testsupport::PgHost(), testsupport::PgPort(), t.Name(), testsupport::PgUser()});
+    db::Connection c(testsupport::SettingsFor(t));
     TClientDataSet ds;
     Fill(ds, {{"NOME", ftString}, {"N", ftSmallint}}, {{"antigo", "1"}});
     // The second row's number does not fit the small integer: that row is dropped whole.

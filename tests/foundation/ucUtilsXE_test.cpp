@@ -93,7 +93,7 @@ TEST_F(UtilsXETest, CdsToJsonLogsAFailureAndGivesNothing) {
 // A real query's rows through the XML packet and through JSON and back.
 TEST_F(UtilsXETest, QueryRowsRoundTripThroughXmlAndJson) {
     testsupport::PgTestDb t;
-    db::Connection c(db::ConnectionSettings{testsupport::PgHost(), testsupport::PgPort(), t.Name(), testsupport::PgUser()});
+    db::Connection c(testsupport::SettingsFor(t));
     TClientDataSet ds;
     FillDataSet(ds, c.Query("SELECT * FROM (VALUES (1, 12.5::numeric(10,2), 'um'::varchar(10), '31/12/2024'::date, "
                             "'31/12/2024 08:00:05'::timestamp, true), (0, 0, '', NULL, NULL, false), "
@@ -148,7 +148,9 @@ TEST_F(UtilsXETest, JsonToCdsBuildsFieldsAndRowsAsValuesArrive) {
         UtilsXE::JsonToCds(ds, k.json, k.property, k.insert, true);
         ASSERT_TRUE(ds) << k.name;
         EXPECT_EQ(Types(*ds), k.types) << k.name;
-        if (ds->Active()) EXPECT_EQ(Rows(*ds), k.rows) << k.name;
+        if (ds->Active()) {
+            EXPECT_EQ(Rows(*ds), k.rows) << k.name;
+        }
     }
 
     // Without field creation, members that are no fields are ignored.

@@ -328,7 +328,7 @@ TEST(DataSet, SavesAndLoadsFiles) {
 TEST(DataSetFromQuery, TakesTheColumnsTypesAndEveryRow) {
     FormatGuard guard;
     testsupport::PgTestDb t;
-    db::Connection c(db::ConnectionSettings{testsupport::PgHost(), testsupport::PgPort(), t.Name(), testsupport::PgUser()});
+    db::Connection c(testsupport::SettingsFor(t));
     c.Execute("CREATE TABLE v (i integer, n numeric(12,2), tx text, vc varchar(20), ch char(4), d date, ts timestamp, "
               "b boolean, g bigint)");
     c.Execute("INSERT INTO v VALUES (1, 12.5, 'texto', 'nome', 'ab', '31/12/2024', '31/12/2024 08:00:05', true, 0), "

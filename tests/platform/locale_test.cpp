@@ -81,7 +81,9 @@ TEST_F(StationLocaleTest, CNumberTextsReadWholeAsStrtodReadsThem) {
     for (const auto& c : cases) {
         double v = -7;
         EXPECT_EQ(ParseFloatText(c.text, v), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(v, c.v) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.v) << c.text;
+        }
     }
     EXPECT_EQ(ShortestFloatText(250.75), "250.75");
     EXPECT_EQ(FixedFloatText(250.755, 1), "250.8");

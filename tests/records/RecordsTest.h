@@ -30,6 +30,8 @@ protected:
     }
 
 private:
+    // What the data access logs goes below a station root of the test's own.
+    testsupport::TempStationRoot raiz_;
     std::unique_ptr<testsupport::PgTestDb> db_;
     std::unique_ptr<db::Connection> con_;
 };

@@ -277,7 +277,7 @@ TEST_F(TSangriaDaoTest, DebugModeTracesEachSumAndTheFormulas) {
     for (const char* linha : {" ########## TSangriaDao.AlimentaValoresAnteriores ##########\n",
                               "      vSangria.ValorVendas: 405,5\n", "      vSangria.ValorSuprimentos_4: 25\n",
                               "           Totalizador -> vSangria.Dinheiro: 776\n",
-                              " ########## self.ValorFinanceiro := self.Notas\r+self.VendasEmCheque"})
+                              " ########## self.ValorFinanceiro := self.Notas\\r+self.VendasEmCheque"})
         EXPECT_NE(log.find(linha), std::string::npos) << linha;
 }
 

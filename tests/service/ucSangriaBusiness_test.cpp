@@ -7,6 +7,7 @@
 #include "service/ucNaoFiscalBusiness.h"
 #include "tests/service/ServiceDbTest.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <filesystem>
@@ -231,13 +232,29 @@ TEST_F(ImpressaoTest, CompanyHeaderCnpjLineIsExactlyThePrintersWidth) {
     }
 }
 
+// The line says what failed after a separator, and a terminal without a printer says just that.
 TEST_F(ImpressaoTest, APortThatDoesNotOpenIsLoggedAndNothingRaises) {
-    Exec(
-        "UPDATE configpista SET valor_configuracao = '/dev/nao_existe_impressora' WHERE chave_configuracao = "
-        "'NAO_FISCAL_CAMINHO'");
-    TNaoFiscalBusiness nf(Con());
-    EXPECT_FALSE(nf.ImprimeTexto({"X"}, false, true, true));
-    EXPECT_NE(Log().find("Erro ao ativar Nao fiscal"), std::string::npos);
+    struct Caso {
+        const char* caminho;
+        const char* linha;
+    } casos[] = {
+        {"/dev/nao_existe_impressora",
+         "Erro ao ativar Nao fiscal: Erro ao abrir a porta '/dev/nao_existe_impressora'"},
+        {"", "Erro ao ativar Nao fiscal: nenhuma impressora configurada (porta vazia)"},
+        {"  ", "Erro ao ativar Nao fiscal: nenhuma impressora configurada (porta vazia)"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caminho);
+        Exec(std::string("UPDATE configpista SET valor_configuracao = '") + c.caminho +
+             "' WHERE chave_configuracao = 'NAO_FISCAL_CAMINHO'");
+        fs::remove_all(Raiz().Path() / "LOG");
+        TNaoFiscalBusiness nf(Con());
+        EXPECT_FALSE(nf.ImprimeTexto({"X"}, false, true, true));
+        const auto linhas =
+            testsupport::StartingWith(testsupport::LogMessages(Raiz().Path()), "Erro ao ativar");
+        ASSERT_EQ(linhas.size(), 1u);
+        EXPECT_EQ(linhas[0].rfind(c.linha, 0), 0u) << linhas[0];
+    }
 }
 
 TEST_F(ImpressaoTest, ThePrintersTrafficLandsInTheHourLog) {
@@ -249,23 +266,29 @@ TEST_F(ImpressaoTest, ThePrintersTrafficLandsInTheHourLog) {
     EXPECT_NE(log.find(" PosPrinter: Desativar\n"), std::string::npos) << log;
 }
 
+// Under umask 000 too, the report files are the program's own: the folder 0755, each file 0644.
 TEST_F(ImpressaoTest, WithoutPrintingEachTextGoesToAFile) {
     paths::SetCommandLine(std::vector<std::string>{"test", "SEM_IMPRESSAO"});
+    testsupport::ExeIn exe(Raiz().Path() / "bin");
+    testsupport::ProcessUmask umask(0);
     const fs::path pasta = TNaoFiscalBusiness::PastaRelatorios();
-    std::set<fs::path> antes;
-    std::error_code ec;
-    for (auto& e : fs::directory_iterator(pasta, ec))
-        antes.insert(e.path());
+    ASSERT_EQ(pasta, Raiz().Path() / "bin" / "Relatorios");
     TNaoFiscalBusiness nf(Con());
     EXPECT_FALSE(nf.ImprimeTexto({"A", "B"}, false, true, true));
+    EXPECT_FALSE(nf.ImprimeTexto({"C"}, false, true, true));
     std::vector<fs::path> novos;
     for (auto& e : fs::directory_iterator(pasta))
-        if (!antes.count(e.path())) novos.push_back(e.path());
-    ASSERT_EQ(novos.size(), 1u);
-    const std::string conteudo = testsupport::ReadFile(novos[0]);
-    fs::remove(novos[0]);
-    EXPECT_TRUE(novos[0].filename().string().starts_with("RelatorioGerencial_"));
-    EXPECT_EQ(conteudo, "A\r\nB\r\n");
+        novos.push_back(e.path());
+    std::sort(novos.begin(), novos.end());
+    ASSERT_EQ(novos.size(), 2u);
+    EXPECT_EQ(testsupport::ModeOf(Raiz().Path() / "bin"), 0755);
+    EXPECT_EQ(testsupport::ModeOf(pasta), 0755);
+    for (const auto& f : novos) {
+        EXPECT_TRUE(f.filename().string().starts_with("RelatorioGerencial_")) << f;
+        EXPECT_EQ(testsupport::ModeOf(f), 0644) << f;
+    }
+    const std::string a = testsupport::ReadFile(novos[0]), b = testsupport::ReadFile(novos[1]);
+    EXPECT_TRUE((a == "A\r\nB\r\n" && b == "C\r\n") || (a == "C\r\n" && b == "A\r\nB\r\n")) << a << b;
     EXPECT_EQ(Impresso(), ""); // the printer is not touched
 }
 
@@ -389,7 +412,9 @@ TEST_F(ImpressaoTest, CompanyHeaderPrintsTheWholeCnpjAndStateRegistration) {
         {40, "12.345.678/0001-95", "123.456.789-01", {"CNPJ:12.345.678/0001-95   IE:12345678901"}},
         {40, "12.345.678/0001-95", "123.456.789.110", {"CNPJ:12.345.678/0001-95  IE:123456789110"}},
         {40, "12.345.678/0001-95", "062.307.904/0081", {"CNPJ:12.345.678/0001-95 IE:0623079040081"}},
-        {40, "12.345.678/0001-95", "123.456.789.012-34",
+        {40,
+         "12.345.678/0001-95",
+         "123.456.789.012-34",
          {"CNPJ:12.345.678/0001-95", "                       IE:12345678901234"}},
         {40, "12.345.678/0001-95", "ISENTO", {"CNPJ:12.345.678/0001-95        IE:ISENTO"}},
         {40, "12.345.678/0001-95", "", {"CNPJ:12.345.678/0001-95              IE:"}},
@@ -399,7 +424,9 @@ TEST_F(ImpressaoTest, CompanyHeaderPrintsTheWholeCnpjAndStateRegistration) {
         {48, "12.345.678/0001-95", "123.456.789-01", {"CNPJ:12.345.678/0001-95           IE:12345678901"}},
         {48, "12.345.678/0001-95", "123.456.789.110", {"CNPJ:12.345.678/0001-95          IE:123456789110"}},
         {48, "12.345.678/0001-95", "062.307.904/0081", {"CNPJ:12.345.678/0001-95         IE:0623079040081"}},
-        {48, "12.345.678/0001-95", "123.456.789.012-34",
+        {48,
+         "12.345.678/0001-95",
+         "123.456.789.012-34",
          {"CNPJ:12.345.678/0001-95        IE:12345678901234"}},
         {48, "12.345.678/0001-95", "ISENTO", {"CNPJ:12.345.678/0001-95                IE:ISENTO"}},
         {48, "12.345.678/0001-95", "", {"CNPJ:12.345.678/0001-95                      IE:"}},
@@ -420,7 +447,9 @@ TEST_F(ImpressaoTest, CompanyHeaderPrintsTheWholeCnpjAndStateRegistration) {
         ASSERT_TRUE(nf.ImprimeTexto({"CORPO"}, false, true, true));
         std::string esperado = "\n";
         for (const auto& l : c.linhas) {
-            if (c.linhas.size() == 1) EXPECT_EQ(l.size(), static_cast<size_t>(c.colunas));
+            if (c.linhas.size() == 1) {
+                EXPECT_EQ(l.size(), static_cast<size_t>(c.colunas));
+            }
             esperado += l + "\n";
         }
         const std::string saida = Impresso();

@@ -5,6 +5,7 @@
 #include "tests/service/ServiceDbTest.h"
 #include "tests/support/ChildProcess.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -111,15 +112,23 @@ TEST_F(SistemaGerenciamentoTest, InteractiveProgramRowAndItsUser) {
         "true|25.06.1.1|0007");
 }
 
+// Under umask 000 too, the spool is the program's own: its folders 0755, the file 0644.
 TEST_F(SistemaGerenciamentoTest, FailureSpooledAndReplayedAtTheNextStart) {
     auto g = Gerenciamento();
     g->ServicoIniciar(false);
     const std::string classe(250, 'E');
-    g->RegistrarExceptionLOG("Erro", "primeira linha\r\nsegunda 'linha'\nterceira", classe, "", "", "");
+    fs::remove_all(Raiz().Path() / "LOG");
+    {
+        testsupport::ProcessUmask umask(0);
+        g->RegistrarExceptionLOG("Erro", "primeira linha\r\nsegunda 'linha'\nterceira", classe, "", "", "");
+    }
     auto arquivos = Spools();
     ASSERT_EQ(arquivos.size(), 1u);
     EXPECT_TRUE(arquivos[0].filename().string().starts_with("LogRegSis_"));
     EXPECT_EQ(arquivos[0].extension(), ".log");
+    EXPECT_EQ(testsupport::ModeOf(arquivos[0]), 0644);
+    EXPECT_EQ(testsupport::ModeOf(Raiz().Path() / "LOG" / "PDV"), 0755);
+    EXPECT_EQ(testsupport::ModeOf(Raiz().Path() / "LOG"), 0755);
 
     // The next run writes its own row, then the spooled failure under the failed run's key.
     auto g2 = Gerenciamento();
@@ -140,6 +149,10 @@ TEST_F(SistemaGerenciamentoTest, ReplayTakesOnlyFilesOfTheSpoolLinesForm) {
     EscreverSpool("LogRegSis_4.log", "delete from sistema_registro");
     EscreverSpool("LogRegSis_5.log", MontaLinhaSpool(l) + "; delete from sistema_registro");
     EscreverSpool("outro.log", MontaLinhaSpool(l));
+    // A link at a spool name is neither read nor removed, and what it points at stays as it is.
+    const fs::path alheio = Raiz().Path() / "alheio.log";
+    std::ofstream(alheio, std::ios::binary) << MontaLinhaSpool(l);
+    fs::create_symlink(alheio, fs::path(TSistemaGerenciamento::PastaSpool()) / "LogRegSis_6.log");
     auto g = Gerenciamento();
     g->ServicoIniciar(false);
     EXPECT_EQ(Scalar("select count(*) from sistema_exception"), "3");
@@ -148,8 +161,12 @@ TEST_F(SistemaGerenciamentoTest, ReplayTakesOnlyFilesOfTheSpoolLinesForm) {
               "3");
     EXPECT_EQ(Scalar("select count(*) from sistema_registro"), "1");
     auto resto = Spools();
-    ASSERT_EQ(resto.size(), 1u); // only the file outside the name pattern stays
-    EXPECT_EQ(resto[0].filename(), "outro.log");
+    std::sort(resto.begin(), resto.end());
+    ASSERT_EQ(resto.size(), 2u); // only the link and the file outside the name pattern stay
+    EXPECT_EQ(resto[0].filename(), "LogRegSis_6.log");
+    EXPECT_TRUE(fs::is_symlink(resto[0]));
+    EXPECT_EQ(resto[1].filename(), "outro.log");
+    EXPECT_EQ(testsupport::ReadFile(alheio), MontaLinhaSpool(l));
 }
 
 TEST(LinhaSpool, ReadsBackWhatItWritesAndNothingElse) {

@@ -57,7 +57,7 @@ TEST_F(AdvancedTest, WindowStartsAtTheNewestDepositOfAnyTerminal) {
 TEST_F(AdvancedTest, FailuresAndBadDeposits) {
     Instalacao("ADVANCE", UrlSemServidor());
     TAdvancedBusiness(Con(), kPdv).IncluirDepositos();
-    EXPECT_EQ(Log("ERRO->Falha TAdvancedBusiness.Cofre_Listar \r").size(), 1u);
+    EXPECT_EQ(Log("ERRO->Falha TAdvancedBusiness.Cofre_Listar \\r").size(), 1u);
 
     Instalacao("ADVANCE", fake.Url());
     struct Caso {

@@ -122,8 +122,8 @@ TEST_F(GunneboTest, UnreachableVendorIsLoggedAndStoresNothing) {
     EXPECT_EQ(Contar("deposito_cofre"), 3);
     auto erros = Log("ERRO->");
     ASSERT_EQ(erros.size(), 2u);
-    EXPECT_EQ(erros[0].rfind("ERRO->Falha TGunneboBusiness.getToken \r", 0), 0u) << erros[0];
-    EXPECT_EQ(erros[1].rfind("ERRO->Falha TGunneboBusiness.Cofre_Listar \r", 0), 0u) << erros[1];
+    EXPECT_EQ(erros[0].rfind("ERRO->Falha TGunneboBusiness.getToken \\r", 0), 0u) << erros[0];
+    EXPECT_EQ(erros[1].rfind("ERRO->Falha TGunneboBusiness.Cofre_Listar \\r", 0), 0u) << erros[1];
 }
 
 TEST_F(GunneboTest, MalformedMovementStopsTheImportKeepingWhatWasStored) {

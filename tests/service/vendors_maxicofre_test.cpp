@@ -123,7 +123,7 @@ TEST_F(MaxiCofreTest, BadDepositStopsTheImportKeepingTheOnesBefore) {
 TEST_F(MaxiCofreTest, UnreachableVendorEndsTheImportAndTheRequestCarriesItsTimeOut) {
     Instalacao("MAXI", UrlSemServidor());
     TMaxiCofreBusiness(Con(), kPdv).IncluirDepositos();
-    EXPECT_EQ(Log("ERRO->Falha TMaxiCofreBusiness.Cofre_Listar \r").size(), 1u);
+    EXPECT_EQ(Log("ERRO->Falha TMaxiCofreBusiness.Cofre_Listar \\r").size(), 1u);
     EXPECT_EQ(Contar("deposito_cofre"), 3);
 
     const http::Request pedido = TMaxiCofreBusiness::PedidoDados(fake.Url() + kCaminho, false);

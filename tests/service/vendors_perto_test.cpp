@@ -451,6 +451,7 @@ TEST(PertoServidor, RecordCutAtItsFirstBRL) {
 }
 
 TEST(PertoServidor, ClosingWithASafeStillConnected) {
+    testsupport::TempStationRoot raiz; // the server logs its connections
     Aplicacao();
     auto s = std::make_unique<Tdm_socket>(0);
     s->Ativar();
@@ -463,6 +464,7 @@ TEST(PertoServidor, ClosingWithASafeStillConnected) {
 }
 
 TEST(PertoServidor, InactiveUntilSwitchedOnAndThenStaysOn) {
+    testsupport::TempStationRoot raiz; // the server logs its connections
     Aplicacao();
     Tdm_socket s(0);
     EXPECT_FALSE(s.Ativo());

@@ -76,7 +76,7 @@ TEST_F(ProsegurTest, ErrorStatusesAndFailedRelaysStoreNothing) {
 
     EscreverIp(UrlSemServidor());
     TProsegurCofreBusiness(Con(), kPdv).IncluirDepositos();
-    EXPECT_EQ(Log("ERRO->Falha ProsegurCofreBusiness.Cofre_Listar \r").size(), 1u);
+    EXPECT_EQ(Log("ERRO->Falha ProsegurCofreBusiness.Cofre_Listar \\r").size(), 1u);
 }
 
 TEST_F(ProsegurTest, RowsOfTheWrongShapeLeaveTheImport) {

@@ -66,7 +66,7 @@ TEST_F(ProtegeCofreTest, ProxyOnlyWhenTheSettingIsExactlySim) {
     Cofre({{"COFRE_USA_PROXY", "sim"}});
     TProtegeCofreBusiness(Con(), kPdv).IncluirDepositos();
     EXPECT_EQ(proxy.Count(), 0u);
-    EXPECT_EQ(Log("ERRO->Falha TProtegeCofreBusiness.Cofre_Listar \r").size(), 1u);
+    EXPECT_EQ(Log("ERRO->Falha TProtegeCofreBusiness.Cofre_Listar \\r").size(), 1u);
 
     Cofre({{"COFRE_USA_PROXY", "SIM"}});
     TProtegeCofreBusiness(Con(), kPdv).IncluirDepositos();
@@ -111,7 +111,7 @@ TEST_F(ProtegeCofreTest, TheSameRequestThroughTheRelayModulesClient) {
     EXPECT_TRUE(Logou("ProtegeCofreBusiness.Cofre_Listar - StatusCode: 200"));
 
     EXPECT_EQ(p.getDadosDM(UrlSemServidor(), false), "");
-    EXPECT_EQ(Log("ERRO->Falha TProtegeCofreBusiness.Cofre_Listar \r").size(), 1u);
+    EXPECT_EQ(Log("ERRO->Falha TProtegeCofreBusiness.Cofre_Listar \\r").size(), 1u);
     udmCofre.reset();
 }
 

@@ -62,7 +62,7 @@ TEST_F(SafeIntelTest, AnswersWithoutMovementsArePassedOver) {
 
     Instalacao("SAFEINTEL", UrlSemServidor());
     TSafeIntelBusiness(Con(), kPdv).IncluirDepositos();
-    EXPECT_EQ(Log("ERRO->Falha TSafeIntelBusiness.getDados \r").size(),
+    EXPECT_EQ(Log("ERRO->Falha TSafeIntelBusiness.getDados \\r").size(),
               2u); // the collections are still asked
 }
 
@@ -71,7 +71,7 @@ TEST_F(SafeIntelTest, AKeyTheRequestRefusesStaysOutOfTheLog) {
          "'COFRE_CHAVE_ACESSO'");
     TSafeIntelBusiness(Con(), kPdv).IncluirDepositos();
     EXPECT_EQ(fake.Count(), 0u);
-    EXPECT_EQ(Log("ERRO->Falha TSafeIntelBusiness.getDados \r").size(), 2u);
+    EXPECT_EQ(Log("ERRO->Falha TSafeIntelBusiness.getDados \\r").size(), 2u);
     EXPECT_FALSE(Logou("k3y"));
 }
 

@@ -80,7 +80,7 @@ TEST_F(SmartSafeTest, MoreSafesThanAuthorizationsStopsTheImport) {
 TEST_F(SmartSafeTest, FailuresAndDebugSettings) {
     Instalacao("SMARTSAFE", UrlSemServidor());
     TSmartSafeBusiness(Con(), kPdv).incluirDepositos();
-    EXPECT_EQ(Log("ERRO->Falha TSmartSafeBusiness.getDados \r").size(), 2u * 2); // both safes still asked
+    EXPECT_EQ(Log("ERRO->Falha TSmartSafeBusiness.getDados \\r").size(), 2u * 2); // both safes still asked
 
     Instalacao("SMARTSAFE", fake.Url(),
                {{"COFRES_TESTE", "77"}, {"CHAVES_TESTE", "Basic t"}, {"DATA_TESTE", "20240614"}});
@@ -116,7 +116,7 @@ TEST_F(SmartSafeTest, ADatabaseFailureWhileStoringIsLogged) {
     respostas["/smartsafe/api/movimento/20/" + dia] = Movimento("OK2", "20", "7");
     TSmartSafeBusiness(Con(), kPdv).incluirDepositos();
 
-    auto erros = Log("ERRO->Falha TSmartSafeBusiness.incluirDepositos \r");
+    auto erros = Log("ERRO->Falha TSmartSafeBusiness.incluirDepositos \\r");
     ASSERT_EQ(erros.size(), 1u);
     EXPECT_NE(erros[0].find("deposito recusado"), std::string::npos) << erros[0];
     // That answer ends at the failure; the next safe is still asked.

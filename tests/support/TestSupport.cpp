@@ -1,5 +1,7 @@
 #include "tests/support/TestSupport.h"
 
+#include "platform/paths.h"
+
 #include <libpq-fe.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -210,6 +213,25 @@ void TempStationRoot::WriteFile(const std::string& relative, const std::string& 
     fs::create_directories(p.parent_path());
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out << content;
+}
+
+ExeIn::ExeIn(const fs::path& folder) {
+    paths::SetExePath(folder / paths::ExeFileName());
+}
+
+ExeIn::~ExeIn() {
+    paths::SetExePath({});
+}
+
+ProcessUmask::ProcessUmask(unsigned mask) : previous_(::umask(static_cast<mode_t>(mask))) {}
+
+ProcessUmask::~ProcessUmask() {
+    ::umask(static_cast<mode_t>(previous_));
+}
+
+int ModeOf(const fs::path& p) {
+    struct stat st;
+    return ::lstat(p.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
 }
 
 int UnusedLocalPort() {

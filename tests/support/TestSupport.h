@@ -97,6 +97,31 @@ private:
     T copia_;
 };
 
+// The running executable taken to be in folder while the object lives (its file name kept), so that what
+// the program writes beside itself lands there.
+class ExeIn {
+public:
+    explicit ExeIn(const std::filesystem::path& folder);
+    ~ExeIn();
+    ExeIn(const ExeIn&) = delete;
+    ExeIn& operator=(const ExeIn&) = delete;
+};
+
+// The process's umask set to mask while the object lives (what a unit or a shell may run with), the one
+// before put back afterwards; children started meanwhile inherit it.
+class ProcessUmask {
+public:
+    explicit ProcessUmask(unsigned mask);
+    ~ProcessUmask();
+    ProcessUmask(const ProcessUmask&) = delete;
+    ProcessUmask& operator=(const ProcessUmask&) = delete;
+
+private:
+    unsigned previous_;
+};
+// The permission bits of the entry itself (a link is not followed), -1 when there is none.
+int ModeOf(const std::filesystem::path& p);
+
 // A port of 127.0.0.1 where nobody listens (free a moment ago), for connections that must fail.
 int UnusedLocalPort();
 // A socket listening on 127.0.0.1 at a free port, which goes to port; throws std::runtime_error.

@@ -1,0 +1,131 @@
+#include "platform/files.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace files {
+
+namespace {
+
+bool Falha(std::error_code& ec, int err) {
+    ec.assign(err, std::generic_category());
+    return false;
+}
+
+// A folder made here gets its mode by its own descriptor: the name may have been replaced meanwhile.
+bool PastaNova(const fs::path& pasta) {
+    const int fd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fchmod(fd, kFolderMode) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+bool CreateFolders(const fs::path& folder, std::error_code& ec) {
+    ec.clear();
+    if (folder.empty()) return true;
+    fs::path atual;
+    for (const fs::path& parte : folder.lexically_normal()) {
+        atual /= parte;
+        if (parte.empty() || parte == "/" || parte == "." || parte == "..") continue;
+        if (::mkdir(atual.c_str(), kFolderMode) == 0) {
+            if (!PastaNova(atual)) return Falha(ec, errno);
+            continue;
+        }
+        const int err = errno;
+        struct stat st;
+        if (err != EEXIST || ::stat(atual.c_str(), &st) != 0) return Falha(ec, err);
+        if (!S_ISDIR(st.st_mode)) return Falha(ec, ENOTDIR);
+    }
+    return true;
+}
+
+int OpenForWriting(const fs::path& file, Open how, std::error_code& ec) {
+    ec.clear();
+    // O_NONBLOCK until the file is known to be regular: a FIFO planted at the name must not hold us.
+    constexpr int kBase = O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    const int extra = how == Open::Append ? O_APPEND : 0;
+    for (int tentativa = 0; tentativa < 8; ++tentativa) {
+        bool nova = true;
+        int fd = ::open(file.c_str(), kBase | extra | O_CREAT | O_EXCL, kFileMode);
+        if (fd < 0 && errno == EEXIST && how == Open::Append) {
+            nova = false;
+            fd = ::open(file.c_str(), kBase | extra);
+            if (fd < 0 && errno == ENOENT) continue; // removed in between: make it again
+        }
+        if (fd < 0) {
+            Falha(ec, errno);
+            return -1;
+        }
+        struct stat st;
+        const int err = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+        if (err != 0) {
+            ::close(fd);
+            Falha(ec, err);
+            return -1;
+        }
+        if ((nova && ::fchmod(fd, kFileMode) != 0) || ::fcntl(fd, F_SETFL, extra) != 0) {
+            const int erro = errno;
+            ::close(fd);
+            Falha(ec, erro);
+            return -1;
+        }
+        return fd;
+    }
+    Falha(ec, ENOENT);
+    return -1;
+}
+
+bool WriteAll(int fd, std::string_view bytes, std::error_code& ec) {
+    ec.clear();
+    size_t feito = 0;
+    while (feito < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + feito, bytes.size() - feito);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return Falha(ec, n < 0 ? errno : EIO);
+        feito += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool WriteWhole(const fs::path& file, std::string_view content, std::error_code& ec) {
+    ec.clear();
+    const fs::path pasta = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    std::string modelo = (pasta / ".").string() + file.filename().string() + ".XXXXXX";
+    const int fd = ::mkostemp(modelo.data(), O_CLOEXEC);
+    if (fd < 0) return Falha(ec, errno);
+    bool ok = ::fchmod(fd, kFileMode) == 0 ? WriteAll(fd, content, ec) : Falha(ec, errno);
+    if (::close(fd) != 0 && ok) ok = Falha(ec, errno);
+    if (ok && ::rename(modelo.c_str(), file.c_str()) != 0) ok = Falha(ec, errno);
+    if (!ok) ::unlink(modelo.c_str());
+    return ok;
+}
+
+fs::path WriteNew(const fs::path& folder, const std::string& stem, const std::string& extension,
+                  std::string_view content, std::error_code& ec) {
+    for (int n = 1; n < 1000; ++n) {
+        std::string nome = stem;
+        if (n > 1) nome.append("_").append(std::to_string(n));
+        const fs::path arquivo = folder / nome.append(extension);
+        const int fd = OpenForWriting(arquivo, Open::Exclusive, ec);
+        if (fd < 0) {
+            if (ec == std::errc::file_exists) continue;
+            return {};
+        }
+        bool ok = WriteAll(fd, content, ec);
+        if (::close(fd) != 0 && ok) ok = Falha(ec, errno);
+        return ok ? arquivo : fs::path();
+    }
+    Falha(ec, EEXIST);
+    return {};
+}
+
+} // namespace files

@@ -1,0 +1,66 @@
+// What the program writes gets fixed modes whatever the umask, and nothing planted at a name (a link, a FIFO)
+// is followed, opened or changed.
+#include "platform/files.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+TEST(ProgramFiles, ModesWhateverTheUmask) {
+    for (unsigned mascara : {0000u, 0077u, 0022u}) {
+        SCOPED_TRACE(mascara);
+        const fs::path raiz = testsupport::MakeTempDir("files_");
+        testsupport::ProcessUmask umask(mascara);
+        std::error_code ec;
+        ASSERT_TRUE(files::CreateFolders(raiz / "a" / "b", ec)) << ec.message();
+        ASSERT_TRUE(files::CreateFolders(raiz / "a" / "b", ec)); // already there
+        EXPECT_EQ(testsupport::ModeOf(raiz / "a"), 0755);
+        EXPECT_EQ(testsupport::ModeOf(raiz / "a" / "b"), 0755);
+
+        const int fd = files::OpenForWriting(raiz / "a" / "log.txt", files::Open::Append, ec);
+        ASSERT_GE(fd, 0) << ec.message();
+        ::close(fd);
+        ASSERT_TRUE(files::WriteWhole(raiz / "a" / "inteiro.txt", "x", ec));
+        const fs::path nova = files::WriteNew(raiz / "a", "novo", ".log", "y", ec);
+        for (const fs::path& f : {raiz / "a" / "log.txt", raiz / "a" / "inteiro.txt", nova})
+            EXPECT_EQ(testsupport::ModeOf(f), 0644) << f;
+        fs::remove_all(raiz);
+    }
+}
+
+TEST(ProgramFiles, NothingPlantedAtANameIsFollowedOrOpened) {
+    const fs::path raiz = testsupport::MakeTempDir("files_");
+    const fs::path alvo = raiz / "alvo.txt", link = raiz / "link.txt", fifo = raiz / "fifo.txt";
+    std::ofstream(alvo) << "intacto";
+    fs::create_symlink(alvo, link);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::error_code ec;
+    for (files::Open modo : {files::Open::Append, files::Open::Exclusive}) {
+        EXPECT_LT(files::OpenForWriting(link, modo, ec), 0);
+        EXPECT_NE(ec, std::error_code());
+        EXPECT_LT(files::OpenForWriting(fifo, modo, ec), 0); // refused at once, never waiting for a reader
+    }
+    EXPECT_EQ(testsupport::ReadFile(alvo), "intacto");
+
+    // A whole file replaces a link at its name and leaves what it pointed at alone.
+    ASSERT_TRUE(files::WriteWhole(link, "novo", ec));
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(testsupport::ReadFile(link), "novo");
+    EXPECT_EQ(testsupport::ReadFile(alvo), "intacto");
+
+    // A new file never takes a name in use: the next number is taken.
+    EXPECT_EQ(files::WriteNew(raiz, "alvo", ".txt", "z", ec), raiz / "alvo_2.txt");
+    EXPECT_EQ(testsupport::ReadFile(alvo), "intacto");
+    std::vector<std::string> nomes;
+    for (const auto& e : fs::directory_iterator(raiz))
+        nomes.push_back(e.path().filename().string());
+    std::sort(nomes.begin(), nomes.end());
+    EXPECT_EQ(nomes, (std::vector<std::string>{"alvo.txt", "alvo_2.txt", "fifo.txt", "link.txt"}));
+    fs::remove_all(raiz);
+}
