@@ -84,6 +84,15 @@ int OpenForWriting(const fs::path& file, Open how, std::error_code& ec) {
     return -1;
 }
 
+bool CreateIfMissing(const fs::path& file, std::error_code& ec) {
+    ec.clear();
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
+    if (fd < 0) return errno == EEXIST || Falha(ec, errno);
+    const bool ok = ::fchmod(fd, kFileMode) == 0 || Falha(ec, errno);
+    ::close(fd);
+    return ok;
+}
+
 bool WriteAll(int fd, std::string_view bytes, std::error_code& ec) {
     ec.clear();
     size_t feito = 0;

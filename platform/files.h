@@ -24,6 +24,10 @@ enum class Open {
 // The descriptor, or -1 with ec set.
 int OpenForWriting(const std::filesystem::path& file, Open how, std::error_code& ec);
 
+// Makes an empty 0644 file at the name when nothing is there, for a settings file that is then written in
+// place; whatever is there already (a file and its mode, a link an administrator made) is left as it is.
+bool CreateIfMissing(const std::filesystem::path& file, std::error_code& ec);
+
 // Writes every byte; false with ec set on an error.
 bool WriteAll(int fd, std::string_view bytes, std::error_code& ec);
 

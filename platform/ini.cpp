@@ -97,6 +97,9 @@ void TIniFile::Save(const Content& c) const {
     if (c.cp1252) out = text::Utf8ToCp1252(out);
     std::error_code ec;
     if (!path_.parent_path().empty()) files::CreateFolders(path_.parent_path(), ec);
+    // A new file is 0644 whatever the umask (a connection file holds the database's password); one that
+    // exists keeps its mode.
+    files::CreateIfMissing(path_, ec);
     std::ofstream f(path_, std::ios::binary | std::ios::trunc);
     if (!f) throw EInOutError("Unable to write to " + path_.string());
     f << out;

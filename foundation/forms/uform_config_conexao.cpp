@@ -2,6 +2,7 @@
 
 #include "foundation/ucGlobal.h"
 #include "foundation/ucUtilsDB.h"
+#include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -372,7 +373,9 @@ void Tform_configura_conexao::btnGravarClick() {
                 }
                 if (in.bad()) throw EInOutError("Erro ao ler " + lista.string());
             } else {
-                fs::create_directories(lista.parent_path());
+                std::error_code ec;
+                if (!files::CreateFolders(lista.parent_path(), ec) || !files::CreateIfMissing(lista, ec))
+                    throw EInOutError("Erro ao gravar " + lista.string() + ": " + ec.message());
             }
             linhas.push_back(linha);
             std::ofstream out(lista, std::ios::binary | std::ios::trunc);
@@ -382,10 +385,11 @@ void Tform_configura_conexao::btnGravarClick() {
         } else {
             const fs::path caminho = ini->FileName();
             if (!fs::exists(caminho)) {
-                fs::create_directories(paths::StationRoot() / "Conf");
-                if (caminho.has_parent_path()) fs::create_directories(caminho.parent_path());
-                std::ofstream criar(caminho, std::ios::binary);
-                if (!criar) throw EInOutError("Erro ao criar " + caminho.string());
+                std::error_code ec;
+                if (!files::CreateFolders(paths::StationRoot() / "Conf", ec) ||
+                    (caminho.has_parent_path() && !files::CreateFolders(caminho.parent_path(), ec)) ||
+                    !files::CreateIfMissing(caminho, ec))
+                    throw EInOutError("Erro ao criar " + caminho.string() + ": " + ec.message());
             }
             ini->WriteString(kSecao, "IP", ip);
             ini->WriteString(kSecao, "PORTA", porta);

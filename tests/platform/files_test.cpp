@@ -1,6 +1,7 @@
 // What the program writes gets fixed modes whatever the umask, and nothing planted at a name (a link, a FIFO)
 // is followed, opened or changed.
 #include "platform/files.h"
+#include "platform/ini.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,11 @@ TEST(ProgramFiles, ModesWhateverTheUmask) {
         ::close(fd);
         ASSERT_TRUE(files::WriteWhole(raiz / "a" / "inteiro.txt", "x", ec));
         const fs::path nova = files::WriteNew(raiz / "a", "novo", ".log", "y", ec);
-        for (const fs::path& f : {raiz / "a" / "log.txt", raiz / "a" / "inteiro.txt", nova})
+        // A settings file the program makes holds the database's password.
+        TIniFile(raiz / "a" / "Conf" / "PDVService.ini").WriteString("BANCO DE DADOS", "SENHA", "x");
+        EXPECT_EQ(testsupport::ModeOf(raiz / "a" / "Conf"), 0755);
+        for (const fs::path& f : {raiz / "a" / "log.txt", raiz / "a" / "inteiro.txt", nova,
+                                  raiz / "a" / "Conf" / "PDVService.ini"})
             EXPECT_EQ(testsupport::ModeOf(f), 0644) << f;
         fs::remove_all(raiz);
     }
