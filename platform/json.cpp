@@ -6,9 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace json {
 
@@ -32,19 +34,22 @@ bool IsNumberLiteral(std::string_view s, bool& integer) {
     if (s[i] == '0')
         ++i;
     else
-        while (digit(i)) ++i;
+        while (digit(i))
+            ++i;
     integer = true;
     if (i < n && s[i] == '.') {
         ++i;
         if (!digit(i)) return false;
-        while (digit(i)) ++i;
+        while (digit(i))
+            ++i;
         integer = false;
     }
     if (i < n && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
         if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
         if (!digit(i)) return false;
-        while (digit(i)) ++i;
+        while (digit(i))
+            ++i;
         integer = false;
     }
     return i == n;
@@ -53,7 +58,8 @@ bool IsNumberLiteral(std::string_view s, bool& integer) {
 void AppendHex4(std::string& out, unsigned v) {
     static const char hex[] = "0123456789ABCDEF";
     out += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4) out += hex[(v >> shift) & 0xF];
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += hex[(v >> shift) & 0xF];
 }
 
 void AppendQuoted(std::string& out, std::string_view s, Escapes escapes) {
@@ -68,19 +74,35 @@ void AppendQuoted(std::string& out, std::string_view s, Escapes escapes) {
             }
             // A run of non-ASCII text becomes UTF-16 escapes.
             size_t j = i;
-            while (j < s.size() && static_cast<unsigned char>(s[j]) >= 0x80) ++j;
-            for (char16_t u : text::ToUtf16(s.substr(i, j - i))) AppendHex4(out, u);
+            while (j < s.size() && static_cast<unsigned char>(s[j]) >= 0x80)
+                ++j;
+            for (char16_t u : text::ToUtf16(s.substr(i, j - i)))
+                AppendHex4(out, u);
             i = j;
             continue;
         }
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\f': out += "\\f"; break;
-        case '\r': out += "\\r"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
         case '/':
             if (escapes == Escapes::Ascii)
                 out += "\\/";
@@ -105,11 +127,21 @@ void Write(std::string& out, const Value& v, Escapes escapes, int indent, int le
         out.append(static_cast<size_t>(indent) * lvl, ' ');
     };
     switch (v.kind()) {
-    case Kind::Null: out += "null"; break;
-    case Kind::True: out += "true"; break;
-    case Kind::False: out += "false"; break;
-    case Kind::Number: out += v.Literal(); break;
-    case Kind::String: AppendQuoted(out, v.AsString(), escapes); break;
+    case Kind::Null:
+        out += "null";
+        break;
+    case Kind::True:
+        out += "true";
+        break;
+    case Kind::False:
+        out += "false";
+        break;
+    case Kind::Number:
+        out += v.Literal();
+        break;
+    case Kind::String:
+        AppendQuoted(out, v.AsString(), escapes);
+        break;
     case Kind::Array: {
         out += '[';
         const auto& items = v.Items();
@@ -160,10 +192,14 @@ public:
     using binary_t = nlohmann::json::binary_t;
 
     std::string error;
+    // Literals that a double cannot hold, by the order of the numbers in the text: the parser saw a 0 in
+    // their place (see Grandes).
+    const std::map<size_t, std::string>* grandes = nullptr;
 
-    bool number_integer(number_integer_t v) { return self().Number(std::to_string(v), true); }
-    bool number_unsigned(number_unsigned_t v) { return self().Number(std::to_string(v), true); }
+    bool number_integer(number_integer_t v) { return Numero(std::to_string(v), true); }
+    bool number_unsigned(number_unsigned_t v) { return Numero(std::to_string(v), true); }
     bool number_float(number_float_t, const string_t& token) {
+        if (const std::string* g = Grande()) return Guardado(*g);
         // The lexer hands over its own copy of the literal, with the point turned into the C locale's decimal
         // separator for strtod (a comma under pt_BR.UTF-8); the text as written has a point there.
         std::string literal = token;
@@ -171,6 +207,15 @@ public:
             if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == 'e' || c == 'E')) c = '.';
         bool integer = false;
         IsNumberLiteral(literal, integer); // integers too large for 64 bits arrive here
+        return self().Number(literal, integer);
+    }
+    bool Numero(const std::string& literal, bool integer) {
+        if (const std::string* g = Grande()) return Guardado(*g);
+        return self().Number(literal, integer);
+    }
+    bool Guardado(const std::string& literal) {
+        bool integer = false;
+        IsNumberLiteral(literal, integer);
         return self().Number(literal, integer);
     }
     bool binary(binary_t&) { return false; }
@@ -188,6 +233,14 @@ protected:
 
 private:
     Derived& self() { return static_cast<Derived&>(*this); }
+    // The literal of this number when it is one the parser could not hold; counts the numbers.
+    const std::string* Grande() {
+        const size_t n = numeros_++;
+        if (!grandes) return nullptr;
+        auto g = grandes->find(n);
+        return g == grandes->end() ? nullptr : &g->second;
+    }
+    size_t numeros_ = 0;
 };
 
 class ValueBuilder : public SaxBase<ValueBuilder> {
@@ -265,8 +318,8 @@ private:
     static void AppendName(std::string& path, const std::string& name) {
         bool plain = !name.empty();
         for (char c : name)
-            if (c == '.' || c == ' ' || c == '\'' || c == '/' || c == '"' || c == '[' || c == ']' || c == '(' ||
-                c == ')' || static_cast<unsigned char>(c) < 0x20 || c == '\\')
+            if (c == '.' || c == ' ' || c == '\'' || c == '/' || c == '"' || c == '[' || c == ']' ||
+                c == '(' || c == ')' || static_cast<unsigned char>(c) < 0x20 || c == '\\')
                 plain = false;
         if (plain) {
             if (!path.empty()) path += '.';
@@ -295,9 +348,7 @@ private:
     void BeginValue() {
         if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
     }
-    void Emit(TokenType type, std::string text) {
-        tokens_.push_back({type, std::move(text), CurrentPath()});
-    }
+    void Emit(TokenType type, std::string text) { tokens_.push_back({type, std::move(text), CurrentPath()}); }
     bool Scalar(TokenType type, std::string text) {
         BeginValue();
         Emit(type, std::move(text));
@@ -320,8 +371,53 @@ private:
     std::vector<Frame> frames_;
 };
 
+// A number of any size is valid JSON, but the parser refuses one that a double cannot hold (1e400) and the
+// whole text with it. Such literals are put aside, by the order of the numbers in the text, and a 0 padded
+// with blanks to the same length takes their place, so positions in messages stay right; the value keeps
+// its literal, and only who converts it finds that it does not fit.
+std::string Grandes(std::string_view text, std::map<size_t, std::string>& grandes) {
+    std::string copia;
+    size_t numero = 0;
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+            ++i;
+            continue;
+        }
+        if (c != '-' && !(c >= '0' && c <= '9')) {
+            ++i;
+            continue;
+        }
+        size_t fim = i + 1;
+        while (fim < text.size() &&
+               (std::isdigit(static_cast<unsigned char>(text[fim])) || text[fim] == '.' || text[fim] == 'e' ||
+                text[fim] == 'E' || text[fim] == '+' || text[fim] == '-'))
+            ++fim;
+        const std::string_view literal = text.substr(i, fim - i);
+        bool integer = false;
+        double v = 0;
+        if (IsNumberLiteral(literal, integer) && ParseFloatText(literal, v) && !std::isfinite(v)) {
+            if (copia.empty()) copia.assign(text);
+            grandes[numero] = std::string(literal);
+            copia.replace(i, literal.size(), "0" + std::string(literal.size() - 1, ' '));
+        }
+        ++numero;
+        i = fim;
+    }
+    return copia;
+}
+
 template <class Sax> void RunSax(std::string_view text, Sax& sax) {
-    if (!nlohmann::json::sax_parse(text.begin(), text.end(), &sax, nlohmann::json::input_format_t::json, true)) {
+    std::map<size_t, std::string> grandes;
+    const std::string copia = Grandes(text, grandes);
+    if (!grandes.empty()) {
+        text = copia;
+        sax.grandes = &grandes;
+    }
+    if (!nlohmann::json::sax_parse(text.begin(), text.end(), &sax, nlohmann::json::input_format_t::json,
+                                   true)) {
         throw EJSONParseException(sax.error.empty() ? std::string("Invalid JSON") : sax.error);
     }
 }
@@ -356,7 +452,8 @@ std::vector<PathStep> ParsePath(std::string_view path) {
                 steps.push_back({false, 0, std::move(name)});
             } else {
                 size_t start = i;
-                while (i < n && path[i] >= '0' && path[i] <= '9') ++i;
+                while (i < n && path[i] >= '0' && path[i] <= '9')
+                    ++i;
                 if (i == start || i >= n || path[i] != ']' || i - start > 9) throw bad();
                 steps.push_back({true, std::stoul(std::string(path.substr(start, i - start))), {}});
                 ++i;
@@ -370,7 +467,8 @@ std::vector<PathStep> ParsePath(std::string_view path) {
                 throw bad();
             }
             size_t start = i;
-            while (i < n && path[i] != '.' && path[i] != '[') ++i;
+            while (i < n && path[i] != '.' && path[i] != '[')
+                ++i;
             if (i == start) throw bad();
             steps.push_back({false, 0, std::string(path.substr(start, i - start))});
         }
@@ -436,13 +534,19 @@ Value Value::Object() {
 
 const char* Value::KindName() const {
     switch (kind_) {
-    case Kind::Null: return "null";
+    case Kind::Null:
+        return "null";
     case Kind::False:
-    case Kind::True: return "boolean";
-    case Kind::Number: return "number";
-    case Kind::String: return "string";
-    case Kind::Array: return "array";
-    case Kind::Object: return "object";
+    case Kind::True:
+        return "boolean";
+    case Kind::Number:
+        return "number";
+    case Kind::String:
+        return "string";
+    case Kind::Array:
+        return "array";
+    case Kind::Object:
+        return "object";
     }
     return "?";
 }
@@ -487,12 +591,17 @@ bool Value::AsBoolean() const {
 
 std::string Value::ValueText() const {
     switch (kind_) {
-    case Kind::Null: return "null";
-    case Kind::True: return "true";
-    case Kind::False: return "false";
+    case Kind::Null:
+        return "null";
+    case Kind::True:
+        return "true";
+    case Kind::False:
+        return "false";
     case Kind::Number:
-    case Kind::String: return text_;
-    default: return {};
+    case Kind::String:
+        return text_;
+    default:
+        return {};
     }
 }
 

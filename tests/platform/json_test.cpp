@@ -66,6 +66,29 @@ TEST(Json, NumbersKeepTheirLiteralAsWritten) {
     EXPECT_FALSE(json::Parse("123456789012345678901234567890").TryGetInt64(i64));
 }
 
+TEST(Json, NumbersPastADoubleAreReadWithTheirLiteral) {
+    // A valid number of any size leaves the text readable; its literal stays, with the numbers around it.
+    const std::string text =
+        R"([{"a":1,"v":1e400,"s":"1e400"},-2E+999,)" + std::string(400, '9') + R"(,7.5])";
+    Value v = json::Parse(text);
+    EXPECT_EQ(v.ToJson(), text);
+    EXPECT_EQ(v[0].Get("a")->Literal(), "1");
+    EXPECT_EQ(v[0].Get("v")->Literal(), "1e400");
+    EXPECT_FALSE(v[0].Get("v")->IsInteger());
+    EXPECT_EQ(v[0].Get("s")->AsString(), "1e400");
+    EXPECT_EQ(v[1].Literal(), "-2E+999");
+    EXPECT_TRUE(v[2].IsInteger());
+    EXPECT_EQ(v[3].Literal(), "7.5");
+    std::vector<std::string> literais;
+    json::TokenReader r("[1e400,2]");
+    while (r.Read())
+        if (r.Type() == json::TokenType::Float || r.Type() == json::TokenType::Integer)
+            literais.push_back(r.Text());
+    EXPECT_EQ(literais, (std::vector<std::string>{"1e400", "2"}));
+    // Where the text is at fault, the message says where, as before.
+    EXPECT_THROW(json::Parse("[1e400,]"), EJSONParseException);
+}
+
 TEST(Json, NumbersBuiltInCodeGetALiteralFromTheirValue) {
     EXPECT_EQ(Value::Number(int64_t{-9007199254740993}).Literal(), "-9007199254740993");
     EXPECT_EQ(Value::Number(size_t{18446744073709551615u}).Literal(), "18446744073709551615");
@@ -151,17 +174,16 @@ TEST(Json, WriterEscapes) {
 
 TEST(Json, IndentedLayout) {
     Value v = json::Parse(R"({"A":[{"X":"1","Y":null}],"B":{},"C":[]})");
-    EXPECT_EQ(v.Format(),
-              "{\n"
-              "  \"A\": [\n"
-              "    {\n"
-              "      \"X\": \"1\",\n"
-              "      \"Y\": null\n"
-              "    }\n"
-              "  ],\n"
-              "  \"B\": {},\n"
-              "  \"C\": []\n"
-              "}");
+    EXPECT_EQ(v.Format(), "{\n"
+                          "  \"A\": [\n"
+                          "    {\n"
+                          "      \"X\": \"1\",\n"
+                          "      \"Y\": null\n"
+                          "    }\n"
+                          "  ],\n"
+                          "  \"B\": {},\n"
+                          "  \"C\": []\n"
+                          "}");
     EXPECT_EQ(json::Parse(v.Format()), v);
 }
 
@@ -185,7 +207,8 @@ TEST(Json, FindValueByPath) {
 TEST(Json, TokenReaderGivesEachTokensPath) {
     json::TokenReader r(R"({"usuario":{"token":"abc"},"lista":[{"id":1},{"id":2.5}],"n":null,"a.b":[true]})");
     std::vector<std::tuple<TokenType, std::string, std::string>> got;
-    while (r.Read()) got.emplace_back(r.Type(), r.Path(), r.Text());
+    while (r.Read())
+        got.emplace_back(r.Type(), r.Path(), r.Text());
     const std::vector<std::tuple<TokenType, std::string, std::string>> want = {
         {TokenType::StartObject, "", "(empty)"},
         {TokenType::PropertyName, "usuario", "usuario"},
@@ -219,8 +242,10 @@ TEST(Json, TokenReaderGivesEachTokensPath) {
     // A root array's elements are [n]; the paths read back through FindValue.
     json::TokenReader a("[[1],{\"x\":2}]");
     std::vector<std::string> paths;
-    while (a.Read()) paths.push_back(a.Path());
-    EXPECT_EQ(paths, (std::vector<std::string>{"", "[0]", "[0][0]", "[0]", "[1]", "[1].x", "[1].x", "[1]", ""}));
+    while (a.Read())
+        paths.push_back(a.Path());
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{"", "[0]", "[0][0]", "[0]", "[1]", "[1].x", "[1].x", "[1]", ""}));
 }
 
 TEST(Json, TokenReaderRaisesBeforeAnyTokenOnBadText) {
