@@ -34,22 +34,19 @@ bool IsNumberLiteral(std::string_view s, bool& integer) {
     if (s[i] == '0')
         ++i;
     else
-        while (digit(i))
-            ++i;
+        while (digit(i)) ++i;
     integer = true;
     if (i < n && s[i] == '.') {
         ++i;
         if (!digit(i)) return false;
-        while (digit(i))
-            ++i;
+        while (digit(i)) ++i;
         integer = false;
     }
     if (i < n && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
         if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
         if (!digit(i)) return false;
-        while (digit(i))
-            ++i;
+        while (digit(i)) ++i;
         integer = false;
     }
     return i == n;
@@ -58,8 +55,7 @@ bool IsNumberLiteral(std::string_view s, bool& integer) {
 void AppendHex4(std::string& out, unsigned v) {
     static const char hex[] = "0123456789ABCDEF";
     out += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4)
-        out += hex[(v >> shift) & 0xF];
+    for (int shift = 12; shift >= 0; shift -= 4) out += hex[(v >> shift) & 0xF];
 }
 
 void AppendQuoted(std::string& out, std::string_view s, Escapes escapes) {
@@ -74,35 +70,19 @@ void AppendQuoted(std::string& out, std::string_view s, Escapes escapes) {
             }
             // A run of non-ASCII text becomes UTF-16 escapes.
             size_t j = i;
-            while (j < s.size() && static_cast<unsigned char>(s[j]) >= 0x80)
-                ++j;
-            for (char16_t u : text::ToUtf16(s.substr(i, j - i)))
-                AppendHex4(out, u);
+            while (j < s.size() && static_cast<unsigned char>(s[j]) >= 0x80) ++j;
+            for (char16_t u : text::ToUtf16(s.substr(i, j - i))) AppendHex4(out, u);
             i = j;
             continue;
         }
         switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\f': out += "\\f"; break;
+        case '\r': out += "\\r"; break;
         case '/':
             if (escapes == Escapes::Ascii)
                 out += "\\/";
@@ -127,21 +107,11 @@ void Write(std::string& out, const Value& v, Escapes escapes, int indent, int le
         out.append(static_cast<size_t>(indent) * lvl, ' ');
     };
     switch (v.kind()) {
-    case Kind::Null:
-        out += "null";
-        break;
-    case Kind::True:
-        out += "true";
-        break;
-    case Kind::False:
-        out += "false";
-        break;
-    case Kind::Number:
-        out += v.Literal();
-        break;
-    case Kind::String:
-        AppendQuoted(out, v.AsString(), escapes);
-        break;
+    case Kind::Null: out += "null"; break;
+    case Kind::True: out += "true"; break;
+    case Kind::False: out += "false"; break;
+    case Kind::Number: out += v.Literal(); break;
+    case Kind::String: AppendQuoted(out, v.AsString(), escapes); break;
     case Kind::Array: {
         out += '[';
         const auto& items = v.Items();
@@ -318,8 +288,8 @@ private:
     static void AppendName(std::string& path, const std::string& name) {
         bool plain = !name.empty();
         for (char c : name)
-            if (c == '.' || c == ' ' || c == '\'' || c == '/' || c == '"' || c == '[' || c == ']' ||
-                c == '(' || c == ')' || static_cast<unsigned char>(c) < 0x20 || c == '\\')
+            if (c == '.' || c == ' ' || c == '\'' || c == '/' || c == '"' || c == '[' || c == ']' || c == '(' ||
+                c == ')' || static_cast<unsigned char>(c) < 0x20 || c == '\\')
                 plain = false;
         if (plain) {
             if (!path.empty()) path += '.';
@@ -348,7 +318,9 @@ private:
     void BeginValue() {
         if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
     }
-    void Emit(TokenType type, std::string text) { tokens_.push_back({type, std::move(text), CurrentPath()}); }
+    void Emit(TokenType type, std::string text) {
+        tokens_.push_back({type, std::move(text), CurrentPath()});
+    }
     bool Scalar(TokenType type, std::string text) {
         BeginValue();
         Emit(type, std::move(text));
@@ -452,8 +424,7 @@ std::vector<PathStep> ParsePath(std::string_view path) {
                 steps.push_back({false, 0, std::move(name)});
             } else {
                 size_t start = i;
-                while (i < n && path[i] >= '0' && path[i] <= '9')
-                    ++i;
+                while (i < n && path[i] >= '0' && path[i] <= '9') ++i;
                 if (i == start || i >= n || path[i] != ']' || i - start > 9) throw bad();
                 steps.push_back({true, std::stoul(std::string(path.substr(start, i - start))), {}});
                 ++i;
@@ -467,8 +438,7 @@ std::vector<PathStep> ParsePath(std::string_view path) {
                 throw bad();
             }
             size_t start = i;
-            while (i < n && path[i] != '.' && path[i] != '[')
-                ++i;
+            while (i < n && path[i] != '.' && path[i] != '[') ++i;
             if (i == start) throw bad();
             steps.push_back({false, 0, std::string(path.substr(start, i - start))});
         }
@@ -534,19 +504,13 @@ Value Value::Object() {
 
 const char* Value::KindName() const {
     switch (kind_) {
-    case Kind::Null:
-        return "null";
+    case Kind::Null: return "null";
     case Kind::False:
-    case Kind::True:
-        return "boolean";
-    case Kind::Number:
-        return "number";
-    case Kind::String:
-        return "string";
-    case Kind::Array:
-        return "array";
-    case Kind::Object:
-        return "object";
+    case Kind::True: return "boolean";
+    case Kind::Number: return "number";
+    case Kind::String: return "string";
+    case Kind::Array: return "array";
+    case Kind::Object: return "object";
     }
     return "?";
 }
@@ -591,17 +555,12 @@ bool Value::AsBoolean() const {
 
 std::string Value::ValueText() const {
     switch (kind_) {
-    case Kind::Null:
-        return "null";
-    case Kind::True:
-        return "true";
-    case Kind::False:
-        return "false";
+    case Kind::Null: return "null";
+    case Kind::True: return "true";
+    case Kind::False: return "false";
     case Kind::Number:
-    case Kind::String:
-        return text_;
-    default:
-        return {};
+    case Kind::String: return text_;
+    default: return {};
     }
 }
 

@@ -89,8 +89,7 @@ std::string TGunneboBusiness::IncluirDepositos() {
         if (inicio.IsZero()) inicio = cofre::InicioSemRegistro();
         const std::string sInicio = cofre::DataHoraTexto(inicio);
         const std::string sFim = cofre::DataHoraTexto(IncDay(Date(), 2));
-        EscreverLog("idcofre: " + text::TrechoLog(idCofre) + " - Data Inicial:" + sInicio +
-                    " - Data Final:" + sFim);
+        EscreverLog("idcofre: " + text::TrechoLog(idCofre) + " - Data Inicial:" + sInicio + " - Data Final:" + sFim);
 
         auto caminho = [](const std::string& s) { return text::ReplaceAll(s, " ", "%20"); };
         const cofre::TRespostaCofre movimentos =

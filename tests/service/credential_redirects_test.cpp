@@ -17,10 +17,8 @@ namespace {
 const char* const kServicoPentasis = "/WSTerminal/Terminais.svc";
 
 std::string WsdlPentasis(const std::string& endereco) {
-    return "<?xml version=\"1.0\"?><wsdl:definitions name=\"Terminais\" "
-           "targetNamespace=\"http://tempuri.org/\" "
-           "xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\" "
-           "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\">"
+    return "<?xml version=\"1.0\"?><wsdl:definitions name=\"Terminais\" targetNamespace=\"http://tempuri.org/\" "
+           "xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\" xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\">"
            "<wsdl:service name=\"Terminais\"><wsdl:port name=\"BasicHttpBinding_ITerminais\" "
            "binding=\"tns:BasicHttpBinding_ITerminais\"><soap:address location=\"" +
            endereco + "\"/></wsdl:port></wsdl:service></wsdl:definitions>";
@@ -55,17 +53,17 @@ protected:
 
 TEST_F(CredentialRedirectTest, NoCredentialFollowsARedirectOfAnyCodeToAnotherPort) {
     const Caller callers[] = {
-        {"MaxiCofre, password in the query", "s3nh4", [](const fakes::RecordedRequest&) { return true; },
+        {"MaxiCofre, password in the query", "s3nh4",
+         [](const fakes::RecordedRequest&) { return true; },
          [this] {
              Cofre({{"COFRE_MODELO", "MAXI"}, {"COFRE_TERMINAL", "M1"}, {"COFRE_CHAVE_ACESSO", "s3nh4"}});
              Instalacao("MAXI", vendor.Url());
              return Falha([&] { TMaxiCofreBusiness(Con(), kPdv).IncluirDepositos(); });
          }},
-        {"SafeIntel, key header", "k3y-s3cr3t", [](const fakes::RecordedRequest&) { return true; },
+        {"SafeIntel, key header", "k3y-s3cr3t",
+         [](const fakes::RecordedRequest&) { return true; },
          [this] {
-             Cofre({{"COFRE_MODELO", "SAFEINTEL"},
-                    {"COFRE_TERMINAL", "S1"},
-                    {"COFRE_CHAVE_ACESSO", "k3y-s3cr3t"}});
+             Cofre({{"COFRE_MODELO", "SAFEINTEL"}, {"COFRE_TERMINAL", "S1"}, {"COFRE_CHAVE_ACESSO", "k3y-s3cr3t"}});
              Instalacao("SAFEINTEL", vendor.Url());
              return Falha([&] { TSafeIntelBusiness(Con(), kPdv).IncluirDepositos(); });
          }},
@@ -85,9 +83,7 @@ TEST_F(CredentialRedirectTest, NoCredentialFollowsARedirectOfAnyCodeToAnotherPor
         {"Pentasis, SOAP envelope", "key-s3cr3t",
          [](const fakes::RecordedRequest& r) { return r.method == "POST"; },
          [this] {
-             Cofre({{"COFRE_MODELO", "PENTASIS"},
-                    {"COFRE_TERMINAL", "P0"},
-                    {"COFRE_CHAVE_ACESSO", "key-s3cr3t"}});
+             Cofre({{"COFRE_MODELO", "PENTASIS"}, {"COFRE_TERMINAL", "P0"}, {"COFRE_CHAVE_ACESSO", "key-s3cr3t"}});
              Instalacao("PENTASIS", vendor.Url());
              return Falha([&] { TPentaSisBusiness(Con(), kPdv).IncluirDepositos(); });
          }},
@@ -107,8 +103,7 @@ TEST_F(CredentialRedirectTest, NoCredentialFollowsARedirectOfAnyCodeToAnotherPor
             const std::string falha = caller.chamar();
             EXPECT_GT(vendor.Count(), pedidos) << "the vendor was asked";
             EXPECT_EQ(outro.Count(), 0u) << "nothing reached the other port";
-            EXPECT_NE(falha.find("leva credenciais e foi enviada para " + destino), std::string::npos)
-                << falha;
+            EXPECT_NE(falha.find("leva credenciais e foi enviada para " + destino), std::string::npos) << falha;
             EXPECT_EQ(falha.find(caller.segredo), std::string::npos) << falha;
         }
     }
