@@ -278,16 +278,15 @@ TEST_F(LeituraTest, AMovementThatCannotBeReadIsLeftOutAlone) {
         const int antes = *c.linha ? Vezes(linha) : 0;
         for (int passo = 0; passo < 2; ++passo) {
             ASSERT_NO_THROW(Passo());
-            if (*c.linha)
-                EXPECT_EQ(Vezes(linha), antes + passo + 1) << [&] {
-                    std::string t;
-                    for (const std::string& l : Log("ERRO->"))
-                        t += l + "\n";
-                    return t;
-                }();
+            if (*c.linha) {
+                EXPECT_EQ(Vezes(linha), antes + passo + 1);
+            }
         }
-        for (const std::string& l : Log())
-            if (*c.linha && l.find(linha) != l.npos) EXPECT_EQ(l.rfind("ERRO->", 0), 0u) << l;
+        for (const std::string& l : Log()) {
+            if (*c.linha && l.find(linha) != l.npos) {
+                EXPECT_EQ(l.rfind("ERRO->", 0), 0u) << l;
+            }
+        }
         for (const char* ref : {"801", "803"}) {
             EXPECT_EQ(Contar("deposito_cofre", std::string("dec_ds_ref_deposito = '") + ref + "'"), 1) << ref;
             EXPECT_EQ(Liquidados(ref), 1) << ref;

@@ -73,10 +73,11 @@ TEST_F(ProsegurTest, ErrorStatusesAndFailedRelaysStoreNothing) {
     for (const Caso& c : casos) {
         Responde(c.status, c.corpo);
         const std::string erro = ErroDe([&] { TProsegurCofreBusiness(Con(), kPdv).IncluirDepositos(); });
-        if (*c.erro)
+        if (*c.erro) {
             EXPECT_THAT(erro, ::testing::HasSubstr(c.erro));
-        else
+        } else {
             EXPECT_EQ(erro, "<nothing raised>");
+        }
     }
     EXPECT_EQ(Contar("deposito_cofre"), 3);
     EXPECT_TRUE(Logou("ProsegurCofreBusiness.Cofre_Listar - StatusCode: 404"));
