@@ -54,7 +54,7 @@ void TBrinksBusiness::IncluirDepositos() {
     } catch (const std::exception& e) {
         EscreverLogErro(
             std::string("Erro TBrinksBusiness-IncluirDepositos - vDadosCofre - getDadosCofre_Cliente: ") +
-            text::TrechoLog(e.what()));
+            text::TrechoLog(e.what()) + " (cofre " + text::TrechoLog(serial) + ")");
     }
 
     // An answer without its one element has nothing to read.

@@ -55,7 +55,8 @@ std::string TGunneboBusiness::getToken() {
         return UtilsXE::getStringJson(UtilsXE::getStringJson(resposta.texto, "usuario"), "token", false, true,
                                       false, true);
     } catch (const std::exception& e) {
-        EscreverLogErro(std::string("Falha TGunneboBusiness.getToken \r") + text::TrechoLog(e.what()));
+        EscreverLogErro("Falha TGunneboBusiness.getToken (conta " + text::TrechoLog(Usuario) + ") \r" +
+                        text::TrechoLog(e.what()));
         return "";
     }
 }

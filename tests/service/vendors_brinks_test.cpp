@@ -135,8 +135,8 @@ TEST_F(BrinksTest, NoRowsAnswerAndAFailingSafeDataCall) {
     EXPECT_TRUE(Logou(
         "<Retorno xmlns=\"\">Nenhum registro atende os parametros informados.</Retorno>")); // log without
                                                                                             // accents
-    EXPECT_TRUE(Logou(
-        "ERRO->Erro TBrinksBusiness-IncluirDepositos - vDadosCofre - getDadosCofre_Cliente: sem dados"));
+    EXPECT_TRUE(Logou("ERRO->Erro TBrinksBusiness-IncluirDepositos - vDadosCofre - getDadosCofre_Cliente: "
+                      "sem dados (cofre B1)"));
 
     {
         std::lock_guard<std::mutex> lock(mutex);
