@@ -6,9 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace json {
 
@@ -160,10 +162,14 @@ public:
     using binary_t = nlohmann::json::binary_t;
 
     std::string error;
+    // Literals that a double cannot hold, by the order of the numbers in the text: the parser saw a 0 in
+    // their place (see Grandes).
+    const std::map<size_t, std::string>* grandes = nullptr;
 
-    bool number_integer(number_integer_t v) { return self().Number(std::to_string(v), true); }
-    bool number_unsigned(number_unsigned_t v) { return self().Number(std::to_string(v), true); }
+    bool number_integer(number_integer_t v) { return Numero(std::to_string(v), true); }
+    bool number_unsigned(number_unsigned_t v) { return Numero(std::to_string(v), true); }
     bool number_float(number_float_t, const string_t& token) {
+        if (const std::string* g = Grande()) return Guardado(*g);
         // The lexer hands over its own copy of the literal, with the point turned into the C locale's decimal
         // separator for strtod (a comma under pt_BR.UTF-8); the text as written has a point there.
         std::string literal = token;
@@ -171,6 +177,15 @@ public:
             if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == 'e' || c == 'E')) c = '.';
         bool integer = false;
         IsNumberLiteral(literal, integer); // integers too large for 64 bits arrive here
+        return self().Number(literal, integer);
+    }
+    bool Numero(const std::string& literal, bool integer) {
+        if (const std::string* g = Grande()) return Guardado(*g);
+        return self().Number(literal, integer);
+    }
+    bool Guardado(const std::string& literal) {
+        bool integer = false;
+        IsNumberLiteral(literal, integer);
         return self().Number(literal, integer);
     }
     bool binary(binary_t&) { return false; }
@@ -188,6 +203,14 @@ protected:
 
 private:
     Derived& self() { return static_cast<Derived&>(*this); }
+    // The literal of this number when it is one the parser could not hold; counts the numbers.
+    const std::string* Grande() {
+        const size_t n = numeros_++;
+        if (!grandes) return nullptr;
+        auto g = grandes->find(n);
+        return g == grandes->end() ? nullptr : &g->second;
+    }
+    size_t numeros_ = 0;
 };
 
 class ValueBuilder : public SaxBase<ValueBuilder> {
@@ -320,8 +343,53 @@ private:
     std::vector<Frame> frames_;
 };
 
+// A number of any size is valid JSON, but the parser refuses one that a double cannot hold (1e400) and the
+// whole text with it. Such literals are put aside, by the order of the numbers in the text, and a 0 padded
+// with blanks to the same length takes their place, so positions in messages stay right; the value keeps
+// its literal, and only who converts it finds that it does not fit.
+std::string Grandes(std::string_view text, std::map<size_t, std::string>& grandes) {
+    std::string copia;
+    size_t numero = 0;
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+            ++i;
+            continue;
+        }
+        if (c != '-' && !(c >= '0' && c <= '9')) {
+            ++i;
+            continue;
+        }
+        size_t fim = i + 1;
+        while (fim < text.size() &&
+               (std::isdigit(static_cast<unsigned char>(text[fim])) || text[fim] == '.' || text[fim] == 'e' ||
+                text[fim] == 'E' || text[fim] == '+' || text[fim] == '-'))
+            ++fim;
+        const std::string_view literal = text.substr(i, fim - i);
+        bool integer = false;
+        double v = 0;
+        if (IsNumberLiteral(literal, integer) && ParseFloatText(literal, v) && !std::isfinite(v)) {
+            if (copia.empty()) copia.assign(text);
+            grandes[numero] = std::string(literal);
+            copia.replace(i, literal.size(), "0" + std::string(literal.size() - 1, ' '));
+        }
+        ++numero;
+        i = fim;
+    }
+    return copia;
+}
+
 template <class Sax> void RunSax(std::string_view text, Sax& sax) {
-    if (!nlohmann::json::sax_parse(text.begin(), text.end(), &sax, nlohmann::json::input_format_t::json, true)) {
+    std::map<size_t, std::string> grandes;
+    const std::string copia = Grandes(text, grandes);
+    if (!grandes.empty()) {
+        text = copia;
+        sax.grandes = &grandes;
+    }
+    if (!nlohmann::json::sax_parse(text.begin(), text.end(), &sax, nlohmann::json::input_format_t::json,
+                                   true)) {
         throw EJSONParseException(sax.error.empty() ? std::string("Invalid JSON") : sax.error);
     }
 }

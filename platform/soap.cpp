@@ -2,6 +2,7 @@
 
 #include "platform/http.h"
 #include "platform/http_texto.h"
+#include "platform/text.h"
 #include "platform/xml.h"
 
 #include <ctime>
@@ -152,9 +153,11 @@ Answer Client::Call(const std::string& targetNamespace, const std::string& soapA
     pugi::xml_parse_result pr = xml::Carregar(a.Document(), resposta.body);
     pugi::xml_node envelope = a.Document().document_element();
     if (!pr || LocalName(envelope) != "Envelope") {
+        // The first bytes of what came instead (an error page, most often) tell what went wrong.
+        const std::string inicio = " - Resposta: " + text::TrechoLog(resposta.body, 512);
         if (resposta.status != 200)
-            throw EHttpError(std::to_string(resposta.status) + " " + resposta.statusText);
-        throw ESOAPDomConvertError("The answer of " + operation + " is not a SOAP envelope");
+            throw EHttpError(std::to_string(resposta.status) + " " + resposta.statusText + inicio);
+        throw ESOAPDomConvertError("The answer of " + operation + " is not a SOAP envelope" + inicio);
     }
     pugi::xml_node body = Child(envelope, "Body");
     if (pugi::xml_node fault = Child(body, "Fault"))

@@ -38,7 +38,9 @@ void SincronizarComThreadPrincipal(const std::function<void()>& fn) {
     QMetaObject::invokeMethod(app, fn, Qt::BlockingQueuedConnection);
 }
 
-TServicoThread::TServicoThread(bool CreateSuspended) {
+TServicoThread::TServicoThread(bool CreateSuspended,
+                               std::function<void(const std::exception&)> pAoFalharPasso)
+    : aoFalharPasso_(std::move(pAoFalharPasso)) {
     EscreverLog("Criou Thread");
     try {
         vConexao = UtilsDB::getConexao(false, "getConexao1");
@@ -108,6 +110,10 @@ void TServicoThread::Executa() {
         vCofre.reset();
         EscreverLog("Pausa 3 minutos");
     } catch (const std::exception& e) {
+        if (aoFalharPasso_) {
+            aoFalharPasso_(e);
+            return;
+        }
         EscreverLog(text::TrechoLog(e.what()));
         EncerrarProcesso();
     }

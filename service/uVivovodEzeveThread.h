@@ -16,8 +16,10 @@ class TPdv;
 class TServicoThread {
 public:
     // Opens the connection ("getConexao1") and reads the station's terminal; a failure is logged and ends
-    // the process. Unless suspended, the thread starts at once.
-    explicit TServicoThread(bool CreateSuspended);
+    // the process. Unless suspended, the thread starts at once. With pAoFalharPasso (the configuration
+    // program's reading), a pass that fails is handed to it instead of ending the process.
+    explicit TServicoThread(bool CreateSuspended,
+                            std::function<void(const std::exception&)> pAoFalharPasso = {});
     ~TServicoThread();
     TServicoThread(const TServicoThread&) = delete;
     TServicoThread& operator=(const TServicoThread&) = delete;
@@ -40,6 +42,7 @@ private:
     void ExecutaImportarDeposito();
     void ExecutaEmitirSangria();
 
+    std::function<void(const std::exception&)> aoFalharPasso_;
     std::unique_ptr<db::Connection> vConexao;
     std::unique_ptr<TCofreBusiness> vCofre;
     std::unique_ptr<TPdv> vPDV;

@@ -16,6 +16,7 @@
 #include "service/vendors/uProtegeCofreBusiness.h"
 #include "service/vendors/ucAdvancedBusiness.h"
 #include "service/vendors/ucBrinksBusiness.h"
+#include "service/vendors/ucCofreAdapter.h"
 #include "service/vendors/ucGunneboBusiness.h"
 #include "service/vendors/ucMaxiCofreBusiness.h"
 #include "service/vendors/ucPentasisBusiness.h"
@@ -133,9 +134,29 @@ void TCofreBusiness::ImportarDepositos() {
             EscreverLog("Cofre " + modelo + ": integracao nao disponivel nesta versao, nada importado");
             return;
         }
-        a.importar(*vConexao, vPdv->pdv_cd_pdv);
+        // A vendor's failure ends its own import: the pass goes on to its sangrias, and the next one asks
+        // again. The station's database failing still ends the pass.
+        cofre::ImportarCofre(modelo, AlvoDoCofre(), [&] { a.importar(*vConexao, vPdv->pdv_cd_pdv); });
         return;
     }
+    // Nothing to import: say why, at every pass, so that deposits do not wait unseen.
+    const std::string terminal = text::TrechoLog(vPdv->pdv_ds_referencia);
+    if (text::Trim(modelo).empty())
+        EscreverLogErro("Cofre: o terminal " + terminal + " nao tem COFRE_MODELO, nenhum deposito importado");
+    else {
+        std::string valores;
+        for (const std::string& m : Modelos())
+            valores += (valores.empty() ? "" : ", ") + m;
+        EscreverLogErro("Cofre: COFRE_MODELO '" + text::TrechoLog(modelo) + "' do terminal " + terminal +
+                        " nao e atendido por nenhum fornecedor (" + valores + "), nenhum deposito importado");
+    }
+}
+
+std::string TCofreBusiness::AlvoDoCofre() const {
+    // The adapters name the safe or account more closely where they know it.
+    if (!text::Trim(vConfig->COFRE_TERMINAL).empty()) return "cofre " + vConfig->COFRE_TERMINAL;
+    if (!text::Trim(vConfig->COFRE_USUARIO).empty()) return "conta " + vConfig->COFRE_USUARIO;
+    return "terminal " + vPdv->pdv_ds_referencia;
 }
 
 void TCofreBusiness::EmitirSangria() {

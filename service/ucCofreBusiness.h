@@ -40,7 +40,9 @@ public:
     TCofreBusiness(db::Connection& pConexao, int32_t vPdvCdPdv);
     ~TCofreBusiness();
 
-    // The vendor import of this pass; catches nothing.
+    // The vendor import of this pass. A vendor's failure ends that import with one "ERRO->" line naming the
+    // vendor, the safe or account, the request and the cause; a failure of the database is raised. A
+    // terminal without COFRE_MODELO, or with a value no vendor serves, is told with a line at every pass.
     void ImportarDepositos();
     // One sangria per pending deposit, when COFRE_SANGRIA_AUTOMATICA is "SIM"; catches nothing.
     void EmitirSangria();
@@ -58,6 +60,8 @@ private:
     // The deposit's sangria stored and the deposit settled, as one unit of work: the sangria's key, or 0 when
     // the deposit was skipped.
     int32_t EmitirSangriaDeposito(TDepositoCofre& deposito);
+    // The safe or account of the terminal's settings, for the vendor failure lines.
+    std::string AlvoDoCofre() const;
     // The stored sangria's report, in the copies the terminal's settings ask for.
     void ImprimirSangria(int32_t piControle);
 

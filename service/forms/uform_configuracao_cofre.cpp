@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -406,7 +407,15 @@ void Tform_configuracao_cofre::btnConexaoClick() {
 }
 
 void Tform_configuracao_cofre::btnProcessoLeituraClick() {
-    LeiturasSimuladas().push_back(std::make_unique<TServicoThread>(false));
+    // A reading that fails never closes the configuration program: the failure is told in the log and on
+    // the status bar, and the worker tries again after its pause.
+    QPointer<Tform_configuracao_cofre> form(this);
+    LeiturasSimuladas().push_back(std::make_unique<TServicoThread>(false, [form](const std::exception& e) {
+        const std::string texto = "Leitura simulada falhou: " + std::string(ExceptionClassName(e)) + ": " +
+                                  text::TrechoLog(e.what(), 512);
+        EscreverLogErro(texto);
+        if (form) form->SetStatus(texto);
+    }));
 }
 
 void Tform_configuracao_cofre::cxCbxAtualizarLogPropertiesEditValueChanged() {

@@ -44,12 +44,16 @@ void TProtegeCofreBusiness::DefinirPeriodo() {
     sDataFim = cofre::DataHoraTexto(vDataFim);
 }
 
-std::string TProtegeCofreBusiness::getDados(const std::string& psUrl, bool pbPost) {
+cofre::TRespostaCofre TProtegeCofreBusiness::Dados(const std::string& psUrl, bool pbPost) {
     http::Request r = cofre::Pedido(pbPost, psUrl, kTimeout, false);
     r.basicUser = Usuario;
     r.basicPassword = Senha;
     if (usaProxy) r.proxy = Proxy();
-    return cofre::Requisitar("ProtegeCofreBusiness", "Cofre_Listar", r).texto;
+    return cofre::Requisitar("ProtegeCofreBusiness", "Cofre_Listar", r);
+}
+
+std::string TProtegeCofreBusiness::getDados(const std::string& psUrl, bool pbPost) {
+    return Dados(psUrl, pbPost).texto;
 }
 
 http::Proxy TProtegeCofreBusiness::Proxy() const {
@@ -82,24 +86,37 @@ std::string TProtegeCofreBusiness::getDadosDM(const std::string& psUrl, bool pbP
 }
 
 void TProtegeCofreBusiness::IncluirDepositos() {
+    const cofre::TAlvoCofre alvo("equipamento " + IDCofre);
     DefinirPeriodo();
     const std::string url = HOST_COFRE + "/cofre/deposito?idEquipamento=" + http::UrlEncode(IDCofre) +
                             "&cnpj=" + http::UrlEncode(CnpjEmpresa) +
                             "&dataInicio=" + http::UrlEncode(sDataInicio) +
                             "&dataFim=" + http::UrlEncode(sDataFim) +
                             "&registrarPesquisa=false&incluirPesquisados=true&incluirDetalhes=true";
-    const std::string resposta = getDados(url, false);
-    if (resposta.empty()) return;
-    for (const json::Value& e : cofre::ArrayJson(resposta)) {
-        TDepositoCofreDao dao(vConexao, false);
-        TDepositoCofre d;
-        d.dec_ds_terminal = cofre::MembroTexto(e, "idEquipamento");
-        d.dec_ds_ref_deposito = cofre::MembroTexto(e, "numeroTransacao");
-        d.dec_ds_ref_funcionario = cofre::MembroTexto(e, "idUsuario");
-        d.dec_ds_tipo = cofre::MembroTextoOpcional(e, "descricaoEvento", "0");
-        d.dec_vl_deposito =
-            cofre::MembroNumero(e, "totalDepositoAutomatico") + cofre::MembroNumero(e, "totalDepositoManual");
-        d.dec_ts_deposito = cofre::DataHoraPorPosicao(cofre::MembroTextoOpcional(e, "data", "0"));
-        cofre::IncluirDepositoImportado(kSecao, dao, d);
-    }
+    const cofre::TRespostaCofre resposta = Dados(url, false);
+    if (cofre::Corpo(resposta).empty()) return;
+    const std::vector<json::Value> lista = cofre::ArrayJson(resposta);
+    TDepositoCofreDao dao(vConexao, false);
+    cofre::ImportarMovimentos(
+        kSecao, "Deposito", lista.size(),
+        [&](size_t i) { return cofre::MembroTexto(lista[i], "numeroTransacao"); },
+        [&](size_t i) -> cofre::TGravacao {
+            const json::Value& e = lista[i];
+            auto d = std::make_shared<TDepositoCofre>();
+            d->dec_ds_terminal = cofre::MembroTexto(e, "idEquipamento");
+            d->dec_ds_ref_deposito = cofre::MembroTexto(e, "numeroTransacao");
+            d->dec_ds_ref_funcionario = cofre::MembroTexto(e, "idUsuario");
+            d->dec_ds_tipo = cofre::MembroTextoOpcional(e, "descricaoEvento", "0");
+            // Either total may be absent, not both: a deposit without any amount is not one of 0.00.
+            const std::optional<double> automatico = cofre::MembroValorOpcional(e, "totalDepositoAutomatico");
+            const std::optional<double> manual = cofre::MembroValorOpcional(e, "totalDepositoManual");
+            if (!automatico && !manual)
+                throw cofre::ECampoIlegivel(
+                    "totalDepositoAutomatico", "",
+                    "Values 'totalDepositoAutomatico' and 'totalDepositoManual' not found", "EJSONException");
+            d->dec_vl_deposito = automatico.value_or(0) + manual.value_or(0);
+            const std::string data = cofre::MembroTextoOpcional(e, "data", "0");
+            d->dec_ts_deposito = cofre::LerCampo("data", data, cofre::DataHoraPorPosicao);
+            return [d, &dao] { cofre::IncluirDepositoImportado(kSecao, dao, *d); };
+        });
 }

@@ -17,7 +17,8 @@ public:
     TProtegeCofreBusiness(db::Connection& pConexao, int32_t vPdvCdPdv);
     ~TProtegeCofreBusiness() override;
 
-    // The answer's text whatever its status; "" when the request failed. The address is not logged.
+    // The answer's text whatever its status; a request that fails raises cofre::EFalhaCofre. The address is
+    // not logged.
     std::string getDados(const std::string& psUrl, bool pbPost);
     // The same request through the shared REST client, request and authenticator of the process's relay
     // module udmCofre (which keep these settings afterwards); its time-out is the module's request's.
@@ -25,6 +26,7 @@ public:
     void IncluirDepositos();
 
 private:
+    cofre::TRespostaCofre Dados(const std::string& psUrl, bool pbPost);
     void DefinirPeriodo();
     http::Proxy Proxy() const;
 

@@ -24,7 +24,8 @@ TAdvancedBusiness::TAdvancedBusiness(db::Connection& pConexao, int32_t vPdvCdPdv
     }
 }
 
-std::string TAdvancedBusiness::getDados(const std::string& psUrl, TDateTime pdtInicio, TDateTime pdtFim) {
+cofre::TRespostaCofre TAdvancedBusiness::Dados(const std::string& psUrl, TDateTime pdtInicio,
+                                               TDateTime pdtFim) {
     json::Value corpo = json::Value::Object();
     corpo.Add("dataini", json::Value::String(FormatDateTime("yyyy-mm-dd", pdtInicio) + "T00:00:01"));
     corpo.Add("datafim", json::Value::String(FormatDateTime("yyyy-mm-dd", pdtFim) + "T23:59:59"));
@@ -32,21 +33,31 @@ std::string TAdvancedBusiness::getDados(const std::string& psUrl, TDateTime pdtI
     corpo.Add("TerminalNumber", json::Value::String(IDCofre));
     http::Request r = cofre::Pedido(true, psUrl + "/ObterDepositos", kTimeout, false, corpo.ToJson(), true);
     r.headers.push_back({"Accept", "application/json"});
-    return cofre::Requisitar("AdvancedBusiness", "Cofre_Listar", r).texto;
+    return cofre::Requisitar("AdvancedBusiness", "Cofre_Listar", r);
+}
+
+std::string TAdvancedBusiness::getDados(const std::string& psUrl, TDateTime pdtInicio, TDateTime pdtFim) {
+    return Dados(psUrl, pdtInicio, pdtFim).texto;
 }
 
 void TAdvancedBusiness::IncluirDepositos() {
+    const cofre::TAlvoCofre alvo("terminal " + IDCofre);
     TDepositoCofreDao dao(vConexao, false);
     vUltimoDeposito = cofre::InicioTabela(dao.getHoraUltimoDepositoPorTerminal("", Now()));
-    const std::string resposta = getDados(HOST_COFRE, vUltimoDeposito, IncDay(Now(), 1));
-    if (resposta.empty()) return;
-    for (const json::Value& e : cofre::ArrayJson(resposta)) {
-        TDepositoCofre d;
-        d.dec_ds_terminal = cofre::MembroTexto(e, "TerminalNumber", "0");
-        d.dec_ds_ref_deposito = cofre::MembroTexto(e, "DepositId");
-        d.dec_vl_deposito = cofre::MembroNumero(e, "Amount");
-        d.dec_ds_ref_funcionario = cofre::MembroTextoOpcional(e, "UserReg", "");
-        d.dec_ts_deposito = cofre::DataHoraPorPosicao(cofre::MembroTextoOpcional(e, "DepositDate", "0"));
-        cofre::IncluirDepositoImportado(kSecao, dao, d);
-    }
+    const cofre::TRespostaCofre resposta = Dados(HOST_COFRE, vUltimoDeposito, IncDay(Now(), 1));
+    if (cofre::Corpo(resposta).empty()) return;
+    const std::vector<json::Value> lista = cofre::ArrayJson(resposta);
+    cofre::ImportarMovimentos(
+        kSecao, "Deposito", lista.size(), [&](size_t i) { return cofre::MembroTexto(lista[i], "DepositId"); },
+        [&](size_t i) -> cofre::TGravacao {
+            const json::Value& e = lista[i];
+            auto d = std::make_shared<TDepositoCofre>();
+            d->dec_ds_terminal = cofre::MembroTexto(e, "TerminalNumber", "0");
+            d->dec_ds_ref_deposito = cofre::MembroTexto(e, "DepositId");
+            d->dec_vl_deposito = cofre::MembroValor(e, "Amount");
+            d->dec_ds_ref_funcionario = cofre::MembroTextoOpcional(e, "UserReg", "");
+            const std::string data = cofre::MembroTextoOpcional(e, "DepositDate", "0");
+            d->dec_ts_deposito = cofre::LerCampo("DepositDate", data, cofre::DataHoraPorPosicao);
+            return [d, &dao] { cofre::IncluirDepositoImportado(kSecao, dao, *d); };
+        });
 }

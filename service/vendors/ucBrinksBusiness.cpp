@@ -16,6 +16,14 @@ std::string Campo(const pugi::xml_node& linha, const char* nome) {
     return soap::Child(linha, nome).text().get();
 }
 
+// The reader's id of the deposit; its receipt number when that is empty, zero or no number.
+std::string Referencia(const pugi::xml_node& linha) {
+    int32_t leitora = 0;
+    return TryStrToInt(Campo(linha, "ID_DEPOSITO_LEITORA"), leitora) && leitora != 0
+               ? Campo(linha, "ID_DEPOSITO_LEITORA")
+               : Campo(linha, "NUM_RECIBO");
+}
+
 } // namespace
 
 TBrinksBusiness::TBrinksBusiness(db::Connection& pConexao, int32_t vPdvCdPdv)
@@ -24,6 +32,7 @@ TBrinksBusiness::TBrinksBusiness(db::Connection& pConexao, int32_t vPdvCdPdv)
 TBrinksBusiness::~TBrinksBusiness() = default;
 
 void TBrinksBusiness::IncluirDepositos() {
+    const cofre::TAlvoCofre alvo("cofre " + vConfig->COFRE_TERMINAL);
     TDepositoCofreDao dao(vConexao, false);
     const std::string serial = vConfig->COFRE_TERMINAL;
     const std::string usuario = vConfig->COFRE_USUARIO;
@@ -45,23 +54,25 @@ void TBrinksBusiness::IncluirDepositos() {
     } catch (const std::exception& e) {
         EscreverLogErro(
             std::string("Erro TBrinksBusiness-IncluirDepositos - vDadosCofre - getDadosCofre_Cliente: ") +
-            text::TrechoLog(e.what()));
+            text::TrechoLog(e.what()) + " (cofre " + text::TrechoLog(serial) + ")");
     }
 
     // An answer without its one element has nothing to read.
     if (!depositos.HasNode() || texto == kSemRegistros) return;
-    for (const pugi::xml_node& linha : soap::Elements(depositos.Node())) {
-        TDepositoCofre d;
-        int32_t leitora = 0;
-        d.dec_ds_ref_deposito = TryStrToInt(Campo(linha, "ID_DEPOSITO_LEITORA"), leitora) && leitora != 0
-                                    ? Campo(linha, "ID_DEPOSITO_LEITORA")
-                                    : Campo(linha, "NUM_RECIBO");
-        d.dec_ds_ref_funcionario = Campo(linha, "NOME_FUNC");
-        d.dec_ds_terminal = Campo(linha, "NUMEROSERIAL");
-        d.dec_ds_num_envelope = Campo(linha, "ID_DEPOSITO_ENVELOPE");
-        d.dec_vl_deposito = cofre::ValorReais(Campo(linha, "VALOR"));
-        d.dec_ts_deposito = cofre::DataHoraIsoLocal(Campo(linha, "DATAHORA_DEPOSITO"));
-        d.dec_ds_tipo = Campo(linha, "VIA_LEITORA_DE_NOTAS") == "S" ? "C" : "E";
-        cofre::IncluirDepositoImportado("BRINKS", dao, d);
-    }
+    const std::vector<pugi::xml_node> linhas = soap::Elements(depositos.Node());
+    cofre::ImportarMovimentos(
+        "BRINKS", "Deposito", linhas.size(), [&](size_t i) { return Referencia(linhas[i]); },
+        [&](size_t i) -> cofre::TGravacao {
+            const pugi::xml_node& linha = linhas[i];
+            auto d = std::make_shared<TDepositoCofre>();
+            d->dec_ds_ref_deposito = Referencia(linha);
+            d->dec_ds_ref_funcionario = Campo(linha, "NOME_FUNC");
+            d->dec_ds_terminal = Campo(linha, "NUMEROSERIAL");
+            d->dec_ds_num_envelope = Campo(linha, "ID_DEPOSITO_ENVELOPE");
+            d->dec_vl_deposito = cofre::LerCampo("VALOR", Campo(linha, "VALOR"), cofre::ValorReais);
+            d->dec_ts_deposito = cofre::LerCampo("DATAHORA_DEPOSITO", Campo(linha, "DATAHORA_DEPOSITO"),
+                                                 cofre::DataHoraIsoLocal);
+            d->dec_ds_tipo = Campo(linha, "VIA_LEITORA_DE_NOTAS") == "S" ? "C" : "E";
+            return [d, &dao] { cofre::IncluirDepositoImportado("BRINKS", dao, *d); };
+        });
 }

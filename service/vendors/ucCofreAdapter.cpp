@@ -16,6 +16,8 @@
 #include "service/vendors/ucRecusaBanco.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string_view>
 
 TCofreAdapter::TCofreAdapter(db::Connection& pConexao, int32_t vPdvCdPdv) : vConexao(pConexao) {
     vPdv = TPdvDao(vConexao, false).Read(vPdvCdPdv);
@@ -73,23 +75,110 @@ std::string OcultarSegredos(std::string psMensagem, const http::Request& r) {
 
 } // namespace
 
+namespace {
+
+// The address without its query (which may carry a password) nor user information.
+std::string EnderecoDoPedido(const std::string& psUrl) {
+    std::string u = psUrl.substr(0, psUrl.find_first_of("?#"));
+    const size_t esquema = u.find("://");
+    const size_t inicio = esquema == std::string::npos ? 0 : esquema + 3;
+    const size_t arroba = u.find('@', inicio);
+    if (arroba != std::string::npos && arroba < u.find('/', inicio)) u.erase(inicio, arroba + 1 - inicio);
+    return u;
+}
+
+// The first bytes of an answer, for a failure line.
+constexpr size_t kInicioResposta = 512;
+
+struct TAlvos {
+    std::vector<std::string> pilha;
+    std::vector<int> excecoes; // the exceptions in flight when each was set
+    std::string daFalha;       // the innermost one that a failure left
+};
+TAlvos& Alvos() {
+    thread_local TAlvos alvos;
+    return alvos;
+}
+
+} // namespace
+
+EFalhaCofre::EFalhaCofre(std::string message) : Exception(std::move(message)) {}
+
+bool FalhaDoBanco(const std::exception& e) {
+    return dynamic_cast<const EDatabaseError*>(&e) != nullptr;
+}
+
+TAlvoCofre::TAlvoCofre(std::string psAlvo) {
+    TAlvos& a = Alvos();
+    a.pilha.push_back(std::move(psAlvo));
+    a.excecoes.push_back(std::uncaught_exceptions());
+}
+
+TAlvoCofre::~TAlvoCofre() {
+    TAlvos& a = Alvos();
+    // Left by a failure: the innermost safe or account is the one it concerns.
+    if (std::uncaught_exceptions() > a.excecoes.back() && a.daFalha.empty()) a.daFalha = a.pilha.back();
+    a.pilha.pop_back();
+    a.excecoes.pop_back();
+}
+
+std::string AlvoAtual() {
+    const auto& pilha = Alvos().pilha;
+    return pilha.empty() ? std::string() : pilha.back();
+}
+
+bool ImportarCofre(const std::string& psCofre, const std::string& psAlvo,
+                   const std::function<void()>& pImportar) {
+    TAlvoCofre alvo(psAlvo);
+    Alvos().daFalha.clear();
+    try {
+        pImportar();
+        return true;
+    } catch (const std::exception& e) {
+        if (FalhaDoBanco(e)) throw;
+        std::string onde = Alvos().daFalha.empty() ? psAlvo : Alvos().daFalha, causa;
+        Alvos().daFalha.clear();
+        if (auto* f = dynamic_cast<const EFalhaCofre*>(&e)) {
+            causa = f->Message(); // its quoted texts are cut already
+        } else {
+            causa = std::string(ExceptionClassName(e)) + ": " + text::TrechoLog(e.what());
+        }
+        EscreverLogErro("Cofre " + psCofre + " " + text::TrechoLog(onde) +
+                        ": importacao interrompida neste passo - " + causa);
+        return false;
+    }
+}
+
 TRespostaCofre Requisitar(const std::string& psClasse, const std::string& psRotina,
                           const http::Request& pRequest,
                           const std::function<std::string(const std::string&)>& pMascarar) {
     TRespostaCofre r;
     const std::string nome = psClasse + "." + psRotina;
+    r.pedido = nome + " " + text::TrechoLog(EnderecoDoPedido(pRequest.url));
     try {
         http::Response resposta = http::Send(pRequest);
         r.status = resposta.status;
         r.texto = http::TextoDaResposta(resposta);
-        EscreverLog(nome + " - StatusCode: " + IntToStr(r.status));
-        EscreverLog(nome + " - Resposta: " + text::TrechoLog(pMascarar ? pMascarar(r.texto) : r.texto));
     } catch (const std::exception& e) {
-        EscreverLogErro("Falha T" + nome + " \r" + text::TrechoLog(OcultarSegredos(e.what(), pRequest)));
-        r = TRespostaCofre{};
-        r.falhou = true;
+        throw EFalhaCofre("Falha T" + nome + " (" + text::TrechoLog(EnderecoDoPedido(pRequest.url)) + ") \r" +
+                          text::TrechoLog(OcultarSegredos(e.what(), pRequest)));
     }
+    EscreverLog(nome + " - StatusCode: " + IntToStr(r.status));
+    EscreverLog(nome + " - Resposta: " + text::TrechoLog(pMascarar ? pMascarar(r.texto) : r.texto));
     return r;
+}
+
+const std::string& Corpo(const TRespostaCofre& pResposta) {
+    if (pResposta.status < 200 || pResposta.status > 299)
+        throw EFalhaCofre(pResposta.pedido + " - StatusCode: " + IntToStr(pResposta.status) +
+                          " - Resposta: " + text::TrechoLog(pResposta.texto, kInicioResposta));
+    return pResposta.texto;
+}
+
+void RespostaIlegivel(const TRespostaCofre& pResposta, const std::exception& e) {
+    throw EFalhaCofre(pResposta.pedido + " - resposta ilegivel: " + ExceptionClassName(e) + ": " +
+                      text::TrechoLog(e.what()) +
+                      " - Resposta: " + text::TrechoLog(pResposta.texto, kInicioResposta));
 }
 
 namespace {
@@ -155,7 +244,9 @@ TDateTime DataHoraPorPosicao(const std::string& psTexto) {
 
 TDateTime DataHoraIsoLocal(const std::string& psTexto) {
     TDateTime d;
-    if (!TryParseIsoDateTimeToLocal(text::Trim(psTexto), d))
+    const std::string t = text::Trim(psTexto);
+    // A day without its time of day is no moment of a deposit.
+    if (t.size() <= 10 || !TryParseIsoDateTimeToLocal(t, d))
         throw EConvertError("'" + psTexto + "' is not a valid ISO 8601 date and time");
     return d;
 }
@@ -168,12 +259,63 @@ TDateTime InicioTabela(TDateTime pUltimoDaTabela) {
     return std::min(pUltimoDaTabela, InicioSemRegistro());
 }
 
+namespace {
+
+bool Digitos(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The Brazilian grouping of a whole part: "1.250.000" (first group of 1 to 3 digits, then groups of 3).
+bool MilharesBrasileiros(std::string_view s) {
+    size_t ponto = s.find('.');
+    if (ponto == std::string_view::npos) return Digitos(s);
+    if (ponto == 0 || ponto > 3 || !Digitos(s.substr(0, ponto))) return false;
+    for (s.remove_prefix(ponto + 1);; s.remove_prefix(4)) {
+        if (s.size() < 3 || !Digitos(s.substr(0, 3))) return false;
+        if (s.size() == 3) return true;
+        if (s[3] != '.') return false;
+    }
+}
+
+} // namespace
+
 double ValorReais(const std::string& psTexto) {
-    TFormatSettings fs = FormatSettings();
-    fs.DecimalSeparator = ',';
-    const std::string t = text::ReplaceAll(psTexto, ".", ",");
+    auto invalido = [&]() -> double {
+        throw EConvertError("'" + psTexto + "' is not a valid floating point value");
+    };
+    const std::string aparado = text::Trim(psTexto);
+    std::string_view t = aparado;
+    std::string sinal;
+    if (!t.empty() && t[0] == '-') {
+        sinal = "-";
+        t.remove_prefix(1);
+    }
+    if (t.substr(0, 2) == "R$") {
+        t.remove_prefix(2);
+        while (!t.empty() && t[0] == ' ')
+            t.remove_prefix(1);
+        if (sinal.empty() && !t.empty() && t[0] == '-') {
+            sinal = "-";
+            t.remove_prefix(1);
+        }
+    }
+    std::string numero;
+    const size_t virgula = t.find(',');
+    if (virgula != std::string_view::npos) {
+        // A decimal comma: the whole part plain or grouped by points.
+        const std::string_view inteiro = t.substr(0, virgula), fracao = t.substr(virgula + 1);
+        if (!MilharesBrasileiros(inteiro) || !Digitos(fracao)) return invalido();
+        numero = text::ReplaceAll(std::string(inteiro), ".", "") + "." + std::string(fracao);
+    } else {
+        // No comma: one point at most, the decimal one.
+        const size_t ponto = t.find('.');
+        if (ponto == std::string_view::npos ? !Digitos(t)
+                                            : !Digitos(t.substr(0, ponto)) || !Digitos(t.substr(ponto + 1)))
+            return invalido();
+        numero = std::string(t);
+    }
     double v;
-    if (!TryStrToFloat(t, v, fs)) throw EConvertError("'" + t + "' is not a valid floating point value");
+    if (!ParseFloatText(sinal + numero, v) || !std::isfinite(v)) return invalido();
     return v;
 }
 
@@ -181,32 +323,69 @@ std::string DataHoraTexto(TDateTime pData) {
     return FormatDateTime("yyyy-mm-dd hh:nn:ss", pData);
 }
 
+ECampoIlegivel::ECampoIlegivel(std::string psMembro, std::string psTexto, const std::string& psCausa,
+                               std::string psClasse)
+    : Exception(psCausa), membro_(std::move(psMembro)), texto_(std::move(psTexto)),
+      classe_(std::move(psClasse)) {}
+
 namespace {
 
-const json::Value& Membro(const json::Value& o, const std::string& nome) {
-    const json::Value* v = o.IsObject() ? o.Get(nome) : nullptr;
-    if (!v) throw EJSONException("Value '" + nome + "' not found");
-    return *v;
+const char* const kElemento = "(elemento)";
+
+// The member of that name; nullptr when missing. An element that is no object cannot be read at all.
+const json::Value* Membro(const json::Value& o, const std::string& nome) {
+    if (!o.IsObject())
+        throw ECampoIlegivel(kElemento, o.ToJson(), "o elemento nao e um objeto", "EJSONException");
+    return o.Get(nome);
+}
+
+// An amount member, or one whose name differs only in case (when there is one such member).
+const json::Value* MembroValorPorNome(const json::Value& o, const std::string& nome) {
+    if (const json::Value* v = Membro(o, nome)) return v;
+    const json::Value* achado = nullptr;
+    for (const json::Member& m : o.Members()) {
+        if (!text::SameText(m.name, nome)) continue;
+        if (achado) return nullptr; // two candidates: neither is plainly the amount
+        achado = &m.value;
+    }
+    return achado;
+}
+
+double ValorJson(const std::string& nome, const json::Value& v) {
+    if (v.IsString()) return LerCampo(nome, v.ValueText(), ValorReais);
+    if (!v.IsNumber())
+        throw ECampoIlegivel(nome, v.ToJson(), "Value '" + nome + "' is not a number", "EJSONException");
+    double d = 0;
+    if (!ParseFloatText(v.Literal(), d) || !std::isfinite(d))
+        throw ECampoIlegivel(nome, v.Literal(), "'" + v.Literal() + "' is not a valid floating point value");
+    return d;
 }
 
 } // namespace
 
 std::string MembroTexto(const json::Value& pObjeto, const std::string& psNome, const std::string& psSeNulo) {
-    const json::Value& v = Membro(pObjeto, psNome);
-    return v.IsNull() ? psSeNulo : v.ValueText();
+    const json::Value* v = Membro(pObjeto, psNome);
+    if (!v) throw ECampoIlegivel(psNome, "", "Value '" + psNome + "' not found", "EJSONException");
+    return v->IsNull() ? psSeNulo : v->ValueText();
 }
 
 std::string MembroTextoOpcional(const json::Value& pObjeto, const std::string& psNome,
                                 const std::string& psPadrao) {
-    const json::Value* v = pObjeto.IsObject() ? pObjeto.Get(psNome) : nullptr;
+    const json::Value* v = Membro(pObjeto, psNome);
     return !v || v->IsNull() ? psPadrao : v->ValueText();
 }
 
-double MembroNumero(const json::Value& pObjeto, const std::string& psNome) {
-    const json::Value* v = pObjeto.IsObject() ? pObjeto.Get(psNome) : nullptr;
-    if (!v || v->IsNull()) return 0;
-    if (!v->IsNumber()) throw EJSONException("Value '" + psNome + "' is not a number");
-    return v->AsDouble();
+std::optional<double> MembroValorOpcional(const json::Value& pObjeto, const std::string& psNome) {
+    const json::Value* v = MembroValorPorNome(pObjeto, psNome);
+    if (!v || v->IsNull()) return std::nullopt;
+    return ValorJson(psNome, *v);
+}
+
+double MembroValor(const json::Value& pObjeto, const std::string& psNome) {
+    const json::Value* v = MembroValorPorNome(pObjeto, psNome);
+    if (!v) throw ECampoIlegivel(psNome, "", "Value '" + psNome + "' not found", "EJSONException");
+    if (v->IsNull()) throw ECampoIlegivel(psNome, "null", "Value '" + psNome + "' is null", "EJSONException");
+    return ValorJson(psNome, *v);
 }
 
 std::vector<json::Value> ArrayJson(const std::string& psTexto) {
@@ -214,6 +393,39 @@ std::vector<json::Value> ArrayJson(const std::string& psTexto) {
     if (!v.IsArray())
         throw EInvalidCast(std::string("Invalid class typecast: ") + v.KindName() + " is no array");
     return std::move(v.Items());
+}
+
+std::vector<json::Value> ArrayJson(const TRespostaCofre& pResposta) {
+    return LerResposta(pResposta, [](const std::string& t) { return ArrayJson(t); });
+}
+
+void ImportarMovimentos(const std::string& psCofre, const std::string& psTipo, size_t piTotal,
+                        const std::function<std::string(size_t)>& pId,
+                        const std::function<TGravacao(size_t)>& pLer) {
+    for (size_t i = 0; i < piTotal; ++i) {
+        TGravacao gravar;
+        try {
+            gravar = pLer(i);
+        } catch (const std::exception& e) {
+            if (FalhaDoBanco(e)) throw;
+            Alvos().daFalha.clear(); // handled here: no failure of the import
+            std::string id;
+            try {
+                id = pId(i);
+            } catch (const std::exception& x) {
+                if (FalhaDoBanco(x)) throw;
+            }
+            if (id.empty()) id = "#" + std::to_string(i + 1);
+            std::string onde;
+            if (auto* c = dynamic_cast<const ECampoIlegivel*>(&e))
+                onde = " - " + text::TrechoLog(c->Membro()) + ": '" + text::TrechoLog(c->Texto()) + "'";
+            RegistrarRecusa("Leitura\x1f" + psCofre + "\x1f" + psTipo + "\x1f" + id, e,
+                            "Cofre " + psCofre + " " + psTipo + ":" + text::TrechoLog(id) + " ilegivel" +
+                                onde + ": " + text::TrechoLog(e.what()));
+            continue;
+        }
+        if (gravar) gravar();
+    }
 }
 
 bool IncluirDepositoNovo(TDepositoCofreDao& pDao, TDepositoCofre& pDeposito) {

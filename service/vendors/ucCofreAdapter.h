@@ -1,13 +1,16 @@
 #pragma once
 // What the safe vendors' adapters share: the terminal and its safe settings read at creation, the vendor's
-// settings of the installation, one logged HTTP exchange that turns a failure into an empty answer, the
-// readers of the vendors' date, amount and member texts, and the insert of a movement not yet stored.
+// settings of the installation, one logged HTTP exchange, the rule on a vendor's failure (it ends that
+// vendor's import for the pass, never the pass), the readers of the vendors' date, amount and member texts,
+// and the read-then-store step that leaves out alone a movement that cannot be read.
 #include "platform/datetime.h"
 #include "platform/db.h"
+#include "platform/exceptions.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,15 +54,54 @@ std::string UrlBase(const std::string& psSecao);
 // How a secret is written wherever it would show.
 inline constexpr const char* kOculto = "****";
 
+// A vendor's failure: a request that failed, a status other than a success, an answer that cannot be read
+// as a whole. Its message names the request and the cause (the status, the reader's message, the first
+// bytes of the answer).
+class EFalhaCofre : public Exception {
+public:
+    explicit EFalhaCofre(std::string message);
+    const char* ClassName() const noexcept override { return "EFalhaCofre"; }
+};
+
+// True when the failure is the station's database's own (a lost connection, a serialization failure or
+// deadlock, a lock or statement time-out, any other EDatabaseError): it ends the pass, not the import.
+bool FalhaDoBanco(const std::exception& e);
+
+// The safe or account that the import works on while the object lives ("cofre T1", "conta posto"); a
+// failure that leaves its scope names the innermost one.
+class TAlvoCofre {
+public:
+    explicit TAlvoCofre(std::string psAlvo);
+    ~TAlvoCofre();
+    TAlvoCofre(const TAlvoCofre&) = delete;
+    TAlvoCofre& operator=(const TAlvoCofre&) = delete;
+};
+// The innermost one; "" when none is set.
+std::string AlvoAtual();
+
+// Runs one vendor's import (or one safe's part of it) for psAlvo. A failure that is not the database's
+// ends it with one line "ERRO->Cofre <psCofre> <alvo>: importacao interrompida neste passo - <cause>" and
+// false; the database's is raised as it came.
+bool ImportarCofre(const std::string& psCofre, const std::string& psAlvo,
+                   const std::function<void()>& pImportar);
+
 // One exchange with a vendor. Logs "<classe>.<rotina> - StatusCode: <status>" and
-// "<classe>.<rotina> - Resposta: <answer>" (the answer through pMascarar when given); a failure to
-// exchange is logged as "ERRO->Falha T<classe>.<rotina> " CR <message> and gives an empty answer with
-// status 0. Any status is an answer.
+// "<classe>.<rotina> - Resposta: <answer>" (the answer through pMascarar when given). A failure to exchange
+// raises EFalhaCofre "Falha T<classe>.<rotina> (<address without its query>) " CR <message>. Any status is
+// an answer; Corpo tells a success from the rest.
 struct TRespostaCofre {
     int status = 0;
     std::string texto;
-    bool falhou = false;
+    std::string pedido; // "<classe>.<rotina> <address without its query>", for the failure lines
 };
+// The answer's text when its status is a success (200 to 299); EFalhaCofre "<pedido> - StatusCode: <n> -
+// Resposta: <its first bytes>" otherwise.
+const std::string& Corpo(const TRespostaCofre& pResposta);
+// pLer applied to the text of a successful answer (psTexto: that text as the reader takes it, when it
+// differs); what it raises, the database's failures aside, becomes EFalhaCofre "<pedido> - resposta
+// ilegivel: <message> - Resposta: <its first bytes>".
+template <class F> auto LerResposta(const TRespostaCofre& pResposta, F pLer) -> decltype(pLer(std::string()));
+[[noreturn]] void RespostaIlegivel(const TRespostaCofre& pResposta, const std::exception& e);
 // A request to a vendor: method, address, time-out, gzip asked for or not, and a JSON body when not empty.
 // pbCredenciais: the body or the address holds a password or key, so no redirect may take it elsewhere.
 http::Request Pedido(bool pbPost, const std::string& psUrl, int piTimeoutMs, bool pbGzip,
@@ -88,23 +130,59 @@ TDateTime InicioSemRegistro();
 // later than 00:00 of yesterday, since a newer row of another terminal (or one that the point-of-sale wrote)
 // says nothing of what this safe took since its own last pass.
 TDateTime InicioTabela(TDateTime pUltimoDaTabela);
-// An amount in reais: every point read as the decimal comma (so "150.5" and "150,50" agree and a
-// thousands separator is refused); EConvertError when it does not convert.
+// An amount in reais as a vendor writes it: "150.5" or "150,50" (a lone point or comma is the decimal
+// separator), or the Brazilian form with thousands points and a decimal comma, "1.250,75", also after
+// "R$" ("R$ 250,75"). Anything else ("1.250.000", "1,250.75", "", "NaN", an exponent) raises
+// EConvertError: never read as another amount.
 double ValorReais(const std::string& psTexto);
 // "yyyy-mm-dd hh:nn:ss".
 std::string DataHoraTexto(TDateTime pData);
 
-// Members of a vendor's JSON object. Required text: missing raises EJSONException "Value '<name>' not
-// found" (also when the element is no object); the value's own text, psSeNulo for null. Optional text:
-// missing or null gives the default. Number: missing or null gives 0; any other kind raises EJSONException.
+// A member (or element) of a movement that cannot be read: its name, its text as the answer wrote it, and
+// why; the class name is that of the cause.
+class ECampoIlegivel : public Exception {
+public:
+    ECampoIlegivel(std::string psMembro, std::string psTexto, const std::string& psCausa,
+                   std::string psClasse = "EConvertError");
+    const char* ClassName() const noexcept override { return classe_.c_str(); }
+    const std::string& Membro() const noexcept { return membro_; }
+    const std::string& Texto() const noexcept { return texto_; }
+
+private:
+    std::string membro_, texto_, classe_;
+};
+// pConverter(psTexto); what it raises becomes ECampoIlegivel of that member and text.
+template <class F>
+auto LerCampo(const std::string& psMembro, const std::string& psTexto, F pConverter)
+    -> decltype(pConverter(psTexto));
+
+// Members of a vendor's JSON object; each raises ECampoIlegivel naming the member (an element that is no
+// object names itself). Required text: missing raises; the value's own text, psSeNulo for null. Optional
+// text: missing or null gives the default. An amount (MembroValor): a JSON number of any size that a double
+// holds, or amount text (ValorReais); missing or null raises, after looking for a member whose name differs
+// only in case. MembroValorOpcional: the same, missing or null giving nothing.
 std::string MembroTexto(const json::Value& pObjeto, const std::string& psNome,
                         const std::string& psSeNulo = "");
 std::string MembroTextoOpcional(const json::Value& pObjeto, const std::string& psNome,
                                 const std::string& psPadrao);
-double MembroNumero(const json::Value& pObjeto, const std::string& psNome);
+double MembroValor(const json::Value& pObjeto, const std::string& psNome);
+std::optional<double> MembroValorOpcional(const json::Value& pObjeto, const std::string& psNome);
 // The elements of a vendor's answer that must be a JSON array: EJSONParseException when it is not JSON,
-// EInvalidCast when it is JSON of another kind.
+// EInvalidCast when it is JSON of another kind. With a TRespostaCofre, the same as a vendor's failure.
 std::vector<json::Value> ArrayJson(const std::string& psTexto);
+std::vector<json::Value> ArrayJson(const TRespostaCofre& pResposta);
+
+// The read-then-store step of every polled vendor. pLer(i) reads the i-th movement of an answer of piTotal
+// and returns its store step (IncluirDepositoImportado / IncluirSaqueImportado), or nothing for a movement
+// that is passed over; the store step runs after the read. A movement that cannot be read (pLer raises,
+// the database's failures aside) is left out alone: logged at every pass that meets it
+// ("ERRO-><class>: Cofre <vendor> <psTipo>:<id> ilegivel - <member>: '<text>': <message>"; the id from
+// pId(i), its position "#n" when that cannot be read either), spooled once per run, and the next movement
+// is read.
+using TGravacao = std::function<void()>;
+void ImportarMovimentos(const std::string& psCofre, const std::string& psTipo, size_t piTotal,
+                        const std::function<std::string(size_t)>& pId,
+                        const std::function<TGravacao(size_t)>& pLer);
 
 // Inserts the movement unless one with the same vendor id and terminal is stored; true when inserted.
 bool IncluirDepositoNovo(TDepositoCofreDao& pDao, TDepositoCofre& pDeposito);
@@ -123,5 +201,31 @@ bool GravarMovimento(const std::string& psCofre, const std::string& psTipo, cons
 // was stored already or the database refused it.
 bool IncluirDepositoImportado(const std::string& psCofre, TDepositoCofreDao& pDao, TDepositoCofre& pDeposito);
 bool IncluirSaqueImportado(const std::string& psCofre, TsaqueCofreDao& pDao, TsaqueCofre& pSaque);
+
+// ---- templates ----------------------------------------------------------------------------------------
+
+template <class F>
+auto LerCampo(const std::string& psMembro, const std::string& psTexto, F pConverter)
+    -> decltype(pConverter(psTexto)) {
+    try {
+        return pConverter(psTexto);
+    } catch (const ECampoIlegivel&) {
+        throw;
+    } catch (const std::exception& e) {
+        if (FalhaDoBanco(e)) throw;
+        throw ECampoIlegivel(psMembro, psTexto, e.what(), ExceptionClassName(e));
+    }
+}
+
+template <class F>
+auto LerResposta(const TRespostaCofre& pResposta, F pLer) -> decltype(pLer(std::string())) {
+    const std::string& texto = Corpo(pResposta);
+    try {
+        return pLer(texto);
+    } catch (const std::exception& e) {
+        if (FalhaDoBanco(e)) throw;
+        RespostaIlegivel(pResposta, e);
+    }
+}
 
 } // namespace cofre

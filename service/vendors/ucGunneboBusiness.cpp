@@ -55,23 +55,31 @@ std::string TGunneboBusiness::getToken() {
         return UtilsXE::getStringJson(UtilsXE::getStringJson(resposta.texto, "usuario"), "token", false, true,
                                       false, true);
     } catch (const std::exception& e) {
-        EscreverLogErro(std::string("Falha TGunneboBusiness.getToken \r") + text::TrechoLog(e.what()));
+        EscreverLogErro("Falha TGunneboBusiness.getToken (conta " + text::TrechoLog(Usuario) + ") \r" +
+                        text::TrechoLog(e.what()));
         return "";
     }
 }
 
-std::string TGunneboBusiness::getDados(const std::string& psUrl, bool pbPost) {
+cofre::TRespostaCofre TGunneboBusiness::Dados(const std::string& psUrl, bool pbPost) {
     http::Request r = cofre::Pedido(pbPost, psUrl, kTimeout, true);
-    // Sent also when the login failed: the vendor's refusal is then the answer.
+    // Sent also when the login was refused: the vendor's refusal is then the answer.
     r.headers.push_back({"Authorization", "Bearer " + getToken()});
-    return cofre::Requisitar("GunneboBusiness", "Cofre_Listar", r).texto;
+    return cofre::Requisitar("GunneboBusiness", "Cofre_Listar", r);
+}
+
+std::string TGunneboBusiness::getDados(const std::string& psUrl, bool pbPost) {
+    return Dados(psUrl, pbPost).texto;
 }
 
 std::string TGunneboBusiness::IncluirDepositos() {
-    const std::string cofres = getDados(HOST_COFRE, false);
-    if (cofres.empty()) return "";
+    const cofre::TAlvoCofre conta("conta " + Usuario);
+    const cofre::TRespostaCofre cofres = Dados(HOST_COFRE, false);
+    if (cofre::Corpo(cofres).empty()) return "";
     for (const json::Value& c : cofre::ArrayJson(cofres)) {
-        const std::string idCofre = cofre::MembroTexto(c, "id");
+        const std::string idCofre =
+            cofre::LerResposta(cofres, [&](const std::string&) { return cofre::MembroTexto(c, "id"); });
+        const cofre::TAlvoCofre alvo("cofre " + idCofre);
         TDepositoCofreDao depositos(vConexao, false);
         TsaqueCofreDao saques(vConexao, false);
         // The later of the safe's last deposit and withdrawal; a safe whose movements are stored under the
@@ -85,47 +93,49 @@ std::string TGunneboBusiness::IncluirDepositos() {
         EscreverLog("idcofre: " + text::TrechoLog(idCofre) + " - Data Inicial:" + sInicio + " - Data Final:" + sFim);
 
         auto caminho = [](const std::string& s) { return text::ReplaceAll(s, " ", "%20"); };
-        const std::string movimentos =
-            getDados(HOST_BASE + "/api/cofre/depositos/" + http::UrlEncode(idCofre) + "/" + caminho(sInicio) +
-                         "/" + caminho(sFim),
-                     false);
-        if (movimentos.empty()) break; // the safes after this one wait for the next pass
-        for (const json::Value& m : cofre::ArrayJson(movimentos))
-            IncluirMovimento(m, depositos, saques);
+        const cofre::TRespostaCofre movimentos =
+            Dados(HOST_BASE + "/api/cofre/depositos/" + http::UrlEncode(idCofre) + "/" + caminho(sInicio) +
+                      "/" + caminho(sFim),
+                  false);
+        if (cofre::Corpo(movimentos).empty()) break; // the safes after this one wait for the next pass
+        const std::vector<json::Value> lista = cofre::ArrayJson(movimentos);
+        cofre::ImportarMovimentos(
+            kSecao, "Movimento", lista.size(), [&](size_t i) { return cofre::MembroTexto(lista[i], "id"); },
+            [&](size_t i) { return LerMovimento(lista[i], depositos, saques); });
     }
     return "";
 }
 
-void TGunneboBusiness::IncluirMovimento(const json::Value& pMovimento, TDepositoCofreDao& pDepositos,
-                                        TsaqueCofreDao& pSaques) {
-    const TDateTime data = cofre::DataHoraPorPosicao(cofre::MembroTexto(pMovimento, "data"));
+cofre::TGravacao TGunneboBusiness::LerMovimento(const json::Value& pMovimento, TDepositoCofreDao& pDepositos,
+                                                TsaqueCofreDao& pSaques) {
+    const std::string sData = cofre::MembroTexto(pMovimento, "data");
+    const TDateTime data = cofre::LerCampo("data", sData, cofre::DataHoraPorPosicao);
     const std::string tipo = cofre::MembroTexto(pMovimento, "tipo");
     const std::string id = cofre::MembroTexto(pMovimento, "id");
     const std::string operador = cofre::MembroTexto(pMovimento, "operador");
     const std::string caixa = cofre::MembroTexto(pMovimento, "caixas_id");
     const std::string envelope = cofre::MembroTexto(pMovimento, "depositos_id");
-    const double valor = cofre::ValorReais(cofre::MembroTexto(pMovimento, "valor"));
+    const double valor = cofre::MembroValor(pMovimento, "valor");
     if (tipo != "S") {
-        TDepositoCofre d;
-        d.dec_ds_ref_deposito = id;
-        d.dec_ds_ref_funcionario = operador;
-        d.dec_ds_terminal = caixa;
-        d.dec_ds_num_envelope = envelope;
-        d.dec_vl_deposito = valor;
-        d.dec_ts_deposito = data;
-        d.dec_ds_tipo = tipo;
-        cofre::IncluirDepositoImportado(kSecao, pDepositos, d);
-    } else {
-        TsaqueCofre s;
-        s.saq_ds_ref_saque = id;
-        s.saq_ds_ref_funcionario = operador;
-        s.saq_ds_terminal = caixa;
-        s.saq_ds_num_envelope = envelope;
-        s.saq_vl_saque = std::fabs(valor);
-        s.saq_ts_saque = data;
-        s.saq_ds_tipo = "S";
-        cofre::IncluirSaqueImportado(kSecao, pSaques, s);
+        auto d = std::make_shared<TDepositoCofre>();
+        d->dec_ds_ref_deposito = id;
+        d->dec_ds_ref_funcionario = operador;
+        d->dec_ds_terminal = caixa;
+        d->dec_ds_num_envelope = envelope;
+        d->dec_vl_deposito = valor;
+        d->dec_ts_deposito = data;
+        d->dec_ds_tipo = tipo;
+        return [d, &pDepositos] { cofre::IncluirDepositoImportado(kSecao, pDepositos, *d); };
     }
+    auto s = std::make_shared<TsaqueCofre>();
+    s->saq_ds_ref_saque = id;
+    s->saq_ds_ref_funcionario = operador;
+    s->saq_ds_terminal = caixa;
+    s->saq_ds_num_envelope = envelope;
+    s->saq_vl_saque = std::fabs(valor);
+    s->saq_ts_saque = data;
+    s->saq_ds_tipo = "S";
+    return [s, &pSaques] { cofre::IncluirSaqueImportado(kSecao, pSaques, *s); };
 }
 
 std::string TGunneboBusiness::ListaAutomacao(TClientDataSet* pCds, db::Connection& pConexao,

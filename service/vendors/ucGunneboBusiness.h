@@ -15,7 +15,8 @@ public:
 
     // Logs in; the bearer token, or "" when the login failed.
     std::string getToken();
-    // One request after a login of its own; the answer's text whatever its status, "" when it failed.
+    // One request after a login of its own; the answer's text whatever its status. A request that fails
+    // raises cofre::EFalhaCofre.
     std::string getDados(const std::string& psUrl, bool pbPost);
     // Stores the new movements of every safe of the account; the result is always empty.
     std::string IncluirDepositos();
@@ -29,8 +30,9 @@ public:
     static bool Integrar() { return false; }
 
 private:
-    void IncluirMovimento(const json::Value& pMovimento, TDepositoCofreDao& pDepositos,
-                          TsaqueCofreDao& pSaques);
+    cofre::TRespostaCofre Dados(const std::string& psUrl, bool pbPost);
+    cofre::TGravacao LerMovimento(const json::Value& pMovimento, TDepositoCofreDao& pDepositos,
+                                  TsaqueCofreDao& pSaques);
 
     std::string HOST_BASE;
     std::string HOST_COFRE;

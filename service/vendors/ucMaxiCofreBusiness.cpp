@@ -36,6 +36,7 @@ std::string TMaxiCofreBusiness::getDados(const std::string& psUrl, bool pbPost) 
 }
 
 void TMaxiCofreBusiness::IncluirDepositos() {
+    const cofre::TAlvoCofre alvo("cofre " + IDCofre);
     const TDateTime fim = IncDay(Date(), 2);
     {
         TDepositoCofreDao dao(vConexao, false);
@@ -58,22 +59,27 @@ void TMaxiCofreBusiness::IncluirDepositos() {
                             "&dtfinal=" + FormatDateTime("ddmmyyyy", fim) + "&horafinal=235959" +
                             "&usr=" + http::UrlEncode(Usuario) + "&psw=" + http::UrlEncode(Senha) +
                             "&codcofre=" + http::UrlEncode(IDCofre);
-    const std::string resposta = getDados(url, false);
-    if (resposta.empty()) return;
+    const cofre::TRespostaCofre resposta =
+        cofre::Requisitar("MaxiCofreBusiness", "Cofre_Listar", PedidoDados(url, false));
+    if (cofre::Corpo(resposta).empty()) return;
 
-    cofre::TXmlCofre xml(resposta);
-    for (const pugi::xml_node& e : xml.Raiz().children()) {
-        if (e.type() != pugi::node_element) continue;
-        TDepositoCofre d;
-        d.dec_ds_ref_deposito = cofre::TextoFilho(e, "id");
-        d.dec_ds_ref_funcionario = cofre::TextoFilho(e, "nome_usuario");
-        d.dec_ds_terminal = cofre::TextoFilho(e, "cofre");
-        d.dec_ds_num_envelope = cofre::TextoFilho(e, "codigodebarras");
-        d.dec_vl_deposito = cofre::ValorReais(cofre::TextoFilho(e, "valor_deposito"));
-        d.dec_ts_deposito = cofre::DataHoraDiaPrimeiro(cofre::TextoFilho(e, "data_hora"));
-        d.dec_ds_tipo = cofre::TextoFilho(e, "tipodeposito") == "Coleta" ? "C" : "E";
-        cofre::IncluirDepositoImportado(kSecao, dao, d);
-    }
+    const auto xml = cofre::LerResposta(
+        resposta, [](const std::string& t) { return std::make_unique<cofre::TXmlCofre>(t); });
+    const std::vector<pugi::xml_node> elementos = cofre::Elementos(xml->Raiz());
+    cofre::ImportarMovimentos(
+        kSecao, "Deposito", elementos.size(), [&](size_t i) { return cofre::TextoFilho(elementos[i], "id"); },
+        [&](size_t i) -> cofre::TGravacao {
+            const pugi::xml_node& e = elementos[i];
+            auto d = std::make_shared<TDepositoCofre>();
+            d->dec_ds_ref_deposito = cofre::TextoFilho(e, "id");
+            d->dec_ds_ref_funcionario = cofre::TextoFilho(e, "nome_usuario");
+            d->dec_ds_terminal = cofre::TextoFilho(e, "cofre");
+            d->dec_ds_num_envelope = cofre::TextoFilho(e, "codigodebarras");
+            d->dec_vl_deposito = cofre::FilhoLido(e, "valor_deposito", cofre::ValorReais);
+            d->dec_ts_deposito = cofre::FilhoLido(e, "data_hora", cofre::DataHoraDiaPrimeiro);
+            d->dec_ds_tipo = cofre::TextoFilho(e, "tipodeposito") == "Coleta" ? "C" : "E";
+            return [d, &dao] { cofre::IncluirDepositoImportado(kSecao, dao, *d); };
+        });
 }
 
 std::string TMaxiCofreBusiness::getDadosURL() {

@@ -9,26 +9,45 @@ TPentaSisBusiness::TPentaSisBusiness(db::Connection& pConexao, int32_t vPdvCdPdv
 
 TPentaSisBusiness::~TPentaSisBusiness() = default;
 
+namespace {
+
+// A member every deposit must carry: a deposit without its amount, time or id is not one of 0.00.
+template <class T> const T& Obrigatorio(const std::optional<T>& v, const char* nome) {
+    if (!v)
+        throw cofre::ECampoIlegivel(nome, "", std::string("Element '") + nome + "' not found",
+                                    "ESOAPDomConvertError");
+    return *v;
+}
+
+} // namespace
+
 void TPentaSisBusiness::IncluirDepositos() {
     TDepositoCofreDao dao(vConexao, false);
     const std::string chave = vConfig->COFRE_CHAVE_ACESSO;
+    const cofre::TAlvoCofre conta("terminal " + vConfig->COFRE_TERMINAL);
     for (const Terminal2& t : vWsdl->ObterTerminais(chave, vConfig->COFRE_TERMINAL)) {
         const std::string terminal = t.TerminalNumber.value_or("");
+        const cofre::TAlvoCofre alvo("terminal " + terminal);
         const TDateTime inicio = dao.getHoraUltimoDepositoPorTerminal(terminal, cofre::InicioSemRegistro());
         const TDateTime fim = IncSecond(Now(), 120 * 60);
-        for (const Deposito2& d : vWsdl->ObterDepositos(chave, terminal, inicio, fim)) {
-            TDepositoCofre dep;
-            dep.dec_ds_ref_deposito = IntToStr(d.DepositId.value_or(0));
-            dep.dec_ds_terminal = d.TerminalNumber.value_or("");
-            if (dao.DepositoExistente(dep.dec_ds_ref_deposito, dep.dec_ds_terminal)) continue;
-            // Both are read unconditionally: a deposit without them is refused by the table.
-            dep.dec_vl_deposito = d.Amount.value_or(0);
-            dep.dec_ts_deposito = d.DepositDate ? cofre::DataHoraIsoLocal(*d.DepositDate) : TDateTime();
-            dep.dec_ds_ref_funcionario = d.UserReg.value_or("");
-            dep.dec_ds_num_envelope = d.EnvelopNumber.value_or("");
-            dep.dec_ds_tipo = d.Type_.value_or("");
-            cofre::GravarMovimento("PENTASIS", "Deposito", dep.dec_ds_ref_deposito, dep.dec_ds_terminal,
-                                   vConexao, [&] { dao.incluir(dep, false); });
-        }
+        const ArrayOfDeposito depositos = vWsdl->ObterDepositos(chave, terminal, inicio, fim);
+        cofre::ImportarMovimentos(
+            "PENTASIS", "Deposito", depositos.size(),
+            [&](size_t i) { return IntToStr(Obrigatorio(depositos[i].DepositId, "DepositId")); },
+            [&](size_t i) -> cofre::TGravacao {
+                const Deposito2& d = depositos[i];
+                if (d.Falha) std::rethrow_exception(d.Falha);
+                auto dep = std::make_shared<TDepositoCofre>();
+                dep->dec_ds_ref_deposito = IntToStr(Obrigatorio(d.DepositId, "DepositId"));
+                dep->dec_ds_terminal = d.TerminalNumber.value_or("");
+                if (dao.DepositoExistente(dep->dec_ds_ref_deposito, dep->dec_ds_terminal)) return {};
+                dep->dec_vl_deposito = Obrigatorio(d.Amount, "Amount");
+                dep->dec_ts_deposito = cofre::LerCampo(
+                    "DepositDate", Obrigatorio(d.DepositDate, "DepositDate"), cofre::DataHoraIsoLocal);
+                dep->dec_ds_ref_funcionario = d.UserReg.value_or("");
+                dep->dec_ds_num_envelope = d.EnvelopNumber.value_or("");
+                dep->dec_ds_tipo = d.Type_.value_or("");
+                return [dep, &dao] { cofre::IncluirDepositoImportado("PENTASIS", dao, *dep); };
+            });
     }
 }

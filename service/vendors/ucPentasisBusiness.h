@@ -10,7 +10,8 @@ class TPentaSisBusiness : public TCofreAdapter {
 public:
     TPentaSisBusiness(db::Connection& pConexao, int32_t vPdvCdPdv);
     ~TPentaSisBusiness() override;
-    // Catches nothing: a failed call or a database error leaves it, the deposits stored before staying.
+    // A failed call leaves it (a vendor's failure), the deposits stored before staying; a deposit that cannot
+    // be read is left out alone.
     void IncluirDepositos();
 
 private:

@@ -4,6 +4,7 @@
 #include "platform/format.h"
 #include "service/vendors/ucCofreAdapter.h"
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -30,7 +31,7 @@ double Decimal(const pugi::xml_node& n) {
     TFormatSettings fs;
     fs.DecimalSeparator = '.';
     double v;
-    if (!TryStrToFloat(Texto(n), v, fs))
+    if (!TryStrToFloat(Texto(n), v, fs) || !std::isfinite(v))
         throw EConvertError("'" + Texto(n) + "' is not a valid floating point value");
     return v;
 }
@@ -56,15 +57,39 @@ template <class T> void LerComuns(T& d, const std::string& n, const pugi::xml_no
 // The fields of one item: each element read into the field of its name; a nil element leaves it unset.
 using Leitor = std::function<void(const std::string&, const pugi::xml_node&)>;
 
+// novo() starts an item and gives where a failure to read it is kept (nullptr: the item's failure is the
+// answer's). A kept failure ends the reading of that item only: the items after it are read.
 void LerItens(const soap::Answer& a, const char* item, const Leitor& campo,
-              const std::function<void()>& novo) {
+              const std::function<std::exception_ptr*()>& novo) {
     if (!a.Result || soap::IsNil(a.Result)) return;
     for (const pugi::xml_node& e : soap::Elements(a.Result)) {
         if (soap::LocalName(e) != item)
             throw ESOAPDomConvertError("Element " + soap::LocalName(e) + " is not a " + item);
-        novo();
-        for (const pugi::xml_node& c : soap::Elements(e))
-            if (!soap::IsNil(c)) campo(soap::LocalName(c), c);
+        std::exception_ptr* falha = novo();
+        // The first failure is kept, and the other fields still read: the deposit's id names it.
+        auto guardar = [&] {
+            if (!falha) throw;
+            if (!*falha) *falha = std::current_exception();
+        };
+        if (soap::IsNil(e)) {
+            try {
+                throw cofre::ECampoIlegivel(item, "nil", "o elemento e nulo", "ESOAPDomConvertError");
+            } catch (const std::exception&) {
+                guardar();
+            }
+            continue;
+        }
+        for (const pugi::xml_node& c : soap::Elements(e)) {
+            if (soap::IsNil(c)) continue;
+            try {
+                cofre::LerCampo(soap::LocalName(c), Texto(c), [&](const std::string&) {
+                    campo(soap::LocalName(c), c);
+                    return 0;
+                });
+            } catch (const std::exception&) {
+                guardar();
+            }
+        }
     }
 }
 
@@ -90,7 +115,10 @@ public:
                 else if (n == "TerminalNumber")
                     t.TerminalNumber = Texto(c);
             },
-            [&] { r.emplace_back(); });
+            [&]() -> std::exception_ptr* {
+                r.emplace_back();
+                return nullptr;
+            });
         return r;
     }
 
@@ -116,7 +144,7 @@ public:
                 else
                     LerComuns(d, n, c);
             },
-            [&] { r.emplace_back(); });
+            [&] { return &r.emplace_back().Falha; });
         return r;
     }
 
@@ -138,7 +166,7 @@ public:
                 else
                     LerComuns(d, n, c);
             },
-            [&] { r.emplace_back(); });
+            [&] { return &r.emplace_back().Falha; });
         return r;
     }
 

@@ -6,6 +6,7 @@
 #include "platform/soap.h"
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,8 @@ struct Deposito2 {
     std::optional<std::string> Type_; // element "Type"
     std::optional<int32_t> UserCode;
     std::optional<std::string> UserReg;
+    // Why this deposit's elements could not be read (cofre::ECampoIlegivel); the other deposits are read.
+    std::exception_ptr Falha;
 };
 struct Coleta2 {
     std::optional<double> AmountCollected;
@@ -35,6 +38,7 @@ struct Coleta2 {
     std::optional<int32_t> QtFiftyBills, QtFiveBills, QtHundredBills, QtTenBills, QtTwentyBills, QtTwoBills;
     std::optional<std::string> TerminalNumber;
     std::optional<std::string> Type_;
+    std::exception_ptr Falha; // as Deposito2's
 };
 using Terminal = Terminal2;
 using Deposito = Deposito2;
@@ -47,7 +51,8 @@ class ITerminais {
 public:
     virtual ~ITerminais() = default;
     // Raise what soap::Client::Call raises, and ESOAPDomConvertError/EConvertError for an answer whose
-    // elements do not read as their types.
+    // elements do not read as their types; a deposit or collection that does not read keeps its failure in
+    // Falha instead.
     virtual ArrayOfTerminal ObterTerminais(const std::string& keyid, const std::string& TerminalNumber) = 0;
     virtual ArrayOfDeposito ObterDepositos(const std::string& keyid, const std::string& TerminalNumber,
                                            TDateTime dataini, TDateTime datafim) = 0;

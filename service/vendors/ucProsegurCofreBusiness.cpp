@@ -24,8 +24,9 @@ void TProsegurCofreBusiness::DefinePeriodo() {
     if (vDataFim.Value - vDataInicio.Value > 180) vDataInicio = IncDay(Date(), -179);
 }
 
-std::string TProsegurCofreBusiness::getDados(int32_t pFilial, TDateTime pDataHora) {
-    std::string resultado;
+cofre::TRespostaCofre TProsegurCofreBusiness::Dados(int32_t pFilial, TDateTime pDataHora) {
+    cofre::TRespostaCofre resultado;
+    resultado.pedido = "ProsegurCofreBusiness.Cofre_Listar PROSEGUR/" + IntToStr(pFilial) + "/DEPOSITOS";
     try {
         if (!udmCofre) throw Exception("Modulo de integracao com a retaguarda nao criado");
         udmCofre->EnviarPacote(
@@ -42,35 +43,43 @@ std::string TProsegurCofreBusiness::getDados(int32_t pFilial, TDateTime pDataHor
                             IntToStr(resposta.StatusCode));
                 EscreverLog("ProsegurCofreBusiness.Cofre_Listar - Resposta: " +
                             text::TrechoLog(resposta.Content));
-                if (resposta.StatusCode >= 200 && resposta.StatusCode <= 299) resultado = resposta.Content;
+                resultado.status = resposta.StatusCode;
+                resultado.texto = resposta.Content;
             });
     } catch (const std::exception& e) {
-        EscreverLogErro(std::string("Falha ProsegurCofreBusiness.Cofre_Listar \r") + text::TrechoLog(e.what()));
-        resultado.clear();
+        if (cofre::FalhaDoBanco(e)) throw;
+        throw cofre::EFalhaCofre(std::string("Falha ProsegurCofreBusiness.Cofre_Listar \r") +
+                                 text::TrechoLog(e.what()));
     }
     return resultado;
 }
 
+std::string TProsegurCofreBusiness::getDados(int32_t pFilial, TDateTime pDataHora) {
+    const cofre::TRespostaCofre r = Dados(pFilial, pDataHora);
+    return r.status >= 200 && r.status <= 299 ? r.texto : "";
+}
+
 void TProsegurCofreBusiness::IncluirDepositos() {
+    const cofre::TAlvoCofre alvo("filial " + IntToStr(vEmpresa->unn_cd_unidade_negocio));
     DefinePeriodo();
-    const std::string corpo = getDados(vEmpresa->unn_cd_unidade_negocio, vDataInicio);
-    if (corpo.empty()) return;
-    if (!json::TryParse(corpo)) {
-        // A body that is no JSON at all holds no deposit; the next pass asks again.
-        EscreverLogErro("ProsegurCofreBusiness.IncluirDepositos - Resposta nao e JSON");
-        return;
-    }
-    for (const json::Value& e : cofre::ArrayJson(corpo)) {
-        TDepositoCofreDao dao(vConexao, false);
-        TDepositoCofre d;
-        d.dec_ds_ref_deposito = cofre::MembroTexto(e, "dec_ds_ref_deposito");
-        d.dec_ds_num_envelope = cofre::MembroTexto(e, "dec_ds_num_envelope");
-        d.dec_ds_ref_funcionario = cofre::MembroTexto(e, "dec_ds_ref_funcionario");
-        d.dec_ds_terminal = cofre::MembroTexto(e, "dec_ds_terminal");
-        d.dec_ds_tipo = "Depósito";
-        cofre::MembroTexto(e, "dec_vl_deposito"); // required
-        d.dec_vl_deposito = cofre::MembroNumero(e, "dec_vl_deposito");
-        d.dec_ts_deposito = cofre::DataHoraIsoLocal(cofre::MembroTexto(e, "dec_ts_deposito"));
-        cofre::IncluirDepositoImportado("PROSEGUR", dao, d);
-    }
+    const cofre::TRespostaCofre resposta = Dados(vEmpresa->unn_cd_unidade_negocio, vDataInicio);
+    if (cofre::Corpo(resposta).empty()) return;
+    const std::vector<json::Value> lista = cofre::ArrayJson(resposta);
+    TDepositoCofreDao dao(vConexao, false);
+    cofre::ImportarMovimentos(
+        "PROSEGUR", "Deposito", lista.size(),
+        [&](size_t i) { return cofre::MembroTexto(lista[i], "dec_ds_ref_deposito"); },
+        [&](size_t i) -> cofre::TGravacao {
+            const json::Value& e = lista[i];
+            auto d = std::make_shared<TDepositoCofre>();
+            d->dec_ds_ref_deposito = cofre::MembroTexto(e, "dec_ds_ref_deposito");
+            d->dec_ds_num_envelope = cofre::MembroTexto(e, "dec_ds_num_envelope");
+            d->dec_ds_ref_funcionario = cofre::MembroTexto(e, "dec_ds_ref_funcionario");
+            d->dec_ds_terminal = cofre::MembroTexto(e, "dec_ds_terminal");
+            d->dec_ds_tipo = "Depósito";
+            d->dec_vl_deposito = cofre::MembroValor(e, "dec_vl_deposito");
+            const std::string data = cofre::MembroTexto(e, "dec_ts_deposito");
+            d->dec_ts_deposito = cofre::LerCampo("dec_ts_deposito", data, cofre::DataHoraIsoLocal);
+            return [d, &dao] { cofre::IncluirDepositoImportado("PROSEGUR", dao, *d); };
+        });
 }

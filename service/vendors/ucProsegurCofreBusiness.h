@@ -14,11 +14,12 @@ public:
     ~TProsegurCofreBusiness() override;
 
     void IncluirDepositos();
-    // The relayed answer's body when its status is 200 to 299; "" otherwise or when the relay failed
-    // (through the process's relay module udmCofre).
+    // The relayed answer's body when its status is 200 to 299, "" otherwise (through the process's relay
+    // module udmCofre); a relay that fails raises cofre::EFalhaCofre.
     std::string getDados(int32_t pFilial, TDateTime pDataHora);
 
 private:
+    cofre::TRespostaCofre Dados(int32_t pFilial, TDateTime pDataHora);
     void DefinePeriodo();
 
     std::unique_ptr<TEmpresa> vEmpresa;

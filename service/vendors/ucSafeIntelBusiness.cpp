@@ -29,49 +29,66 @@ TSafeIntelBusiness::TSafeIntelBusiness(db::Connection& pConexao, int32_t vPdvCdP
     if (ModoDebug(false)) CHAVE_TOKEN = cofre::Instalacao(kSecao, "CHAVE_TESTE");
 }
 
-std::string TSafeIntelBusiness::getDados(const std::string& psUrl, TDateTime pdtInicio, TDateTime pdtFim) {
+cofre::TRespostaCofre TSafeIntelBusiness::Dados(const std::string& psUrl, TDateTime pdtInicio,
+                                                TDateTime pdtFim) {
     json::Value corpo = json::Value::Object();
     corpo.Add("dataInicial", json::Value::String(FormatDateTime("yyyy-mm-dd", pdtInicio)));
     corpo.Add("dataFinal", json::Value::String(FormatDateTime("yyyy-mm-dd", pdtFim)));
     http::Request r =
         cofre::Pedido(true, psUrl + "/" + http::UrlEncode(COFRE_TERMINAL), kTimeout, true, corpo.ToJson());
     r.headers.push_back({"Token", CHAVE_TOKEN});
-    return cofre::Requisitar("SafeIntelBusiness", "getDados", r).texto;
+    return cofre::Requisitar("SafeIntelBusiness", "getDados", r);
+}
+
+std::string TSafeIntelBusiness::getDados(const std::string& psUrl, TDateTime pdtInicio, TDateTime pdtFim) {
+    return Dados(psUrl, pdtInicio, pdtFim).texto;
 }
 
 std::string TSafeIntelBusiness::IncluirDepositos() {
+    const cofre::TAlvoCofre alvo("cofre " + COFRE_TERMINAL);
     TDepositoCofreDao depositos(vConexao, false);
-    std::string resposta =
-        getDados(HOST_DEPOSITO, cofre::InicioTabela(depositos.getHoraUltimoDepositoPorTerminal("", Now())),
-                 IncDay(Now(), 1));
-    if (TemMovimentos(resposta)) {
-        for (const json::Value& e : cofre::ArrayJson(resposta)) {
-            TDepositoCofre d;
-            d.dec_ts_deposito = cofre::DataHoraPorPosicao(cofre::MembroTexto(e, "DepositDate"));
-            d.dec_ds_ref_deposito = cofre::MembroTexto(e, "ID");
-            d.dec_ds_ref_funcionario = cofre::MembroTexto(e, "UserReg");
-            d.dec_ds_terminal = cofre::MembroTexto(e, "TerminalNumber");
-            d.dec_ds_num_envelope = cofre::MembroTexto(e, "DepositoID");
-            d.dec_vl_deposito = cofre::MembroNumero(e, "Amount");
-            d.dec_ds_tipo = cofre::MembroTexto(e, "TipoDeposito");
-            cofre::IncluirDepositoImportado(kSecao, depositos, d);
-        }
+    cofre::TRespostaCofre resposta =
+        Dados(HOST_DEPOSITO, cofre::InicioTabela(depositos.getHoraUltimoDepositoPorTerminal("", Now())),
+              IncDay(Now(), 1));
+    if (TemMovimentos(cofre::Corpo(resposta))) {
+        const std::vector<json::Value> lista = cofre::ArrayJson(resposta);
+        cofre::ImportarMovimentos(
+            kSecao, "Deposito", lista.size(), [&](size_t i) { return cofre::MembroTexto(lista[i], "ID"); },
+            [&](size_t i) -> cofre::TGravacao {
+                const json::Value& e = lista[i];
+                auto d = std::make_shared<TDepositoCofre>();
+                const std::string data = cofre::MembroTexto(e, "DepositDate");
+                d->dec_ts_deposito = cofre::LerCampo("DepositDate", data, cofre::DataHoraPorPosicao);
+                d->dec_ds_ref_deposito = cofre::MembroTexto(e, "ID");
+                d->dec_ds_ref_funcionario = cofre::MembroTexto(e, "UserReg");
+                d->dec_ds_terminal = cofre::MembroTexto(e, "TerminalNumber");
+                d->dec_ds_num_envelope = cofre::MembroTexto(e, "DepositoID");
+                d->dec_vl_deposito = cofre::MembroValor(e, "Amount");
+                d->dec_ds_tipo = cofre::MembroTexto(e, "TipoDeposito");
+                return [d, &depositos] { cofre::IncluirDepositoImportado(kSecao, depositos, *d); };
+            });
     }
 
     TsaqueCofreDao saques(vConexao, false);
-    resposta = getDados(HOST_COLETA, cofre::InicioTabela(saques.getHoraUltimosaquePorTerminal("", Now())),
-                        IncDay(Now(), 1));
-    if (TemMovimentos(resposta)) {
-        for (const json::Value& e : cofre::ArrayJson(resposta)) {
-            TsaqueCofre s;
-            s.saq_ts_saque = cofre::DataHoraPorPosicao(cofre::MembroTexto(e, "CollectDate"));
-            s.saq_ds_ref_saque = cofre::MembroTexto(e, "ID");
-            s.saq_ds_terminal = cofre::MembroTexto(e, "TerminalNumber");
-            s.saq_ds_num_envelope = cofre::MembroTexto(e, "CollectID");
-            s.saq_vl_saque = cofre::MembroNumero(e, "AmountCollected");
-            s.saq_ds_tipo = cofre::MembroTexto(e, "TipoColeta");
-            cofre::IncluirSaqueImportado(kSecao, saques, s); // a collection carries no user
-        }
+    resposta = Dados(HOST_COLETA, cofre::InicioTabela(saques.getHoraUltimosaquePorTerminal("", Now())),
+                     IncDay(Now(), 1));
+    if (TemMovimentos(cofre::Corpo(resposta))) {
+        const std::vector<json::Value> lista = cofre::ArrayJson(resposta);
+        cofre::ImportarMovimentos(
+            kSecao, "Saque", lista.size(), [&](size_t i) { return cofre::MembroTexto(lista[i], "ID"); },
+            [&](size_t i) -> cofre::TGravacao {
+                const json::Value& e = lista[i];
+                auto s = std::make_shared<TsaqueCofre>();
+                const std::string data = cofre::MembroTexto(e, "CollectDate");
+                s->saq_ts_saque = cofre::LerCampo("CollectDate", data, cofre::DataHoraPorPosicao);
+                s->saq_ds_ref_saque = cofre::MembroTexto(e, "ID");
+                s->saq_ds_terminal = cofre::MembroTexto(e, "TerminalNumber");
+                s->saq_ds_num_envelope = cofre::MembroTexto(e, "CollectID");
+                s->saq_vl_saque = cofre::MembroValor(e, "AmountCollected");
+                s->saq_ds_tipo = cofre::MembroTexto(e, "TipoColeta");
+                // a collection carries no user
+                return [s, &saques] { cofre::IncluirSaqueImportado(kSecao, saques, *s); };
+            });
     }
     return "";
 }

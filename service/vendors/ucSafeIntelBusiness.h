@@ -10,12 +10,14 @@ public:
     TSafeIntelBusiness(db::Connection& pConexao, int32_t vPdvCdPdv);
 
     // psUrl + "/" + the safe's id, for the dates of pdtInicio to pdtFim; the answer's text whatever its
-    // status, "" when the request failed.
+    // status; a request that fails raises cofre::EFalhaCofre.
     std::string getDados(const std::string& psUrl, TDateTime pdtInicio, TDateTime pdtFim);
     // Deposits, then collections; the result is always empty.
     std::string IncluirDepositos();
 
 private:
+    cofre::TRespostaCofre Dados(const std::string& psUrl, TDateTime pdtInicio, TDateTime pdtFim);
+
     std::string HOST_DEPOSITO;
     std::string HOST_COLETA;
     std::string CHAVE_TOKEN;

@@ -26,10 +26,16 @@ TSmartSafeBusiness::TSmartSafeBusiness(db::Connection& pConexao, int32_t vPdvCdP
     }
 }
 
-std::string TSmartSafeBusiness::getDados(const std::string& psenha, const std::string& psUrl) {
+cofre::TRespostaCofre TSmartSafeBusiness::Dados(const std::string& psenha, const std::string& psUrl) {
     http::Request r = cofre::Pedido(false, psUrl, kTimeout, true);
     r.headers.push_back({"Authorization", psenha}); // the whole value, as the vendor gave it
-    return text::ReplaceAll(cofre::Requisitar("SmartSafeBusiness", "getDados", r).texto, "\n", "");
+    cofre::TRespostaCofre resposta = cofre::Requisitar("SmartSafeBusiness", "getDados", r);
+    resposta.texto = text::ReplaceAll(resposta.texto, "\n", "");
+    return resposta;
+}
+
+std::string TSmartSafeBusiness::getDados(const std::string& psenha, const std::string& psUrl) {
+    return Dados(psenha, psUrl).texto;
 }
 
 std::string TSmartSafeBusiness::FormataData(const std::string& sData) {
@@ -49,31 +55,34 @@ void TSmartSafeBusiness::incluirDepositos() {
     for (size_t n = 0; n < cofres.size(); ++n) {
         if (cofres[n].empty()) continue;
         if (n >= senhas.size()) throw EListError("List index out of bounds (" + std::to_string(n) + ")");
-        for (const std::string& dia : dias)
-            IncluirResposta(dao, getDados(senhas[n], HOST_COFRE + "smartsafe/api/movimento/" +
-                                                         http::UrlEncode(cofres[n]) + "/" + dia));
+        // A safe whose answer fails ends its own part of the import; the next safe is still asked.
+        cofre::ImportarCofre(kSecao, "cofre " + cofres[n], [&] {
+            for (const std::string& dia : dias)
+                IncluirResposta(dao, Dados(senhas[n], HOST_COFRE + "smartsafe/api/movimento/" +
+                                                          http::UrlEncode(cofres[n]) + "/" + dia));
+        });
     }
 }
 
-void TSmartSafeBusiness::IncluirResposta(TDepositoCofreDao& pDao, const std::string& psResposta) {
-    try {
-        cofre::TXmlCofre xml("<Depositos>" + psResposta + "</Depositos>");
-        for (const pugi::xml_node& e : xml.Raiz().children()) {
-            if (e.type() != pugi::node_element) continue;
-            if (cofre::TextoFilho(e, "tipo_movimento") == std::string("COLETA")) continue;
-            TDepositoCofre d;
-            d.dec_ds_ref_deposito = cofre::TextoFilho(e, "id");
-            d.dec_ds_ref_funcionario = cofre::TextoFilho(e, "id_usuario");
-            d.dec_ds_terminal = cofre::TextoFilho(e, "cofre");
-            d.dec_vl_deposito = cofre::ValorReais(cofre::TextoFilho(e, "valor_movimento"));
-            d.dec_ds_tipo = "C";
-            d.dec_ts_deposito = cofre::DataHoraDiaPrimeiro(FormataData(cofre::TextoFilho(e, "data_hora")));
-            cofre::IncluirDepositoImportado(kSecao, pDao, d);
-        }
-    } catch (const EDatabaseError& e) {
-        // The database refusing a deposit is no fault of the answer: it must leave a trace.
-        EscreverLogErro(std::string("Falha TSmartSafeBusiness.incluirDepositos \r") + text::TrechoLog(e.what()));
-    } catch (const std::exception&) {
-        // This answer ends here, unlogged; the next one is still read.
-    }
+void TSmartSafeBusiness::IncluirResposta(TDepositoCofreDao& pDao, const cofre::TRespostaCofre& pResposta) {
+    const auto xml = cofre::LerResposta(pResposta, [](const std::string& t) {
+        return std::make_unique<cofre::TXmlCofre>("<Depositos>" + t + "</Depositos>");
+    });
+    const std::vector<pugi::xml_node> elementos = cofre::Elementos(xml->Raiz());
+    cofre::ImportarMovimentos(
+        kSecao, "Deposito", elementos.size(), [&](size_t i) { return cofre::TextoFilho(elementos[i], "id"); },
+        [&](size_t i) -> cofre::TGravacao {
+            const pugi::xml_node& e = elementos[i];
+            if (cofre::TextoFilho(e, "tipo_movimento") == std::string("COLETA")) return {};
+            auto d = std::make_shared<TDepositoCofre>();
+            d->dec_ds_ref_deposito = cofre::TextoFilho(e, "id");
+            d->dec_ds_ref_funcionario = cofre::TextoFilho(e, "id_usuario");
+            d->dec_ds_terminal = cofre::TextoFilho(e, "cofre");
+            d->dec_vl_deposito = cofre::FilhoLido(e, "valor_movimento", cofre::ValorReais);
+            d->dec_ds_tipo = "C";
+            d->dec_ts_deposito = cofre::FilhoLido(e, "data_hora", [](const std::string& t) {
+                return cofre::DataHoraDiaPrimeiro(FormataData(t));
+            });
+            return [d, &pDao] { cofre::IncluirDepositoImportado(kSecao, pDao, *d); };
+        });
 }

@@ -9,7 +9,8 @@ class TSmartSafeBusiness : public TCofreAdapter {
 public:
     TSmartSafeBusiness(db::Connection& pConexao, int32_t vPdvCdPdv);
 
-    // One safe's answer without its line feeds, whatever its status; "" when the request failed.
+    // One safe's answer without its line feeds, whatever its status; a request that fails raises
+    // cofre::EFalhaCofre.
     std::string getDados(const std::string& psenha, const std::string& psUrl);
     // "ddmmyyyy?hhnn" as "dd/mm/yyyy hh:nn:00".
     static std::string FormataData(const std::string& sData);
@@ -21,6 +22,7 @@ private:
     std::string idCofre; // the safe ids, separated by ";" in the same order
     std::string DataTeste;
 
-    // Stores the deposits of one answer; a bad answer ends its own handling only.
-    void IncluirResposta(TDepositoCofreDao& pDao, const std::string& psResposta);
+    cofre::TRespostaCofre Dados(const std::string& psenha, const std::string& psUrl);
+    // Stores the deposits of one answer of a safe.
+    void IncluirResposta(TDepositoCofreDao& pDao, const cofre::TRespostaCofre& pResposta);
 };

@@ -17,6 +17,13 @@ std::string TextoFilho(const pugi::xml_node& pNo, const char* psNome) {
     return pNo.child(psNome).text().get();
 }
 
+std::vector<pugi::xml_node> Elementos(const pugi::xml_node& pNo) {
+    std::vector<pugi::xml_node> v;
+    for (const pugi::xml_node& e : pNo.children())
+        if (e.type() == pugi::node_element) v.push_back(e);
+    return v;
+}
+
 std::string TextoXml(const pugi::xml_node& pNo) {
     std::ostringstream out;
     pNo.print(out, "", pugi::format_raw | pugi::format_no_declaration);

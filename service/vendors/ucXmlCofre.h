@@ -1,8 +1,11 @@
 #pragma once
 // The XML answers of the vendors: one document loaded from the answer's text, and its elements' texts.
+#include "service/vendors/ucCofreAdapter.h"
+
 #include <pugixml.hpp>
 
 #include <string>
+#include <vector>
 
 namespace cofre {
 
@@ -18,6 +21,12 @@ private:
 
 // The text of the first child element of that name; "" when there is none.
 std::string TextoFilho(const pugi::xml_node& pNo, const char* psNome);
+// That text through pConverter; what it raises names the element and its text (cofre::ECampoIlegivel).
+template <class F> auto FilhoLido(const pugi::xml_node& pNo, const char* psNome, F pConverter) {
+    return LerCampo(psNome, TextoFilho(pNo, psNome), pConverter);
+}
+// The child elements of a node, in document order.
+std::vector<pugi::xml_node> Elementos(const pugi::xml_node& pNo);
 // The node's XML text as written, without indentation or declaration.
 std::string TextoXml(const pugi::xml_node& pNo);
 

@@ -707,3 +707,64 @@ TEST_F(RecusaTest, EveryServicePassTellsTheRefusalsAndEachIsSpooledOnce) {
               std::string::npos)
         << spools[1];
 }
+
+// ---- a vendor's outage never stops the station ---------------------------------------------------------
+
+TEST_F(RecusaTest, AnErrorPageOfTheVendorEndsOnlyItsImport) {
+    // A deposit stored by an earlier pass waits for its sangria while the vendor answers error pages: a
+    // proxy's 503 in front of MaxiCofre, then a Gunnebo service's 500.
+    const std::string pagina = "<!DOCTYPE html><html><head><title>503 Service "
+                               "Unavailable</title></head><body>indisponivel</body></html>";
+    struct Caso {
+        const char* modelo;
+        int status;
+    } casos[] = {{"MAXI", 503}, {"GUNNEBO", 500}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.modelo);
+        Exec("DELETE FROM sistema_registro; UPDATE configpista SET valor_configuracao = '" +
+             std::string(c.modelo) + "' WHERE codpdv = '001' AND chave_configuracao = 'COFRE_MODELO'");
+        const std::string ref = std::string("PEND-") + c.modelo;
+        Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, "
+             "dec_ds_ref_funcionario, dec_ds_terminal, dec_ds_tipo) VALUES (40, now(), '" +
+             ref + "', 'USR07', 'T1', 'C')");
+        fakes::FakeHttpServer vendor([&](const fakes::RecordedRequest&) {
+            fakes::Reply r;
+            r.status = c.status;
+            r.body = pagina;
+            r.contentType = "text/html";
+            return r;
+        });
+        raiz_->WriteFile("Conf/Instalacao.ini",
+                         std::string("[") + c.modelo + "]\nURL=" + vendor.Url() + "\n");
+        const std::string linha = std::string("ERRO->Cofre ") + c.modelo + " ";
+        const size_t antes = Vezes(linha), pausasAntes = Vezes("Pausa 3 minutos");
+
+        Tavernel t(pasta_, nome_ + c.modelo);
+        std::map<std::string, std::string> ambiente = kEstacao;
+        ambiente["TAVERNEL_SEGUNDO_MS"] = "10";
+        t.Iniciar({"SEM_IMPRESSAO"}, ambiente);
+        const auto fim = std::chrono::steady_clock::now() + 120s;
+        while (Vezes("Pausa 3 minutos") < pausasAntes + 3 && std::chrono::steady_clock::now() < fim &&
+               !t.Esperar(0))
+            std::this_thread::sleep_for(100ms);
+        t.Sinal(SIGTERM);
+        ASSERT_TRUE(t.Esperar(60000));
+        EXPECT_TRUE(t.SaiuCom(0)) << Log();
+
+        const size_t passos = Vezes("Pausa 3 minutos") - pausasAntes;
+        ASSERT_GE(passos, 3u) << Log();
+        // One line per pass, naming the safe, the request, its status and the page's first bytes.
+        EXPECT_EQ(Vezes(linha) - antes, passos) << Log();
+        EXPECT_EQ(Vezes(std::string("StatusCode: ") + std::to_string(c.status) +
+                        " - Resposta: <!DOCTYPE html><html><head><title>503 Service Unavailable"),
+                  Vezes(linha));
+        EXPECT_EQ(Log().find("Reinicia Processo!"), std::string::npos);
+        // One run for all the passes, and the deposit's sangria in the first of them.
+        EXPECT_EQ(Scalar("select count(*) from sistema_registro"), "1");
+        EXPECT_EQ(Sangrias("d.dec_ds_ref_deposito = '" + ref + "'"), 1);
+        const std::string log = Log();
+        const size_t sangria = log.find("Emitindo Sangria Deposito:" + ref);
+        ASSERT_NE(sangria, std::string::npos);
+        EXPECT_LT(sangria, log.find("Pausa 3 minutos", log.find(linha)));
+    }
+}

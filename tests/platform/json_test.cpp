@@ -66,6 +66,29 @@ TEST(Json, NumbersKeepTheirLiteralAsWritten) {
     EXPECT_FALSE(json::Parse("123456789012345678901234567890").TryGetInt64(i64));
 }
 
+TEST(Json, NumbersPastADoubleAreReadWithTheirLiteral) {
+    // A valid number of any size leaves the text readable; its literal stays, with the numbers around it.
+    const std::string text =
+        R"([{"a":1,"v":1e400,"s":"1e400"},-2E+999,)" + std::string(400, '9') + R"(,7.5])";
+    Value v = json::Parse(text);
+    EXPECT_EQ(v.ToJson(), text);
+    EXPECT_EQ(v[0].Get("a")->Literal(), "1");
+    EXPECT_EQ(v[0].Get("v")->Literal(), "1e400");
+    EXPECT_FALSE(v[0].Get("v")->IsInteger());
+    EXPECT_EQ(v[0].Get("s")->AsString(), "1e400");
+    EXPECT_EQ(v[1].Literal(), "-2E+999");
+    EXPECT_TRUE(v[2].IsInteger());
+    EXPECT_EQ(v[3].Literal(), "7.5");
+    std::vector<std::string> literais;
+    json::TokenReader r("[1e400,2]");
+    while (r.Read())
+        if (r.Type() == json::TokenType::Float || r.Type() == json::TokenType::Integer)
+            literais.push_back(r.Text());
+    EXPECT_EQ(literais, (std::vector<std::string>{"1e400", "2"}));
+    // Where the text is at fault, the message says where, as before.
+    EXPECT_THROW(json::Parse("[1e400,]"), EJSONParseException);
+}
+
 TEST(Json, NumbersBuiltInCodeGetALiteralFromTheirValue) {
     EXPECT_EQ(Value::Number(int64_t{-9007199254740993}).Literal(), "-9007199254740993");
     EXPECT_EQ(Value::Number(size_t{18446744073709551615u}).Literal(), "18446744073709551615");

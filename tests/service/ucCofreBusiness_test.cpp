@@ -3,6 +3,7 @@
 #include "platform/exceptions.h"
 #include "platform/format.h"
 #include "service/ucSistemaGerenciamento.h"
+#include "service/vendors/ucGunneboBusiness.h"
 #include "tests/service/ServiceDbTest.h"
 #include "tests/support/ChildProcess.h"
 
@@ -91,7 +92,8 @@ TEST_F(CofreBusinessTest, AVendorWithoutItsIntegrationImportsNothingAndSaysSo) {
               std::string::npos);
     Config("COFRE_MODELO", "OUTRO");
     TCofreBusiness(Con(), 1).ImportarDepositos();
-    EXPECT_EQ(Log().find("OUTRO"), std::string::npos); // a value of no vendor logs nothing
+    // A value of no vendor says so.
+    EXPECT_NE(Log().find("ERRO->Cofre: COFRE_MODELO 'OUTRO' do terminal "), std::string::npos);
 }
 
 TEST_F(CofreBusinessTest, PertoSwitchesTheServerOnOnce) {
@@ -107,14 +109,24 @@ TEST_F(CofreBusinessTest, PertoSwitchesTheServerOnOnce) {
     EXPECT_EQ(ativacoes, 1);
 }
 
-TEST_F(CofreBusinessTest, AFailingImportKeepsWhatItStoredAndLeavesTheDispatcher) {
+TEST_F(CofreBusinessTest, AFailingImportKeepsWhatItStoredAndOnlyTheDatabaseLeavesTheDispatcher) {
     TCofreBusiness::DefinirImportacao("GUNNEBO", [this](db::Connection&, int32_t) {
         Deposito("G1", "USR07", "now()");
         throw EConvertError("'x' is not a valid integer value");
     });
     TCofreBusiness cofre(Con(), 1);
-    EXPECT_THROW(cofre.ImportarDepositos(), EConvertError);
+    EXPECT_NO_THROW(cofre.ImportarDepositos());
     EXPECT_EQ(Scalar("SELECT count(*) FROM deposito_cofre WHERE dec_ds_ref_deposito = 'G1'"), "1");
+    EXPECT_NE(Log().find("ERRO->Cofre GUNNEBO cofre "), std::string::npos);
+    EXPECT_NE(
+        Log().find(": importacao interrompida neste passo - EConvertError: 'x' is not a valid integer value"),
+        std::string::npos);
+    // The station's database failing ends the pass.
+    TCofreBusiness::DefinirImportacao("GUNNEBO", [](db::Connection&, int32_t) {
+        throw db::EServerError("canceling statement due to lock timeout", "55P03");
+    });
+    EXPECT_THROW(TCofreBusiness(Con(), 1).ImportarDepositos(), EDatabaseError);
+    TCofreBusiness::DefinirImportacao("GUNNEBO", ImportacaoDe<TGunneboBusiness>());
 }
 
 TEST_F(CofreBusinessTest, TerminalWithoutSafeSettingsDoesNothing) {

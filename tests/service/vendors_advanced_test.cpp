@@ -25,12 +25,13 @@ TEST_F(AdvancedTest, ImportsTheDepositsOfTheWindowOnce) {
     SemMovimentos();
     Responde(
         R"([{"DepositId":"AD1","TerminalNumber":"A9","Amount":99.9,"UserReg":"USR07","DepositDate":"2025-06-13T08:05:09"},
-                 {"DepositId":2,"TerminalNumber":null,"Amount":null,"DepositDate":"2025-06-13T09:00:00-03:00"}])");
+                 {"DepositId":2,"TerminalNumber":null,"amount":"0,50","DepositDate":"2025-06-13T09:00:00-03:00"}])");
     for (int passo = 0; passo < 2; ++passo)
         TAdvancedBusiness(Con(), kPdv).IncluirDepositos();
 
     EXPECT_EQ(Deposito("AD1"), "99.90|13/06/2025 08:05:09|USR07|A9|<null>|<null>|<null>");
-    EXPECT_EQ(Deposito("2"), "0.00|13/06/2025 09:00:00|<null>|0|<null>|<null>|<null>");
+    // The amount under a name that differs only in case, as text.
+    EXPECT_EQ(Deposito("2"), "0.50|13/06/2025 09:00:00|<null>|0|<null>|<null>|<null>");
     EXPECT_EQ(Contar("deposito_cofre"), 2);
 
     auto r = fake.Requests().at(0);
@@ -56,8 +57,8 @@ TEST_F(AdvancedTest, WindowStartsAtTheNewestDepositOfAnyTerminal) {
 
 TEST_F(AdvancedTest, FailuresAndBadDeposits) {
     Instalacao("ADVANCE", UrlSemServidor());
-    TAdvancedBusiness(Con(), kPdv).IncluirDepositos();
-    EXPECT_EQ(Log("ERRO->Falha TAdvancedBusiness.Cofre_Listar \\r").size(), 1u);
+    EXPECT_THAT(ErroDe([&] { TAdvancedBusiness(Con(), kPdv).IncluirDepositos(); }),
+                ::testing::StartsWith("Falha TAdvancedBusiness.Cofre_Listar (http://127.0.0.1:"));
 
     Instalacao("ADVANCE", fake.Url());
     struct Caso {
@@ -69,16 +70,23 @@ TEST_F(AdvancedTest, FailuresAndBadDeposits) {
         {R"({"DepositId":"B","TerminalNumber":"A9","Amount":1,"DepositDate":null})", "is not a valid date"},
         {R"({"DepositId":"B","Amount":1,"DepositDate":"2025-06-13T08:05:09"})", "TerminalNumber"},
         {R"({"TerminalNumber":"A9","Amount":1,"DepositDate":"2025-06-13T08:05:09"})", "DepositId"},
-        {R"({"DepositId":"B","TerminalNumber":"A9","Amount":"1","DepositDate":"2025-06-13T08:05:09"})",
-         "Amount"},
+        {R"({"DepositId":"B","TerminalNumber":"A9","Amount":"1 real","DepositDate":"2025-06-13T08:05:09"})",
+         "Amount: '1 real'"},
+        {R"({"DepositId":"B","TerminalNumber":"A9","Amount":null,"DepositDate":"2025-06-13T08:05:09"})",
+         "Amount: 'null'"},
+        {R"({"DepositId":"B","TerminalNumber":"A9","DepositDate":"2025-06-13T08:05:09"})", "Amount: ''"},
     };
     for (const Caso& c : casos) {
         Responde(
             std::string(
                 R"([{"DepositId":"OK","TerminalNumber":"A9","Amount":1,"DepositDate":"2025-06-13T08:05:09"},)") +
             c.deposito + "]");
-        EXPECT_THAT(ErroDe([&] { TAdvancedBusiness(Con(), kPdv).IncluirDepositos(); }),
-                    ::testing::HasSubstr(c.erro));
+        // Left out alone, and named.
+        EXPECT_EQ(ErroDe([&] { TAdvancedBusiness(Con(), kPdv).IncluirDepositos(); }), "<nothing raised>");
+        const auto linhas = Log("ERRO->");
+        ASSERT_FALSE(linhas.empty());
+        EXPECT_THAT(linhas.back(), ::testing::HasSubstr("Cofre ADVANCE Deposito:"));
+        EXPECT_THAT(linhas.back(), ::testing::HasSubstr(c.erro));
         EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'OK'"), 1);
         EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'B'"), 0);
     }

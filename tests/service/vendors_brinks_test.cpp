@@ -135,8 +135,8 @@ TEST_F(BrinksTest, NoRowsAnswerAndAFailingSafeDataCall) {
     EXPECT_TRUE(Logou(
         "<Retorno xmlns=\"\">Nenhum registro atende os parametros informados.</Retorno>")); // log without
                                                                                             // accents
-    EXPECT_TRUE(Logou(
-        "ERRO->Erro TBrinksBusiness-IncluirDepositos - vDadosCofre - getDadosCofre_Cliente: sem dados"));
+    EXPECT_TRUE(Logou("ERRO->Erro TBrinksBusiness-IncluirDepositos - vDadosCofre - getDadosCofre_Cliente: "
+                      "sem dados (cofre B1)"));
 
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -146,17 +146,21 @@ TEST_F(BrinksTest, NoRowsAnswerAndAFailingSafeDataCall) {
     EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = '601'"), 1);
 }
 
-TEST_F(BrinksTest, BadRowsAndTransportFailuresLeaveTheImport) {
-    const std::string casos[] = {Linha("701", "R", "1.234,5", "S"),
-                                 Linha("702", "R", "1", "S", "13/06/2025 08:00")};
-    for (const std::string& linha : casos) {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            depositos = "<NewDataSet>" + Linha("700", "R0", "1", "S") + linha + "</NewDataSet>";
-        }
-        EXPECT_THROW(TBrinksBusiness(Con(), kPdv).IncluirDepositos(), EConvertError);
-        EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = '700'"), 1);
+TEST_F(BrinksTest, BadRowsAreLeftOutAloneAndTransportFailuresLeaveTheImport) {
+    // A thousands point with a decimal comma is the amount it says; a day-first time is no ISO time.
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        depositos = "<NewDataSet>" + Linha("700", "R0", "1", "S") + Linha("701", "R", "1.234,5", "S") +
+                    Linha("702", "R", "1", "S", "13/06/2025 08:00") + Linha("703", "R", "1.234.5", "S") +
+                    Linha("704", "R", "4", "S") + "</NewDataSet>";
     }
+    EXPECT_NO_THROW(TBrinksBusiness(Con(), kPdv).IncluirDepositos());
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito IN ('700', '704')"), 2);
+    EXPECT_EQ(Scalar("SELECT dec_vl_deposito FROM deposito_cofre WHERE dec_ds_ref_deposito = '701'"),
+              "1234.50");
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito IN ('702', '703')"), 0);
+    EXPECT_TRUE(Logou("Cofre BRINKS Deposito:702 ilegivel - DATAHORA_DEPOSITO: '13/06/2025 08:00'"));
+    EXPECT_TRUE(Logou("Cofre BRINKS Deposito:703 ilegivel - VALOR: '1.234.5'"));
     Instalacao("BRINKS", UrlSemServidor());
     EXPECT_THROW(TBrinksBusiness(Con(), kPdv).IncluirDepositos(), EHttpError);
 }

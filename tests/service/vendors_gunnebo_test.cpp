@@ -116,27 +116,25 @@ TEST_F(GunneboTest, FailedLoginStillSendsTheRequestWithAnEmptyToken) {
     EXPECT_TRUE(Logou("GunneboBusiness.getToken - StatusCode: 401"));
 }
 
-TEST_F(GunneboTest, UnreachableVendorIsLoggedAndStoresNothing) {
+TEST_F(GunneboTest, UnreachableVendorEndsTheImportAndStoresNothing) {
     Instalacao("GUNNEBO", UrlSemServidor());
-    EXPECT_EQ(TGunneboBusiness(Con(), kPdv).IncluirDepositos(), "");
+    EXPECT_THAT(ErroDe([&] { TGunneboBusiness(Con(), kPdv).IncluirDepositos(); }),
+                ::testing::StartsWith("Falha TGunneboBusiness.getToken (http://127.0.0.1:"));
     EXPECT_EQ(Contar("deposito_cofre"), 3);
-    auto erros = Log("ERRO->");
-    ASSERT_EQ(erros.size(), 2u);
-    EXPECT_EQ(erros[0].rfind("ERRO->Falha TGunneboBusiness.getToken \\r", 0), 0u) << erros[0];
-    EXPECT_EQ(erros[1].rfind("ERRO->Falha TGunneboBusiness.Cofre_Listar \\r", 0), 0u) << erros[1];
+    EXPECT_EQ(Pedidos("/api/cofre/").size(), 0u); // nothing more is asked
 }
 
-TEST_F(GunneboTest, MalformedMovementStopsTheImportKeepingWhatWasStored) {
+TEST_F(GunneboTest, AMalformedMovementIsLeftOutAlone) {
     fake.Cofres(R"([{"id":"T1"}])");
     struct Caso {
         const char* movimento;
         const char* erro;
     };
     const Caso casos[] = {
-        {R"({"id":"B","operador":"U","caixas_id":"T1","depositos_id":"1","valor":"1.234,50","data":"2025-06-13T08:00:00","tipo":"D"})",
-         "1,234,50"},
+        {R"({"id":"B","operador":"U","caixas_id":"T1","depositos_id":"1","valor":"1,234.50","data":"2025-06-13T08:00:00","tipo":"D"})",
+         "valor: '1,234.50'"},
         {R"({"id":"B","operador":"U","caixas_id":"T1","depositos_id":"1","valor":"1","data":"2025-13-13T08:00:00","tipo":"D"})",
-         "date"},
+         "data: '2025-13-13T08:00:00'"},
         {R"({"id":"B","caixas_id":"T1","depositos_id":"1","valor":"1","data":"2025-06-13T08:00:00","tipo":"D"})",
          "operador"},
     };
@@ -146,13 +144,14 @@ TEST_F(GunneboTest, MalformedMovementStopsTheImportKeepingWhatWasStored) {
             std::string(
                 R"([{"id":"OK","operador":"U","caixas_id":"T1","depositos_id":"1","valor":"2","data":"2025-06-13T07:00:00","tipo":"D"},)") +
                 c.movimento + "]");
-        EXPECT_THAT(ErroDe([&] { TGunneboBusiness(Con(), kPdv).IncluirDepositos(); }),
-                    ::testing::HasSubstr(c.erro));
+        EXPECT_EQ(ErroDe([&] { TGunneboBusiness(Con(), kPdv).IncluirDepositos(); }), "<nothing raised>");
+        EXPECT_TRUE(Logou(std::string("Cofre GUNNEBO Movimento:B ilegivel - ") + c.erro)) << c.erro;
         EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'OK'"), 1);
         EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'B'"), 0);
     }
     fake.Movimentos("T1", R"({"id":"nao e lista"})");
-    EXPECT_THROW(TGunneboBusiness(Con(), kPdv).IncluirDepositos(), EInvalidCast);
+    EXPECT_THAT(ErroDe([&] { TGunneboBusiness(Con(), kPdv).IncluirDepositos(); }),
+                ::testing::HasSubstr("resposta ilegivel: EInvalidCast"));
 }
 
 TEST_F(GunneboTest, CarWashDevicesAndSwitchingOne) {

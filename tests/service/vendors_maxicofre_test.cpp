@@ -98,23 +98,33 @@ TEST_F(MaxiCofreTest, DebugModeUsesTheTestLoginAndOneDayMore) {
     EXPECT_EQ(r.Param("codcofre"), "99");
 }
 
-TEST_F(MaxiCofreTest, BadDepositStopsTheImportKeepingTheOnesBefore) {
+TEST_F(MaxiCofreTest, ABadDepositIsLeftOutAloneAndABadAnswerEndsTheImport) {
     struct Caso {
         std::string deposito;
-        const char* erro;
+        const char* erro; // in the line that names it
     };
     const Caso casos[] = {
-        {Elemento("B", "", "Coleta"), "not a valid floating point"},
-        {Elemento("B", "<valor_deposito>1.234,50</valor_deposito>", "Coleta"), "1,234,50"},
-        {Elemento("B", "<valor_deposito>1</valor_deposito>", "Coleta", "31/02/2025 10:00:00"), "date"},
-        {"<deposito>", "tags mismatch"}, // not well-formed: nothing of the answer is read
+        {Elemento("B", "", "Coleta"), "Deposito:B ilegivel - valor_deposito: ''"},
+        {Elemento("B", "<valor_deposito>1,234.50</valor_deposito>", "Coleta"),
+         "Deposito:B ilegivel - valor_deposito: '1,234.50'"},
+        {Elemento("B", "<valor_deposito>1</valor_deposito>", "Coleta", "31/02/2025 10:00:00"),
+         "Deposito:B ilegivel - data_hora: '31/02/2025 10:00:00'"},
+        // Not well-formed: nothing of the answer is read.
+        {"<deposito>", "resposta ilegivel: EXmlError"},
     };
     for (const Caso& c : casos) {
+        SemMovimentos();
         Responde("<r>" + Elemento("OK", "<valor_deposito>1</valor_deposito>", "") + c.deposito + "</r>");
-        EXPECT_THAT(ErroDe([&] { TMaxiCofreBusiness(Con(), kPdv).IncluirDepositos(); }),
-                    ::testing::HasSubstr(c.erro));
+        const std::string erro = ErroDe([&] { TMaxiCofreBusiness(Con(), kPdv).IncluirDepositos(); });
         EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'B'"), 0);
-        EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'OK'"), 1);
+        if (c.deposito == "<deposito>") {
+            EXPECT_THAT(erro, ::testing::HasSubstr(c.erro));
+            EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'OK'"), 0);
+        } else {
+            EXPECT_EQ(erro, "<nothing raised>");
+            EXPECT_TRUE(Logou(std::string("ERRO->EConvertError: Cofre MAXI ") + c.erro)) << c.erro;
+            EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'OK'"), 1);
+        }
     }
 }
 
@@ -122,8 +132,9 @@ TEST_F(MaxiCofreTest, BadDepositStopsTheImportKeepingTheOnesBefore) {
 // that the time-out holds): the request carries the adapter's 10000 ms.
 TEST_F(MaxiCofreTest, UnreachableVendorEndsTheImportAndTheRequestCarriesItsTimeOut) {
     Instalacao("MAXI", UrlSemServidor());
-    TMaxiCofreBusiness(Con(), kPdv).IncluirDepositos();
-    EXPECT_EQ(Log("ERRO->Falha TMaxiCofreBusiness.Cofre_Listar \\r").size(), 1u);
+    const std::string erro = ErroDe([&] { TMaxiCofreBusiness(Con(), kPdv).IncluirDepositos(); });
+    EXPECT_THAT(erro, ::testing::StartsWith("Falha TMaxiCofreBusiness.Cofre_Listar (http://127.0.0.1:"));
+    EXPECT_THAT(erro, ::testing::Not(::testing::HasSubstr("psw"))); // the query is not quoted
     EXPECT_EQ(Contar("deposito_cofre"), 3);
 
     const http::Request pedido = TMaxiCofreBusiness::PedidoDados(fake.Url() + kCaminho, false);

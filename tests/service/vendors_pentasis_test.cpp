@@ -93,7 +93,7 @@ TEST_F(PentasisTest, EmptyTerminalListAsksNothingMore) {
     EXPECT_TRUE(Operacoes("ObterDepositos").empty());
 }
 
-TEST_F(PentasisTest, FaultsAndTransportFailuresLeaveTheImport) {
+TEST_F(PentasisTest, FaultsAndTransportFailuresLeaveTheImportAndABadDepositIsLeftOut) {
     fake.Falha("Chave invalida");
     try {
         TPentaSisBusiness(Con(), kPdv).IncluirDepositos();
@@ -104,10 +104,13 @@ TEST_F(PentasisTest, FaultsAndTransportFailuresLeaveTheImport) {
     }
     fake.Falha("");
     fake.Terminais(TerminalXml("P1"));
+    // A deposit that does not read is left out alone; the others of the answer are stored.
     fake.Depositos("P1", Deposito2Xml(20, "P1", "2025-06-13T08:05:09") +
-                             "<a:Deposito><a:DepositId>x</a:DepositId></a:Deposito>");
-    EXPECT_THROW(TPentaSisBusiness(Con(), kPdv).IncluirDepositos(), EConvertError);
-    EXPECT_EQ(Contar("deposito_cofre"), 3); // the answer is read whole before anything is stored
+                             "<a:Deposito><a:DepositId>x</a:DepositId></a:Deposito>" +
+                             Deposito2Xml(21, "P1", "2025-06-13T08:06:00"));
+    EXPECT_NO_THROW(TPentaSisBusiness(Con(), kPdv).IncluirDepositos());
+    EXPECT_EQ(Contar("deposito_cofre"), 3 + 2);
+    EXPECT_TRUE(Logou("Cofre PENTASIS Deposito:#2 ilegivel - DepositId: 'x'"));
 
     Instalacao("PENTASIS", UrlSemServidor());
     EXPECT_THROW(TPentaSisBusiness(Con(), kPdv).IncluirDepositos(), EHttpError);

@@ -65,38 +65,40 @@ TEST_F(ProsegurTest, ErrorStatusesAndFailedRelaysStoreNothing) {
     struct Caso {
         int status;
         std::string corpo;
+        const char* erro; // "": nothing raised
     };
-    const Caso casos[] = {{404, R"([{"dec_ds_ref_deposito":"X"}])"}, {200, "[]"}, {200, "<html>erro</html>"}};
+    const Caso casos[] = {{404, R"([{"dec_ds_ref_deposito":"X"}])", "StatusCode: 404 - Resposta: [{"},
+                          {200, "[]", ""},
+                          {200, "<html>erro</html>", "resposta ilegivel: EJSONParseException"}};
     for (const Caso& c : casos) {
         Responde(c.status, c.corpo);
-        TProsegurCofreBusiness(Con(), kPdv).IncluirDepositos();
+        const std::string erro = ErroDe([&] { TProsegurCofreBusiness(Con(), kPdv).IncluirDepositos(); });
+        if (*c.erro) {
+            EXPECT_THAT(erro, ::testing::HasSubstr(c.erro));
+        } else {
+            EXPECT_EQ(erro, "<nothing raised>");
+        }
     }
     EXPECT_EQ(Contar("deposito_cofre"), 3);
     EXPECT_TRUE(Logou("ProsegurCofreBusiness.Cofre_Listar - StatusCode: 404"));
 
     EscreverIp(UrlSemServidor());
-    TProsegurCofreBusiness(Con(), kPdv).IncluirDepositos();
-    EXPECT_EQ(Log("ERRO->Falha ProsegurCofreBusiness.Cofre_Listar \\r").size(), 1u);
+    EXPECT_THAT(ErroDe([&] { TProsegurCofreBusiness(Con(), kPdv).IncluirDepositos(); }),
+                ::testing::StartsWith("Falha ProsegurCofreBusiness.Cofre_Listar \r"));
 }
 
-TEST_F(ProsegurTest, RowsOfTheWrongShapeLeaveTheImport) {
-    struct Caso {
-        std::string corpo;
-        const char* erro;
-    };
-    const Caso casos[] = {
-        {R"({"dec_ds_ref_deposito":"B"})", "no array"},
-        {R"([{"dec_ds_ref_deposito":"OK","dec_ds_num_envelope":"","dec_ds_ref_funcionario":"U","dec_ds_terminal":"PX","dec_vl_deposito":1,"dec_ts_deposito":"2025-06-13T09:00:00"},
-             {"dec_ds_ref_deposito":"B","dec_ds_num_envelope":"","dec_ds_terminal":"PX","dec_vl_deposito":1,"dec_ts_deposito":"2025-06-13T09:00:00"}])",
-         "dec_ds_ref_funcionario"},
-        {R"([{"dec_ds_ref_deposito":"B","dec_ds_num_envelope":"","dec_ds_ref_funcionario":"U","dec_ds_terminal":"PX","dec_vl_deposito":1,"dec_ts_deposito":"13/06/2025"}])",
-         "ISO 8601"},
-    };
-    for (const Caso& c : casos) {
-        Responde(200, c.corpo);
-        EXPECT_THAT(ErroDe([&] { TProsegurCofreBusiness(Con(), kPdv).IncluirDepositos(); }),
-                    ::testing::HasSubstr(c.erro));
-    }
+TEST_F(ProsegurTest, RowsOfTheWrongShapeAreLeftOutAlone) {
+    Responde(200, R"({"dec_ds_ref_deposito":"B"})");
+    EXPECT_THAT(ErroDe([&] { TProsegurCofreBusiness(Con(), kPdv).IncluirDepositos(); }),
+                ::testing::HasSubstr("no array"));
+    Responde(
+        200,
+        R"([{"dec_ds_ref_deposito":"OK","dec_ds_num_envelope":"","dec_ds_ref_funcionario":"U","dec_ds_terminal":"PX","dec_vl_deposito":1,"dec_ts_deposito":"2025-06-13T09:00:00"},
+             {"dec_ds_ref_deposito":"B","dec_ds_num_envelope":"","dec_ds_terminal":"PX","dec_vl_deposito":1,"dec_ts_deposito":"2025-06-13T09:00:00"},
+             {"dec_ds_ref_deposito":"C","dec_ds_num_envelope":"","dec_ds_ref_funcionario":"U","dec_ds_terminal":"PX","dec_vl_deposito":1,"dec_ts_deposito":"13/06/2025"}])");
+    EXPECT_EQ(ErroDe([&] { TProsegurCofreBusiness(Con(), kPdv).IncluirDepositos(); }), "<nothing raised>");
     EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'OK'"), 1);
-    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'B'"), 0);
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito IN ('B', 'C')"), 0);
+    EXPECT_TRUE(Logou("Cofre PROSEGUR Deposito:B ilegivel - dec_ds_ref_funcionario: ''"));
+    EXPECT_TRUE(Logou("Cofre PROSEGUR Deposito:C ilegivel - dec_ts_deposito: '13/06/2025': "));
 }

@@ -64,9 +64,10 @@ TEST_F(ProtegeCofreTest, ProxyOnlyWhenTheSettingIsExactlySim) {
         "PROTEGE", "http://cofre.invalid",
         {{"PROXY_HOST", "127.0.0.1"}, {"PROXY_PORTA", std::to_string(proxy.Port())}, {"PROXY_SENHA", "px"}});
     Cofre({{"COFRE_USA_PROXY", "sim"}});
-    TProtegeCofreBusiness(Con(), kPdv).IncluirDepositos();
+    EXPECT_THAT(ErroDe([&] { TProtegeCofreBusiness(Con(), kPdv).IncluirDepositos(); }),
+                ::testing::StartsWith(
+                    "Falha TProtegeCofreBusiness.Cofre_Listar (http://cofre.invalid/cofre/deposito)"));
     EXPECT_EQ(proxy.Count(), 0u);
-    EXPECT_EQ(Log("ERRO->Falha TProtegeCofreBusiness.Cofre_Listar \\r").size(), 1u);
 
     Cofre({{"COFRE_USA_PROXY", "SIM"}});
     TProtegeCofreBusiness(Con(), kPdv).IncluirDepositos();
@@ -77,25 +78,30 @@ TEST_F(ProtegeCofreTest, ProxyOnlyWhenTheSettingIsExactlySim) {
     EXPECT_EQ(r.Param("idEquipamento"), "EQ1");
 }
 
-TEST_F(ProtegeCofreTest, BadDepositStopsTheImport) {
+TEST_F(ProtegeCofreTest, ABadDepositIsLeftOutAlone) {
     struct Caso {
         const char* deposito;
         const char* erro;
     };
     const Caso casos[] = {
-        {R"({"numeroTransacao":"B","idUsuario":"U","idEquipamento":"EQ1"})", "is not a valid date"},
-        {R"({"numeroTransacao":"B","idEquipamento":"EQ1","data":"2025-06-13T09:00:00"})", "idUsuario"},
-        {R"({"numeroTransacao":"B","idUsuario":"U","idEquipamento":"EQ1","totalDepositoManual":"5","data":"2025-06-13T09:00:00"})",
-         "totalDepositoManual"},
+        {R"({"numeroTransacao":"B","idUsuario":"U","idEquipamento":"EQ1","totalDepositoManual":1})",
+         "data: '0'"},
+        {R"({"numeroTransacao":"B","idEquipamento":"EQ1","totalDepositoManual":1,"data":"2025-06-13T09:00:00"})",
+         "idUsuario: ''"},
+        {R"({"numeroTransacao":"B","idUsuario":"U","idEquipamento":"EQ1","totalDepositoManual":"5 reais","data":"2025-06-13T09:00:00"})",
+         "totalDepositoManual: '5 reais'"},
+        // Without any amount it is no deposit of 0.00.
+        {R"({"numeroTransacao":"B","idUsuario":"U","idEquipamento":"EQ1","data":"2025-06-13T09:00:00"})",
+         "totalDepositoAutomatico: ''"},
     };
     for (const Caso& c : casos) {
         Responde(
             std::string(
-                R"([{"numeroTransacao":"OK","idUsuario":"U","idEquipamento":"EQ1","data":"2025-06-13T09:00:00"},)") +
+                R"([{"numeroTransacao":"OK","idUsuario":"U","idEquipamento":"EQ1","totalDepositoManual":"1,50","data":"2025-06-13T09:00:00"},)") +
             c.deposito + "]");
-        EXPECT_THAT(ErroDe([&] { TProtegeCofreBusiness(Con(), kPdv).IncluirDepositos(); }),
-                    ::testing::HasSubstr(c.erro));
-        EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'OK'"), 1);
+        EXPECT_EQ(ErroDe([&] { TProtegeCofreBusiness(Con(), kPdv).IncluirDepositos(); }), "<nothing raised>");
+        EXPECT_TRUE(Logou(std::string("Cofre PROTEGE Deposito:B ilegivel - ") + c.erro)) << c.erro;
+        EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'OK' AND dec_vl_deposito = 1.5"), 1);
         EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'B'"), 0);
     }
 }

@@ -4,6 +4,8 @@
 #include "tests/service/vendors_fixture.h"
 #include "tests/support/FusoHorario.h"
 
+#include <gmock/gmock.h>
+
 #include "platform/exceptions.h"
 
 class SafeIntelTest : public VendorTest {
@@ -24,13 +26,14 @@ protected:
 TEST_F(SafeIntelTest, ImportsDepositsThenCollectionsOnce) {
     Responde(
         R"([{"ID":"D1","UserReg":"USR07","TerminalNumber":"S1","DepositoID":"44","Amount":150.5,"DepositDate":"2025-06-13T08:05:09","TipoDeposito":"C"},
-                 {"ID":"D2","UserReg":"USR08","TerminalNumber":"S1","DepositoID":45,"Amount":null,"DepositDate":"2025-06-13T09:00:00.123","TipoDeposito":"Envelope"}])",
+                 {"ID":"D2","UserReg":"USR08","TerminalNumber":"S1","DepositoID":45,"amount":"R$ 1.250,00","DepositDate":"2025-06-13T09:00:00.123","TipoDeposito":"Envelope"}])",
         R"([{"ID":"C1","TerminalNumber":"S1","CollectID":"7","AmountCollected":900,"CollectDate":"2025-06-13T18:00:00","TipoColeta":"COLETA"}])");
     for (int passo = 0; passo < 2; ++passo)
         EXPECT_EQ(TSafeIntelBusiness(Con(), kPdv).IncluirDepositos(), "");
 
     EXPECT_EQ(Deposito("D1"), "150.50|13/06/2025 08:05:09|USR07|S1|44|C|<null>");
-    EXPECT_EQ(Deposito("D2"), "0.00|13/06/2025 09:00:00|USR08|S1|45|Envelope|<null>");
+    // The amount under a name that differs only in case, written as Brazilian text.
+    EXPECT_EQ(Deposito("D2"), "1250.00|13/06/2025 09:00:00|USR08|S1|45|Envelope|<null>");
     EXPECT_EQ(Saque("C1"), "900.00|13/06/2025 18:00:00|<null>|S1|7|COLETA");
     EXPECT_EQ(Contar("deposito_cofre"), 3 + 2);
     EXPECT_EQ(Contar("saque_cofre"), 1 + 1);
@@ -52,7 +55,7 @@ TEST_F(SafeIntelTest, ImportsDepositsThenCollectionsOnce) {
 
 TEST_F(SafeIntelTest, AnswersWithoutMovementsArePassedOver) {
     SemMovimentos();
-    Responde("[]", R"({"Message":"Token invalido"})", 401);
+    Responde("[]", R"({"Message":"sem coletas"})");
     TSafeIntelBusiness(Con(), kPdv).IncluirDepositos();
     EXPECT_EQ(fake.Count(), 2u);
     // Nothing stored: from yesterday.
@@ -60,36 +63,44 @@ TEST_F(SafeIntelTest, AnswersWithoutMovementsArePassedOver) {
                                            Hoje("yyyy-mm-dd", 1) + "\"}");
     EXPECT_EQ(Contar("deposito_cofre") + Contar("saque_cofre"), 0);
 
+    // A refusal is the vendor's failure: the import ends there.
+    Responde("[]", "[]", 401);
+    EXPECT_THAT(ErroDe([&] { TSafeIntelBusiness(Con(), kPdv).IncluirDepositos(); }),
+                ::testing::HasSubstr("SafeIntelBusiness.getDados http://127.0.0.1:"));
+    EXPECT_EQ(fake.Count(), 2u + 1);
+
     Instalacao("SAFEINTEL", UrlSemServidor());
-    TSafeIntelBusiness(Con(), kPdv).IncluirDepositos();
-    EXPECT_EQ(Log("ERRO->Falha TSafeIntelBusiness.getDados \\r").size(),
-              2u); // the collections are still asked
+    EXPECT_THAT(ErroDe([&] { TSafeIntelBusiness(Con(), kPdv).IncluirDepositos(); }),
+                ::testing::StartsWith("Falha TSafeIntelBusiness.getDados ("));
 }
 
 TEST_F(SafeIntelTest, AKeyTheRequestRefusesStaysOutOfTheLog) {
     Exec("UPDATE configpista SET valor_configuracao = 'k3y' || chr(10) || 'x' WHERE chave_configuracao = "
          "'COFRE_CHAVE_ACESSO'");
-    TSafeIntelBusiness(Con(), kPdv).IncluirDepositos();
+    const std::string erro = ErroDe([&] { TSafeIntelBusiness(Con(), kPdv).IncluirDepositos(); });
+    EXPECT_THAT(erro, ::testing::StartsWith("Falha TSafeIntelBusiness.getDados ("));
+    EXPECT_THAT(erro, ::testing::Not(::testing::HasSubstr("k3y")));
     EXPECT_EQ(fake.Count(), 0u);
-    EXPECT_EQ(Log("ERRO->Falha TSafeIntelBusiness.getDados \\r").size(), 2u);
     EXPECT_FALSE(Logou("k3y"));
 }
 
-TEST_F(SafeIntelTest, BadDepositStopsTheImportBeforeTheCollections) {
+TEST_F(SafeIntelTest, ABadDepositIsLeftOutAloneAndTheCollectionsAreStillAsked) {
     Responde(
         R"([{"ID":"D1","UserReg":"U","TerminalNumber":"S1","DepositoID":"1","Amount":1,"DepositDate":"2025-06-13T08:05:09","TipoDeposito":"C"},
-                 {"ID":"D2","TerminalNumber":"S1","DepositoID":"2","Amount":1,"DepositDate":"2025-06-13T08:05:09","TipoDeposito":"C"}])",
+                 {"ID":"D2","TerminalNumber":"S1","DepositoID":"2","Amount":1,"DepositDate":"2025-06-13T08:05:09","TipoDeposito":"C"},
+                 {"ID":"D3","UserReg":"U","TerminalNumber":"S1","DepositoID":"3","DepositDate":"2025-06-13T08:05:09","TipoDeposito":"C"}])",
         R"([{"ID":"C1","TerminalNumber":"S1","CollectID":"7","AmountCollected":900,"CollectDate":"2025-06-13T18:00:00","TipoColeta":"X"}])");
-    EXPECT_THROW(TSafeIntelBusiness(Con(), kPdv).IncluirDepositos(), EJSONException);
+    EXPECT_NO_THROW(TSafeIntelBusiness(Con(), kPdv).IncluirDepositos());
     EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'D1'"), 1);
-    EXPECT_EQ(fake.Count(), 1u);
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito IN ('D2', 'D3')"), 0);
+    EXPECT_EQ(Contar("saque_cofre", "saq_ds_ref_saque = 'C1'"), 1);
+    EXPECT_TRUE(Logou("Cofre SAFEINTEL Deposito:D2 ilegivel - UserReg: ''"));
+    // A missing amount is never 0.00.
+    EXPECT_TRUE(Logou("Cofre SAFEINTEL Deposito:D3 ilegivel - Amount: ''"));
 
-    Responde(
-        R"([{"ID":"D3","UserReg":"U","TerminalNumber":"S1","DepositoID":"1","Amount":"1,5","DepositDate":"2025-06-13T08:05:09","TipoDeposito":"C"}])",
-        "[]");
-    EXPECT_THROW(TSafeIntelBusiness(Con(), kPdv).IncluirDepositos(), EJSONException);
     Responde(R"({"TerminalNumber":"S1"})", "[]");
-    EXPECT_THROW(TSafeIntelBusiness(Con(), kPdv).IncluirDepositos(), EInvalidCast);
+    EXPECT_THAT(ErroDe([&] { TSafeIntelBusiness(Con(), kPdv).IncluirDepositos(); }),
+                ::testing::HasSubstr("resposta ilegivel: EInvalidCast"));
 }
 
 TEST_F(SafeIntelTest, DebugModeSendsTheTestKeyForTheConfiguredSafe) {

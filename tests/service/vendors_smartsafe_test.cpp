@@ -6,6 +6,8 @@
 
 #include "platform/exceptions.h"
 
+#include <gmock/gmock.h>
+
 namespace {
 
 std::string Movimento(const std::string& id, const std::string& cofre, const std::string& valor,
@@ -52,9 +54,10 @@ TEST_F(SmartSafeTest, EachSafeIsAskedWithItsOwnAuthorization) {
                      "dec_ds_tipo), ';' ORDER BY dec_ds_terminal) FROM deposito_cofre WHERE "
                      "dec_ds_ref_deposito = '1'"),
               "12.50|2024-06-14 15:30:00|10|C;99.00|2024-06-14 15:30:00|20|C");
-    // The collection is passed over; the empty amount ends safe 10's answer before deposit 4.
-    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito IN ('2', '3', '4')"), 0);
-    EXPECT_EQ(Contar("deposito_cofre"), 3 + 2);
+    // The collection is passed over; the empty amount leaves deposit 3 out alone, and deposit 4 is stored.
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito IN ('2', '3')"), 0);
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = '4'"), 1);
+    EXPECT_EQ(Contar("deposito_cofre"), 3 + 3);
 
     // Per pass and safe, yesterday then today.
     auto pedidos = fake.Requests();
@@ -66,13 +69,15 @@ TEST_F(SmartSafeTest, EachSafeIsAskedWithItsOwnAuthorization) {
     EXPECT_EQ(pedidos[2].Header("Authorization"), "Bearer b"); // the empty id's value is not used
     EXPECT_TRUE(Logou("SmartSafeBusiness.getDados - StatusCode: 200"));
     EXPECT_FALSE(Logou("Bearer a"));
-    EXPECT_TRUE(Log("ERRO->").empty()); // the bad answer is not logged
+    // The deposit that cannot be read is named at each pass.
+    EXPECT_EQ(Log("ERRO->EConvertError: Cofre SMARTSAFE Deposito:3 ilegivel - valor_movimento: ''").size(),
+              2u);
 }
 
 TEST_F(SmartSafeTest, MoreSafesThanAuthorizationsStopsTheImport) {
     Cofre({{"COFRE_TERMINAL", "10;20"}, {"COFRE_CHAVE_ACESSO", "Bearer a"}});
     respostas["/smartsafe/api/movimento/10/" + Hoje("yyyymmdd")] = Movimento("1", "10", "5");
-    EXPECT_THROW(TSmartSafeBusiness(Con(), kPdv).incluirDepositos(), EListError);
+    EXPECT_THROW(TSmartSafeBusiness(Con(), kPdv).incluirDepositos(), EListError); // the dispatcher's to tell
     EXPECT_EQ(Contar("deposito_cofre", "dec_ds_terminal = '10'"), 1);
     EXPECT_EQ(fake.Count(), 2u); // safe 10's two days
 }
@@ -80,7 +85,15 @@ TEST_F(SmartSafeTest, MoreSafesThanAuthorizationsStopsTheImport) {
 TEST_F(SmartSafeTest, FailuresAndDebugSettings) {
     Instalacao("SMARTSAFE", UrlSemServidor());
     TSmartSafeBusiness(Con(), kPdv).incluirDepositos();
-    EXPECT_EQ(Log("ERRO->Falha TSmartSafeBusiness.getDados \\r").size(), 2u * 2); // both safes still asked
+    // One line per safe, naming it; both safes still asked.
+    EXPECT_EQ(Log("ERRO->Cofre SMARTSAFE cofre 10: importacao interrompida neste passo - Falha "
+                  "TSmartSafeBusiness.getDados (")
+                  .size(),
+              1u);
+    EXPECT_EQ(Log("ERRO->Cofre SMARTSAFE cofre 20: importacao interrompida neste passo - Falha "
+                  "TSmartSafeBusiness.getDados (")
+                  .size(),
+              1u);
 
     Instalacao("SMARTSAFE", fake.Url(),
                {{"COFRES_TESTE", "77"}, {"CHAVES_TESTE", "Basic t"}, {"DATA_TESTE", "20240614"}});
@@ -106,7 +119,26 @@ TEST_F(SmartSafeTest, ADepositMadeLateYesterdayIsImportedByTodaysFirstPass) {
     EXPECT_EQ(Deposito("L2"), "6.00|" + Hoje("dd/mm/yyyy") + " 00:10:00|USR07|10|<null>|C|<null>");
 }
 
-TEST_F(SmartSafeTest, ADatabaseFailureWhileStoringIsLogged) {
+TEST_F(SmartSafeTest, ARefusingSafeIsNamedAndTheOtherStillAsked) {
+    const std::string dia = Hoje("yyyymmdd");
+    fake.SetHandler([&](const fakes::RecordedRequest& r) {
+        if (r.path.find("/movimento/10/") != std::string::npos)
+            return Resposta(401, "nao autorizado", "text/plain");
+        return Resposta(200,
+                        r.path == "/smartsafe/api/movimento/20/" + dia ? Movimento("OK2", "20", "7") : "",
+                        "text/xml");
+    });
+    TSmartSafeBusiness(Con(), kPdv).incluirDepositos();
+    const auto erros = Log("ERRO->");
+    ASSERT_EQ(erros.size(), 1u);
+    EXPECT_THAT(erros[0],
+                ::testing::StartsWith("ERRO->Cofre SMARTSAFE cofre 10: importacao interrompida neste "
+                                      "passo - SmartSafeBusiness.getDados http://127.0.0.1:"));
+    EXPECT_THAT(erros[0], ::testing::HasSubstr("StatusCode: 401 - Resposta: nao autorizado"));
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'OK2'"), 1);
+}
+
+TEST_F(SmartSafeTest, ADatabaseFailureWhileStoringEndsThePass) {
     Exec("CREATE FUNCTION recusa() RETURNS trigger AS $$ BEGIN IF NEW.dec_ds_ref_deposito = 'RUIM' THEN "
          "RAISE EXCEPTION 'deposito recusado'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql; "
          "CREATE TRIGGER recusa BEFORE INSERT ON deposito_cofre FOR EACH ROW EXECUTE FUNCTION recusa()");
@@ -114,12 +146,6 @@ TEST_F(SmartSafeTest, ADatabaseFailureWhileStoringIsLogged) {
     respostas["/smartsafe/api/movimento/10/" + dia] =
         Movimento("RUIM", "10", "5") + Movimento("OK1", "10", "6");
     respostas["/smartsafe/api/movimento/20/" + dia] = Movimento("OK2", "20", "7");
-    TSmartSafeBusiness(Con(), kPdv).incluirDepositos();
-
-    auto erros = Log("ERRO->Falha TSmartSafeBusiness.incluirDepositos \\r");
-    ASSERT_EQ(erros.size(), 1u);
-    EXPECT_NE(erros[0].find("deposito recusado"), std::string::npos) << erros[0];
-    // That answer ends at the failure; the next safe is still asked.
-    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito IN ('RUIM', 'OK1')"), 0);
-    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'OK2'"), 1);
+    EXPECT_THROW(TSmartSafeBusiness(Con(), kPdv).incluirDepositos(), EDatabaseError);
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito IN ('RUIM', 'OK1', 'OK2')"), 0);
 }

@@ -8,6 +8,7 @@
 #include "records/ucRegistroRecords.h"
 #include "service/uVivovodEzeveThread.h"
 #include "service/ucSistemaGerenciamento.h"
+#include "tests/fakes/FakeHttpServer.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -146,6 +147,40 @@ TEST_F(LeituraSimuladaTest, WorkersStartedTogetherShareTheRunManagerOneAtATime) 
     EXPECT_TRUE(AguardarPassadas(4)) << "two passes of each worker";
     EXPECT_EQ(t.Scalar("select count(*) from sistema_registro where sre_bl_aplicacao = false"), "2")
         << "a run row of each worker";
+}
+
+TEST_F(LeituraSimuladaTest, AReadingThatFailsNeverClosesTheProgram) {
+    // The vendor answers an error page; then the station's table is gone. Before, either ended this
+    // process (the test program with it).
+    fakes::FakeHttpServer vendor([](const fakes::RecordedRequest&) {
+        fakes::Reply r;
+        r.status = 500;
+        r.body = "<html><body>erro interno</body></html>";
+        r.contentType = "text/html";
+        return r;
+    });
+    root.WriteFile("Conf/Instalacao.ini", "[GUNNEBO]\nURL=" + vendor.Url() + "\n");
+    Mostrar();
+    f->btnProcessoLeitura->click();
+    ASSERT_TRUE(AguardarPassadas(2));
+    EXPECT_GE(
+        testsupport::StartingWith(testsupport::LogMessages(root.Path()),
+                                  "ERRO->Cofre GUNNEBO conta ducha01: importacao interrompida neste passo - ")
+            .size(),
+        2u);
+
+    t.Exec("DROP TABLE deposito_cofre CASCADE");
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto falhas = [&] {
+        return testsupport::StartingWith(testsupport::LogMessages(root.Path()),
+                                         "ERRO->Leitura simulada falhou: EDatabaseError: ")
+            .size();
+    };
+    while (falhas() < 2 && std::chrono::steady_clock::now() < limite)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_GE(falhas(), 2u) << "the worker goes on after its pause";
+    EXPECT_EQ(f->Status().rfind("Leitura simulada falhou: EDatabaseError: ", 0), 0u) << f->Status();
+    EXPECT_EQ(encerrou, 0);
 }
 
 } // namespace

@@ -1,0 +1,405 @@
+// What a vendor sends on a bad day. A movement that cannot be read is left out alone, told at every pass
+// and the others of its answer are stored and settled; amount text in the Brazilian form is read as the
+// amount it says. A vendor's failure (an error page, an answer that is not what it should be, a request that
+// fails) ends that vendor's import with one line: the pass goes on to its sangrias.
+#include "backoffice/dmCofre.h"
+#include "platform/exceptions.h"
+#include "platform/format.h"
+#include "service/ucCofreBusiness.h"
+#include "service/vendors/ucCofreAdapter.h"
+#include "service/vendors/ucGunneboBusiness.h"
+#include "service/vendors/ucMaxiCofreBusiness.h"
+#include "service/vendors/ucPentasisBusiness.h"
+#include "service/vendors/ucProsegurCofreBusiness.h"
+#include "service/vendors/ucSmartSafeBusiness.h"
+#include "tests/fakes/GunneboFake.h"
+#include "tests/fakes/PentasisFake.h"
+#include "tests/service/vendors_fixture.h"
+#include "tests/support/FusoHorario.h"
+
+#include <algorithm>
+
+namespace {
+
+// One movement of today as a vendor writes it; a member left empty (nullptr) is missing, and the whole
+// element may be replaced (by a JSON null, an empty or nil XML element).
+struct TMov {
+    std::string id;
+    std::string valor;              // as written in the answer
+    std::string data;               // yyyy-mm-ddThh:nn:ss (ddmmyyyy hhnn for SmartSafe)
+    bool semUsuario = false;        // the depositor's member is missing
+    const char* elemento = nullptr; // the element as a whole, when given
+};
+
+std::string GunneboJson(const std::vector<TMov>& ms) {
+    std::string j = "[";
+    for (const TMov& m : ms) {
+        if (j.size() > 1) j += ",";
+        if (m.elemento) {
+            j += m.elemento;
+            continue;
+        }
+        j += R"({"id":")" + m.id + R"(",)" + (m.semUsuario ? "" : R"("operador":"USR07",)") +
+             R"("caixas_id":"T1","depositos_id":"900","valor":)" + m.valor + R"(,"data":")" + m.data +
+             R"(","tipo":"D"})";
+    }
+    return j + "]";
+}
+
+std::string ProsegurJson(const std::vector<TMov>& ms) {
+    std::string j = "[";
+    for (const TMov& m : ms) {
+        if (j.size() > 1) j += ",";
+        if (m.elemento) {
+            j += m.elemento;
+            continue;
+        }
+        j += R"({"dec_ds_ref_deposito":")" + m.id + R"(","dec_ds_num_envelope":"9",)" +
+             (m.semUsuario ? "" : R"("dec_ds_ref_funcionario":"USR07",)") +
+             R"("dec_ds_terminal":"PX","dec_vl_deposito":)" + m.valor + R"(,"dec_ts_deposito":")" + m.data +
+             R"("})";
+    }
+    return j + "]";
+}
+
+std::string SmartSafeXml(const std::vector<TMov>& ms) {
+    std::string x;
+    for (const TMov& m : ms) {
+        if (m.elemento) {
+            x += m.elemento;
+            continue;
+        }
+        x += "<movimento><tipo_movimento>DEPOSITO</tipo_movimento><id>" + m.id + "</id>" +
+             (m.semUsuario ? "" : "<id_usuario>USR07</id_usuario>") + "<cofre>10</cofre>" +
+             (m.valor.empty() ? "" : "<valor_movimento>" + m.valor + "</valor_movimento>") + "<data_hora>" +
+             m.data + "</data_hora></movimento>\n";
+    }
+    return x;
+}
+
+std::string PentasisXml(const std::vector<TMov>& ms) {
+    std::string x;
+    for (const TMov& m : ms) {
+        if (m.elemento) {
+            x += m.elemento;
+            continue;
+        }
+        x += "<a:Deposito>" + (m.valor.empty() ? "" : "<a:Amount>" + m.valor + "</a:Amount>") +
+             "<a:DepositDate>" + m.data + "</a:DepositDate><a:DepositId>" + m.id +
+             "</a:DepositId><a:EnvelopNumber>E</a:EnvelopNumber><a:TerminalNumber>P1</a:TerminalNumber>"
+             "<a:Type>C</a:Type>" +
+             (m.semUsuario ? "" : "<a:UserReg>USR07</a:UserReg>") + "</a:Deposito>";
+    }
+    return x;
+}
+
+} // namespace
+
+class LeituraTest : public VendorTest {
+protected:
+    void SetUp() override {
+        VendorTest::SetUp();
+        // The dispatcher's table may hold other imports left by earlier tests of this program.
+        TCofreBusiness::DefinirImportacao("GUNNEBO", ImportacaoDe<TGunneboBusiness>());
+        TCofreBusiness::DefinirImportacao("MAXI", ImportacaoDe<TMaxiCofreBusiness>());
+        TCofreBusiness::DefinirImportacao("PENTASIS", ImportacaoDe<TPentaSisBusiness>());
+        TCofreBusiness::DefinirImportacao("SMARTSAFE", ImportacaoDe<TSmartSafeBusiness>());
+        TCofreBusiness::DefinirImportacao("PROSEGUR", ImportacaoDe<TProsegurCofreBusiness>());
+        Cofre({{"COFRE_SANGRIA_AUTOMATICA", "SIM"}});
+    }
+    void TearDown() override {
+        udmCofre.reset();
+        VendorTest::TearDown();
+    }
+
+    // The vendor named by modelo answers these movements at every request.
+    void Vendor(const std::string& modelo, const std::vector<TMov>& ms) {
+        Cofre({{"COFRE_MODELO", modelo}});
+        if (modelo == "GUNNEBO") {
+            Instalacao("GUNNEBO", gunnebo.Url());
+            gunnebo.Cofres(R"([{"id":"T1"}])");
+            gunnebo.Movimentos("T1", GunneboJson(ms));
+        } else if (modelo == "SMARTSAFE") {
+            Cofre({{"COFRE_TERMINAL", "10"}, {"COFRE_CHAVE_ACESSO", "Bearer a"}});
+            Instalacao("SMARTSAFE", http.Url());
+            const std::string hoje = "/smartsafe/api/movimento/10/" + FormatDateTime("yyyymmdd", Date());
+            const std::string xml = SmartSafeXml(ms);
+            http.SetHandler([=](const fakes::RecordedRequest& r) {
+                return Resposta(200, r.path == hoje ? xml : "", "text/xml");
+            });
+        } else if (modelo == "PENTASIS") {
+            Instalacao("PENTASIS", pentasis.Url());
+            pentasis.Terminais("<a:Terminal><a:TerminalNumber>P1</a:TerminalNumber></a:Terminal>");
+            pentasis.Depositos("P1", PentasisXml(ms));
+        } else {
+            Instalacao("PROSEGUR", "");
+            IpIni("[SERVIDOR]\nEXECUTAR=DEBUG\nURL_RETARGUARDA=" + http.Url() + "\n");
+            udmCofre = std::make_unique<TudmCofre>();
+            const std::string json = ProsegurJson(ms);
+            http.SetHandler([=](const fakes::RecordedRequest&) { return Resposta(200, json); });
+        }
+    }
+    // One pass of the worker: the import, then the sangrias.
+    void Passo() {
+        TCofreBusiness cofre(Con(), kPdv);
+        cofre.ImportarDepositos();
+        cofre.EmitirSangria();
+    }
+    int Vezes(const std::string& trecho) {
+        const auto log = Log();
+        return static_cast<int>(std::count_if(
+            log.begin(), log.end(), [&](const std::string& l) { return l.find(trecho) != l.npos; }));
+    }
+    int Liquidados(const std::string& ref) {
+        return Contar("deposito_cofre d JOIN sangria_caixa s ON s.controle = d.dec_cd_sangria",
+                      "d.dec_ds_ref_deposito = '" + ref + "'");
+    }
+
+    fakes::GunneboFake gunnebo;
+    fakes::PentasisFake pentasis;
+    fakes::FakeHttpServer http;
+};
+
+TEST_F(LeituraTest, AMovementThatCannotBeReadIsLeftOutAlone) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    struct Caso {
+        const char* modelo;
+        const char* leitura; // what is wrong with the middle movement
+        TMov ruim;
+        const char* linha; // what the line says of it; "" when it is read after all
+        const char* valor; // what it is stored with when read
+    };
+    const std::string hoje = Hoje("yyyy-mm-dd");
+    const std::string dia = FormatDateTime("ddmmyyyy", Date());
+    const std::vector<Caso> casos = {
+        // A JSON vendor.
+        {"GUNNEBO", "texto", {"802", R"("R$ 1.250,75")", hoje + "T00:20:00"}, "", "1250.75"},
+        {"GUNNEBO",
+         "texto",
+         {"802", R"("1.250.75")", hoje + "T00:20:00"},
+         "Movimento:802 ilegivel - valor: '1.250.75'",
+         ""},
+        {"GUNNEBO",
+         "dia",
+         {"802", "20.00", "2026-02-30T00:20:00"},
+         "Movimento:802 ilegivel - data: '2026-02-30T00:20:00'",
+         ""},
+        {"GUNNEBO", "hora", {"802", "20.00", hoje + "T24:00:00"}, "Movimento:802 ilegivel - data: ", ""},
+        {"GUNNEBO", "sem hora", {"802", "20.00", hoje}, "Movimento:802 ilegivel - data: ", ""},
+        {"GUNNEBO",
+         "membro",
+         {"802", "20.00", hoje + "T00:20:00", true},
+         "Movimento:802 ilegivel - operador: ''",
+         ""},
+        {"GUNNEBO", "nulo", {"", "", "", false, "null"}, "Movimento:#2 ilegivel - (elemento): 'null'", ""},
+        {"GUNNEBO",
+         "1e400",
+         {"802", "1e400", hoje + "T00:20:00"},
+         "Movimento:802 ilegivel - valor: '1e400'",
+         ""},
+        {"GUNNEBO",
+         "NaN",
+         {"802", R"("NaN")", hoje + "T00:20:00"},
+         "Movimento:802 ilegivel - valor: 'NaN'",
+         ""},
+        // XML.
+        {"SMARTSAFE", "texto", {"802", "R$ 1.250,75", dia + " 0020"}, "", "1250.75"},
+        {"SMARTSAFE",
+         "dia",
+         {"802", "20", "30022026 0020"},
+         "Deposito:802 ilegivel - data_hora: '30022026 0020'",
+         ""},
+        {"SMARTSAFE",
+         "membro",
+         {"802", "", dia + " 0020"},
+         "Deposito:802 ilegivel - valor_movimento: ''",
+         ""},
+        {"SMARTSAFE",
+         "nulo",
+         {"", "", "", false, "<movimento/>"},
+         "Deposito:#2 ilegivel - valor_movimento: ''",
+         ""},
+        {"SMARTSAFE",
+         "1e400",
+         {"802", "1e400", dia + " 0020"},
+         "Deposito:802 ilegivel - valor_movimento: '1e400'",
+         ""},
+        // SOAP: xs:decimal is written with a point.
+        {"PENTASIS",
+         "texto",
+         {"802", "250,75", hoje + "T00:20:00"},
+         "Deposito:802 ilegivel - Amount: '250,75'",
+         ""},
+        {"PENTASIS",
+         "dia",
+         {"802", "20", "2026-02-30T00:20:00"},
+         "Deposito:802 ilegivel - DepositDate: '2026-02-30T00:20:00'",
+         ""},
+        {"PENTASIS", "membro", {"802", "", hoje + "T00:20:00"}, "Deposito:802 ilegivel - Amount: ''", ""},
+        {"PENTASIS",
+         "nulo",
+         {"", "", "", false, "<a:Deposito i:nil=\"true\"/>"},
+         "Deposito:#2 ilegivel - Deposito: 'nil'",
+         ""},
+        {"PENTASIS",
+         "1e400",
+         {"802", "1e400", hoje + "T00:20:00"},
+         "Deposito:802 ilegivel - Amount: '1e400'",
+         ""},
+        // The back-office relay.
+        {"PROSEGUR", "texto", {"802", R"("250,75")", hoje + "T00:20:00"}, "", "250.75"},
+        {"PROSEGUR",
+         "dia",
+         {"802", "20", "2026-02-30T00:20:00"},
+         "Deposito:802 ilegivel - dec_ts_deposito: '2026-02-30T00:20:00'",
+         ""},
+        {"PROSEGUR",
+         "membro",
+         {"802", "20", hoje + "T00:20:00", true},
+         "Deposito:802 ilegivel - dec_ds_ref_funcionario: ''",
+         ""},
+        {"PROSEGUR", "nulo", {"", "", "", false, "null"}, "Deposito:#2 ilegivel - (elemento): 'null'", ""},
+        {"PROSEGUR",
+         "1e400",
+         {"802", "1e400", hoje + "T00:20:00"},
+         "Deposito:802 ilegivel - dec_vl_deposito: '1e400'",
+         ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.modelo) + " " + c.leitura + " " + c.ruim.valor);
+        SemMovimentos();
+        Exec("DELETE FROM sangria_caixa WHERE san_ds_numero_documento IN ('801', '802', '803')");
+        const bool smart = std::string(c.modelo) == "SMARTSAFE";
+        Vendor(c.modelo, {{"801", "10.00", smart ? dia + " 0010" : hoje + "T00:10:00"},
+                          c.ruim,
+                          {"803", "30.00", smart ? dia + " 0030" : hoje + "T00:30:00"}});
+        const std::string linha = std::string("Cofre ") + c.modelo + " " + c.linha;
+        const int antes = *c.linha ? Vezes(linha) : 0;
+        for (int passo = 0; passo < 2; ++passo) {
+            ASSERT_NO_THROW(Passo());
+            if (*c.linha) {
+                EXPECT_EQ(Vezes(linha), antes + passo + 1);
+            }
+        }
+        for (const std::string& l : Log()) {
+            if (*c.linha && l.find(linha) != l.npos) {
+                EXPECT_EQ(l.rfind("ERRO->", 0), 0u) << l;
+            }
+        }
+        for (const char* ref : {"801", "803"}) {
+            EXPECT_EQ(Contar("deposito_cofre", std::string("dec_ds_ref_deposito = '") + ref + "'"), 1) << ref;
+            EXPECT_EQ(Liquidados(ref), 1) << ref;
+        }
+        if (*c.valor) {
+            EXPECT_EQ(Scalar("SELECT dec_vl_deposito FROM deposito_cofre WHERE dec_ds_ref_deposito = '802'"),
+                      c.valor);
+            EXPECT_EQ(Liquidados("802"), 1);
+        } else {
+            EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = '802'"), 0);
+        }
+        EXPECT_FALSE(Logou("importacao interrompida"));
+    }
+}
+
+// ---- a vendor's failure ends its own import --------------------------------------------------------------
+
+TEST_F(LeituraTest, AVendorsFailureEndsItsImportAndThePassGoesOnToItsSangrias) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    const std::string pagina = "<html><head><title>Erro</title></head><body><h1>Servico indisponivel</h1>"
+                               "</body></html>";
+    struct Caso {
+        const char* modelo;
+        int status;
+        const char* causa; // what the line says of the request
+    } casos[] = {
+        {"GUNNEBO", 500, "GunneboBusiness.Cofre_Listar http://127.0.0.1:"},
+        {"MAXI", 503, "MaxiCofreBusiness.Cofre_Listar http://127.0.0.1:"},
+        {"SMARTSAFE", 502, "SmartSafeBusiness.getDados http://127.0.0.1:"},
+        {"PENTASIS", 500, "ERemotableException"},
+        {"PROSEGUR", 503, "ProsegurCofreBusiness.Cofre_Listar PROSEGUR/1/DEPOSITOS"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.modelo);
+        SemMovimentos();
+        Exec("DELETE FROM sangria_caixa WHERE san_ds_numero_documento = 'PEND'");
+        // A deposit stored by an earlier pass, still waiting for its sangria.
+        Exec(
+            "INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, "
+            "dec_ds_ref_funcionario, dec_ds_terminal, dec_ds_tipo) VALUES (40, now(), 'PEND', 'USR07', 'T1', "
+            "'C')");
+        const std::string modelo = c.modelo;
+        if (modelo == "MAXI") {
+            Cofre({{"COFRE_MODELO", "MAXI"}});
+            Instalacao("MAXI", http.Url());
+        } else {
+            Vendor(c.modelo, {});
+        }
+        const fakes::Reply erro = Resposta(c.status, pagina, "text/html");
+        if (modelo == "GUNNEBO")
+            gunnebo.Server().SetHandler([erro](const fakes::RecordedRequest& r) {
+                return r.path == "/api/login" ? fakes::GunneboFake::Json(200, R"({"usuario":{"token":"t"}})")
+                                              : erro;
+            });
+        else if (modelo == "PENTASIS")
+            pentasis.Falha("Servico indisponivel");
+        else
+            http.SetHandler([erro](const fakes::RecordedRequest&) { return erro; });
+        const std::string linha = "ERRO->Cofre " + modelo + " ";
+        const int antes = Vezes(linha);
+
+        ASSERT_NO_THROW(Passo());
+        EXPECT_EQ(Liquidados("PEND"), 1);
+        const auto erros = Log(linha);
+        ASSERT_EQ(static_cast<int>(erros.size()), antes + 1);
+        const std::string& l = erros.back();
+        EXPECT_NE(l.find(": importacao interrompida neste passo - "), l.npos) << l;
+        EXPECT_NE(l.find(c.causa), l.npos) << l;
+        if (modelo != "PENTASIS") {
+            EXPECT_NE(l.find(std::string("StatusCode: ") + std::to_string(c.status)), l.npos) << l;
+            EXPECT_NE(l.find("Resposta: <html><head><title>Erro"), l.npos) << l;
+        }
+        // The safe or account it concerns.
+        const char* alvo = modelo == "SMARTSAFE"  ? "cofre 10"
+                           : modelo == "GUNNEBO"  ? "conta "
+                           : modelo == "PENTASIS" ? "terminal "
+                           : modelo == "PROSEGUR" ? "filial 1"
+                                                  : "cofre ";
+        EXPECT_EQ(l.rfind(linha + alvo, 0), 0u) << l;
+        if (modelo == "PENTASIS") pentasis.Falha("");
+    }
+}
+
+TEST_F(LeituraTest, AnAnswerThatCannotBeReadAsAWholeIsAVendorsFailure) {
+    Vendor("GUNNEBO", {});
+    gunnebo.Movimentos("T1", R"([{"id":"1",)"); // cut short
+    ASSERT_NO_THROW(Passo());
+    const auto erros = Log("ERRO->Cofre GUNNEBO cofre T1: importacao interrompida neste passo - ");
+    ASSERT_EQ(erros.size(), 1u);
+    EXPECT_NE(erros[0].find("resposta ilegivel: EJSONParseException: Invalid JSON"), std::string::npos)
+        << erros[0];
+    EXPECT_NE(erros[0].find(R"(Resposta: [{"id":"1",)"), std::string::npos) << erros[0];
+
+    // Where nothing answers: one line, naming the request.
+    Instalacao("GUNNEBO", UrlSemServidor());
+    ASSERT_NO_THROW(Passo());
+    const auto falhas = Log("ERRO->Cofre GUNNEBO conta ");
+    ASSERT_EQ(falhas.size(), 1u);
+    EXPECT_NE(falhas[0].find("Falha TGunneboBusiness.getToken (http://127.0.0.1:"), std::string::npos)
+        << falhas[0];
+}
+
+TEST_F(LeituraTest, ATerminalWithoutAVendorSaysSoAtEveryPass) {
+    for (const char* modelo : {"", "maxi", "ADVANCED"}) {
+        Cofre({{"COFRE_MODELO", modelo}});
+        ASSERT_NO_THROW(Passo());
+    }
+    EXPECT_EQ(Log("ERRO->Cofre: o terminal 001 nao tem COFRE_MODELO, nenhum deposito importado").size(), 1u);
+    EXPECT_EQ(Log("ERRO->Cofre: COFRE_MODELO 'maxi' do terminal 001 nao e atendido por nenhum fornecedor "
+                  "(PENTASIS, "
+                  "PERTO, BRINKS")
+                  .size(),
+              1u);
+    EXPECT_EQ(Log("ERRO->Cofre: COFRE_MODELO 'ADVANCED' do terminal 001").size(), 1u);
+}
