@@ -5,6 +5,7 @@
 #include "platform/text.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <climits>
 #include <cmath>
@@ -621,9 +622,13 @@ struct Connection::Impl {
     bool Check() {
         if (!conn) return false;
         if (depth == 0 && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_IDLE) {
-            // The server's farewell (an error message) and its close can come in two reads.
-            for (int leitura = 0; leitura < 3 && PQstatus(conn) == CONNECTION_OK; ++leitura)
-                if (PQconsumeInput(conn) == 0) break;
+            // Nothing to read is the usual case and costs one poll. The server's farewell (an error message)
+            // and its close can come in two reads.
+            pollfd p{PQsocket(conn), POLLIN, 0};
+            if (p.fd >= 0 && poll(&p, 1, 0) > 0) {
+                for (int leitura = 0; leitura < 3 && PQstatus(conn) == CONNECTION_OK; ++leitura)
+                    if (PQconsumeInput(conn) == 0) break;
+            }
             if (PQstatus(conn) != CONNECTION_OK) Drop();
         }
         return Alive();
