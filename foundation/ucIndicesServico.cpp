@@ -17,12 +17,13 @@ struct Indice {
 // The next sangria number reads only the numbers of up to eight digits (TSangriaDao::getCoo): the
 // partial expression index holds exactly those, so the largest is one step down the index.
 const Indice kIndices[] = {
-    {"tavernel_dec_ref_terminal_idx", "deposito_cofre", "{dec_ds_ref_deposito,dec_ds_terminal}",
-     "(dec_ds_ref_deposito, dec_ds_terminal)"},
+    // The duplicate tests compare the vendor's id without its blanks.
+    {"tavernel_dec_ref_limpa_idx", "deposito_cofre", "{dec_ds_ref_deposito,dec_ds_terminal}",
+     "((btrim(dec_ds_ref_deposito)), dec_ds_terminal)"},
     {"tavernel_dec_pendente_idx", "deposito_cofre", "{dec_ts_deposito,dec_cd_sangria}",
      "(dec_ts_deposito) WHERE dec_cd_sangria IS NULL"},
-    {"tavernel_saq_ref_terminal_idx", "saque_cofre", "{saq_ds_ref_saque,saq_ds_terminal}",
-     "(saq_ds_ref_saque, saq_ds_terminal)"},
+    {"tavernel_saq_ref_limpa_idx", "saque_cofre", "{saq_ds_ref_saque,saq_ds_terminal}",
+     "((btrim(saq_ds_ref_saque)), saq_ds_terminal)"},
     {"tavernel_san_turno_idx", "sangria_caixa", "{dtmov,turno,codpdv}", "(dtmov, turno, codpdv)"},
     {"tavernel_san_coo_idx", "sangria_caixa", "{san_ds_coo}",
      std::string("((") + kCooValor + ")) WHERE " + kCooNumerico},

@@ -7,6 +7,7 @@
 #include "foundation/ucIndicesServico.h"
 #include "foundation/ucLogs.h"
 #include "foundation/ucUtilsDB.h"
+#include "foundation/ucUtilsDB_AcertaBanco.h"
 #include "platform/exceptions.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -125,7 +126,10 @@ bool TSistemaScriptBusiness::AtualizaEstruturaBanco(db::Connection& pconexao,
     EscreverLogSistema("--> AtualizaEstruturaBanco");
     std::vector<std::string> listaRegistro;
     bool interrompido = false;
+    std::unique_ptr<UtilsDB::TBloqueioEstrutura> bloqueio;
     try {
+        bloqueio = std::make_unique<UtilsDB::TBloqueioEstrutura>(pconexao);
+        if (!bloqueio->Obtido()) return true;
         if (!pvLista) {
             ListaScriptsSistema(&pconexao, listaRegistro);
             pvLista = &listaRegistro;
@@ -138,6 +142,7 @@ bool TSistemaScriptBusiness::AtualizaEstruturaBanco(db::Connection& pconexao,
     }
     // Behind a table in use the indexes wait for the next start as well.
     if (!interrompido) CriaIndicesServico(pconexao);
+    AcertaSequenciasCofre(pconexao);
     return !interrompido;
 }
 

@@ -6,9 +6,11 @@
 #include "platform/text.h"
 #include "platform/paths.h"
 
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -191,6 +193,78 @@ int UtilsDB::ExecutarSqlConteudoCampo(const std::string& psSql, db::Connection& 
     } catch (const std::exception& e) {
         EscreverLogErro("SqlErro1 " + psSql + " - " + text::TrechoLog(e.what()));
         return 0;
+    }
+}
+
+namespace {
+
+// The program's own key spaces of PostgreSQL's two-key advisory locks ("TAVT", "TAVS"): the point-of-sale
+// programs take none of these.
+constexpr int32_t kChavesTerminal = 0x54415654;
+constexpr int32_t kChavesEstrutura = 0x54415653;
+
+// FNV-1a over the terminal's code: the same key in every process, whatever the code's shape.
+int32_t ChaveTerminal(const std::string& psTerminal) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : text::Trim(psTerminal))
+        h = (h ^ c) * 16777619u;
+    return static_cast<int32_t>(h);
+}
+
+// Inside the open transaction: the lock wait of one statement bounded to the given seconds, the
+// transaction's setting kept for its other statements (a failure aborts the transaction, whose rollback puts
+// the setting back).
+db::Result ComEspera(db::Connection& pConexao, int piSegundos, const std::string& psSql,
+                     const db::Params& p) {
+    const std::string anterior =
+        pConexao.Query("SELECT current_setting('lock_timeout')").Fields(0).AsString();
+    pConexao.Query("SELECT set_config('lock_timeout', $1, true)", {std::to_string(piSegundos) + "s"});
+    db::Result r = pConexao.Query(psSql, p);
+    pConexao.Query("SELECT set_config('lock_timeout', $1, true)", {anterior});
+    return r;
+}
+
+bool EsperaEsgotada(const std::exception& e) {
+    return db::SqlState(e) == "55P03"; // lock_not_available
+}
+
+} // namespace
+
+void UtilsDB::BloquearTerminal(db::Connection& pConexao, const std::string& psTerminal) {
+    if (!pConexao.InTransaction())
+        throw Exception("UtilsDB.BloquearTerminal: o bloqueio do terminal pede uma transacao aberta");
+    try {
+        ComEspera(pConexao, kEsperaTerminalSegundos, "SELECT pg_advisory_xact_lock($1, $2)",
+                  {static_cast<int>(kChavesTerminal), static_cast<int>(ChaveTerminal(psTerminal))});
+    } catch (const std::exception& e) {
+        if (!EsperaEsgotada(e)) throw;
+        throw ETerminalOcupado("Outro processo do programa atende o terminal " + text::Trim(psTerminal) +
+                               " (bloqueio nao obtido em " + std::to_string(kEsperaTerminalSegundos) + " s)");
+    }
+}
+
+UtilsDB::TBloqueioEstrutura::TBloqueioEstrutura(db::Connection& pConexao) : FConexao(pConexao) {
+    // Asked again and again rather than waited for: a wait is a statement in progress, and an index that the
+    // other update builds concurrently waits for every statement in progress, this one included.
+    const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(kEsperaEstruturaSegundos);
+    while (true) {
+        FObtido = FConexao.Query("SELECT pg_try_advisory_lock($1, 0)", {static_cast<int>(kChavesEstrutura)})
+                      .Fields(0)
+                      .AsBoolean();
+        if (FObtido) return;
+        if (std::chrono::steady_clock::now() >= fim) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EscreverLog("Outro processo do programa atualiza a estrutura do banco de dados; a atualizacao deste fica "
+                "para o proximo inicio");
+}
+
+UtilsDB::TBloqueioEstrutura::~TBloqueioEstrutura() {
+    if (!FObtido) return;
+    try {
+        FConexao.Query("SELECT pg_advisory_unlock($1, 0)", {static_cast<int>(kChavesEstrutura)});
+    } catch (...) {
+        // A connection lost meanwhile took its session's locks with it.
     }
 }
 

@@ -19,6 +19,27 @@ using TFormularioConexao = std::function<void(const std::string& caminhoIni)>;
 // An empty function removes the registration.
 void RegistrarFormularioConexao(TFormularioConexao formulario);
 
+// A step of a pass (the import, the sangrias) that this pass leaves to the next one, the station's database
+// being sound: another process of the program holds the terminal, or a table's key sequence is behind it.
+// A database error, so that whatever ends a pass on one lets it through; the worker ends only the step.
+class EPassoAdiado : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+    const char* ClassName() const noexcept override { return "EPassoAdiado"; }
+};
+// Another process of the program (the service, a DEBUG pass, the configuration program, a copy) holds the
+// terminal's lock longer than kEsperaTerminalSegundos.
+class ETerminalOcupado : public EPassoAdiado {
+public:
+    using EPassoAdiado::EPassoAdiado;
+    const char* ClassName() const noexcept override { return "ETerminalOcupado"; }
+};
+
+// How long a writer waits for the terminal's lock: the bound of the program's other lock waits.
+inline constexpr int kEsperaTerminalSegundos = 5;
+// How long a start waits for another process's structure update before it leaves its own to the next start.
+inline constexpr int kEsperaEstruturaSegundos = 300;
+
 class UtilsDB {
 public:
     UtilsDB() = delete;
@@ -50,6 +71,29 @@ public:
                                         const db::Params& params = {});
     // Only logs; the caller still frees the connection. The result means nothing.
     static bool RemoveConexao(db::Connection& pConexao);
+
+    // Inside the open transaction: waits, at most kEsperaTerminalSegundos, for the lock of the terminal
+    // (a transaction-scoped PostgreSQL advisory lock keyed on its code), which the commit or rollback
+    // releases. Every process of the program that stores a movement or issues a sangria for the terminal
+    // takes it first, so that the duplicate test and the insert, or the pending test and the sangria, of
+    // one process never interleave with another's. Raises ETerminalOcupado when the wait runs out.
+    static void BloquearTerminal(db::Connection& pConexao, const std::string& psTerminal);
+    // Holds the database-wide lock of the structure update while it lives (a session-level advisory lock):
+    // two starts at the same moment update the structure one after the other. It waits as long as the other
+    // update runs, up to kEsperaEstruturaSegundos; past that Obtido() is false and the caller leaves its
+    // update to the next start (the other process is making it).
+    class TBloqueioEstrutura {
+    public:
+        explicit TBloqueioEstrutura(db::Connection& pConexao);
+        ~TBloqueioEstrutura();
+        TBloqueioEstrutura(const TBloqueioEstrutura&) = delete;
+        TBloqueioEstrutura& operator=(const TBloqueioEstrutura&) = delete;
+        bool Obtido() const { return FObtido; }
+
+    private:
+        db::Connection& FConexao;
+        bool FObtido = false;
+    };
 
     // Brings the database structure up to date from the script catalogues (defined with the updater).
     static void AcertaBanco(db::Connection& pconexao);

@@ -180,6 +180,10 @@ void LogarBloqueio(const std::string& psTexto, const std::exception& e) {
 
 void UtilsDB::AcertaBanco(db::Connection& pconexao) {
     try {
+        // Two processes updating at once clash on the catalogue rows they both change ("tuple concurrently
+        // updated"): the second waits for the first, then finds the work done.
+        TBloqueioEstrutura bloqueio(pconexao);
+        if (!bloqueio.Obtido()) return;
         AtualizaScriptsServicos(pconexao);
         AtualizaScriptsPdv(pconexao);
     } catch (const EBloqueioEstrutura&) {
@@ -316,6 +320,28 @@ void AcertaDados(db::Connection& pConexao) {
              "(SELECT pve_cd_venda ");
     cancelar(
         "UPDATE movimento.prevenda SET pve_fl_situacao = 'C' WHERE pve_cd_venda IN (SELECT pve_cd_venda ");
+}
+
+void AcertaSequenciasCofre(db::Connection& pConexao) {
+    static const char* const kSequencias[][3] = {
+        {"deposito_cofre_dec_cd_deposito_cofre_seq", "dec_cd_deposito_cofre", "deposito_cofre"},
+        {"saque_cofre_saq_cd_saque_cofre_seq", "saq_cd_saque_cofre", "saque_cofre"},
+        {"sangria_caixa_controle_seq", "controle", "sangria_caixa"},
+    };
+    for (const auto& s : kSequencias) {
+        try {
+            // A database without the table (the point of sale's own not made yet) has nothing to repair.
+            if (!pConexao
+                     .Query("SELECT to_regclass($1) IS NOT NULL AND to_regclass($2) IS NOT NULL",
+                            {std::string(s[0]), std::string(s[2])})
+                     .Fields(0)
+                     .AsBoolean())
+                continue;
+            SequenciaAcimaDoMaior(pConexao, s[0], std::string("SELECT MAX(") + s[1] + ") FROM " + s[2]);
+        } catch (const std::exception& e) {
+            EscreverLog(std::string("Sequencia ") + s[0] + " nao verificada: " + e.what());
+        }
+    }
 }
 
 std::string FusoHorarioGmt() {

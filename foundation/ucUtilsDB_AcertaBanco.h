@@ -20,6 +20,10 @@ void AtualizaScriptsPdv(db::Connection& pConexao);
 // Sequences behind the largest keys of their tables, and pre-sales left open longer than the company's
 // limit. The first failure raises.
 void AcertaDados(db::Connection& pConexao);
+// The key sequences of the tables this program inserts into (deposito_cofre, saque_cofre, sangria_caixa),
+// put past the largest key of their table when a restored or repaired database left them behind: an insert
+// would clash on a key already stored. Each is left as it stands when its table cannot be read.
+void AcertaSequenciasCofre(db::Connection& pConexao);
 // The machine's current offset from UTC as "GMT " and whole hours, positive west of Greenwich
 // (UTC-3 gives "GMT 3"), truncated toward zero.
 std::string FusoHorarioGmt();

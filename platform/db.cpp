@@ -5,6 +5,7 @@
 #include "platform/text.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <climits>
 #include <cmath>
@@ -615,6 +616,24 @@ struct Connection::Impl {
 
     bool Alive() const { return conn && PQstatus(conn) == CONNECTION_OK; }
 
+    // What the server sent while the connection was idle is read (libpq's socket never blocks here): an
+    // ended session leaves the connection bad, and it is dropped. Inside a transaction nothing is dropped:
+    // the loss must reach the transaction's owner.
+    bool Check() {
+        if (!conn) return false;
+        if (depth == 0 && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_IDLE) {
+            // Nothing to read is the usual case and costs one poll. The server's farewell (an error message)
+            // and its close can come in two reads.
+            pollfd p{PQsocket(conn), POLLIN, 0};
+            if (p.fd >= 0 && poll(&p, 1, 0) > 0) {
+                for (int leitura = 0; leitura < 3 && PQstatus(conn) == CONNECTION_OK; ++leitura)
+                    if (PQconsumeInput(conn) == 0) break;
+            }
+            if (PQstatus(conn) != CONNECTION_OK) Drop();
+        }
+        return Alive();
+    }
+
     void Open() {
         if (Alive()) return;
         Drop();
@@ -653,6 +672,8 @@ struct Connection::Impl {
     }
 
     std::shared_ptr<PGresult> Run(const std::string& sql, const Params& params) {
+        // A session the server ended while idle is opened anew rather than failing the statement.
+        if (depth == 0) Check();
         if (!Alive()) {
             // A connection lost inside a transaction must not reconnect and go on in autocommit: the
             // statements before the loss are gone, and the rest would be committed one by one.
@@ -688,8 +709,12 @@ struct Connection::Impl {
                 Drop();
                 depth = open;
             }
-            const char* sqlstate = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-            throw EServerError(msg, sqlstate ? sqlstate : "");
+            auto campo = [r](int codigo) {
+                const char* v = r ? PQresultErrorField(r, codigo) : nullptr;
+                return std::string(v ? v : "");
+            };
+            throw EServerError(msg, campo(PG_DIAG_SQLSTATE), campo(PG_DIAG_SCHEMA_NAME),
+                               campo(PG_DIAG_TABLE_NAME), campo(PG_DIAG_CONSTRAINT_NAME));
         }
         return res;
     }
@@ -786,6 +811,9 @@ void Connection::Close() {
 bool Connection::Connected() const {
     return p_->Alive();
 }
+bool Connection::Check() {
+    return p_->Check();
+}
 
 void Connection::StartTransaction() {
     if (!p_->Alive()) p_->Open();
@@ -859,9 +887,26 @@ std::string SqlState(const std::exception& e) {
     return server ? server->SqlState() : std::string();
 }
 
-bool RefusedForItsValues(const std::exception& e) {
+bool RefusedForItsValues(const std::exception& e, Connection& conn) {
     const std::string code = SqlState(e);
-    return code.size() == 5 && (code.compare(0, 2, "22") == 0 || code.compare(0, 2, "23") == 0);
+    if (code.size() != 5 || (code.compare(0, 2, "22") != 0 && code.compare(0, 2, "23") != 0)) return false;
+    return !ClashOnPrimaryKey(e, conn);
+}
+
+bool ClashOnPrimaryKey(const std::exception& e, Connection& conn) {
+    auto* server = dynamic_cast<const EServerError*>(&e);
+    if (!server || server->SqlState() != "23505" || server->Constraint().empty()) return false;
+    try {
+        Result r =
+            conn.Query("SELECT count(*) > 0 FROM pg_constraint c JOIN pg_class t ON t.oid = c.conrelid "
+                       "JOIN pg_namespace n ON n.oid = t.relnamespace WHERE c.contype = 'p' AND "
+                       "c.conname = $1 AND ($2 = '' OR t.relname = $2) AND ($3 = '' OR n.nspname = $3)",
+                       {Param(server->Constraint(), ParamType::Text), Param(server->Table(), ParamType::Text),
+                        Param(server->Schema(), ParamType::Text)});
+        return r.Fields(0).AsBoolean();
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 } // namespace db

@@ -166,6 +166,11 @@ public:
     void Close();
     // False also once the server has dropped the connection.
     bool Connected() const;
+    // Outside a transaction: reads what the server sent while the connection sat idle, without sending
+    // anything, and closes the connection when the server has ended it (an idle-session time-out, a restart,
+    // a firewall). True when the connection is open afterwards. Statements do this check themselves and
+    // connect anew; an owner calls it to know, and to say so.
+    bool Check();
 
     // Transactions: outside one each statement commits by itself. A start within a transaction sets a
     // save point, which the matching commit or rollback releases or rolls back to. A commit of a
@@ -194,20 +199,31 @@ private:
 // constraint violation, "08" connection exception, ...).
 class EServerError : public EDatabaseError {
 public:
-    EServerError(std::string message, std::string sqlstate)
-        : EDatabaseError(std::move(message)), sqlstate_(std::move(sqlstate)) {}
+    EServerError(std::string message, std::string sqlstate, std::string schema = "", std::string table = "",
+                 std::string constraint = "")
+        : EDatabaseError(std::move(message)), sqlstate_(std::move(sqlstate)), schema_(std::move(schema)),
+          table_(std::move(table)), constraint_(std::move(constraint)) {}
     const std::string& SqlState() const noexcept { return sqlstate_; }
+    // The table and the constraint the server named, when it named them (empty otherwise).
+    const std::string& Schema() const noexcept { return schema_; }
+    const std::string& Table() const noexcept { return table_; }
+    const std::string& Constraint() const noexcept { return constraint_; }
     const char* ClassName() const noexcept override { return "EDatabaseError"; }
 
 private:
-    std::string sqlstate_;
+    std::string sqlstate_, schema_, table_, constraint_;
 };
 
 // The SQLSTATE of what a statement raised; empty for any other failure (a lost connection included, when
 // the server gave no code).
 std::string SqlState(const std::exception& e);
 // True when the server refused a statement for the values it was given: a data exception (class 22) or an
-// integrity constraint violation (class 23).
-bool RefusedForItsValues(const std::exception& e);
+// integrity constraint violation (class 23), but a clash on a table's primary key (below).
+bool RefusedForItsValues(const std::exception& e, Connection& conn);
+// True when a unique violation (23505) fell on the primary key of its table. The rows this program inserts
+// draw that key from the table's sequence, so such a clash says the sequence is behind the table, not that
+// the row's values are wrong. Asks the server which constraint it was; the connection must be usable (out of
+// the failed transaction, or back at a savepoint). False when that cannot be told.
+bool ClashOnPrimaryKey(const std::exception& e, Connection& conn);
 
 } // namespace db

@@ -7,14 +7,6 @@ namespace {
 
 db::Param Texto(const std::string& v) { return db::Param(v, db::ParamType::Text); }
 
-// Blanks and control characters off both ends, a to z upper-cased, every other letter kept.
-std::string NormalizarRefCofre(const std::string& v) {
-    std::string t = text::Trim(v);
-    for (char& c : t)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return t;
-}
-
 std::string TextoOuVazio(const db::Result& q) { return q.IsEmpty() ? std::string() : text::Trim(q.Fields(0).AsString()); }
 
 } // namespace
@@ -25,9 +17,13 @@ std::unique_ptr<TFuncionario> TFuncionarioDao::ReadReferencia(const std::string&
 }
 
 std::unique_ptr<TFuncionario> TFuncionarioDao::ReadReferenciaCofre(const std::string& pFunDsRefCofre) {
-    return ReadObject("select TFuncionario.* from TFuncionario where UPPER( TRIM( TFuncionario.fun_ds_ref_cofre ) ) "
-                      "= $1 ",
-                      true, {Texto(NormalizarRefCofre(pFunDsRefCofre))});
+    // Both sides fold by the database's own UPPER: a database made under a Portuguese locale or ICU folds
+    // accents too ("João" is "JOÃO"), and a fold of a to z alone on this side would never match it. The
+    // vendor's id loses its blanks and control characters here, the stored one its blanks there.
+    return ReadObject(
+        "select TFuncionario.* from TFuncionario where UPPER( TRIM( TFuncionario.fun_ds_ref_cofre ) ) "
+        "= UPPER( $1 ) ",
+        true, {Texto(text::Trim(pFunDsRefCofre))});
 }
 
 std::unique_ptr<TFuncionario> TFuncionarioDao::ReadIdentifid(const std::string& pcodigoIdentifid) {

@@ -10,7 +10,7 @@ public:
 
     // By registration.
     std::unique_ptr<TFuncionario> ReadReferencia(const std::string& pFunDsReferencia);
-    // By the vendor's user id, without regard to blanks around it or to the case of a to z.
+    // By the vendor's user id, without regard to blanks around it or to case as the database folds it.
     std::unique_ptr<TFuncionario> ReadReferenciaCofre(const std::string& pFunDsRefCofre);
     // An active employee whose identification card code contains the code.
     std::unique_ptr<TFuncionario> ReadIdentifid(const std::string& pcodigoIdentifid);

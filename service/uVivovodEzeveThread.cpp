@@ -13,6 +13,8 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <filesystem>
+
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -46,7 +48,7 @@ TServicoThread::TServicoThread(bool CreateSuspended,
         vConexao = UtilsDB::getConexao(false, "getConexao1");
         LerPdv();
     } catch (const std::exception& e) {
-        EscreverLog(text::TrechoLog(e.what()));
+        EscreverLogErro(text::TrechoLog(e.what()));
         EncerrarProcesso();
     }
     if (!CreateSuspended) Resume();
@@ -98,7 +100,10 @@ void TServicoThread::Executa() {
     fs.DecimalSeparator = ',';
     EscreverLog("Consulta Informações");
     try {
-        if (!vPDV) LerPdv();
+        VerificarConexao();
+        // A terminal not found is read again at each pass: the station file may have been put right.
+        if (!vPDV || vPDV->pdv_cd_pdv == 0) LerPdv();
+        if (vPDV->pdv_cd_pdv == 0) AvisarTerminalNaoEncontrado();
         vCofre = std::make_unique<TCofreBusiness>(*vConexao, vPDV->pdv_cd_pdv);
         try {
             ExecutaImportarDeposito();
@@ -114,16 +119,47 @@ void TServicoThread::Executa() {
             aoFalharPasso_(e);
             return;
         }
-        EscreverLog(text::TrechoLog(e.what()));
+        EscreverLogErro(text::TrechoLog(e.what()));
         EncerrarProcesso();
+    }
+}
+
+void TServicoThread::VerificarConexao() {
+    // The connection sat idle since the last pass (or since the start, with its structure update and device
+    // record): a server or firewall that ends idle sessions may have closed it.
+    if (vConexao->Check()) return;
+    EscreverLog("Conexao com o banco de dados encerrada pelo servidor (id_conexao: " +
+                std::to_string(vConexao->Tag()) + "): o passo segue em uma nova conexao");
+    vConexao = UtilsDB::getConexao(false, "getConexao1");
+}
+
+void TServicoThread::AvisarTerminalNaoEncontrado() {
+    const std::string arquivo = TIniPista::Arquivo();
+    std::error_code ec;
+    const bool existe = std::filesystem::exists(arquivo, ec);
+    EscreverLogErro("Terminal " + text::TrechoLog(ReferenciaPdvEstacao()) +
+                    " nao encontrado na tabela PDV (CODPDV): veio da chave PDV da secao CONFIGURAÇÃO de " +
+                    arquivo + (existe ? "" : " (arquivo inexistente)") +
+                    "; nada e importado nem sangrado neste passo");
+}
+
+// A step that another process of the program holds, or that a key sequence behind its table stopped, is
+// left to the next pass; the pass goes on.
+void TServicoThread::Adiavel(const char* psEtapa, const std::function<void()>& pEtapa) {
+    try {
+        pEtapa();
+    } catch (const ETerminalOcupado& e) {
+        EscreverLog(std::string(e.what()) + ": " + psEtapa + " fica para o proximo passo");
+    } catch (const EPassoAdiado& e) {
+        EscreverLogErro(std::string(e.what()) + ": " + psEtapa + " fica para o proximo passo");
     }
 }
 
 void TServicoThread::ExecutaImportarDeposito() {
     EscreverLog("Importar Deposito");
-    vCofre->ImportarDepositos();
+    Adiavel("importacao", [this] { vCofre->ImportarDepositos(); });
 }
 
 void TServicoThread::ExecutaEmitirSangria() {
-    vCofre->EmitirSangria();
+    Adiavel("sangria", [this] { vCofre->EmitirSangria(); });
 }

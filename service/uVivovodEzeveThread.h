@@ -39,6 +39,11 @@ public:
 private:
     void Execute();
     void LerPdv();
+    // Before a pass: a connection the server closed is replaced by a new one, with a line saying so.
+    void VerificarConexao();
+    // Once per pass while the station file names no terminal of the database.
+    void AvisarTerminalNaoEncontrado();
+    void Adiavel(const char* psEtapa, const std::function<void()>& pEtapa);
     void ExecutaImportarDeposito();
     void ExecutaEmitirSangria();
 

@@ -1,6 +1,7 @@
 #include "service/ucCofreBusiness.h"
 
 #include "foundation/ucGlobal.h"
+#include "foundation/ucUtilsDB.h"
 #include "persistence/ucGenericDao.h"
 #include "platform/text.h"
 #include "records/ucCaixaDao.h"
@@ -11,6 +12,7 @@
 #include "records/ucFuncionarioDao.h"
 #include "records/ucPdvDao.h"
 #include "records/ucSangriaDao.h"
+#include "service/ucIniPista.h"
 #include "service/ucSangriaBusiness.h"
 #include "service/ucSistemaGerenciamento.h"
 #include "service/vendors/uProtegeCofreBusiness.h"
@@ -107,6 +109,8 @@ void TCofreBusiness::DefinirServidorPerto(std::function<bool()> ativo, std::func
 
 TCofreBusiness::TCofreBusiness(db::Connection& pConexao, int32_t vPdvCdPdv) : vConexao(&pConexao) {
     SpoolDasRecusas();
+    // Every process of the program on this station serves the terminal of its Pdv.ini.
+    cofre::DefinirTerminalServido(ReferenciaPdvEstacao);
     vPdv = TPdvDao(pConexao, false).Read(vPdvCdPdv);
     vConfig = TConfigPistaCofreDao(pConexao, false).Read(vPdv->pdv_cd_pdv);
     vConfigPDV = TConfigPistaPDVDao(pConexao, false).Read(vPdv->pdv_cd_pdv);
@@ -166,12 +170,21 @@ void TCofreBusiness::EmitirSangria() {
         int32_t controle = 0;
         try {
             controle = EmitirSangriaDeposito(*deposito);
+        } catch (const EPassoAdiado&) {
+            throw;
         } catch (const std::exception& e) {
+            // A sangria key already stored says that the table's sequence is behind it: the deposits wait
+            // for the next pass, which draws the next key.
+            if (db::ClashOnPrimaryKey(e, *vConexao))
+                throw EPassoAdiado("Sangria do deposito " + text::TrechoLog(deposito->dec_ds_ref_deposito) +
+                                   ": chave gerada ja existente em sangria_caixa (SQLSTATE 23505, sequencia "
+                                   "atras da tabela): " +
+                                   text::TrechoLog(e.what()));
             // A deposit whose own values the database refuses (too long, out of range, against a constraint)
             // must not hold back the others: its work was rolled back, the failure is logged at every pass
             // and spooled once per run, and the next pass tries it again. Any other failure, a lost
             // connection above all, ends the pass.
-            if (!db::RefusedForItsValues(e)) throw;
+            if (!db::RefusedForItsValues(e, *vConexao)) throw;
             cofre::RegistrarRecusa("Sangria\x1f" + IntToStr(deposito->dec_cd_deposito_cofre), e,
                                    "Deposito:" + text::TrechoLog(deposito->dec_ds_ref_deposito) +
                                        " sangria recusada pelo banco de dados (SQLSTATE " + db::SqlState(e) +
@@ -187,6 +200,24 @@ int32_t TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
     // The vendor's id and what the point of sale stored, as the log lines quote them.
     const std::string refLog = text::TrechoLog(ref);
     EscreverLog("Emitindo Sangria Deposito:" + refLog);
+
+    // The whole sangria is one unit of work under the terminal's lock, on the deposit's row locked and still
+    // pending: another process of the program issuing sangrias waits for it, and then finds the deposit
+    // settled; the shift's earlier sangrias and the printed number are read after the last one stored.
+    TTransacao transacao(*vConexao);
+    cofre::BloquearTerminalServido(*vConexao);
+    auto atual = vDepositoDao->ReadBloqueado(deposito.dec_cd_deposito_cofre);
+    if (atual->dec_cd_deposito_cofre == 0 || atual->dec_cd_sangria != 0) {
+        EscreverLog("Deposito:" + refLog + " ja possui sangria, nenhuma sangria emitida");
+        return 0;
+    }
+    // Money that went into the safe is taken out of the drawer; a negative amount takes nothing out of it
+    // (a vendor's reversal or a wrong value): the deposit stays stored, and someone must look at it.
+    if (atual->dec_vl_deposito < 0) {
+        EscreverLog("Deposito:" + refLog + " com valor negativo (" +
+                    FormatFloat("0.00", atual->dec_vl_deposito) + "): nenhuma sangria emitida");
+        return 0;
+    }
 
     std::string registro = TFuncionarioDao(*vConexao, false)
                                .ReadReferenciaCofre(deposito.dec_ds_ref_funcionario)
@@ -253,24 +284,13 @@ int32_t TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
     if (conta > 0) sangria.Conta = conta;
     sangria.CalculaTotal();
 
-    // The sangria and its deposit's settlement are one unit of work, made on the deposit's row locked and
-    // still pending: a deposit never gets two sangrias, and no sangria is left with its deposit pending.
-    {
-        TTransacao transacao(*vConexao);
-        auto atual = vDepositoDao->ReadBloqueado(deposito.dec_cd_deposito_cofre);
-        if (atual->dec_cd_deposito_cofre == 0 || atual->dec_cd_sangria != 0) {
-            EscreverLog("Deposito:" + refLog + " ja possui sangria, nenhuma sangria emitida");
-            transacao.Cancelar();
-            return 0;
-        }
-        vSangriaDao->incluir(sangria, false);
-        // Only the link changes: the rest of the row stays as the vendor's import (or the point of sale)
-        // wrote it, to the fraction of a second.
-        atual->dec_cd_sangria = sangria.Controle;
-        vDepositoDao->alterarColunas(*atual, {"dec_cd_sangria"}, false);
-        transacao.Confirmar();
-        deposito.dec_cd_sangria = sangria.Controle;
-    }
+    vSangriaDao->incluir(sangria, false);
+    // Only the link changes: the rest of the row stays as the vendor's import (or the point of sale) wrote
+    // it, to the fraction of a second.
+    atual->dec_cd_sangria = sangria.Controle;
+    vDepositoDao->alterarColunas(*atual, {"dec_cd_sangria"}, false);
+    transacao.Confirmar();
+    deposito.dec_cd_sangria = sangria.Controle;
     return sangria.Controle;
 }
 

@@ -418,6 +418,9 @@ void TSistemaGerenciamento::ValidaEstrutura() {
     std::lock_guard<std::recursive_mutex> trava(FMutex);
 
     try {
+        if (TabelaExiste(*FConexao, "sistema_dispositivo")) return;
+        // Two first starts at the same moment must not both create it.
+        UtilsDB::TBloqueioEstrutura bloqueio(*FConexao);
         if (!TabelaExiste(*FConexao, "sistema_dispositivo")) ExecutaSql(kCriaSistemaDispositivo, false);
     } catch (const std::exception& e) {
         EscreverLogSistema(std::string("SistemaGerenciamento - ValidaEstrutura - falha ") + e.what());

@@ -1,6 +1,7 @@
 #include "service/vendors/ucCofreAdapter.h"
 
 #include "foundation/ucGlobal.h"
+#include "persistence/ucGenericDao.h"
 #include "platform/exceptions.h"
 #include "platform/format.h"
 #include "platform/http.h"
@@ -428,16 +429,32 @@ void ImportarMovimentos(const std::string& psCofre, const std::string& psTipo, s
     }
 }
 
-bool IncluirDepositoNovo(TDepositoCofreDao& pDao, TDepositoCofre& pDeposito) {
-    if (pDao.DepositoExistente(pDeposito.dec_ds_ref_deposito, pDeposito.dec_ds_terminal)) return false;
-    pDao.incluir(pDeposito, false);
+namespace {
+
+// The duplicate test and the insert of one movement, as one unit of work under the terminal's lock: another
+// process of the program storing the same movement waits for it, then finds it stored.
+template <class Dao, class Registro>
+bool IncluirNovo(Dao& pDao, Registro& pRegistro,
+                 bool (Dao::*pExistente)(const std::string&, const std::string&), const std::string& psId,
+                 const std::string& psTerminal) {
+    TTransacao transacao(pDao.conexao);
+    BloquearTerminalServido(pDao.conexao);
+    if ((pDao.*pExistente)(psId, psTerminal)) return false;
+    pDao.incluir(pRegistro, false);
+    transacao.Confirmar();
     return true;
 }
 
+} // namespace
+
+bool IncluirDepositoNovo(TDepositoCofreDao& pDao, TDepositoCofre& pDeposito) {
+    return IncluirNovo(pDao, pDeposito, &TDepositoCofreDao::DepositoExistente, pDeposito.dec_ds_ref_deposito,
+                       pDeposito.dec_ds_terminal);
+}
+
 bool IncluirSaqueNovo(TsaqueCofreDao& pDao, TsaqueCofre& pSaque) {
-    if (pDao.saqueExistente(pSaque.saq_ds_ref_saque, pSaque.saq_ds_terminal)) return false;
-    pDao.incluir(pSaque, false);
-    return true;
+    return IncluirNovo(pDao, pSaque, &TsaqueCofreDao::saqueExistente, pSaque.saq_ds_ref_saque,
+                       pSaque.saq_ds_terminal);
 }
 
 bool GravarMovimento(const std::string& psCofre, const std::string& psTipo, const std::string& psId,

@@ -184,15 +184,19 @@ void ImportarMovimentos(const std::string& psCofre, const std::string& psTipo, s
                         const std::function<std::string(size_t)>& pId,
                         const std::function<TGravacao(size_t)>& pLer);
 
-// Inserts the movement unless one with the same vendor id and terminal is stored; true when inserted.
+// Inserts the movement unless one with the same vendor id (without its leading and trailing blanks) and
+// terminal is stored; true when inserted. The test and the insert are one transaction under the terminal's
+// lock (ETerminalOcupado when another process of the program holds it past the bound), so that two
+// processes never both store one movement. The stored id stays as the vendor sent it.
 bool IncluirDepositoNovo(TDepositoCofreDao& pDao, TDepositoCofre& pDeposito);
 bool IncluirSaqueNovo(TsaqueCofreDao& pDao, TsaqueCofre& pSaque);
 
 // A polled vendor's movement: its statements (pGravar) run so that a refusal of the movement's own values
 // (SQLSTATE class 22 or 23) leaves it out alone: undone, logged "ERRO->EDatabaseError: Cofre <vendor>
 // <psTipo>:<id> recusado pelo banco de dados (SQLSTATE nnnnn): <message>" at every pass that meets it,
-// spooled once per run, and false returned so that the import goes on with the next movement. Any other
-// failure ends the import as before. (The Perto link stores through IncluirDepositoNovo, which raises: a
+// spooled once per run, and false returned so that the import goes on with the next movement. A clash on
+// the table's own generated key raises EPassoAdiado (the import ends for this pass). Any other failure ends
+// the import as before. (The Perto link stores through IncluirDepositoNovo, which raises: a
 // record that is not stored gets no 06, so the safe sends it again.)
 bool GravarMovimento(const std::string& psCofre, const std::string& psTipo, const std::string& psId,
                      const std::string& psTerminal, db::Connection& pConexao,

@@ -1,8 +1,10 @@
 #include "service/vendors/ucRecusaBanco.h"
 
 #include "foundation/ucGlobal.h"
+#include "foundation/ucUtilsDB.h"
 #include "persistence/ucGenericDao.h"
 #include "platform/exceptions.h"
+#include "platform/text.h"
 
 #include <mutex>
 #include <set>
@@ -50,6 +52,45 @@ void RegistrarRecusa(const std::string& psChave, const std::exception& e, const 
     spool(classe, psDescricao);
 }
 
+namespace {
+
+std::mutex& TravaTerminal() {
+    static std::mutex m;
+    return m;
+}
+std::function<std::string()>& TerminalServido() {
+    static std::function<std::string()> f;
+    return f;
+}
+
+// What a failure of pGravar means, once its work has been undone.
+bool Recusado(db::Connection& pConexao, const std::exception& e,
+              const std::function<void(const std::exception&)>& pRecusado) {
+    if (db::ClashOnPrimaryKey(e, pConexao))
+        throw EPassoAdiado(
+            "Chave gerada ja existente na tabela (SQLSTATE 23505, sequencia atras da tabela): " +
+            text::TrechoLog(e.what()));
+    if (!db::RefusedForItsValues(e, pConexao)) return false;
+    pRecusado(e);
+    return true;
+}
+
+} // namespace
+
+void DefinirTerminalServido(std::function<std::string()> pTerminal) {
+    std::lock_guard<std::mutex> trava(TravaTerminal());
+    TerminalServido() = std::move(pTerminal);
+}
+
+void BloquearTerminalServido(db::Connection& pConexao) {
+    std::function<std::string()> terminal;
+    {
+        std::lock_guard<std::mutex> trava(TravaTerminal());
+        terminal = TerminalServido();
+    }
+    UtilsDB::BloquearTerminal(pConexao, terminal ? terminal() : std::string());
+}
+
 bool GravarRecusavel(db::Connection& pConexao, const std::function<void()>& pGravar,
                      const std::function<void(const std::exception&)>& pRecusado) {
     if (!pConexao.InTransaction()) {
@@ -57,8 +98,7 @@ bool GravarRecusavel(db::Connection& pConexao, const std::function<void()>& pGra
             pGravar();
             return true;
         } catch (const std::exception& e) {
-            if (!db::RefusedForItsValues(e)) throw;
-            pRecusado(e);
+            if (!Recusado(pConexao, e, pRecusado)) throw;
             return false;
         }
     }
@@ -67,10 +107,11 @@ bool GravarRecusavel(db::Connection& pConexao, const std::function<void()>& pGra
         pGravar();
         savepoint.Confirmar();
         return true;
+    } catch (const EPassoAdiado&) {
+        throw;
     } catch (const std::exception& e) {
         // The savepoint is rolled back when the refusal leaves its scope.
-        if (!db::RefusedForItsValues(e)) throw;
-        pRecusado(e);
+        if (!Recusado(pConexao, e, pRecusado)) throw;
         return false;
     }
 }

@@ -10,12 +10,16 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <array>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <netinet/in.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -126,12 +130,30 @@ protected:
     }
     std::string Scalar(const std::string& sql) { return db_->Scalar(sql); }
     void Exec(const std::string& sql) { db_->Exec(sql); }
+    // Terminal 001's safe is a MaxiCofre one at that address.
+    void Maxi(const std::string& url) {
+        Exec("UPDATE configpista SET valor_configuracao = 'MAXI' WHERE codpdv = '001' AND "
+             "chave_configuracao = 'COFRE_MODELO'");
+        raiz_->WriteFile("Conf/Instalacao.ini", "[MAXI]\nURL=" + url + "\n");
+    }
+    // A MaxiCofre answer: the deposits id, amount, minute of today at 00 hours, by USR07 into safe M1.
+    static std::string MaxiXml(const std::vector<std::array<std::string, 3>>& depositos) {
+        std::string xml = "<?xml version=\"1.0\"?>\n<depositos>";
+        for (const auto& [id, valor, minuto] : depositos)
+            xml += "<deposito><id>" + id +
+                   "</id><nome_usuario>USR07</nome_usuario><cofre>M1</cofre>"
+                   "<codigodebarras>BC</codigodebarras><valor_deposito>" +
+                   valor + "</valor_deposito><data_hora>" + FormatDateTime("dd/mm/yyyy", Date()) +
+                   " 00:" + minuto + ":00</data_hora><tipodeposito>Coleta</tipodeposito></deposito>";
+        return xml + "</depositos>";
+    }
     // The hour files in the order of their names, which is their hours' order: a test that runs across an
     // hour keeps its lines in order.
-    std::string Log() {
+    // With a program name, that process's alone.
+    std::string Log(const std::string& programa = "") {
         std::vector<fs::path> arquivos;
         std::error_code ec;
-        for (auto& e : fs::recursive_directory_iterator(raiz_->Path() / "LOG", ec))
+        for (auto& e : fs::recursive_directory_iterator(raiz_->Path() / "LOG" / programa, ec))
             if (e.is_regular_file() && e.path().extension() == ".txt") arquivos.push_back(e.path());
         std::sort(arquivos.begin(), arquivos.end());
         std::string tudo;
@@ -616,18 +638,9 @@ protected:
     void SetUp() override {
         TavernelTest::SetUp();
         Banco();
-        Exec("UPDATE configpista SET valor_configuracao = 'MAXI' WHERE codpdv = '001' AND "
-             "chave_configuracao = 'COFRE_MODELO'");
-        raiz_->WriteFile("Conf/Instalacao.ini", "[MAXI]\nURL=" + maxi_.Url() + "\n");
-        std::string xml = "<?xml version=\"1.0\"?>\n<depositos>";
-        for (const auto& [id, valor] : std::vector<std::pair<std::string, std::string>>{
-                 {"MX1", "10.00"}, {"MX2", "99999999999999999.00"}, {"MX3", "30.00"}})
-            xml += "<deposito><id>" + id +
-                   "</id><nome_usuario>USR07</nome_usuario><cofre>M1</cofre>"
-                   "<codigodebarras>BC</codigodebarras><valor_deposito>" +
-                   valor + "</valor_deposito><data_hora>" + FormatDateTime("dd/mm/yyyy", Date()) + " 00:0" +
-                   id.substr(2) + ":00</data_hora><tipodeposito>Coleta</tipodeposito></deposito>";
-        xml += "</depositos>";
+        Maxi(maxi_.Url());
+        const std::string xml =
+            MaxiXml({{"MX1", "10.00", "01"}, {"MX2", "99999999999999999.00", "02"}, {"MX3", "30.00", "03"}});
         maxi_.SetHandler([xml](const fakes::RecordedRequest&) {
             fakes::Reply r;
             r.body = xml;
@@ -767,4 +780,210 @@ TEST_F(RecusaTest, AnErrorPageOfTheVendorEndsOnlyItsImport) {
         ASSERT_NE(sangria, std::string::npos);
         EXPECT_LT(sangria, log.find("Pausa 3 minutos", log.find(linha)));
     }
+}
+
+// ---- two processes of the program on one station ---------------------------------------------------------
+
+namespace {
+
+// A MaxiCofre safe whose answer the test sets; its first request waits (up to 20 s) for a second one, so that
+// two processes store the same answer at the same moment. Inserts into deposito_cofre and sangria_caixa take
+// 50 ms each (a trigger), which widens any gap between a duplicate test and its insert.
+class DoisProcessosTest : public TavernelTest {
+protected:
+    void SetUp() override {
+        TavernelTest::SetUp();
+        Banco();
+        Maxi(maxi_.Url());
+        maxi_.SetHandler([this](const fakes::RecordedRequest&) {
+            std::unique_lock<std::mutex> trava(mutex_);
+            ++pedidos_;
+            chegou_.notify_all();
+            if (barreira_) chegou_.wait_for(trava, 20s, [this] { return pedidos_ >= 2; });
+            fakes::Reply r;
+            r.body = pedidos_ == 1 && !primeiro_.empty() ? primeiro_ : xml_;
+            r.contentType = "text/xml";
+            return r;
+        });
+    }
+    // The safe's answer: the deposits id:amount, at 00:01, 00:02, ... of today; when primeiro, its first
+    // answer only.
+    void Depositos(const std::vector<std::pair<std::string, std::string>>& depositos, bool primeiro = false) {
+        std::vector<std::array<std::string, 3>> comMinuto;
+        for (const auto& [id, valor] : depositos) {
+            const size_t minuto = comMinuto.size() + 1;
+            comMinuto.push_back({id, valor, (minuto < 10 ? "0" : "") + std::to_string(minuto)});
+        }
+        const std::string xml = MaxiXml(comMinuto);
+        std::lock_guard<std::mutex> trava(mutex_);
+        (primeiro ? primeiro_ : xml_) = xml;
+    }
+    void InsercoesLentas() {
+        Exec("CREATE FUNCTION lenta() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_sleep(0.05); "
+             "RETURN NEW; END $$; "
+             "CREATE TRIGGER lenta BEFORE INSERT ON deposito_cofre FOR EACH ROW EXECUTE FUNCTION lenta(); "
+             "CREATE TRIGGER lenta BEFORE INSERT ON sangria_caixa FOR EACH ROW EXECUTE FUNCTION lenta()");
+    }
+    size_t Passos(const std::string& nome) { return testsupport::Occurrences(Log(nome), "Pausa 3 minutos"); }
+    // Waits until the condition holds or the time runs out; true when it holds.
+    bool Ate(const std::function<bool()>& condicao, std::chrono::milliseconds limite) {
+        const auto fim = std::chrono::steady_clock::now() + limite;
+        while (!condicao()) {
+            if (std::chrono::steady_clock::now() >= fim) return false;
+            std::this_thread::sleep_for(50ms);
+        }
+        return true;
+    }
+    int Int(const std::string& sql) { return std::stoi(Scalar(sql)); }
+    // Every deposit of the answer (ids LIKE padrao) one row with one sangria, and no printed number twice.
+    void UmaSangriaPorMovimento(const std::string& padrao, int movimentos) {
+        EXPECT_EQ(Int("select count(*) from deposito_cofre where dec_ds_ref_deposito like '" + padrao + "'"),
+                  movimentos);
+        EXPECT_EQ(Int("select count(distinct dec_ds_ref_deposito) from deposito_cofre where "
+                      "dec_ds_ref_deposito like '" +
+                      padrao + "' and dec_cd_sangria is not null"),
+                  movimentos);
+        EXPECT_EQ(
+            Int("select count(*) from sangria_caixa where san_ds_numero_documento like '" + padrao + "'"),
+            movimentos);
+        EXPECT_EQ(
+            Int("select count(*) from (select san_ds_coo from sangria_caixa where btrim(san_ds_coo) <> '' "
+                "group by san_ds_coo having count(*) > 1) repetidos"),
+            0);
+    }
+    // The service's run stopped: it ends by itself, without a restart on the way.
+    void Parar(Tavernel& t, const std::string& nome) {
+        t.Sinal(SIGTERM);
+        ASSERT_TRUE(t.Esperar(60000));
+        EXPECT_TRUE(t.SaiuCom(0)) << Log(nome);
+        EXPECT_EQ(Log(nome).find("Reinicia Processo!"), std::string::npos) << Log(nome);
+    }
+    // The service and a second process (a DEBUG pass or another service), both under their own names, over
+    // the same answer of 30 deposits.
+    void ServicoEOutro(const std::vector<std::string>& argsOutro) {
+        barreira_ = true;
+        InsercoesLentas();
+        std::vector<std::pair<std::string, std::string>> depositos;
+        for (int i = 1; i <= 30; ++i)
+            depositos.emplace_back("D" + std::to_string(100 + i), std::to_string(i) + ".00");
+        Depositos(depositos);
+        const std::map<std::string, std::string> ambiente = {{"TAVERNEL_SEGUNDO_MS", "10"}};
+        const std::string outroNome = nome_ + "_b";
+        Tavernel servico(pasta_, nome_), outro(pasta_, outroNome);
+        servico.Iniciar({"SEM_IMPRESSAO"}, ambiente);
+        outro.Iniciar(argsOutro, ambiente);
+        const bool debug = argsOutro.front() == "DEBUG";
+        if (debug) {
+            ASSERT_TRUE(outro.Esperar(120000));
+            EXPECT_TRUE(outro.SaiuCom(0)) << Log(outroNome);
+        }
+        ASSERT_TRUE(Ate([&] { return Passos(nome_) >= 2 && (debug || Passos(outroNome) >= 2); }, 120s))
+            << Log(nome_) << Log(outroNome);
+        Parar(servico, nome_);
+        if (!debug) Parar(outro, outroNome);
+        EXPECT_EQ(pedidos_ >= 2, true);
+        UmaSangriaPorMovimento("D1%", 30);
+    }
+
+    std::mutex mutex_;
+    std::condition_variable chegou_;
+    int pedidos_ = 0;
+    bool barreira_ = false;
+    std::string primeiro_;
+    std::string xml_ = "<?xml version=\"1.0\"?>\n<depositos></depositos>";
+    fakes::FakeHttpServer maxi_; // last: its server thread, which reads the members above, stops first
+};
+
+} // namespace
+
+TEST_F(DoisProcessosTest, ServiceAndDebugPass) {
+    ServicoEOutro({"DEBUG", "SEM_IMPRESSAO"});
+}
+
+TEST_F(DoisProcessosTest, TwoServiceCopies) {
+    ServicoEOutro({"SEM_IMPRESSAO"});
+}
+
+// Two first starts at the same moment on a station the program never served: one brings the structure up to
+// date while the other waits for it, and then finds it done. Neither logs an error.
+TEST_F(DoisProcessosTest, TwoFirstStartsAtOnce) {
+    // The point of sale's tables, and nothing yet of the program's catalogues, registry or device record.
+    Exec("UPDATE empresa SET idscriptservicos = NULL, idscriptpdv = 0");
+    Exec("DROP TABLE IF EXISTS sistema_dispositivo, sistema_script_historico, sistema_script, "
+         "tavernel_catalogo");
+    // The point of sale's tables whose sequences the update repairs.
+    Exec("CREATE TABLE IF NOT EXISTS venda_motorista (vmo_cd_venda_motorista serial PRIMARY KEY); "
+         "CREATE TABLE IF NOT EXISTS sat_equipamento (sae_cd_sat_equipamento serial PRIMARY KEY)");
+    const std::string outroNome = nome_ + "_b";
+    Tavernel a(pasta_, nome_), b(pasta_, outroNome);
+    a.Iniciar({"DEBUG", "SEM_IMPRESSAO"});
+    b.Iniciar({"DEBUG", "SEM_IMPRESSAO"});
+    ASSERT_TRUE(a.Esperar(240000));
+    ASSERT_TRUE(b.Esperar(240000));
+    for (const std::string& nome : {nome_, outroNome}) {
+        const std::string log = Log(nome);
+        EXPECT_NE(log.find("Pausa 3 minutos"), std::string::npos) << log;
+        EXPECT_EQ(log.find("ERRO"), std::string::npos) << log;
+    }
+}
+
+// ---- one station's service over several passes ----------------------------------------------------------
+
+using ServicoMaxiTest = DoisProcessosTest;
+
+// The vendor sends one deposit's id with a trailing blank on one pass and without it on the next: one
+// deposit, one sangria, and the id stored as it came first.
+TEST_F(ServicoMaxiTest, AnIdWithATrailingBlankThenWithoutIsOneDeposit) {
+    Depositos({{"S4T ", "10.00"}}, true);
+    Depositos({{"S4T", "10.00"}});
+    Tavernel t(pasta_, nome_);
+    t.Iniciar({"SEM_IMPRESSAO"}, {{"TAVERNEL_SEGUNDO_MS", "10"}});
+    ASSERT_TRUE(Ate([&] { return Passos(nome_) >= 3; }, 120s)) << Log(nome_);
+    Parar(t, nome_);
+    EXPECT_EQ(Scalar("select string_agg(dec_ds_ref_deposito || '|', ',') from deposito_cofre where "
+                     "dec_ds_ref_deposito like 'S4T%'"),
+              "S4T |");
+    EXPECT_EQ(Int("select count(*) from sangria_caixa where san_ds_numero_documento like 'S4T%'"), 1);
+}
+
+// A server that ends idle sessions after a second (the pause between passes lasts 1.8 s here): each pass runs
+// on a connection opened anew, every deposit gets its sangria, and the service is never restarted.
+TEST_F(ServicoMaxiTest, AServerThatEndsIdleSessionsStopsNoPass) {
+    Exec("ALTER ROLE CURRENT_USER IN DATABASE " + db_->Name() + " SET idle_session_timeout = '1s'");
+    Depositos({{"I1", "10.00"}});
+    Tavernel t(pasta_, nome_);
+    t.Iniciar({"SEM_IMPRESSAO"}, {{"TAVERNEL_SEGUNDO_MS", "10"}});
+    ASSERT_TRUE(Ate([&] { return Passos(nome_) >= 1 || t.Esperar(0); }, 120s)) << Log(nome_);
+    Depositos({{"I1", "10.00"}, {"I2", "20.00"}});
+    const bool liquidados = Ate(
+        [&] {
+            return t.Esperar(0) || Int("select count(*) from deposito_cofre where dec_ds_ref_deposito in "
+                                       "('I1', 'I2') and dec_cd_sangria is not null") == 2;
+        },
+        120s);
+    ASSERT_FALSE(t.Esperar(0)) << Log(nome_);
+    ASSERT_TRUE(liquidados) << Log(nome_);
+    Parar(t, nome_);
+    EXPECT_NE(Log(nome_).find("Conexao com o banco de dados encerrada pelo servidor"), std::string::npos)
+        << Log(nome_);
+}
+
+// The key sequences of the program's tables behind their rows (a restored database): the start puts them
+// past the largest key, so the movements are stored and settled at the first pass, none left out as refused.
+TEST_F(ServicoMaxiTest, KeySequencesBehindTheirTablesLoseNothing) {
+    for (int i = 1; i <= 4; ++i)
+        Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, "
+             "dec_ds_terminal) "
+             "VALUES (1, now() - interval '3 days', 'ANTIGO" +
+             std::to_string(i) + "', 'X')");
+    Exec("SELECT setval('deposito_cofre_dec_cd_deposito_cofre_seq', (SELECT max(dec_cd_deposito_cofre) FROM "
+         "deposito_cofre) - 4, true)");
+    Exec("SELECT setval('sangria_caixa_controle_seq', (SELECT max(controle) FROM sangria_caixa) - 4, true)");
+    Depositos({{"K1", "10.00"}, {"K2", "20.00"}, {"K3", "30.00"}});
+    Tavernel t(pasta_, nome_);
+    t.Iniciar({"SEM_IMPRESSAO"}, {{"TAVERNEL_SEGUNDO_MS", "10"}});
+    ASSERT_TRUE(Ate([&] { return Passos(nome_) >= 2 || t.Esperar(0); }, 120s)) << Log(nome_);
+    Parar(t, nome_);
+    UmaSangriaPorMovimento("K%", 3);
+    EXPECT_EQ(Log(nome_).find("recusad"), std::string::npos) << Log(nome_);
 }

@@ -33,7 +33,7 @@ struct IndicesServico : UpdaterStation {
 TEST_F(IndicesServico, MadeOnceWhereTheirTablesAndColumnsAreThenQuiet) {
     CriaIndicesServico(*conn);
     // No saque_cofre on this station, and its sangria table has no san_ds_coo: those are left out, unlogged.
-    EXPECT_EQ(Criados(), (std::vector<std::string>{"Indice criado: tavernel_dec_ref_terminal_idx",
+    EXPECT_EQ(Criados(), (std::vector<std::string>{"Indice criado: tavernel_dec_ref_limpa_idx",
                                                    "Indice criado: tavernel_dec_pendente_idx",
                                                    "Indice criado: tavernel_san_turno_idx"}));
     const std::string antes = Indices();
@@ -55,14 +55,14 @@ TEST_F(IndicesServico, MadeOnceWhereTheirTablesAndColumnsAreThenQuiet) {
     const auto criados = Criados();
     ASSERT_GE(criados.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(criados.begin() + 3, criados.end()),
-              (std::vector<std::string>{"Indice criado: tavernel_saq_ref_terminal_idx",
+              (std::vector<std::string>{"Indice criado: tavernel_saq_ref_limpa_idx",
                                         "Indice criado: tavernel_san_coo_idx"}));
     EXPECT_EQ(Int("SELECT count(*) FROM pg_indexes WHERE indexname LIKE 'tavernel\\_%'"), 5);
 }
 
 TEST_F(IndicesServico, TheStructureUpdateAtStartMakesThem) {
     TSistemaScriptBusiness::AtualizaEstruturaBanco(*conn);
-    EXPECT_EQ(Int("SELECT count(*) FROM pg_indexes WHERE indexname IN ('tavernel_dec_ref_terminal_idx', "
+    EXPECT_EQ(Int("SELECT count(*) FROM pg_indexes WHERE indexname IN ('tavernel_dec_ref_limpa_idx', "
                   "'tavernel_dec_pendente_idx', 'tavernel_san_turno_idx')"),
               3);
 }

@@ -48,7 +48,12 @@ TEST_F(TDepositoCofreDaoTest, LastDepositTimeByTerminal) {
     EXPECT_EQ(saques.getHoraUltimosaquePorTerminal("T2").Value, hoje.Value);
 }
 
-TEST_F(TDepositoCofreDaoTest, DuplicateIsFoundByExactReferenceAndTerminal) {
+// The vendor's id compares without its blanks ("S4T " sent once, "S4T" the next time, is one deposit); case,
+// quotes and the terminal compare exactly.
+TEST_F(TDepositoCofreDaoTest, DuplicateIsFoundByTrimmedReferenceAndExactTerminal) {
+    Exec(
+        "INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal) "
+        "VALUES (10, now(), 'S4T ', 'T1')");
     TDepositoCofreDao dao(Con(), false);
     struct Caso {
         const char* referencia;
@@ -56,9 +61,10 @@ TEST_F(TDepositoCofreDaoTest, DuplicateIsFoundByExactReferenceAndTerminal) {
         bool existe;
     };
     const Caso casos[] = {
-        {"123", "T2", true},  {"123", "T1", false},    {"123", "t2", false},      {"123 ", "T2", false},
-        {"A1", "T1", true},   {"O'REF", "T1", true},   {"O''REF", "T1", false},   {"x' or '1'='1", "T1", false},
-        {"A1", "", false},
+        {"123", "T2", true},           {"123", "T1", false},  {"123", "t2", false},  {"123 ", "T2", true},
+        {" 123", "T2", true},          {"A1", "T1", true},    {"O'REF", "T1", true}, {"O''REF", "T1", false},
+        {"x' or '1'='1", "T1", false}, {"A1", "", false},     {"S4T", "T1", true},   {"S4T ", "T1", true},
+        {"s4t", "T1", false},          {"S4T", "T1 ", false},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(dao.DepositoExistente(c.referencia, c.terminal), c.existe) << c.referencia << " / " << c.terminal;
@@ -67,6 +73,7 @@ TEST_F(TDepositoCofreDaoTest, DuplicateIsFoundByExactReferenceAndTerminal) {
     EXPECT_TRUE(saques.saqueExistente("S1", "T1"));
     EXPECT_FALSE(saques.saqueExistente("A1", "T1")); // a deposit's id is no withdrawal
     EXPECT_FALSE(saques.saqueExistente("S1", "T1 "));
+    EXPECT_TRUE(saques.saqueExistente(" S1 ", "T1"));
 }
 
 TEST_F(TDepositoCofreDaoTest, InsertedDepositIsPendingUntilItsSangriaIsSet) {

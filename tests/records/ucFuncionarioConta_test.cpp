@@ -17,6 +17,21 @@ TEST_F(TFuncionarioDaoTest, DepositorByVendorId) {
     for (const Caso& c : casos) EXPECT_EQ(dao.ReadReferenciaCofre(c.id)->fun_ds_referencia, c.matricula) << c.id;
 }
 
+// A station database made under a Portuguese ICU collation, whose UPPER folds accented letters: the
+// vendor's id in any case finds the employee stored in capitals.
+TEST(TFuncionarioDaoIcuTest, AccentedVendorIdsFindTheirEmployee) {
+    RegistrarRecordsDoServico();
+    testsupport::PgTestDb banco({"station_schema.sql", "station_data.sql"},
+                                "LOCALE_PROVIDER icu ICU_LOCALE 'pt-BR' LOCALE 'C.UTF-8'");
+    banco.Exec("UPDATE funcionarios SET fun_ds_ref_cofre = ' JOÃO ' WHERE idq = 2");
+    db::Connection conexao(testsupport::SettingsFor(banco));
+    conexao.Open();
+    TFuncionarioDao dao(conexao, false);
+    for (const char* id : {"João", "joão", "JOÃO", " joão\t"})
+        EXPECT_EQ(dao.ReadReferenciaCofre(id)->fun_ds_referencia, "0008") << id;
+    EXPECT_EQ(dao.ReadReferenciaCofre("JOAO")->fun_ds_referencia, ""); // an accent is a letter of its own
+}
+
 TEST_F(TFuncionarioDaoTest, EmployeeByRegistrationCpfAndLogin) {
     TFuncionarioDao dao(Con(), false);
     auto f = dao.ReadReferencia("0008");

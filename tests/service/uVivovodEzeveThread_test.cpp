@@ -51,7 +51,11 @@ protected:
         ASSERT_TRUE(filho.WaitEnd(60000));
         EXPECT_TRUE(filho.KilledBy(SIGKILL)) << "the worker carried on";
         const std::string log = Log();
-        const size_t p = log.find(falha);
+        // The line that says why the pass ended is an error line, and names the failure.
+        size_t p = log.find("ERRO->");
+        while (p != std::string::npos &&
+               log.substr(p, log.find('\n', p) - p).find(falha) == std::string::npos)
+            p = log.find("ERRO->", p + 1);
         ASSERT_NE(p, std::string::npos) << log;
         EXPECT_NE(log.find("Reinicia Processo!", p), std::string::npos) << log;
         EXPECT_FALSE(fs::exists(Raiz().Path() / "LOG" / (nome + " (deleted)")));
@@ -67,6 +71,37 @@ TEST_F(TrabalhadorTest, AFailedPassEndsTheProcess) {
     Conexao(testsupport::PgPort(), Scalar("select current_database()"));
     Exec("DROP TABLE deposito_cofre");
     TerminaAposFalha("trabalhador-passo", "deposito_cofre");
+}
+
+// A pass on a terminal that the database does not have does nothing; each pass says which terminal was not
+// found and where its code came from.
+TEST_F(TrabalhadorTest, APassOnATerminalNotFoundSaysWhichAndWhereFrom) {
+    Conexao(testsupport::PgPort(), Scalar("select current_database()"));
+    const std::string arquivo = (Raiz().Path() / "Conf" / "Pdv.ini").string();
+    struct Caso {
+        const char* conteudo; // nullptr: no station file
+        const char* linha;
+    } casos[] = {
+        {nullptr, "ERRO->Terminal 000 nao encontrado na tabela PDV (CODPDV): veio da chave PDV da secao "
+                  "CONFIGURACAO de "},
+        {"[CONFIGURAÇÃO]\nPDV=999\n",
+         "ERRO->Terminal 999 nao encontrado na tabela PDV (CODPDV): veio da chave PDV "
+         "da secao CONFIGURACAO de "},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.linha);
+        fs::remove(arquivo);
+        if (c.conteudo) Raiz().WriteFile("Conf/Pdv.ini", c.conteudo);
+        TServicoThread t(true);
+        const size_t antes = testsupport::Occurrences(Log(), c.linha);
+        t.Executa();
+        t.Executa();
+        const std::string log = Log();
+        EXPECT_EQ(testsupport::Occurrences(log, c.linha), antes + 2) << log;
+        EXPECT_NE(log.find(std::string(c.linha) + arquivo + (c.conteudo ? ";" : " (arquivo inexistente);")),
+                  std::string::npos)
+            << log;
+    }
 }
 
 } // namespace

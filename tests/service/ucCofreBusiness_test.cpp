@@ -1,5 +1,6 @@
 #include "service/ucCofreBusiness.h"
 
+#include "foundation/ucUtilsDB.h"
 #include "platform/exceptions.h"
 #include "platform/format.h"
 #include "service/ucSistemaGerenciamento.h"
@@ -314,6 +315,36 @@ TEST_F(CofreBusinessTest, TwoPassesAtOnceNeverGiveADepositTwoSangrias) {
             "SELECT count(DISTINCT san_ds_numero_documento) FROM sangria_caixa WHERE san_ds_numero_documento "
             "LIKE 'P%'"),
         "12");
+    // The printed number is drawn under the terminal's lock: no two sangrias share one.
+    EXPECT_EQ(Scalar("SELECT count(DISTINCT san_ds_coo) FROM sangria_caixa WHERE san_ds_numero_documento "
+                     "LIKE 'P%'"),
+              "12");
+}
+
+// A negative amount takes nothing out of the drawer: the deposit stays stored without a sangria, and the
+// line says why; the next deposit gets its own.
+TEST_F(CofreBusinessTest, ANegativeDepositGetsNoSangria) {
+    Deposito("NEG", "USR07", "now() - interval '1 minute'", "C", "", -50);
+    Deposito("POS", "USR07", "now()");
+    Emitir();
+    EXPECT_EQ(Sangria("NEG"), "<null>");
+    EXPECT_NE(Sangria("POS"), "<null>");
+    EXPECT_EQ(Scalar("SELECT count(*) FROM sangria_caixa WHERE dinheiro < 0"), "0");
+    EXPECT_NE(Log().find("Deposito:NEG com valor negativo (-50,00): nenhuma sangria emitida"),
+              std::string::npos)
+        << Log();
+}
+
+// The sangria table's key sequence behind its rows (a restored database): the clash is not the deposit's
+// fault. The step ends for this pass without a refusal, and the next pass, on the next key, settles it.
+TEST_F(CofreBusinessTest, ASangriaKeyAlreadyStoredWaitsForTheNextPass) {
+    Deposito("CHAVE", "USR07", "now()");
+    Exec("SELECT setval('sangria_caixa_controle_seq', (SELECT max(controle) FROM sangria_caixa) - 1, true)");
+    EXPECT_THROW(Emitir(), EPassoAdiado);
+    EXPECT_EQ(Sangria("CHAVE"), "<null>");
+    Emitir();
+    EXPECT_NE(Sangria("CHAVE"), "<null>");
+    EXPECT_EQ(Log().find("recusada"), std::string::npos) << Log();
 }
 
 // ---- one deposit's own data never blocks the others

@@ -1,6 +1,7 @@
 // A vendor movement that the database refuses for its own values is left out alone: the movements after it
 // are stored and get their sangrias, the refusal is logged at every pass, and a transaction held by the
 // caller stays usable. A lost connection still ends the import. Each refusal is spooled once per run.
+#include "foundation/ucUtilsDB.h"
 #include "persistence/ucGenericDao.h"
 #include "platform/exceptions.h"
 #include "platform/format.h"
@@ -179,6 +180,30 @@ TEST_F(MovimentoRecusadoTest, ALostConnectionStillEndsTheImport) {
     EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'C1'"), 1);
     EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito IN ('C2', 'C3')"), 0);
     EXPECT_FALSE(Logou("recusado pelo banco de dados"));
+}
+
+// The table's key sequence behind its rows (a restored database): the clash on the table's own key is not
+// the movement's fault. The import ends for this pass, nothing is left out as refused, and the next pass,
+// on the next key, stores every movement, which then gets its sangria.
+TEST_F(MovimentoRecusadoTest, AClashOnTheTablesOwnKeyEndsTheImportAndTheNextPassStoresIt) {
+    for (const char* modelo : {"GUNNEBO", "MAXI"}) {
+        SCOPED_TRACE(modelo);
+        SemMovimentos();
+        Vendor(modelo, {{"K1", "10.00", "00:10:00"}, {"K2", "20.00", "00:20:00"}});
+        Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, "
+             "dec_ds_terminal) "
+             "VALUES (5, now() - interval '3 days', 'ANTIGO', 'X')");
+        Exec("SELECT setval('deposito_cofre_dec_cd_deposito_cofre_seq', (SELECT max(dec_cd_deposito_cofre) "
+             "FROM deposito_cofre) - 1, true)");
+        TCofreBusiness cofre(Con(), kPdv);
+        EXPECT_THROW(cofre.ImportarDepositos(), EPassoAdiado);
+        EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito IN ('K1', 'K2')"), 0);
+        ASSERT_NO_THROW(Passo());
+        EXPECT_EQ(
+            Contar("deposito_cofre", "dec_ds_ref_deposito IN ('K1', 'K2') AND dec_cd_sangria IS NOT NULL"),
+            2);
+        EXPECT_FALSE(Logou("recusado pelo banco de dados"));
+    }
 }
 
 // ---- a refusal is spooled once per run ----------------------------------------------------------------

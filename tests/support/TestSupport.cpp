@@ -143,10 +143,14 @@ fs::path MakeTempDir(const std::string& prefix) {
     return fs::path(tmpl);
 }
 
-PgTestDb::PgTestDb(const std::vector<std::string>& fixtures) : name_(UniqueName("tdb_")) {
+PgTestDb::PgTestDb(const std::vector<std::string>& fixtures)
+    : PgTestDb(fixtures, "LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'") {}
+
+PgTestDb::PgTestDb(const std::vector<std::string>& fixtures, const std::string& localidade)
+    : name_(UniqueName("tdb_")) {
     {
         Conn admin("postgres");
-        PQclear(admin.Run("CREATE DATABASE " + name_ + " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'"));
+        PQclear(admin.Run("CREATE DATABASE " + name_ + " TEMPLATE template0 ENCODING 'UTF8' " + localidade));
     }
     for (const auto& f : fixtures) Exec(ReadFile(FixturesDir() / f));
 }

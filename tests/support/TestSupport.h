@@ -21,6 +21,8 @@ std::string PgUser();
 class PgTestDb {
 public:
     explicit PgTestDb(const std::vector<std::string>& fixtures = {});
+    // With the locale clause of CREATE DATABASE given (e.g. an ICU collation) in place of C.UTF-8's.
+    PgTestDb(const std::vector<std::string>& fixtures, const std::string& localidade);
     ~PgTestDb();
     PgTestDb(const PgTestDb&) = delete;
     PgTestDb& operator=(const PgTestDb&) = delete;
