@@ -160,7 +160,7 @@ std::string TCofreBusiness::AlvoDoCofre() const {
     // The adapters name the safe or account more closely where they know it.
     if (!text::Trim(vConfig->COFRE_TERMINAL).empty()) return "cofre " + vConfig->COFRE_TERMINAL;
     if (!text::Trim(vConfig->COFRE_USUARIO).empty()) return "conta " + vConfig->COFRE_USUARIO;
-    return "terminal " + vPdv->pdv_ds_referencia;
+    return cofre::TAlvoCofre::Nome("terminal", vPdv->pdv_ds_referencia);
 }
 
 void TCofreBusiness::EmitirSangria() {

@@ -86,7 +86,7 @@ std::string TProtegeCofreBusiness::getDadosDM(const std::string& psUrl, bool pbP
 }
 
 void TProtegeCofreBusiness::IncluirDepositos() {
-    const cofre::TAlvoCofre alvo("equipamento " + IDCofre);
+    const cofre::TAlvoCofre alvo("equipamento", IDCofre);
     DefinirPeriodo();
     const std::string url = HOST_COFRE + "/cofre/deposito?idEquipamento=" + http::UrlEncode(IDCofre) +
                             "&cnpj=" + http::UrlEncode(CnpjEmpresa) +

@@ -41,7 +41,7 @@ std::string TAdvancedBusiness::getDados(const std::string& psUrl, TDateTime pdtI
 }
 
 void TAdvancedBusiness::IncluirDepositos() {
-    const cofre::TAlvoCofre alvo("terminal " + IDCofre);
+    const cofre::TAlvoCofre alvo("terminal", IDCofre);
     TDepositoCofreDao dao(vConexao, false);
     vUltimoDeposito = cofre::InicioTabela(dao.getHoraUltimoDepositoPorTerminal("", Now()));
     const cofre::TRespostaCofre resposta = Dados(HOST_COFRE, vUltimoDeposito, IncDay(Now(), 1));

@@ -32,7 +32,7 @@ TBrinksBusiness::TBrinksBusiness(db::Connection& pConexao, int32_t vPdvCdPdv)
 TBrinksBusiness::~TBrinksBusiness() = default;
 
 void TBrinksBusiness::IncluirDepositos() {
-    const cofre::TAlvoCofre alvo("cofre " + vConfig->COFRE_TERMINAL);
+    const cofre::TAlvoCofre alvo("cofre", vConfig->COFRE_TERMINAL);
     TDepositoCofreDao dao(vConexao, false);
     const std::string serial = vConfig->COFRE_TERMINAL;
     const std::string usuario = vConfig->COFRE_USUARIO;

@@ -115,6 +115,13 @@ TAlvoCofre::TAlvoCofre(std::string psAlvo) {
     a.excecoes.push_back(std::uncaught_exceptions());
 }
 
+TAlvoCofre::TAlvoCofre(const std::string& psTipo, const std::string& psValor)
+    : TAlvoCofre(Nome(psTipo, psValor)) {}
+
+std::string TAlvoCofre::Nome(const std::string& psTipo, const std::string& psValor) {
+    return psTipo + " " + (text::Trim(psValor).empty() ? std::string("(nao configurado)") : psValor);
+}
+
 TAlvoCofre::~TAlvoCofre() {
     TAlvos& a = Alvos();
     // Left by a failure: the innermost safe or account is the one it concerns.

@@ -72,6 +72,9 @@ bool FalhaDoBanco(const std::exception& e);
 class TAlvoCofre {
 public:
     explicit TAlvoCofre(std::string psAlvo);
+    // "<psTipo> <psValor>"; a value left empty in the terminal's settings is said as such.
+    TAlvoCofre(const std::string& psTipo, const std::string& psValor);
+    static std::string Nome(const std::string& psTipo, const std::string& psValor);
     ~TAlvoCofre();
     TAlvoCofre(const TAlvoCofre&) = delete;
     TAlvoCofre& operator=(const TAlvoCofre&) = delete;

@@ -73,13 +73,13 @@ std::string TGunneboBusiness::getDados(const std::string& psUrl, bool pbPost) {
 }
 
 std::string TGunneboBusiness::IncluirDepositos() {
-    const cofre::TAlvoCofre conta("conta " + Usuario);
+    const cofre::TAlvoCofre conta("conta", Usuario);
     const cofre::TRespostaCofre cofres = Dados(HOST_COFRE, false);
     if (cofre::Corpo(cofres).empty()) return "";
     for (const json::Value& c : cofre::ArrayJson(cofres)) {
         const std::string idCofre =
             cofre::LerResposta(cofres, [&](const std::string&) { return cofre::MembroTexto(c, "id"); });
-        const cofre::TAlvoCofre alvo("cofre " + idCofre);
+        const cofre::TAlvoCofre alvo("cofre", idCofre);
         TDepositoCofreDao depositos(vConexao, false);
         TsaqueCofreDao saques(vConexao, false);
         // The later of the safe's last deposit and withdrawal; a safe whose movements are stored under the

@@ -36,7 +36,7 @@ std::string TMaxiCofreBusiness::getDados(const std::string& psUrl, bool pbPost) 
 }
 
 void TMaxiCofreBusiness::IncluirDepositos() {
-    const cofre::TAlvoCofre alvo("cofre " + IDCofre);
+    const cofre::TAlvoCofre alvo("cofre", IDCofre);
     const TDateTime fim = IncDay(Date(), 2);
     {
         TDepositoCofreDao dao(vConexao, false);

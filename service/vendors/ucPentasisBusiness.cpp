@@ -24,10 +24,10 @@ template <class T> const T& Obrigatorio(const std::optional<T>& v, const char* n
 void TPentaSisBusiness::IncluirDepositos() {
     TDepositoCofreDao dao(vConexao, false);
     const std::string chave = vConfig->COFRE_CHAVE_ACESSO;
-    const cofre::TAlvoCofre conta("terminal " + vConfig->COFRE_TERMINAL);
+    const cofre::TAlvoCofre conta("terminal", vConfig->COFRE_TERMINAL);
     for (const Terminal2& t : vWsdl->ObterTerminais(chave, vConfig->COFRE_TERMINAL)) {
         const std::string terminal = t.TerminalNumber.value_or("");
-        const cofre::TAlvoCofre alvo("terminal " + terminal);
+        const cofre::TAlvoCofre alvo("terminal", terminal);
         const TDateTime inicio = dao.getHoraUltimoDepositoPorTerminal(terminal, cofre::InicioSemRegistro());
         const TDateTime fim = IncSecond(Now(), 120 * 60);
         const ArrayOfDeposito depositos = vWsdl->ObterDepositos(chave, terminal, inicio, fim);

@@ -60,7 +60,7 @@ std::string TProsegurCofreBusiness::getDados(int32_t pFilial, TDateTime pDataHor
 }
 
 void TProsegurCofreBusiness::IncluirDepositos() {
-    const cofre::TAlvoCofre alvo("filial " + IntToStr(vEmpresa->unn_cd_unidade_negocio));
+    const cofre::TAlvoCofre alvo("filial", IntToStr(vEmpresa->unn_cd_unidade_negocio));
     DefinePeriodo();
     const cofre::TRespostaCofre resposta = Dados(vEmpresa->unn_cd_unidade_negocio, vDataInicio);
     if (cofre::Corpo(resposta).empty()) return;

@@ -45,7 +45,7 @@ std::string TSafeIntelBusiness::getDados(const std::string& psUrl, TDateTime pdt
 }
 
 std::string TSafeIntelBusiness::IncluirDepositos() {
-    const cofre::TAlvoCofre alvo("cofre " + COFRE_TERMINAL);
+    const cofre::TAlvoCofre alvo("cofre", COFRE_TERMINAL);
     TDepositoCofreDao depositos(vConexao, false);
     cofre::TRespostaCofre resposta =
         Dados(HOST_DEPOSITO, cofre::InicioTabela(depositos.getHoraUltimoDepositoPorTerminal("", Now())),

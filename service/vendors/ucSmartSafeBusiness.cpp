@@ -56,7 +56,7 @@ void TSmartSafeBusiness::incluirDepositos() {
         if (cofres[n].empty()) continue;
         if (n >= senhas.size()) throw EListError("List index out of bounds (" + std::to_string(n) + ")");
         // A safe whose answer fails ends its own part of the import; the next safe is still asked.
-        cofre::ImportarCofre(kSecao, "cofre " + cofres[n], [&] {
+        cofre::ImportarCofre(kSecao, cofre::TAlvoCofre::Nome("cofre", cofres[n]), [&] {
             for (const std::string& dia : dias)
                 IncluirResposta(dao, Dados(senhas[n], HOST_COFRE + "smartsafe/api/movimento/" +
                                                           http::UrlEncode(cofres[n]) + "/" + dia));

@@ -388,6 +388,11 @@ TEST_F(LeituraTest, AnAnswerThatCannotBeReadAsAWholeIsAVendorsFailure) {
     ASSERT_EQ(falhas.size(), 1u);
     EXPECT_NE(falhas[0].find("Falha TGunneboBusiness.getToken (http://127.0.0.1:"), std::string::npos)
         << falhas[0];
+    // An account the terminal's settings leave empty is said as such, not as a blank.
+    Cofre({{"COFRE_USUARIO", ""}});
+    Exec("UPDATE configpista SET valor_configuracao = '' WHERE chave_configuracao = 'DUCHA_USUARIO'");
+    ASSERT_NO_THROW(Passo());
+    EXPECT_EQ(Log("ERRO->Cofre GUNNEBO conta (nao configurado): importacao interrompida").size(), 1u);
 }
 
 TEST_F(LeituraTest, ATerminalWithoutAVendorSaysSoAtEveryPass) {
