@@ -1,5 +1,6 @@
 #include "foundation/ucUtilsDB.h"
 
+#include "foundation/ucEsperaBloqueio.h"
 #include "foundation/ucGlobal.h"
 #include "platform/exceptions.h"
 #include "platform/ini.h"
@@ -64,7 +65,7 @@ std::unique_ptr<db::Connection> NovaConexao(bool& conectado, std::string& motivo
     try {
         int id = NovoIdConexao();
         conexao->SetTag(id);
-        EscreverLog("conexao_banco - Criando nova conexao - getConexao - (id_conexao: " + std::to_string(id) +
+        EscreverLog("conexao_banco - Criando nova conexao - getConexao - (id_conexao: " + IntToStr(id) +
                     ") " + psOrigem);
         ConfigBanco config = LerConfigBanco(UtilsDB::CaminhoIniConexao());
         senha = config.senha;
@@ -211,35 +212,25 @@ int32_t ChaveTerminal(const std::string& psTerminal) {
     return static_cast<int32_t>(h);
 }
 
-// Inside the open transaction: the lock wait of one statement bounded to the given seconds, the
-// transaction's setting kept for its other statements (a failure aborts the transaction, whose rollback puts
-// the setting back).
-db::Result ComEspera(db::Connection& pConexao, int piSegundos, const std::string& psSql,
-                     const db::Params& p) {
-    const std::string anterior =
-        pConexao.Query("SELECT current_setting('lock_timeout')").Fields(0).AsString();
-    pConexao.Query("SELECT set_config('lock_timeout', $1, true)", {std::to_string(piSegundos) + "s"});
-    db::Result r = pConexao.Query(psSql, p);
-    pConexao.Query("SELECT set_config('lock_timeout', $1, true)", {anterior});
-    return r;
-}
-
-bool EsperaEsgotada(const std::exception& e) {
-    return db::SqlState(e) == "55P03"; // lock_not_available
-}
-
 } // namespace
 
 void UtilsDB::BloquearTerminal(db::Connection& pConexao, const std::string& psTerminal) {
     if (!pConexao.InTransaction())
         throw Exception("UtilsDB.BloquearTerminal: o bloqueio do terminal pede uma transacao aberta");
     try {
-        ComEspera(pConexao, kEsperaTerminalSegundos, "SELECT pg_advisory_xact_lock($1, $2)",
-                  {static_cast<int>(kChavesTerminal), static_cast<int>(ChaveTerminal(psTerminal))});
+        // One round trip: the wait of this statement alone is bounded, and the transaction's own setting is
+        // put back after it (a time-out aborts the transaction, whose rollback puts it back as well). Each
+        // step reads what the one before it made, so they run in this order.
+        pConexao.Query("WITH antes AS MATERIALIZED (SELECT current_setting('lock_timeout') AS v), "
+                       "limite AS MATERIALIZED (SELECT set_config('lock_timeout', $3, true) FROM antes), "
+                       "bloqueio AS MATERIALIZED (SELECT pg_advisory_xact_lock($1, $2) FROM limite) "
+                       "SELECT set_config('lock_timeout', antes.v, true) FROM antes, bloqueio",
+                       {static_cast<int>(kChavesTerminal), static_cast<int>(ChaveTerminal(psTerminal)),
+                        IntToStr(kEsperaTerminalSegundos) + "s"});
     } catch (const std::exception& e) {
-        if (!EsperaEsgotada(e)) throw;
+        if (!FalhaPorBloqueio(e)) throw;
         throw ETerminalOcupado("Outro processo do programa atende o terminal " + text::Trim(psTerminal) +
-                               " (bloqueio nao obtido em " + std::to_string(kEsperaTerminalSegundos) + " s)");
+                               " (bloqueio nao obtido em " + IntToStr(kEsperaTerminalSegundos) + " s)");
     }
 }
 

@@ -2,6 +2,7 @@
 // Database connections of the program: the connection factory, transaction control, statements run
 // directly, and the removal hook. Each owner of database work asks the factory for a connection of its own
 // and frees it; no state is kept between calls.
+#include "foundation/ucEsperaBloqueio.h"
 #include "platform/db.h"
 
 #include <functional>
@@ -36,7 +37,7 @@ public:
 };
 
 // How long a writer waits for the terminal's lock: the bound of the program's other lock waits.
-inline constexpr int kEsperaTerminalSegundos = 5;
+inline constexpr int kEsperaTerminalSegundos = kEsperaBloqueioSegundos;
 // How long a start waits for another process's structure update before it leaves its own to the next start.
 inline constexpr int kEsperaEstruturaSegundos = 300;
 

@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/format.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -122,7 +124,7 @@ fs::path WriteNew(const fs::path& folder, const std::string& stem, const std::st
                   std::string_view content, std::error_code& ec) {
     for (int n = 1; n < 1000; ++n) {
         std::string nome = stem;
-        if (n > 1) nome.append("_").append(std::to_string(n));
+        if (n > 1) nome.append("_").append(IntToStr(n));
         const fs::path arquivo = folder / nome.append(extension);
         const int fd = OpenForWriting(arquivo, Open::Exclusive, ec);
         if (fd < 0) {

@@ -151,6 +151,11 @@ std::string ParseErrorText(const nlohmann::detail::exception& ex) {
     return "Invalid JSON: " + m;
 }
 
+template <class T> std::string Decimal(T v) {
+    char buf[24];
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+
 // SAX events shared by the value builder and the token reader: numbers get their literal and kind, and
 // errors keep their text for the exception raised afterwards.
 template <class Derived> class SaxBase {
@@ -166,8 +171,8 @@ public:
     // their place (see Grandes).
     const std::map<size_t, std::string>* grandes = nullptr;
 
-    bool number_integer(number_integer_t v) { return Numero(std::to_string(v), true); }
-    bool number_unsigned(number_unsigned_t v) { return Numero(std::to_string(v), true); }
+    bool number_integer(number_integer_t v) { return Numero(Decimal(v), true); }
+    bool number_unsigned(number_unsigned_t v) { return Numero(Decimal(v), true); }
     bool number_float(number_float_t, const string_t& token) {
         if (const std::string* g = Grande()) return Guardado(*g);
         // The lexer hands over its own copy of the literal, with the point turned into the C locale's decimal
@@ -370,7 +375,9 @@ std::string Grandes(std::string_view text, std::map<size_t, std::string>& grande
         const std::string_view literal = text.substr(i, fim - i);
         bool integer = false;
         double v = 0;
-        if (IsNumberLiteral(literal, integer) && ParseFloatText(literal, v) && !std::isfinite(v)) {
+        // Only an exponent or some 309 digits can pass a double's range: the others are not converted here.
+        const bool podePassar = literal.size() > 300 || literal.find_first_of("eE") != std::string_view::npos;
+        if (podePassar && IsNumberLiteral(literal, integer) && ParseFloatText(literal, v) && !std::isfinite(v)) {
             if (copia.empty()) copia.assign(text);
             grandes[numero] = std::string(literal);
             copia.replace(i, literal.size(), "0" + std::string(literal.size() - 1, ' '));

@@ -4,8 +4,8 @@
 #include "platform/process.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -71,66 +71,27 @@ bool WriteUnit(const UnitSettings& settings, std::string& error) {
     return false;
 }
 
-namespace {
-
-// Runs systemctl; with output set, its standard output is read through a pipe until it closes.
-int RunSystemctl(const std::vector<std::string>& args, std::string* output) {
-    std::vector<std::string> argv = {"systemctl"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargv;
-    for (auto& a : argv)
-        cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    int fds[2] = {-1, -1};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (output) {
-        if (pipe2(fds, O_CLOEXEC) != 0) {
-            posix_spawn_file_actions_destroy(&actions);
-            return -1;
-        }
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    }
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "systemctl", &actions, nullptr, cargv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (output) {
-        close(fds[1]);
-        if (spawned == 0) {
-            char buf[4096];
-            for (;;) {
-                ssize_t n = read(fds[0], buf, sizeof buf);
-                if (n > 0)
-                    output->append(buf, static_cast<size_t>(n));
-                else if (n == 0 || errno != EINTR)
-                    break;
-            }
-        }
-        close(fds[0]);
-    }
-    if (spawned != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-} // namespace
-
-int Systemctl(const std::vector<std::string>& args) {
-    return RunSystemctl(args, nullptr);
-}
-
-int Systemctl(const std::vector<std::string>& args, std::string& output) {
-    output.clear();
-    return RunSystemctl(args, &output);
-}
-
 int Systemctl(const std::vector<std::string>& args, std::string& output, std::string& errors) {
     std::vector<std::string> argv = {"systemctl"};
     argv.insert(argv.end(), args.begin(), args.end());
     const int rc = process::RunAndCapture(argv, 60000, output, &errors);
     if (rc == -2) errors += (errors.empty() ? "" : "\n") + std::string("systemctl did not end within 60 s");
     return rc >= 128 || rc == -2 ? -1 : rc;
+}
+
+int Systemctl(const std::vector<std::string>& args) {
+    std::string output, errors;
+    const int rc = Systemctl(args, output, errors);
+    std::fwrite(output.data(), 1, output.size(), stdout);
+    std::fwrite(errors.data(), 1, errors.size(), stderr);
+    return rc;
+}
+
+int Systemctl(const std::vector<std::string>& args, std::string& output) {
+    std::string errors;
+    const int rc = Systemctl(args, output, errors);
+    std::fwrite(errors.data(), 1, errors.size(), stderr);
+    return rc;
 }
 
 bool SystemctlServiceControl::Installed(const std::string& name) {

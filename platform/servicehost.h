@@ -26,12 +26,13 @@ bool WriteUnit(const UnitSettings& settings);
 // The same, with why it could not be written: the file's path and the system's reason.
 bool WriteUnit(const UnitSettings& settings, std::string& error);
 
-// Runs "systemctl" (found on PATH) with the arguments and waits for it: its exit code, -1 when it could not
-// run or ended by a signal. Standard output and errors go to the caller's.
+// Runs "systemctl" (found on PATH) with the arguments and waits for it, at most 60 s: its exit code, -1 when
+// it could not run, ended by a signal or did not end. What it wrote goes to the caller's standard output
+// and errors once it has ended.
 int Systemctl(const std::vector<std::string>& args);
 // The same, with its standard output captured into output (errors still go to the caller's).
 int Systemctl(const std::vector<std::string>& args, std::string& output);
-// The same, with its errors captured into errors too (what it said when it refused); at most 60 s.
+// The same, with its errors captured into errors too (what it said when it refused).
 int Systemctl(const std::vector<std::string>& args, std::string& output, std::string& errors);
 
 // The state, start and stop of an installed service, as the configuration program uses them.

@@ -1,5 +1,6 @@
 #include "platform/soap.h"
 
+#include "platform/format.h"
 #include "platform/http.h"
 #include "platform/http_texto.h"
 #include "platform/text.h"
@@ -156,7 +157,7 @@ Answer Client::Call(const std::string& targetNamespace, const std::string& soapA
         // The first bytes of what came instead (an error page, most often) tell what went wrong.
         const std::string inicio = " - Resposta: " + text::TrechoLog(resposta.body, 512);
         if (resposta.status != 200)
-            throw EHttpError(std::to_string(resposta.status) + " " + resposta.statusText + inicio);
+            throw EHttpError(IntToStr(resposta.status) + " " + resposta.statusText + inicio);
         throw ESOAPDomConvertError("The answer of " + operation + " is not a SOAP envelope" + inicio);
     }
     pugi::xml_node body = Child(envelope, "Body");

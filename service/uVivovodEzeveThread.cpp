@@ -129,7 +129,7 @@ void TServicoThread::VerificarConexao() {
     // record): a server or firewall that ends idle sessions may have closed it.
     if (vConexao->Check()) return;
     EscreverLog("Conexao com o banco de dados encerrada pelo servidor (id_conexao: " +
-                std::to_string(vConexao->Tag()) + "): o passo segue em uma nova conexao");
+                IntToStr(vConexao->Tag()) + "): o passo segue em uma nova conexao");
     vConexao = UtilsDB::getConexao(false, "getConexao1");
 }
 

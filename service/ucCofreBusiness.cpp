@@ -110,7 +110,7 @@ void TCofreBusiness::DefinirServidorPerto(std::function<bool()> ativo, std::func
 TCofreBusiness::TCofreBusiness(db::Connection& pConexao, int32_t vPdvCdPdv) : vConexao(&pConexao) {
     SpoolDasRecusas();
     // Every process of the program on this station serves the terminal of its Pdv.ini.
-    cofre::DefinirTerminalServido(ReferenciaPdvEstacao);
+    cofre::DefinirTerminalServido(ReferenciaPdvEstacao());
     vPdv = TPdvDao(pConexao, false).Read(vPdvCdPdv);
     vConfig = TConfigPistaCofreDao(pConexao, false).Read(vPdv->pdv_cd_pdv);
     vConfigPDV = TConfigPistaPDVDao(pConexao, false).Read(vPdv->pdv_cd_pdv);

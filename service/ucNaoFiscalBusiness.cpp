@@ -121,7 +121,7 @@ bool TNaoFiscalBusiness::ImprimeTexto(const std::vector<std::string>& pTexto, bo
         try {
             danfe->ImprimirRelatorio(lista, 1, true, true);
         } catch (const std::exception& e) {
-            EscreverLog("Erro ao imprimir " + std::to_string(via) + "º via Não fiscal: " + e.what());
+            EscreverLog("Erro ao imprimir " + IntToStr(via) + "º via Não fiscal: " + e.what());
             resultado = false;
         }
     }

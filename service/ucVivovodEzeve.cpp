@@ -59,7 +59,7 @@ bool Systemctl(const std::vector<std::string>& args, std::string& psCausa) {
         comando += " " + a;
     erros = text::Trim(erros);
     psCausa = comando +
-              (rc < 0 ? " não pôde ser executado" : " terminou com o status " + std::to_string(rc)) +
+              (rc < 0 ? " não pôde ser executado" : " terminou com o status " + IntToStr(rc)) +
               (erros.empty() ? "" : ": " + text::TrechoLog(erros));
     return false;
 }

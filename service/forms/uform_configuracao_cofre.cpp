@@ -320,9 +320,9 @@ bool Tform_configuracao_cofre::ExecutarInstalado(const std::string& psChave) {
     if (rc == -1)
         texto += ": " + saida;
     else if (rc == -2)
-        texto += ": não terminou em " + std::to_string(TGerenciadorServico::kSegundosExecutar) + " s.";
+        texto += ": não terminou em " + IntToStr(TGerenciadorServico::kSegundosExecutar) + " s.";
     else
-        texto += " (status " + std::to_string(rc) + ")";
+        texto += " (status " + IntToStr(rc) + ")";
     if (rc != -1) {
         const std::string linhas = text::LastLines(saida, kLinhasSaidaInstalado);
         if (!linhas.empty()) texto += "\n" + linhas;
@@ -374,7 +374,7 @@ void Tform_configuracao_cofre::MudarEstado(const TMudancaEstado& m) {
         const std::string porque = text::LastLines(erros, 1);
         SetStatus(std::string(m.recusado) + " - " +
                   (porque.empty() ? "systemctl " + std::string(m.comando) +
-                                        (rc < 0 ? " não pôde ser executado" : " status " + std::to_string(rc))
+                                        (rc < 0 ? " não pôde ser executado" : " status " + IntToStr(rc))
                                   : porque));
         return;
     }

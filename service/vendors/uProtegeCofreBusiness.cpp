@@ -95,13 +95,9 @@ void TProtegeCofreBusiness::IncluirDepositos() {
                             "&registrarPesquisa=false&incluirPesquisados=true&incluirDetalhes=true";
     const cofre::TRespostaCofre resposta = Dados(url, false);
     if (cofre::Corpo(resposta).empty()) return;
-    const std::vector<json::Value> lista = cofre::ArrayJson(resposta);
     TDepositoCofreDao dao(vConexao, false);
-    cofre::ImportarMovimentos(
-        kSecao, "Deposito", lista.size(),
-        [&](size_t i) { return cofre::MembroTexto(lista[i], "numeroTransacao"); },
-        [&](size_t i) -> cofre::TGravacao {
-            const json::Value& e = lista[i];
+    cofre::ImportarMovimentosJson(
+        kSecao, "Deposito", resposta, "numeroTransacao", [&](const json::Value& e) -> cofre::TGravacao {
             auto d = std::make_shared<TDepositoCofre>();
             d->dec_ds_terminal = cofre::MembroTexto(e, "idEquipamento");
             d->dec_ds_ref_deposito = cofre::MembroTexto(e, "numeroTransacao");

@@ -46,11 +46,8 @@ void TAdvancedBusiness::IncluirDepositos() {
     vUltimoDeposito = cofre::InicioTabela(dao.getHoraUltimoDepositoPorTerminal("", Now()));
     const cofre::TRespostaCofre resposta = Dados(HOST_COFRE, vUltimoDeposito, IncDay(Now(), 1));
     if (cofre::Corpo(resposta).empty()) return;
-    const std::vector<json::Value> lista = cofre::ArrayJson(resposta);
-    cofre::ImportarMovimentos(
-        kSecao, "Deposito", lista.size(), [&](size_t i) { return cofre::MembroTexto(lista[i], "DepositId"); },
-        [&](size_t i) -> cofre::TGravacao {
-            const json::Value& e = lista[i];
+    cofre::ImportarMovimentosJson(
+        kSecao, "Deposito", resposta, "DepositId", [&](const json::Value& e) -> cofre::TGravacao {
             auto d = std::make_shared<TDepositoCofre>();
             d->dec_ds_terminal = cofre::MembroTexto(e, "TerminalNumber", "0");
             d->dec_ds_ref_deposito = cofre::MembroTexto(e, "DepositId");

@@ -130,11 +130,6 @@ TAlvoCofre::~TAlvoCofre() {
     a.excecoes.pop_back();
 }
 
-std::string AlvoAtual() {
-    const auto& pilha = Alvos().pilha;
-    return pilha.empty() ? std::string() : pilha.back();
-}
-
 bool ImportarCofre(const std::string& psCofre, const std::string& psAlvo,
                    const std::function<void()>& pImportar) {
     TAlvoCofre alvo(psAlvo);
@@ -423,7 +418,7 @@ void ImportarMovimentos(const std::string& psCofre, const std::string& psTipo, s
             } catch (const std::exception& x) {
                 if (FalhaDoBanco(x)) throw;
             }
-            if (id.empty()) id = "#" + std::to_string(i + 1);
+            if (id.empty()) id = "#" + IntToStr(i + 1);
             std::string onde;
             if (auto* c = dynamic_cast<const ECampoIlegivel*>(&e))
                 onde = " - " + text::TrechoLog(c->Membro()) + ": '" + text::TrechoLog(c->Texto()) + "'";
@@ -434,6 +429,15 @@ void ImportarMovimentos(const std::string& psCofre, const std::string& psTipo, s
         }
         if (gravar) gravar();
     }
+}
+
+void ImportarMovimentosJson(const std::string& psCofre, const std::string& psTipo,
+                            const TRespostaCofre& pResposta, const std::string& psMembroId,
+                            const std::function<TGravacao(const json::Value&)>& pLer) {
+    const std::vector<json::Value> lista = ArrayJson(pResposta);
+    ImportarMovimentos(
+        psCofre, psTipo, lista.size(), [&](size_t i) { return MembroTexto(lista[i], psMembroId); },
+        [&](size_t i) { return pLer(lista[i]); });
 }
 
 namespace {

@@ -79,8 +79,6 @@ public:
     TAlvoCofre(const TAlvoCofre&) = delete;
     TAlvoCofre& operator=(const TAlvoCofre&) = delete;
 };
-// The innermost one; "" when none is set.
-std::string AlvoAtual();
 
 // Runs one vendor's import (or one safe's part of it) for psAlvo. A failure that is not the database's
 // ends it with one line "ERRO->Cofre <psCofre> <alvo>: importacao interrompida neste passo - <cause>" and
@@ -186,6 +184,11 @@ using TGravacao = std::function<void()>;
 void ImportarMovimentos(const std::string& psCofre, const std::string& psTipo, size_t piTotal,
                         const std::function<std::string(size_t)>& pId,
                         const std::function<TGravacao(size_t)>& pLer);
+// The same over a successful answer that is a JSON array (ArrayJson): each element read by pLer, its id
+// from its member psMembroId.
+void ImportarMovimentosJson(const std::string& psCofre, const std::string& psTipo,
+                            const TRespostaCofre& pResposta, const std::string& psMembroId,
+                            const std::function<TGravacao(const json::Value&)>& pLer);
 
 // Inserts the movement unless one with the same vendor id (without its leading and trailing blanks) and
 // terminal is stored; true when inserted. The test and the insert are one transaction under the terminal's

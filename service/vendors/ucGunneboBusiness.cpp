@@ -90,7 +90,8 @@ std::string TGunneboBusiness::IncluirDepositos() {
         if (inicio.IsZero()) inicio = cofre::InicioSemRegistro();
         const std::string sInicio = cofre::DataHoraTexto(inicio);
         const std::string sFim = cofre::DataHoraTexto(IncDay(Date(), 2));
-        EscreverLog("idcofre: " + text::TrechoLog(idCofre) + " - Data Inicial:" + sInicio + " - Data Final:" + sFim);
+        EscreverLog("idcofre: " + text::TrechoLog(idCofre) + " - Data Inicial:" + sInicio +
+                    " - Data Final:" + sFim);
 
         auto caminho = [](const std::string& s) { return text::ReplaceAll(s, " ", "%20"); };
         const cofre::TRespostaCofre movimentos =
@@ -98,10 +99,9 @@ std::string TGunneboBusiness::IncluirDepositos() {
                       "/" + caminho(sFim),
                   false);
         if (cofre::Corpo(movimentos).empty()) break; // the safes after this one wait for the next pass
-        const std::vector<json::Value> lista = cofre::ArrayJson(movimentos);
-        cofre::ImportarMovimentos(
-            kSecao, "Movimento", lista.size(), [&](size_t i) { return cofre::MembroTexto(lista[i], "id"); },
-            [&](size_t i) { return LerMovimento(lista[i], depositos, saques); });
+        cofre::ImportarMovimentosJson(kSecao, "Movimento", movimentos, "id", [&](const json::Value& e) {
+            return LerMovimento(e, depositos, saques);
+        });
     }
     return "";
 }

@@ -64,13 +64,10 @@ void TProsegurCofreBusiness::IncluirDepositos() {
     DefinePeriodo();
     const cofre::TRespostaCofre resposta = Dados(vEmpresa->unn_cd_unidade_negocio, vDataInicio);
     if (cofre::Corpo(resposta).empty()) return;
-    const std::vector<json::Value> lista = cofre::ArrayJson(resposta);
     TDepositoCofreDao dao(vConexao, false);
-    cofre::ImportarMovimentos(
-        "PROSEGUR", "Deposito", lista.size(),
-        [&](size_t i) { return cofre::MembroTexto(lista[i], "dec_ds_ref_deposito"); },
-        [&](size_t i) -> cofre::TGravacao {
-            const json::Value& e = lista[i];
+    cofre::ImportarMovimentosJson(
+        "PROSEGUR", "Deposito", resposta, "dec_ds_ref_deposito",
+        [&](const json::Value& e) -> cofre::TGravacao {
             auto d = std::make_shared<TDepositoCofre>();
             d->dec_ds_ref_deposito = cofre::MembroTexto(e, "dec_ds_ref_deposito");
             d->dec_ds_num_envelope = cofre::MembroTexto(e, "dec_ds_num_envelope");

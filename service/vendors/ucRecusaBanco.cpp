@@ -58,9 +58,9 @@ std::mutex& TravaTerminal() {
     static std::mutex m;
     return m;
 }
-std::function<std::string()>& TerminalServido() {
-    static std::function<std::string()> f;
-    return f;
+std::string& TerminalServido() {
+    static std::string terminal;
+    return terminal;
 }
 
 // What a failure of pGravar means, once its work has been undone.
@@ -77,18 +77,18 @@ bool Recusado(db::Connection& pConexao, const std::exception& e,
 
 } // namespace
 
-void DefinirTerminalServido(std::function<std::string()> pTerminal) {
+void DefinirTerminalServido(const std::string& psTerminal) {
     std::lock_guard<std::mutex> trava(TravaTerminal());
-    TerminalServido() = std::move(pTerminal);
+    TerminalServido() = psTerminal;
 }
 
 void BloquearTerminalServido(db::Connection& pConexao) {
-    std::function<std::string()> terminal;
+    std::string terminal;
     {
         std::lock_guard<std::mutex> trava(TravaTerminal());
         terminal = TerminalServido();
     }
-    UtilsDB::BloquearTerminal(pConexao, terminal ? terminal() : std::string());
+    UtilsDB::BloquearTerminal(pConexao, terminal);
 }
 
 bool GravarRecusavel(db::Connection& pConexao, const std::function<void()>& pGravar,

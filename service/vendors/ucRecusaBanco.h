@@ -24,9 +24,9 @@ void DefinirSpoolRecusa(TSpoolRecusa pSpool);
 void RegistrarRecusa(const std::string& psChave, const std::exception& e, const std::string& psDescricao);
 
 // The code of the terminal this process serves (the station's, from Pdv.ini), whose lock every store of a
-// movement and every sangria takes (UtilsDB::BloquearTerminal). The service sets where it comes from; while
-// unset, the empty code is locked.
-void DefinirTerminalServido(std::function<std::string()> pTerminal);
+// movement and every sangria takes (UtilsDB::BloquearTerminal). Each pass sets it as it reads the station
+// file; while unset, the empty code is locked.
+void DefinirTerminalServido(const std::string& psTerminal);
 // Inside the open transaction: the lock of the terminal served, or ETerminalOcupado.
 void BloquearTerminalServido(db::Connection& pConexao);
 

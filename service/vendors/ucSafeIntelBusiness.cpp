@@ -51,11 +51,8 @@ std::string TSafeIntelBusiness::IncluirDepositos() {
         Dados(HOST_DEPOSITO, cofre::InicioTabela(depositos.getHoraUltimoDepositoPorTerminal("", Now())),
               IncDay(Now(), 1));
     if (TemMovimentos(cofre::Corpo(resposta))) {
-        const std::vector<json::Value> lista = cofre::ArrayJson(resposta);
-        cofre::ImportarMovimentos(
-            kSecao, "Deposito", lista.size(), [&](size_t i) { return cofre::MembroTexto(lista[i], "ID"); },
-            [&](size_t i) -> cofre::TGravacao {
-                const json::Value& e = lista[i];
+        cofre::ImportarMovimentosJson(
+            kSecao, "Deposito", resposta, "ID", [&](const json::Value& e) -> cofre::TGravacao {
                 auto d = std::make_shared<TDepositoCofre>();
                 const std::string data = cofre::MembroTexto(e, "DepositDate");
                 d->dec_ts_deposito = cofre::LerCampo("DepositDate", data, cofre::DataHoraPorPosicao);
@@ -73,11 +70,8 @@ std::string TSafeIntelBusiness::IncluirDepositos() {
     resposta = Dados(HOST_COLETA, cofre::InicioTabela(saques.getHoraUltimosaquePorTerminal("", Now())),
                      IncDay(Now(), 1));
     if (TemMovimentos(cofre::Corpo(resposta))) {
-        const std::vector<json::Value> lista = cofre::ArrayJson(resposta);
-        cofre::ImportarMovimentos(
-            kSecao, "Saque", lista.size(), [&](size_t i) { return cofre::MembroTexto(lista[i], "ID"); },
-            [&](size_t i) -> cofre::TGravacao {
-                const json::Value& e = lista[i];
+        cofre::ImportarMovimentosJson(
+            kSecao, "Saque", resposta, "ID", [&](const json::Value& e) -> cofre::TGravacao {
                 auto s = std::make_shared<TsaqueCofre>();
                 const std::string data = cofre::MembroTexto(e, "CollectDate");
                 s->saq_ts_saque = cofre::LerCampo("CollectDate", data, cofre::DataHoraPorPosicao);

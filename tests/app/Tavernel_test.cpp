@@ -1,6 +1,7 @@
 // The real executable, run as a copy under a file name of its own in a temporary folder (a process restart
 // of one test must not reach another test's process), against a station root and database of its own.
 #include "platform/datetime.h"
+#include "platform/format.h"
 #include "platform/text.h"
 #include "records/ucRegistroRecords.h"
 #include "tests/fakes/GunneboFake.h"
@@ -215,7 +216,7 @@ TEST_F(TavernelTest, WithoutTheDatabaseNothingRuns) {
 // (never the password), the connection file it read and the log's path. The configuration program then
 // waits for its user (the box and the connection dialog) instead of ending.
 TEST_F(TavernelTest, AStartWithoutTheDatabaseSaysWhyOnStandardError) {
-    const std::string porta = std::to_string(testsupport::UnusedLocalPort());
+    const std::string porta = IntToStr(testsupport::UnusedLocalPort());
     raiz_->WriteFile("Conf/PDVService.ini", "[BANCO DE DADOS]\nIP=127.0.0.1\nPORTA=" + porta +
                                                 "\nNOME_BASE=nenhuma\nUSUARIO=postgres\nSENHA=s3gredo\n");
     struct Caso {
@@ -768,7 +769,7 @@ TEST_F(RecusaTest, AnErrorPageOfTheVendorEndsOnlyItsImport) {
         ASSERT_GE(passos, 3u) << Log();
         // One line per pass, naming the safe, the request, its status and the page's first bytes.
         EXPECT_EQ(Vezes(linha) - antes, passos) << Log();
-        EXPECT_EQ(Vezes(std::string("StatusCode: ") + std::to_string(c.status) +
+        EXPECT_EQ(Vezes(std::string("StatusCode: ") + IntToStr(c.status) +
                         " - Resposta: <!DOCTYPE html><html><head><title>503 Service Unavailable"),
                   Vezes(linha));
         EXPECT_EQ(Log().find("Reinicia Processo!"), std::string::npos);
@@ -812,7 +813,7 @@ protected:
         std::vector<std::array<std::string, 3>> comMinuto;
         for (const auto& [id, valor] : depositos) {
             const size_t minuto = comMinuto.size() + 1;
-            comMinuto.push_back({id, valor, (minuto < 10 ? "0" : "") + std::to_string(minuto)});
+            comMinuto.push_back({id, valor, (minuto < 10 ? "0" : "") + IntToStr(minuto)});
         }
         const std::string xml = MaxiXml(comMinuto);
         std::lock_guard<std::mutex> trava(mutex_);
@@ -865,7 +866,7 @@ protected:
         InsercoesLentas();
         std::vector<std::pair<std::string, std::string>> depositos;
         for (int i = 1; i <= 30; ++i)
-            depositos.emplace_back("D" + std::to_string(100 + i), std::to_string(i) + ".00");
+            depositos.emplace_back("D" + IntToStr(100 + i), IntToStr(i) + ".00");
         Depositos(depositos);
         const std::map<std::string, std::string> ambiente = {{"TAVERNEL_SEGUNDO_MS", "10"}};
         const std::string outroNome = nome_ + "_b";
@@ -975,7 +976,7 @@ TEST_F(ServicoMaxiTest, KeySequencesBehindTheirTablesLoseNothing) {
         Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, "
              "dec_ds_terminal) "
              "VALUES (1, now() - interval '3 days', 'ANTIGO" +
-             std::to_string(i) + "', 'X')");
+             IntToStr(i) + "', 'X')");
     Exec("SELECT setval('deposito_cofre_dec_cd_deposito_cofre_seq', (SELECT max(dec_cd_deposito_cofre) FROM "
          "deposito_cofre) - 4, true)");
     Exec("SELECT setval('sangria_caixa_controle_seq', (SELECT max(controle) FROM sangria_caixa) - 4, true)");

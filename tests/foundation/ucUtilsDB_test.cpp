@@ -279,3 +279,31 @@ TEST(ArquivoConexao, TheProgramsOwnFileBesideTheExecutableComesFirst) {
 }
 
 } // namespace
+
+// Another process holding a terminal's lock makes a writer give up after the bound, with the error that
+// leaves its step to the next pass; other terminals are not held, and the transaction's own lock wait is
+// what it was before the lock.
+TEST_F(UtilsDBTest, ATerminalHeldByAnotherProcessIsGivenUpAfterTheBound) {
+    WriteIni("PDVService.ini", testsupport::PgPort(), t.Name());
+    auto outro = UtilsDB::getConexao("getConexao1");
+    auto c = UtilsDB::getConexao("getConexao1");
+    // Were the wait not bounded, this ends it, and the error is not the one a held terminal gives.
+    c->Execute("SET statement_timeout = '30s'");
+    c->Execute("SET lock_timeout = '45s'");
+    outro->StartTransaction();
+    UtilsDB::BloquearTerminal(*outro, "001");
+
+    c->StartTransaction();
+    EXPECT_THROW(UtilsDB::BloquearTerminal(*c, " 001 "), ETerminalOcupado);
+    c->Rollback();
+
+    c->StartTransaction();
+    UtilsDB::BloquearTerminal(*c, "002");
+    EXPECT_EQ(Scalar(*c, "SELECT current_setting('lock_timeout')"), "45s");
+    c->Commit();
+
+    outro->Commit();
+    c->StartTransaction();
+    EXPECT_NO_THROW(UtilsDB::BloquearTerminal(*c, "001"));
+    c->Commit();
+}

@@ -1,6 +1,7 @@
 #include "foundation/forms/uform_config_conexao.h"
 #include "foundation/ucUtilsDB.h"
 #include "platform/ini.h"
+#include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "tests/foundation_forms/FormsTestSupport.h"
@@ -110,8 +111,8 @@ TEST_F(FormConexao, CancelarAndEscapeCloseWithoutSaving) {
     for (bool configurador : {false, true}) {
         for (bool conectado : {false, true}) {
             for (bool escape : {false, true}) {
-                SCOPED_TRACE(std::to_string(configurador) + std::to_string(conectado) +
-                             std::to_string(escape));
+                SCOPED_TRACE(IntToStr(configurador) + IntToStr(conectado) +
+                             IntToStr(escape));
                 auto f = Form(configurador);
                 f->show();
                 if (conectado) f->btnConectar->click();

@@ -7,6 +7,7 @@
 #include "service/vendors/ucGunneboBusiness.h"
 #include "tests/service/ServiceDbTest.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FusoHorario.h"
 
 #include <filesystem>
 #include <thread>
@@ -324,6 +325,8 @@ TEST_F(CofreBusinessTest, TwoPassesAtOnceNeverGiveADepositTwoSangrias) {
 // A negative amount takes nothing out of the drawer: the deposit stays stored without a sangria, and the
 // line says why; the next deposit gets its own.
 TEST_F(CofreBusinessTest, ANegativeDepositGetsNoSangria) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
     Deposito("NEG", "USR07", "now() - interval '1 minute'", "C", "", -50);
     Deposito("POS", "USR07", "now()");
     Emitir();

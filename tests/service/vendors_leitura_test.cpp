@@ -357,7 +357,7 @@ TEST_F(LeituraTest, AVendorsFailureEndsItsImportAndThePassGoesOnToItsSangrias) {
         EXPECT_NE(l.find(": importacao interrompida neste passo - "), l.npos) << l;
         EXPECT_NE(l.find(c.causa), l.npos) << l;
         if (modelo != "PENTASIS") {
-            EXPECT_NE(l.find(std::string("StatusCode: ") + std::to_string(c.status)), l.npos) << l;
+            EXPECT_NE(l.find(std::string("StatusCode: ") + IntToStr(c.status)), l.npos) << l;
             EXPECT_NE(l.find("Resposta: <html><head><title>Erro"), l.npos) << l;
         }
         // The safe or account it concerns.
