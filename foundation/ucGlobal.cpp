@@ -195,27 +195,13 @@ bool Invisivel(char32_t c) {
            (c >= 0xE0000 && c <= 0xE0FFF);
 }
 
-// The code point of the UTF-8 sequence at the start of s and its length; 0 for none.
-size_t CodigoUtf8(std::string_view s, char32_t& c) {
-    if (s.empty()) return 0;
-    const unsigned char b = static_cast<unsigned char>(s[0]);
-    const size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (n == 0 || n > s.size()) return 0;
-    c = n == 1 ? b : b & (0x7F >> n);
-    for (size_t i = 1; i < n; ++i) {
-        const unsigned char d = static_cast<unsigned char>(s[i]);
-        if ((d & 0xC0) != 0x80) return 0;
-        c = (c << 6) | (d & 0x3F);
-    }
-    return n;
-}
-
 // "yyyy-mm-dd hh:nn:ss" at the start of the text, after what a reader does not see: how every line of the
 // log begins.
 bool ComecaComoLinhaDeLog(std::string_view s) {
-    char32_t c = 0;
-    for (size_t n; (n = CodigoUtf8(s, c)) > 0 && Invisivel(c);)
-        s.remove_prefix(n);
+    size_t i = 0, proximo = 0;
+    while (i < s.size() && Invisivel(text::NextCodePoint(s, proximo)))
+        i = proximo;
+    s.remove_prefix(i);
     static constexpr std::string_view kForma = "0000-00-00 00:00:00";
     if (s.size() < kForma.size()) return false;
     for (size_t i = 0; i < kForma.size(); ++i)

@@ -52,6 +52,9 @@ bool IsValidUtf8(std::string_view s);
 // code page leaves undefined (81, 8D, 8F, 90 and 9D hex) become the C1 control of the same number, as
 // Windows' own conversion makes them.
 std::string Cp1252ToUtf8(std::string_view s);
+// The code point that starts at i, i moved past it; a byte that starts no valid sequence is a code point
+// of its own.
+char32_t NextCodePoint(std::string_view s, size_t& i);
 std::string Utf8ToCp1252(std::string_view s);
 std::string Cp850ToUtf8(std::string_view s);
 std::string Utf8ToCp850(std::string_view s);
