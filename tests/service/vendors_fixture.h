@@ -6,11 +6,13 @@
 #include "platform/db.h"
 #include "platform/paths.h"
 #include "records/ucRegistroRecords.h"
+#include "service/ucCofreBusiness.h"
 #include "tests/fakes/FakeHttpServer.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -90,6 +92,18 @@ protected:
     std::vector<std::string> Log() { return testsupport::LogMessages(root_->Path()); }
     std::vector<std::string> Log(const std::string& prefixo) {
         return testsupport::StartingWith(Log(), prefixo);
+    }
+    // How many logged lines hold the text.
+    int Vezes(const std::string& trecho) {
+        const auto log = Log();
+        return static_cast<int>(std::count_if(
+            log.begin(), log.end(), [&](const std::string& l) { return l.find(trecho) != l.npos; }));
+    }
+    // One pass of the worker: the import, then the sangrias.
+    void Passo() {
+        TCofreBusiness cofre(Con(), kPdv);
+        cofre.ImportarDepositos();
+        cofre.EmitirSangria();
     }
     // True when a logged line holds the text.
     bool Logou(const std::string& trecho) {

@@ -139,17 +139,6 @@ protected:
             http.SetHandler([=](const fakes::RecordedRequest&) { return Resposta(200, json); });
         }
     }
-    // One pass of the worker: the import, then the sangrias.
-    void Passo() {
-        TCofreBusiness cofre(Con(), kPdv);
-        cofre.ImportarDepositos();
-        cofre.EmitirSangria();
-    }
-    int Vezes(const std::string& trecho) {
-        const auto log = Log();
-        return static_cast<int>(std::count_if(
-            log.begin(), log.end(), [&](const std::string& l) { return l.find(trecho) != l.npos; }));
-    }
     int Liquidados(const std::string& ref) {
         return Contar("deposito_cofre d JOIN sangria_caixa s ON s.controle = d.dec_cd_sangria",
                       "d.dec_ds_ref_deposito = '" + ref + "'");

@@ -87,17 +87,6 @@ protected:
             pentasis.Depositos("P1", PentasisXml(ms));
         }
     }
-    // One pass of the worker: the import, then the sangrias.
-    void Passo() {
-        TCofreBusiness cofre(Con(), kPdv);
-        cofre.ImportarDepositos();
-        cofre.EmitirSangria();
-    }
-    int Vezes(const std::string& trecho) {
-        const auto log = Log();
-        return static_cast<int>(std::count_if(
-            log.begin(), log.end(), [&](const std::string& l) { return l.find(trecho) != l.npos; }));
-    }
 
     fakes::GunneboFake gunnebo;
     fakes::FakeHttpServer maxi;
