@@ -202,8 +202,8 @@ bool IncluirSaqueNovo(TsaqueCofreDao& pDao, TsaqueCofre& pSaque);
 // <psTipo>:<id> recusado pelo banco de dados (SQLSTATE nnnnn): <message>" at every pass that meets it,
 // spooled once per run, and false returned so that the import goes on with the next movement. A clash on
 // the table's own generated key raises EPassoAdiado (the import ends for this pass). Any other failure ends
-// the import as before. (The Perto link stores through IncluirDepositoNovo, which raises: a
-// record that is not stored gets no 06, so the safe sends it again.)
+// the import as before. (The Perto link stores through GravarRecusavel too: a record refused for its
+// values is spooled and acknowledged, one that failed otherwise gets no 06 and the safe sends it again.)
 bool GravarMovimento(const std::string& psCofre, const std::string& psTipo, const std::string& psId,
                      const std::string& psTerminal, db::Connection& pConexao,
                      const std::function<void()>& pGravar);

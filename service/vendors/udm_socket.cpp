@@ -2,10 +2,12 @@
 
 #include "foundation/ucGlobal.h"
 #include "foundation/ucUtilsDB.h"
+#include "platform/exceptions.h"
 #include "platform/format.h"
 #include "platform/text.h"
 #include "records/ucDepositoCofreDao.h"
 #include "service/vendors/ucCofreAdapter.h"
+#include "service/vendors/ucRecusaBanco.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
@@ -252,31 +254,78 @@ bool Tdm_socket::TratarRegistro(QTcpSocket* Socket, const std::string& psBytes) 
     EscreverLog("Client" + IntToStr(static_cast<int64_t>(Socket->socketDescriptor())));
     EscreverLog(ParaLog(registro));
     EscreverLog(ParaLog(tipo));
+    if (tipo != "01") return true;
     try {
-        if (tipo == "01") IncluirDepositoPerto(registro);
+        IncluirDepositoPerto(registro);
     } catch (const std::exception& e) {
-        // A record that could not be stored is not acknowledged, so the safe sends it again.
-        EscreverLogErro(std::string(ExceptionClassName(e)) + ": " + ParaLog(e.what()));
+        // A failure that may pass (the connection, a lock, a serialization failure, a time-out, a clash on
+        // the table's own key): the record gets no acknowledgement, so the safe sends it again.
+        EscreverLogErro(std::string(ExceptionClassName(e)) + ": " + NomeDoRegistro(registro) +
+                        " nao gravado, sem confirmacao ao cofre (ele envia de novo): " + ParaLog(e.what()));
         return false;
     }
     return true;
 }
 
-void Tdm_socket::IncluirDepositoPerto(const std::string& psRegistro) {
-    std::unique_ptr<db::Connection> conexao = UtilsDB::getConexao(false, "getConexao1");
-    TDepositoCofreDao dao(*conexao, false);
+std::string Tdm_socket::NomeDoRegistro(const std::string& psRegistro) {
+    const int L = text::Length(psRegistro);
+    const std::string terminal = text::Trim(text::Copy(psRegistro, 11, 12));
+    return "Cofre PERTO terminal " + (terminal.empty() ? std::string("(vazio)") : ParaLog(terminal)) +
+           " Deposito:" + ParaLog(text::Copy(psRegistro, L - 18, 15));
+}
+
+void Tdm_socket::RegistroNuncaGravado(const std::string& psRegistro, const std::exception& e,
+                                      const std::string& psCausa) {
+    // The safe is told the record was taken (06), so the spool is its only copy: the record goes there
+    // whole, escaped as a log line (it is bounded by the link's buffer).
+    cofre::RegistrarRecusa(
+        "Perto\x1f" + psRegistro, e,
+        NomeDoRegistro(psRegistro) + " " + psCausa +
+            " - confirmado ao cofre sem gravar: " + text::TrechoLog(psRegistro, psRegistro.size(), true));
+}
+
+TDepositoCofre Tdm_socket::LerDepositoPerto(const std::string& psRegistro) {
     auto c = [&](int i, int n) { return text::Copy(psRegistro, i, n); };
     const int L = text::Length(psRegistro);
     TDepositoCofre d;
-    d.dec_vl_deposito = StrToInt(c(L - 30, 12)); // whole reais, not scaled
+    // Whole reais, not scaled: all twelve digits, so up to 999.999.999.999, which a double holds exactly.
+    d.dec_vl_deposito = static_cast<double>(cofre::LerCampo("valor", c(L - 30, 12), [](const std::string& s) {
+        if (s.size() != 12 || !std::all_of(s.begin(), s.end(), [](char x) { return x >= '0' && x <= '9'; }))
+            throw EConvertError("'" + s + "' is not a valid integer value");
+        return StrToInt64(s);
+    }));
     // The seconds stand between the minute and the depositor's id.
     const std::string segundos = DoisDigitos(c(39, 2)) && c(39, 2) < "60" ? c(39, 2) : "00";
-    d.dec_ts_deposito = cofre::DataHoraDiaPrimeiro(c(33, 2) + "/" + c(31, 2) + "/" + c(27, 4) + " " +
-                                                   c(35, 2) + ":" + c(37, 2) + ":" + segundos);
+    d.dec_ts_deposito = cofre::LerCampo(
+        "data", c(33, 2) + "/" + c(31, 2) + "/" + c(27, 4) + " " + c(35, 2) + ":" + c(37, 2) + ":" + segundos,
+        cofre::DataHoraDiaPrimeiro);
     d.dec_ds_ref_deposito = c(L - 18, 15);
     d.dec_ds_ref_funcionario = c(41, 16);
     d.dec_ds_terminal = text::Trim(c(11, 12));
     d.dec_ds_num_envelope = "0";
     d.dec_ds_tipo = "C";
-    cofre::IncluirDepositoNovo(dao, d);
+    return d;
+}
+
+void Tdm_socket::IncluirDepositoPerto(const std::string& psRegistro) {
+    // Read first: a record that cannot be read opens no connection, and it never will be read.
+    TDepositoCofre d;
+    try {
+        d = LerDepositoPerto(psRegistro);
+    } catch (const cofre::ECampoIlegivel& e) {
+        RegistroNuncaGravado(psRegistro, e,
+                             "ilegivel - " + e.Membro() + ": '" + ParaLog(e.Texto()) +
+                                 "': " + ParaLog(e.what()));
+        return;
+    }
+    std::unique_ptr<db::Connection> conexao = UtilsDB::getConexao(false, "getConexao1");
+    TDepositoCofreDao dao(*conexao, false);
+    // A refusal of the record's own values is for good as well; anything else is raised.
+    cofre::GravarRecusavel(
+        *conexao, [&] { cofre::IncluirDepositoNovo(dao, d); },
+        [&](const std::exception& e) {
+            RegistroNuncaGravado(psRegistro, e,
+                                 "recusado pelo banco de dados (SQLSTATE " + db::SqlState(e) +
+                                     "): " + ParaLog(e.what()));
+        });
 }

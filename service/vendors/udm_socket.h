@@ -5,14 +5,19 @@
 // TCP may split one record over several reads or bring several in one, so each connection keeps what it has
 // received and takes every complete record in order. Each record is answered with one byte 06 hex once it
 // is stored (or is one that stores nothing); deposit records (type "01") are stored once, each through a
-// database connection of its own. Connections from outside the station's network are refused.
+// database connection of its own opened once the record is read. A record that can never be stored (a field
+// that does not convert, a refusal of its own values) is logged, spooled whole once per run and acknowledged
+// all the same, so the safe goes on with the next one; a failure that may pass gets no acknowledgement.
+// Connections from outside the station's network are refused.
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <memory>
 #include <string>
 
 class QTcpServer;
+class TDepositoCofre;
 class QTcpSocket;
 
 // What one safe may hold of the link, and for how long.
@@ -68,14 +73,23 @@ private:
     void ServerSocketPertoClientRead(QTcpSocket* Socket);
     // An incomplete record that has waited its time, handled as a read without "BRL".
     void FragmentoVencido(QTcpSocket* Socket);
-    // One record: logged, and stored when it is a deposit. False when storing it failed: it gets no
-    // acknowledgement.
+    // One record: logged, and stored when it is a deposit. False when storing it failed for a cause that may
+    // pass: it gets no acknowledgement.
     bool TratarRegistro(QTcpSocket* Socket, const std::string& psBytes);
     // The acknowledgement of a handled record, written out at once.
     void Confirmar(QTcpSocket* Socket);
     // Drops what the connection holds and closes it.
     void Encerrar(QTcpSocket* Socket);
+    // Reads the deposit record, then stores it when it is new. A record that cannot be read or that the
+    // database refuses for its own values is left to the spool; any other failure is raised.
     void IncluirDepositoPerto(const std::string& psRegistro);
+    // The deposit a record says; ECampoIlegivel naming the field that does not convert.
+    static TDepositoCofre LerDepositoPerto(const std::string& psRegistro);
+    // "Cofre PERTO terminal <terminal> Deposito:<reference>", for the lines about the record.
+    static std::string NomeDoRegistro(const std::string& psRegistro);
+    // A record that can never be stored: its "ERRO->" line, and its whole text spooled once per run.
+    static void RegistroNuncaGravado(const std::string& psRegistro, const std::exception& e,
+                                     const std::string& psCausa);
 
     uint16_t porta_;
     TLimitesPerto limites_;

@@ -532,13 +532,21 @@ TEST_F(TavernelTest, PertoSafesPushTheirDepositsOverTcp) {
     // A free port in place of the safes' 6010, which another program of the machine may hold.
     const int porta = testsupport::UnusedLocalPort();
     Tavernel t(pasta_, nome_);
-    t.Iniciar({}, {{"TAVERNEL_SEGUNDO_MS", "10"}, {"TAVERNEL_PORTA_PERTO", std::to_string(porta)}});
+    // Under the station's locale and zone, which the service inherits.
+    t.Iniciar({}, {{"TAVERNEL_SEGUNDO_MS", "10"},
+                   {"TAVERNEL_PORTA_PERTO", std::to_string(porta)},
+                   {"LC_ALL", testsupport::kStationLocale},
+                   {"LANG", testsupport::kStationLocale},
+                   {"TZ", "America/Sao_Paulo"}});
     ASSERT_TRUE(EsperarLog("Pausa 3 minutos", 60000)) << Log();
 
-    // One deposit record, as a safe writes it; the service answers every record with the byte 06 hex.
+    // One deposit record, as a safe writes it, behind one whose amount is not digits; the service answers
+    // every record with the byte 06 hex, the second after it spooled the first.
+    const std::string ruim = "0000000001  PERTO01   XXXX20250613080509USR07           01ABCDEF0000000X2345"
+                             "RUIM00000000001XBRL";
     const std::string registro =
-        "0000000001  PERTO01   XXXX20250613080509USR07           01ABCDEF000000012345"
-        "REF000000000001XBRL";
+        ruim + "0000000001  PERTO01   XXXX20250613080509USR07           01ABCDEF000000012345"
+               "REF000000000001XBRL";
     int s = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -548,13 +556,26 @@ TEST_F(TavernelTest, PertoSafesPushTheirDepositsOverTcp) {
     ASSERT_EQ(send(s, registro.data(), registro.size(), 0), static_cast<ssize_t>(registro.size()));
     timeval espera{30, 0};
     setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
-    char resposta = 0;
-    EXPECT_EQ(recv(s, &resposta, 1, 0), 1);
-    EXPECT_EQ(resposta, '\x06');
+    std::string respostas;
+    for (char b = 0; respostas.size() < 2 && recv(s, &b, 1, 0) == 1;)
+        respostas += b;
+    EXPECT_EQ(respostas, "\x06\x06");
     close(s);
     EXPECT_EQ(
         Scalar("select count(*) from deposito_cofre where dec_ds_ref_deposito like '%REF000000000001%'"),
         "1");
+    EXPECT_EQ(Scalar("select count(*) from deposito_cofre where dec_ds_ref_deposito like '%RUIM%'"), "0");
+    // The spool holds the record that was acknowledged without being stored, whole.
+    std::vector<std::string> spools;
+    for (auto& e : fs::directory_iterator(raiz_->Path() / "LOG" / "PDV"))
+        if (e.path().filename().string().rfind("LogRegSis_", 0) == 0)
+            spools.push_back(testsupport::ReadFile(e.path()));
+    ASSERT_EQ(spools.size(), 1u) << Log();
+    EXPECT_NE(spools[0].find("'EConvertError', '', '', '', 'Cofre PERTO terminal PERTO01 "
+                             "Deposito:RUIM00000000001 ilegivel - valor: '"),
+              std::string::npos)
+        << spools[0];
+    EXPECT_NE(spools[0].find(ruim), std::string::npos) << spools[0];
 
     t.Sinal(SIGTERM);
     ASSERT_TRUE(t.Esperar(60000));

@@ -63,6 +63,13 @@ protected:
                                                     testsupport::PgPort() + "\nNOME_BASE=" + db_->Name() +
                                                     "\nUSUARIO=" + testsupport::PgUser() + "\nSENHA=\n");
     }
+    // The same file naming a port where no server listens: the database is unreachable.
+    void IniConexaoSemServidor() {
+        root_->WriteFile(
+            "Conf/PDVService.ini",
+            "[BANCO DE DADOS]\nIP=127.0.0.1\nPORTA=" + std::to_string(testsupport::UnusedLocalPort()) +
+                "\nNOME_BASE=" + db_->Name() + "\nUSUARIO=" + testsupport::PgUser() + "\nSENHA=\n");
+    }
     // Removes the fixture's deposits and withdrawals, so that the windows start today.
     void SemMovimentos() { db_->Exec("DELETE FROM deposito_cofre; DELETE FROM saque_cofre"); }
 

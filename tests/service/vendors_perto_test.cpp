@@ -2,8 +2,10 @@
 // each record is acknowledged with 06 hex once it is handled and each deposit stored once through a
 // connection of its own. The server's events run on this thread's message loop, which the safe's side of
 // the tests turns while it waits.
+#include "service/vendors/ucRecusaBanco.h"
 #include "service/vendors/udm_socket.h"
 #include "tests/service/vendors_fixture.h"
+#include "tests/support/FusoHorario.h"
 
 #include "platform/format.h"
 
@@ -290,19 +292,147 @@ TEST_F(PertoTest, AFragmentLeftIncompleteIsAReadWithoutBRL) {
     EXPECT_EQ(c.Terminar(), "");
 }
 
-TEST_F(PertoTest, ARecordThatCannotBeStoredIsNotAcknowledgedNorIsAnythingAfterIt) {
+// ---- a record that can never be stored, and one that may be stored later ------------------------------
+
+namespace {
+
+// A record of today at 00:05 (so that its sangria finds the shift) with its amount field, reference and the
+// month as given.
+std::string RegistroDeHoje(const std::string& referencia, const std::string& valor = "000000000100",
+                           const std::string& mes = "") {
+    std::string r = Registro("01", valor, referencia);
+    r.replace(26, 8, FormatDateTime("yyyymmdd", Date()));
+    if (!mes.empty()) r.replace(30, 2, mes);
+    r.replace(34, 4, "0005");
+    return r;
+}
+
+} // namespace
+
+class PertoRegistroTest : public PertoTest {
+protected:
+    void SetUp() override {
+        PertoTest::SetUp();
+        Cofre({{"COFRE_MODELO", "PERTO"}, {"COFRE_SANGRIA_AUTOMATICA", "SIM"}});
+        // The database refuses a deposit whose reference starts with "ERR" with the SQLSTATE that follows.
+        Exec("CREATE FUNCTION recusa_deposito() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+             "IF left(NEW.dec_ds_ref_deposito, 3) = 'ERR' THEN RAISE EXCEPTION 'recusado pelo gatilho' USING "
+             "ERRCODE = substr(NEW.dec_ds_ref_deposito, 4, 5); END IF; RETURN NEW; END $$; "
+             "CREATE TRIGGER recusa_deposito BEFORE INSERT ON deposito_cofre FOR EACH ROW EXECUTE FUNCTION "
+             "recusa_deposito()");
+        cofre::DefinirSpoolRecusa([this](const std::string& classe, const std::string& descricao) {
+            spool.push_back(classe + ": " + descricao);
+        });
+    }
+    void TearDown() override {
+        cofre::DefinirSpoolRecusa({});
+        PertoTest::TearDown();
+    }
+    // Spooled descriptions holding the text.
+    int Spoolados(const std::string& trecho) {
+        return static_cast<int>(std::count_if(
+            spool.begin(), spool.end(), [&](const std::string& s) { return s.find(trecho) != s.npos; }));
+    }
+    std::vector<std::string> spool;
+};
+
+TEST_F(PertoRegistroTest, ARecordThatCanNeverBeStoredIsSpooledAndAcknowledgedAndTheNextOneStored) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    struct Caso {
+        std::string registro;
+        std::string linha; // its "ERRO->" line, after "ERRO->"
+    };
+    const std::string rX = RegistroDeHoje("RUIM00000000001", "0000000012X5"),
+                      r13 = RegistroDeHoje("RUIM00000000002", "000000000100", "13");
+    const std::vector<Caso> ruins = {
+        {rX,
+         "EConvertError: Cofre PERTO terminal PERTO01 Deposito:RUIM00000000001 ilegivel - valor: "
+         "'0000000012X5': '0000000012X5' is not a valid integer value - confirmado ao cofre sem gravar: " +
+             rX},
+        {r13, "EConvertError: Cofre PERTO terminal PERTO01 Deposito:RUIM00000000002 ilegivel - data: '"},
+        {RegistroDeHoje("RUIM00000000003", "-00000012345"),
+         "EConvertError: Cofre PERTO terminal PERTO01 Deposito:RUIM00000000003 ilegivel - valor: "
+         "'-00000012345'"},
+        {RegistroDeHoje("RUIM00000000004", " 00000012345"),
+         "EConvertError: Cofre PERTO terminal PERTO01 Deposito:RUIM00000000004 ilegivel - valor: "
+         "' 00000012345'"},
+        {RegistroDeHoje("ERR22023000001X"),
+         "EDatabaseError: Cofre PERTO terminal PERTO01 Deposito:ERR22023000001X recusado pelo banco de dados "
+         "(SQLSTATE 22023): "},
+        {RegistroDeHoje("ERR23514000001X"),
+         "EDatabaseError: Cofre PERTO terminal PERTO01 Deposito:ERR23514000001X recusado pelo banco de dados "
+         "(SQLSTATE 23514): "},
+    };
     {
         LadoCofre c(Porta());
-        c.Enviar(Registro("01", "0000000012X5") + RegistroDeposito(1));
-        EXPECT_EQ(c.Fechamento(), "");
+        for (const Caso& r : ruins)
+            c.Enviar(r.registro);
+        // The twelve digits whole: past what 32 bits hold.
+        c.Enviar(RegistroDeHoje("BOM000000000001", "002147483648"));
+        c.Enviar(RegistroDeHoje("BOM000000000002", "999999999999"));
+        c.Enviar(rX); // again, as a safe that lost the acknowledgement sends it
+        EXPECT_EQ(c.Terminar(), Acks(ruins.size() + 3));
+    }
+    EXPECT_EQ(Contar("deposito_cofre"), 2);
+    EXPECT_EQ(Scalar("SELECT string_agg(dec_vl_deposito::text, ' ' ORDER BY dec_ds_ref_deposito) FROM "
+                     "deposito_cofre"),
+              "2147483648.00 999999999999.00");
+    for (const Caso& r : ruins) {
+        EXPECT_EQ(Vezes("ERRO->" + r.linha), r.registro == rX ? 2 : 1) << r.linha;
+        // Spooled once, whole: the spool is the record's only copy.
+        EXPECT_EQ(Spoolados(r.linha), 1) << r.linha;
+        EXPECT_EQ(Spoolados(r.registro), 1) << r.registro;
+    }
+    EXPECT_EQ(spool.size(), ruins.size());
+    // A record that cannot be read opens no connection.
+    EXPECT_EQ(Vezes("conexao_banco - Criando nova conexao"), 4);
+
+    // The good ones are settled by the pass.
+    TCofreBusiness(Con(), kPdv).EmitirSangria();
+    EXPECT_EQ(Contar("deposito_cofre", "dec_cd_sangria IS NOT NULL"), 2);
+}
+
+TEST_F(PertoRegistroTest, AFailureThatMayPassGetsNoAcknowledgementAndTheSafeSendsItAgain) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    // A serialization failure, a deadlock, a lock not available, a statement cancelled.
+    for (const std::string codigo : {"40001", "40P01", "55P03", "57014"}) {
+        const std::string ref = "ERR" + codigo + "000001X";
+        {
+            LadoCofre c(Porta());
+            c.Enviar(RegistroDeHoje(ref) + RegistroDeHoje("BOM000000000001"));
+            // Nothing after it is acknowledged either: the safe would take that for the failed record's.
+            EXPECT_EQ(c.Fechamento(), "") << codigo;
+            EXPECT_TRUE(c.FechadoPeloServidor()) << codigo;
+        }
+        EXPECT_EQ(Vezes("ERRO->EDatabaseError: Cofre PERTO terminal PERTO01 Deposito:" + ref +
+                        " nao gravado, sem confirmacao ao cofre (ele envia de novo): "),
+                  1)
+            << codigo;
     }
     EXPECT_EQ(Contar("deposito_cofre"), 0);
-    EXPECT_EQ(Log("ERRO->EConvertError: '0000000012X5' is not a valid integer value").size(), 1u);
-    // The server goes on listening; the safe sends the rest again.
+    EXPECT_TRUE(spool.empty());
+
+    // The database unreachable: a record that cannot be read is still spooled and acknowledged, since it is
+    // read before any connection; a good one waits for the database.
+    IniConexaoSemServidor();
+    {
+        LadoCofre c(Porta());
+        c.Enviar(RegistroDeHoje("RUIM00000000001", "00000000010X"));
+        EXPECT_EQ(c.Receber(1), Acks(1));
+        c.Enviar(RegistroDeHoje("BOM000000000001"));
+        EXPECT_EQ(c.Fechamento(), "");
+    }
+    EXPECT_EQ(Spoolados("Deposito:RUIM00000000001 ilegivel"), 1);
+    EXPECT_EQ(Vezes("Cofre PERTO terminal PERTO01 Deposito:BOM000000000001 nao gravado, sem confirmacao"), 1);
+
+    // Once the database is back, the safe's resend is stored.
+    IniConexao();
     LadoCofre c(Porta());
-    c.Enviar(RegistroDeposito(1));
+    c.Enviar(RegistroDeHoje("BOM000000000001"));
     EXPECT_EQ(c.Terminar(), Acks(1));
-    EXPECT_EQ(Contar("deposito_cofre"), 1);
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'BOM000000000001'"), 1);
 }
 
 TEST_F(PertoTest, AtMostSixteenConnectionsAtOnce) {
