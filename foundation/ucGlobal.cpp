@@ -6,6 +6,7 @@
 #include "platform/ini.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/servicehost.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "version.h"
@@ -49,7 +50,7 @@ public:
         std::lock_guard<std::mutex> trava(trava_);
         if (!Valido(p) && !Abrir(p)) return;
         std::error_code ec;
-        files::WriteAll(fd_, linha, ec);
+        if (!files::WriteAll(fd_, linha, ec)) Recusado(ec);
     }
 
 private:
@@ -81,6 +82,7 @@ private:
         }
         struct stat st;
         if (::fstat(fd, &st) != 0) {
+            Recusado(std::error_code(errno, std::generic_category()));
             ::close(fd);
             return false;
         }
@@ -90,19 +92,10 @@ private:
         return true;
     }
 
-    // A link or other thing planted at the hour file's name is left as it is and the lines of that hour are
-    // lost; the refusal is said once per name on standard error, which the journal keeps under systemd.
+    // A link or other thing planted at the hour file's name is left as it is; that, a read-only or full
+    // folder and every other failure lose the lines of that hour, and standard error says so.
     void Recusado(const std::error_code& ec) {
-        // ELOOP a link, EINVAL another kind of file, ENXIO a FIFO nobody reads.
-        if (ec != std::errc::too_many_symbolic_link_levels && ec != std::errc::invalid_argument &&
-            ec != std::errc::no_such_device_or_address)
-            return;
-        if (caminho_ == recusado_) return;
-        recusado_ = caminho_;
-        const std::string aviso = NomeExecutavel() + ": log recusado, o nome " + caminho_ +
-                                  " não é um arquivo comum (link simbólico?); as linhas desta hora não são "
-                                  "gravadas\n";
-        (void)!::write(STDERR_FILENO, aviso.data(), aviso.size());
+        AvisarFalhaGravacao("log " + caminho_, "log não gravado:", caminho_, ec);
     }
 
     std::mutex trava_;
@@ -111,8 +104,25 @@ private:
     ino_t ino_ = 0;
     fs::path raiz_;
     std::string caminho_;
-    std::string recusado_;
     TDateTimeParts hora_;
+};
+
+// What was said on standard error: each key and cause once. A new key every hour keeps it small; past a
+// few hundred keys the oldest are forgotten.
+class FalhasAvisadas {
+public:
+    bool Primeira(const std::string& chave, int causa) {
+        std::lock_guard<std::mutex> trava(trava_);
+        const std::string k = chave + '\n' + std::to_string(causa);
+        if (std::find(ditas_.begin(), ditas_.end(), k) != ditas_.end()) return false;
+        if (ditas_.size() >= 256) ditas_.erase(ditas_.begin());
+        ditas_.push_back(k);
+        return true;
+    }
+
+private:
+    std::mutex trava_;
+    std::vector<std::string> ditas_;
 };
 
 ArquivoHoraLog& ArquivoLog() {
@@ -127,6 +137,15 @@ constexpr std::string_view kSemAcento = "AAAA...C.EE..I.." // ÀÁÂÃ ... Ç É
                                         ".n.ooo....uuuy..";
 
 } // namespace
+
+void AvisarFalhaGravacao(const std::string& psChave, const std::string& psOQue, const std::string& psArquivo,
+                         const std::error_code& ec) {
+    static FalhasAvisadas avisadas;
+    if (!avisadas.Primeira(psChave, ec.value())) return;
+    const std::string aviso = NomeExecutavel() + ": " + psOQue + " " + psArquivo + ": " + files::Cause(ec) + "\n";
+    // One write, straight to the descriptor: no buffer to lose, no lock of the C library's streams.
+    (void)!::write(STDERR_FILENO, aviso.data(), aviso.size());
+}
 
 std::string NomeExecutavel() {
     static const std::string programa = [] {
@@ -308,23 +327,19 @@ void EncerrarProcesso() {
 
 void ConfigurarRecuperacaoServico(const std::string& psArquivoUnidade) {
     if (psArquivoUnidade.empty()) return;
-    struct Linha {
-        const char *secao, *chave, *valor;
-    };
-    // TimeoutStopSec: a stop may come during the 180 s pause and then wait for one whole pass.
-    static const Linha kRecuperacao[] = {{"Unit", "StartLimitIntervalSec", "0"},
-                                         {"Service", "Restart", "always"},
-                                         {"Service", "RestartSec", "500ms"},
-                                         {"Service", "TimeoutStopSec", "900"}};
     // The box names the file and why, so the person knows what to do by hand.
     std::string causa;
     try {
         std::error_code ec;
         if (!fs::is_regular_file(psArquivoUnidade, ec))
             throw EInOutError(psArquivoUnidade + ": arquivo não encontrado");
+        // The unit the program installs holds them already: it is then left as it is. A unit written by
+        // hand gets what it lacks in one write of the whole file.
         TIniFile unidade(psArquivoUnidade);
-        for (const auto& l : kRecuperacao)
-            unidade.WriteString(l.secao, l.chave, l.valor);
+        std::vector<TIniFile::Value> faltam;
+        for (const auto& r : servicehost::RecoverySettings())
+            if (unidade.ReadString(r.Section, r.Key, "") != r.Value) faltam.push_back({r.Section, r.Key, r.Value});
+        if (!faltam.empty()) unidade.WriteStrings(faltam);
     } catch (const std::exception& e) {
         causa = e.what();
     } catch (...) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 // ---- log files -------------------------------------------------------------------------------------------
@@ -26,6 +27,12 @@ void EscreverLogErro(const std::string& psMensagem);
 // a message past kMaxMensagemLog bytes is cut with its whole size said.
 inline constexpr size_t kMaxMensagemLog = 64 * 1024;
 void GravarLinhaLog(const std::string& psMensagem, TDateTime agora);
+// A file of the program that could not be written (the hour log, the exception spool), said on standard
+// error, which the service manager's journal keeps: "<program>: <o que> <file>: <cause>", the cause as the
+// system gives it (files::Cause). Said once per key (the caller's: the hour file, the spool folder and the
+// hour) and cause, so that a full disk or a read-only folder does not write one line per lost line.
+void AvisarFalhaGravacao(const std::string& psChave, const std::string& psOQue, const std::string& psArquivo,
+                         const std::error_code& ec);
 // Path of the current hour's file; creates nothing.
 std::string CaminhoArquivoLog();
 std::string CaminhoArquivoLog(TDateTime agora);
@@ -51,8 +58,10 @@ bool ParametroInformado(const std::string& psParametro);
 [[noreturn]] void EncerrarProcesso();
 // Puts the service's recovery settings into its installed systemd unit file (empty path: nothing to do):
 // [Unit] StartLimitIntervalSec=0; [Service] Restart=always, RestartSec=500ms, TimeoutStopSec=900, so that
-// every end of the process is answered by a restart after 500 ms, without limit. Other lines are kept.
-// When that fails an error box says so; the installation is left as it is.
+// every end of the process is answered by a restart after 500 ms, without limit (servicehost::
+// RecoverySettings). The unit the program writes holds them already and is left untouched; one that lacks
+// any gets them in one write of the whole file, its other lines kept. When that fails an error box says
+// so; the installation is left as it is.
 void ConfigurarRecuperacaoServico(const std::string& psArquivoUnidade);
 // Key of section "SERVIDOR" of $MORAVEN_ROOT/Conf/Ip.ini, read when pbSempre or in debug mode and the file
 // exists; else the default. A read error gives "".

@@ -11,12 +11,18 @@
 #include <filesystem>
 #include <mutex>
 #include <random>
+#include <stdexcept>
 #include <thread>
 
 namespace {
 
 const char* const kSecaoBanco = "BANCO DE DADOS";
 const char* const kErroConexao = "Erro ao conectar no banco de dados";
+
+// A connection that did not open, its cause logged already.
+struct EConexaoRecusada : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 std::mutex& Trava() {
     static std::mutex m;
@@ -79,7 +85,10 @@ std::unique_ptr<db::Connection> NovaConexao(bool& conectado, std::string& motivo
         conexao->SetSettings(std::move(s));
         conexao->Open();
         conectado = conexao->Connected();
-        if (!conectado) motivo = kErroConexao;
+        if (!conectado) {
+            motivo = kErroConexao;
+            EscreverLog(kErroConexao);
+        }
     } catch (const std::exception& e) {
         conectado = false;
         motivo = SemSenha(e.what(), senha);
@@ -154,13 +163,18 @@ std::unique_ptr<db::Connection> UtilsDB::getConexao(bool vAbreConfigurador, cons
         std::string motivo;
         conexao = NovaConexao(conectado, motivo, config.ip, config.base, config.porta, psOrigem);
         if (!conectado) {
-            EscreverLog(kErroConexao);
-            // The server's own words tell the person what to correct (password, port, host).
-            if (!vAbreConfigurador) throw Exception(motivo.empty() ? kErroConexao : motivo);
+            // The cause is in the log already, once (NovaConexao). The server's own words tell the person
+            // what to correct (password, port, host).
+            if (!vAbreConfigurador) throw EConexaoRecusada(motivo.empty() ? kErroConexao : motivo);
             MostrarFormularioConexao(caminho);
         }
+    } catch (const EConexaoRecusada& e) {
+        throw Exception(std::string(kErroConexao) + ": " + e.what());
     } catch (const std::exception& e) {
-        if (!vAbreConfigurador) throw Exception(std::string(kErroConexao) + ": " + e.what());
+        if (!vAbreConfigurador) {
+            EscreverLog(std::string(kErroConexao) + ": " + e.what());
+            throw Exception(std::string(kErroConexao) + ": " + e.what());
+        }
         EscreverLog(std::string(kErroConexao) + ":" + e.what());
         MostrarFormularioConexao(caminho);
     }

@@ -86,13 +86,12 @@ int OpenForWriting(const fs::path& file, Open how, std::error_code& ec) {
     return -1;
 }
 
-bool CreateIfMissing(const fs::path& file, std::error_code& ec) {
-    ec.clear();
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
-    if (fd < 0) return errno == EEXIST || Falha(ec, errno);
-    const bool ok = ::fchmod(fd, kFileMode) == 0 || Falha(ec, errno);
-    ::close(fd);
-    return ok;
+std::string Cause(const std::error_code& ec) {
+    if (ec == std::errc::too_many_symbolic_link_levels)
+        return "o nome é um link simbólico, que não é seguido; o arquivo não foi alterado";
+    if (ec == std::errc::invalid_argument || ec == std::errc::no_such_device_or_address)
+        return "o nome não é um arquivo comum; nada foi gravado";
+    return ec.message();
 }
 
 bool WriteAll(int fd, std::string_view bytes, std::error_code& ec) {
@@ -107,13 +106,23 @@ bool WriteAll(int fd, std::string_view bytes, std::error_code& ec) {
     return true;
 }
 
-bool WriteWhole(const fs::path& file, std::string_view content, std::error_code& ec) {
+bool WriteWhole(const fs::path& file, std::string_view content, std::error_code& ec, const Whole& how) {
     ec.clear();
+    struct stat antes;
+    const bool existe = ::lstat(file.c_str(), &antes) == 0;
+    if (existe && how.refuseOther && !S_ISREG(antes.st_mode))
+        return Falha(ec, S_ISLNK(antes.st_mode) ? ELOOP : EINVAL);
+    const bool comum = existe && S_ISREG(antes.st_mode);
     const fs::path pasta = file.has_parent_path() ? file.parent_path() : fs::path(".");
     std::string modelo = (pasta / ".").string() + file.filename().string() + ".XXXXXX";
     const int fd = ::mkostemp(modelo.data(), O_CLOEXEC);
     if (fd < 0) return Falha(ec, errno);
-    bool ok = ::fchmod(fd, kFileMode) == 0 ? WriteAll(fd, content, ec) : Falha(ec, errno);
+    // The owner is kept where the system lets this process give the file away; failing that, the file is
+    // this process's, with the mode asked. A link planted at the name after the check above is replaced by
+    // the rename, never followed.
+    if (comum) (void)!::fchown(fd, antes.st_uid, antes.st_gid);
+    const mode_t modo = comum && how.keepMode ? antes.st_mode & 0777 : how.mode;
+    bool ok = ::fchmod(fd, modo) == 0 ? WriteAll(fd, content, ec) : Falha(ec, errno);
     if (::close(fd) != 0 && ok) ok = Falha(ec, errno);
     if (ok && ::rename(modelo.c_str(), file.c_str()) != 0) ok = Falha(ec, errno);
     if (!ok) ::unlink(modelo.c_str());

@@ -1,7 +1,8 @@
 #pragma once
 // The files and folders the program writes (hour logs and their folders, the exception spool, the unit
-// file, reports, the version file): made with fixed modes whatever the process's umask (a unit or a shell
-// may run with 000), and never written through a symbolic link planted at their name.
+// file, the settings files, reports, the version file): made with fixed modes whatever the process's umask
+// (a unit or a shell may run with 000 or 077), and never written through a symbolic link planted at their
+// name. A file that holds a password is 0600.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 namespace files {
 
 inline constexpr unsigned kFileMode = 0644;
+inline constexpr unsigned kPrivateFileMode = 0600; // a file that holds a password or a key
 inline constexpr unsigned kFolderMode = 0755;
 
 // Makes the folder and every missing parent, each one 0755; folders that exist are left as they are.
@@ -24,17 +26,34 @@ enum class Open {
 // The descriptor, or -1 with ec set.
 int OpenForWriting(const std::filesystem::path& file, Open how, std::error_code& ec);
 
-// Makes an empty 0644 file at the name when nothing is there, for a settings file that is then written in
-// place; whatever is there already (a file and its mode, a link an administrator made) is left as it is.
-bool CreateIfMissing(const std::filesystem::path& file, std::error_code& ec);
+// What a person reads for a failure of these functions: the system's text (strerror), or for a name
+// refused because of what is planted there, that.
+std::string Cause(const std::error_code& ec);
 
 // Writes every byte; false with ec set on an error.
 bool WriteAll(int fd, std::string_view bytes, std::error_code& ec);
 
+// How WriteWhole treats the name and what it finds there.
+struct Whole {
+    unsigned mode = kFileMode;
+    // A regular file already at the name keeps its mode; mode is then only for a new file. (Its owner and
+    // group are kept in any case, where the system lets this process give them: as root, say, for a file
+    // the point-of-sale programs made.)
+    bool keepMode = false;
+    // Anything but a regular file at the name (a link, a FIFO, a folder) is left as it is and the write
+    // fails: ELOOP for a link, EINVAL for the rest. Otherwise a link at the name is replaced.
+    bool refuseOther = false;
+};
+// A settings file: an existing one keeps its mode, a new one is 0644, and a link at its name is refused.
+inline constexpr Whole kSettings{kFileMode, true, true};
+// A settings file that holds a password: 0600, made so or made so again, and a link at its name refused.
+inline constexpr Whole kPrivateSettings{kPrivateFileMode, false, true};
+
 // The file holds exactly the content afterwards: written into a new file beside it and renamed over the
-// name, so a reader sees the old content or the new, and a link at the name is replaced, never followed.
-// The file is 0644. Its folder must exist.
-bool WriteWhole(const std::filesystem::path& file, std::string_view content, std::error_code& ec);
+// name, so a reader sees the old content or the new and a link at the name is never followed. By default
+// the file is 0644 and a link at the name is replaced. Its folder must exist.
+bool WriteWhole(const std::filesystem::path& file, std::string_view content, std::error_code& ec,
+                const Whole& how = {});
 
 // Writes the content into a new file of the folder named stem + extension, or stem_2 + extension and so on
 // when the name is taken (never over a file that exists, up to 999 names); 0644. The path of the file made,

@@ -56,7 +56,7 @@ std::string Unquote(const std::string& v) {
 
 } // namespace
 
-TIniFile::TIniFile(fs::path path) : path_(std::move(path)) {}
+TIniFile::TIniFile(fs::path path, Holds holds) : path_(std::move(path)), holds_(holds) {}
 
 std::shared_ptr<const TIniFile::Content> TIniFile::Load() const {
     // The service reads the same few files several times a second: what a file held is kept while the file
@@ -96,14 +96,11 @@ void TIniFile::Save(const Content& c) const {
     for (const auto& l : c.lines) out += l + "\n";
     if (c.cp1252) out = text::Utf8ToCp1252(out);
     std::error_code ec;
-    if (!path_.parent_path().empty()) files::CreateFolders(path_.parent_path(), ec);
-    // A new file is 0644 whatever the umask (a connection file holds the database's password); one that
-    // exists keeps its mode.
-    files::CreateIfMissing(path_, ec);
-    std::ofstream f(path_, std::ios::binary | std::ios::trunc);
-    if (!f) throw EInOutError("Unable to write to " + path_.string());
-    f << out;
-    if (!f) throw EInOutError("Unable to write to " + path_.string());
+    const bool ok = (path_.parent_path().empty() || files::CreateFolders(path_.parent_path(), ec)) &&
+                    files::WriteWhole(path_, out, ec,
+                                      holds_ == Holds::Password ? files::kPrivateSettings : files::kSettings);
+    if (ok) return;
+    throw EInOutError("Não foi possível gravar " + path_.string() + ": " + files::Cause(ec));
 }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
@@ -143,31 +140,37 @@ std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
     return keys;
 }
 
-void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-    Content c = *Load();
+void TIniFile::Put(Content& c, const Value& v) {
     int lastInSection = -1;
     bool replaced = false;
-    const int sectionLine = EachLineOfSection(c.lines, section, [&](size_t i) {
-        std::string k, v;
+    const int sectionLine = EachLineOfSection(c.lines, v.section, [&](size_t i) {
+        std::string k, old;
         if (!text::Trim(c.lines[i]).empty()) lastInSection = static_cast<int>(i);
-        if (!SplitKeyLine(c.lines[i], k, v) || !text::AnsiSameText(k, key)) return true;
-        c.lines[i] = k + "=" + value;
+        if (!SplitKeyLine(c.lines[i], k, old) || !text::AnsiSameText(k, v.key)) return true;
+        c.lines[i] = k + "=" + v.value;
         replaced = true;
         return false;
     });
-    if (replaced) {
-        Save(c);
-        return;
-    }
+    if (replaced) return;
     lastInSection = std::max(lastInSection, sectionLine);
     if (sectionLine < 0) {
         if (!c.lines.empty() && !text::Trim(c.lines.back()).empty()) c.lines.emplace_back("");
-        c.lines.push_back("[" + section + "]");
-        c.lines.push_back(key + "=" + value);
+        c.lines.push_back("[" + v.section + "]");
+        c.lines.push_back(v.key + "=" + v.value);
     } else {
-        c.lines.insert(c.lines.begin() + lastInSection + 1, key + "=" + value);
+        c.lines.insert(c.lines.begin() + lastInSection + 1, v.key + "=" + v.value);
     }
+}
+
+void TIniFile::WriteStrings(const std::vector<Value>& values) {
+    Content c = *Load();
+    for (const Value& v : values)
+        Put(c, v);
     Save(c);
+}
+
+void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+    WriteStrings({{section, key, value}});
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& key, int value) {

@@ -3,6 +3,8 @@
 // matched without case, blanks around keys and values dropped, a value in matching quotes unquoted,
 // a missing file or key giving the default, and writes that keep every other line of the file.
 // Files are UTF-8; a file that is not valid UTF-8 is read as Windows-1252 and written back the same way.
+// Each write puts the whole file in place at once (files::WriteWhole): a link at the name is never
+// followed but refused, and a file that holds a password is 0600.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,7 +12,11 @@
 
 class TIniFile {
 public:
-    explicit TIniFile(std::filesystem::path path);
+    enum class Holds {
+        Settings, // a new file 0644, an existing one keeps its mode
+        Password  // 0600 whatever the umask and whatever it was
+    };
+    explicit TIniFile(std::filesystem::path path, Holds holds = Holds::Settings);
     const std::filesystem::path& FileName() const { return path_; }
 
     std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
@@ -19,9 +25,14 @@ public:
     bool ValueExists(const std::string& section, const std::string& key) const;
     std::vector<std::string> ReadSection(const std::string& section) const;
 
-    // Raise EInOutError when the file cannot be written.
+    // Raise EInOutError when the file cannot be written, naming the file and why.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, int value);
+    struct Value {
+        std::string section, key, value;
+    };
+    // Every value in one write of the file.
+    void WriteStrings(const std::vector<Value>& values);
 
 private:
     struct Content {
@@ -30,7 +41,9 @@ private:
     };
     std::shared_ptr<const Content> Load() const;
     Content LoadFile() const;
+    static void Put(Content& c, const Value& v);
     void Save(const Content& c) const;
 
     std::filesystem::path path_;
+    Holds holds_;
 };

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,16 +43,31 @@ fs::path UnitPath(const std::string& name) {
     return UnitDir() / (name + ".service");
 }
 
+const std::vector<UnitSetting>& RecoverySettings() {
+    // TimeoutStopSec: a stop may come during the 180 s pause and then wait for one whole pass.
+    static const std::vector<UnitSetting> kRecuperacao = {{"Unit", "StartLimitIntervalSec", "0"},
+                                                          {"Service", "Restart", "always"},
+                                                          {"Service", "RestartSec", "500ms"},
+                                                          {"Service", "TimeoutStopSec", "900"}};
+    return kRecuperacao;
+}
+
 std::string UnitText(const UnitSettings& s) {
+    auto recuperacao = [](std::string_view secao) {
+        std::string linhas;
+        for (const UnitSetting& r : RecoverySettings())
+            if (secao == r.Section) linhas += std::string(r.Key) + "=" + r.Value + "\n";
+        return linhas;
+    };
     std::string exec = Quoted(s.ExecStart.string());
     for (const auto& a : s.Arguments)
         exec += " " + Quoted(a);
     std::string t = "[Unit]\nDescription=" + s.Description +
-                    "\nAfter=network-online.target postgresql.service\n" +
-                    "Wants=network-online.target\n\n[Service]\nType=simple\nExecStart=" + exec + "\n";
+                    "\nAfter=network-online.target postgresql.service\n" + "Wants=network-online.target\n" +
+                    recuperacao("Unit") + "\n[Service]\nType=simple\nExecStart=" + exec + "\n";
     for (const auto& [k, v] : s.Environment)
         t += "Environment=" + Quoted(k + "=" + v) + "\n";
-    t += "KillSignal=SIGTERM\n\n[Install]\nWantedBy=multi-user.target\n";
+    t += "KillSignal=SIGTERM\n" + recuperacao("Service") + "\n[Install]\nWantedBy=multi-user.target\n";
     return t;
 }
 

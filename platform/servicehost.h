@@ -16,12 +16,23 @@ struct UnitSettings {
     std::vector<std::pair<std::string, std::string>> Environment;
 };
 
+// What makes the service manager start the service again 500 ms after every end of its process, without
+// limit, and wait for a stop that comes during a pass: section, key and value of the unit file.
+struct UnitSetting {
+    const char* Section;
+    const char* Key;
+    const char* Value;
+};
+const std::vector<UnitSetting>& RecoverySettings();
+
 // Where unit files are installed: $TAVERNEL_SYSTEMD_DIR, or /etc/systemd/system.
 std::filesystem::path UnitDir();
 std::filesystem::path UnitPath(const std::string& name);
-// The unit's text: started at boot for multi-user operation, stopped with SIGTERM.
+// The unit's text: started at boot for multi-user operation, stopped with SIGTERM, restarted as
+// RecoverySettings say.
 std::string UnitText(const UnitSettings& settings);
-// Writes the text to the unit file (creating its folder); false when it cannot be written.
+// Writes the text to the unit file (creating its folder), whole, in one write; false when it cannot be
+// written.
 bool WriteUnit(const UnitSettings& settings);
 // The same, with why it could not be written: the file's path and the system's reason.
 bool WriteUnit(const UnitSettings& settings, std::string& error);

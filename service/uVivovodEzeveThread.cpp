@@ -1,8 +1,10 @@
 #include "service/uVivovodEzeveThread.h"
 
 #include "foundation/ucGlobal.h"
+#include "foundation/ucLogs.h"
 #include "foundation/ucUtilsDB.h"
 #include "platform/format.h"
+#include "platform/ini.h"
 #include "platform/text.h"
 #include "records/ucPdvDao.h"
 #include "service/ucCofreBusiness.h"
@@ -103,7 +105,12 @@ void TServicoThread::Executa() {
         VerificarConexao();
         // A terminal not found is read again at each pass: the station file may have been put right.
         if (!vPDV || vPDV->pdv_cd_pdv == 0) LerPdv();
-        if (vPDV->pdv_cd_pdv == 0) AvisarTerminalNaoEncontrado();
+        if (vPDV->pdv_cd_pdv == 0) {
+            // Without its terminal the pass has nothing to import nor to settle: one line says why.
+            AvisarTerminalNaoEncontrado();
+            EscreverLog("Pausa 3 minutos");
+            return;
+        }
         vCofre = std::make_unique<TCofreBusiness>(*vConexao, vPDV->pdv_cd_pdv);
         try {
             ExecutaImportarDeposito();
@@ -137,10 +144,15 @@ void TServicoThread::AvisarTerminalNaoEncontrado() {
     const std::string arquivo = TIniPista::Arquivo();
     std::error_code ec;
     const bool existe = std::filesystem::exists(arquivo, ec);
-    EscreverLogErro("Terminal " + text::TrechoLog(ReferenciaPdvEstacao()) +
-                    " nao encontrado na tabela PDV (CODPDV): veio da chave PDV da secao CONFIGURAÇÃO de " +
-                    arquivo + (existe ? "" : " (arquivo inexistente)") +
-                    "; nada e importado nem sangrado neste passo");
+    std::string onde = existe ? "" : " (arquivo inexistente)";
+    // A section written without its accents is another section: the person is told the name to give it.
+    if (existe && !TIniFile(arquivo).SectionExists(kSecaoPdv) && TIniFile(arquivo).SectionExists("CONFIGURACAO"))
+        onde += " (o arquivo tem a secao [CONFIGURACAO], sem acentos, que nao e lida: o nome da secao deve ser "
+                "[" + std::string(kSecaoPdv) + "])";
+    // The writer that keeps accents: the line names the section as the file must spell it.
+    EscreverLogSistema("ERRO->Terminal " + text::TrechoLog(ReferenciaPdvEstacao()) +
+                       " nao encontrado na tabela PDV (CODPDV): veio da chave PDV da secao [" + kSecaoPdv +
+                       "] de " + arquivo + onde + "; nada e importado nem sangrado neste passo");
 }
 
 // A step that another process of the program holds, or that a key sequence behind its table stopped, is

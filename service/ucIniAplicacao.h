@@ -20,4 +20,6 @@ public:
 
 protected:
     std::string ArquivoAtual() const override { return ArquivoIni; }
+    // The connection file holds the database's password.
+    bool GuardaSenha() const override { return true; }
 };

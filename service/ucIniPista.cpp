@@ -14,5 +14,5 @@ std::string TIniPista::Arquivo() {
 }
 
 std::string ReferenciaPdvEstacao() {
-    return ZerosEsquerda(IniPista->LeIniPdvString("CONFIGURAÇÃO", "PDV", ""), 3);
+    return ZerosEsquerda(IniPista->LeIniPdvString(kSecaoPdv, "PDV", ""), 3);
 }

@@ -7,6 +7,9 @@
 #include <memory>
 #include <string>
 
+// The section of the terminal's code, with its accents, as the point-of-sale programs write it.
+inline constexpr const char* kSecaoPdv = "CONFIGURAÇÃO";
+
 class TIniPista : private TIniValores {
 public:
     TIniPista();

@@ -19,7 +19,8 @@ bool TIniValores::LeIniBoolean(const std::string& Secao, const std::string& Chav
 
 bool TIniValores::GravaIniString(const std::string& Secao, const std::string& Chave,
                                  const std::string& Valor) const {
-    TIniFile(ArquivoAtual()).WriteString(Secao, Chave, Valor);
+    TIniFile(ArquivoAtual(), GuardaSenha() ? TIniFile::Holds::Password : TIniFile::Holds::Settings)
+        .WriteString(Secao, Chave, Valor);
     return true;
 }
 

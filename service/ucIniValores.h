@@ -21,4 +21,6 @@ public:
 protected:
     // The file the next call works on.
     virtual std::string ArquivoAtual() const = 0;
+    // True when that file holds a password: it is then written 0600.
+    virtual bool GuardaSenha() const { return false; }
 };

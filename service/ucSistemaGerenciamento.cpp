@@ -157,8 +157,8 @@ bool CriarSistemaGerenciamento(std::string& psMotivo) {
     try {
         conexao = UtilsDB::getConexao(false, "SistemaGerenciamento");
     } catch (const std::exception& e) {
+        // The connection factory logged the cause; standard error says it too (AvisarFalhaConexaoInicial).
         psMotivo = text::TrechoLog(e.what());
-        EscreverLogSistema(psMotivo);
         return false;
     }
     instancia = std::make_unique<TSistemaGerenciamento>(std::move(conexao));
@@ -348,10 +348,16 @@ void TSistemaGerenciamento::RegistrarExceptionLOG(const std::string& psTipo, con
                                                   const std::string& psComponente) {
     try {
         if (!FRegistraException || !Aplicacao || Aplicacao->CodigoRegistroSistema == 0) return;
-        std::error_code ec;
-        if (!files::CreateFolders(PastaSpool(), ec)) return;
         TDateTime agora = Now();
         const std::string nome = "LogRegSis_" + FormatDateTime("yyyymmdd_hhnnsszzz", agora);
+        // A spool that cannot be written is said on standard error, once per hour and cause.
+        auto falhou = [&](const std::error_code& ec) {
+            AvisarFalhaGravacao("spool " + PastaSpool() + " " + FormatDateTime("yyyymmddhh", agora),
+                                "exceção não gravada para sistema_exception:",
+                                (fs::path(PastaSpool()) / (nome + ".log")).string(), ec);
+        };
+        std::error_code ec;
+        if (!files::CreateFolders(PastaSpool(), ec)) return falhou(ec);
         TLinhaSpool l{Aplicacao->CodigoRegistroSistema,
                       Carimbo(agora),
                       psTipo,
@@ -362,7 +368,7 @@ void TSistemaGerenciamento::RegistrarExceptionLOG(const std::string& psTipo, con
                       UmaLinha(psDescricao)};
         // Two failures within one millisecond keep a file each: the name of one already written is never
         // taken again, nor is a link planted at a name followed.
-        files::WriteNew(PastaSpool(), nome, ".log", MontaLinhaSpool(l), ec);
+        if (files::WriteNew(PastaSpool(), nome, ".log", MontaLinhaSpool(l), ec).empty()) falhou(ec);
     } catch (...) {
     }
 }

@@ -169,7 +169,6 @@ bool TVivovodEzeve::Instalar(bool pbSilencioso) {
                "Não foi possível instalar o serviço " + std::string(Name) + ": " + causa);
         return false;
     }
-    ConfigurarRecuperacaoServico(arquivo);
     if (!Systemctl({"daemon-reload"}, causa) ||
         !Systemctl({"enable", std::string(Name) + ".service"}, causa)) {
         Avisar(pbSilencioso, false,

@@ -127,7 +127,7 @@ std::string CaminhoScriptCriaBanco() {
 
 Tform_configura_conexao::Tform_configura_conexao(QWidget* AOwner, const std::string& vCaminhoIni,
                                                  bool bModoConfigurador)
-    : QDialog(AOwner), ini(std::make_unique<TIniFile>(vCaminhoIni)), bConfigurador(bModoConfigurador) {
+    : QDialog(AOwner), ini(std::make_unique<TIniFile>(vCaminhoIni, TIniFile::Holds::Password)), bConfigurador(bModoConfigurador) {
     setObjectName("form_configura_conexao");
     setWindowTitle(QString::fromStdString(Titulo()));
     setFixedSize(419, 128);
@@ -364,36 +364,24 @@ void Tform_configura_conexao::btnGravarClick() {
         const std::string linha = "POSTGRES:" + ip + ":" + porta + ":" + banco;
         if (bConfigurador) {
             const fs::path lista = CaminhoListaConexoes();
-            std::vector<std::string> linhas;
+            std::string conteudo;
             if (fs::exists(lista)) {
                 std::ifstream in(lista, std::ios::binary);
                 for (std::string l; std::getline(in, l);) {
                     if (!l.empty() && l.back() == '\r') l.pop_back();
-                    linhas.push_back(l);
+                    conteudo += l + "\n";
                 }
                 if (in.bad()) throw EInOutError("Erro ao ler " + lista.string());
-            } else {
-                std::error_code ec;
-                if (!files::CreateFolders(lista.parent_path(), ec) || !files::CreateIfMissing(lista, ec))
-                    throw EInOutError("Erro ao gravar " + lista.string() + ": " + ec.message());
             }
-            linhas.push_back(linha);
-            std::ofstream out(lista, std::ios::binary | std::ios::trunc);
-            for (const std::string& l : linhas)
-                out << l << "\n";
-            if (!out) throw EInOutError("Erro ao gravar " + lista.string());
+            conteudo += linha + "\n";
+            // The list holds no password: a settings file, written whole and never through a link.
+            std::error_code ec;
+            if (!files::CreateFolders(lista.parent_path(), ec) ||
+                !files::WriteWhole(lista, conteudo, ec, files::kSettings))
+                throw EInOutError("Erro ao gravar " + lista.string() + ": " + files::Cause(ec));
         } else {
-            const fs::path caminho = ini->FileName();
-            if (!fs::exists(caminho)) {
-                std::error_code ec;
-                if (!files::CreateFolders(paths::StationRoot() / "Conf", ec) ||
-                    (caminho.has_parent_path() && !files::CreateFolders(caminho.parent_path(), ec)) ||
-                    !files::CreateIfMissing(caminho, ec))
-                    throw EInOutError("Erro ao criar " + caminho.string() + ": " + ec.message());
-            }
-            ini->WriteString(kSecao, "IP", ip);
-            ini->WriteString(kSecao, "PORTA", porta);
-            ini->WriteString(kSecao, "NOME_BASE", banco);
+            // The connection file holds the database's password: 0600, written whole once.
+            ini->WriteStrings({{kSecao, "IP", ip}, {kSecao, "PORTA", porta}, {kSecao, "NOME_BASE", banco}});
             ini.reset();
         }
         accept();

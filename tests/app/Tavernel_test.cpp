@@ -226,6 +226,7 @@ TEST_F(TavernelTest, AStartWithoutTheDatabaseSaysWhyOnStandardError) {
     const Caso casos[] = {{{"--version"}, false}, {{"DEBUG"}, false}, {{}, false}, {{"CONFIG"}, true}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.args.empty() ? "service" : c.args[0]);
+        const size_t antes = testsupport::Occurrences(Log(), "Erro ao conectar no banco de dados");
         Tavernel t(pasta_, nome_);
         t.Iniciar(c.args, {{"QT_QPA_PLATFORM", "offscreen"}});
         if (c.espera) {
@@ -250,6 +251,8 @@ TEST_F(TavernelTest, AStartWithoutTheDatabaseSaysWhyOnStandardError) {
         EXPECT_TRUE(fs::exists(caminho)) << caminho;
         EXPECT_EQ(erros.find("s3gredo"), std::string::npos) << erros;
         EXPECT_FALSE(fs::exists(pasta_ / "version.txt"));
+        // The hour log has the cause once, as standard error has it.
+        EXPECT_EQ(testsupport::Occurrences(Log(), "Erro ao conectar no banco de dados"), antes + 1) << Log();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/dataset.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/servicehost.h"
 #include "platform/ui.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
@@ -15,6 +16,8 @@
 #include <fstream>
 #include <iostream>
 #include <thread>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -186,6 +189,38 @@ TEST(ComandoLinha, RecoverySettingsGoIntoTheUnitFile) {
     EXPECT_EQ(boxes[0].icon, ui::Icon::Error);
     EXPECT_EQ(boxes[0].title, "Tavernel");
     EXPECT_FALSE(fs::exists(root.Path() / "missing.service"));
+}
+
+// The unit the program installs holds its recovery settings from its one write: nothing is then edited in
+// it, in place or otherwise.
+TEST(ComandoLinha, TheInstalledUnitHoldsItsRecoveryAndIsLeftAsWritten) {
+    testsupport::TempStationRoot root;
+    InicializarAplicacao();
+    std::vector<Box> boxes;
+    ui::SetMessageBoxes(std::make_unique<RecordingBoxes>(boxes));
+    servicehost::UnitSettings s;
+    s.Name = "VivovodEzeve";
+    s.Description = "Tavernel";
+    s.ExecStart = "/opt/moraven/Tavernel";
+    const std::string texto = servicehost::UnitText(s);
+    for (const std::string& linha : {"Wants=network-online.target\nStartLimitIntervalSec=0\n\n[Service]",
+                                     "KillSignal=SIGTERM\nRestart=always\nRestartSec=500ms\nTimeoutStopSec=900\n\n"
+                                     "[Install]"})
+        EXPECT_NE(texto.find(linha), std::string::npos) << linha << "\n" << texto;
+    const fs::path unidade = root.Path() / "VivovodEzeve.service";
+    root.WriteFile("VivovodEzeve.service", texto);
+    struct stat antes {};
+    ASSERT_EQ(::stat(unidade.c_str(), &antes), 0);
+    const timespec passado[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, unidade.c_str(), passado, 0), 0);
+    ConfigurarRecuperacaoServico(unidade.string());
+    ui::SetMessageBoxes(nullptr);
+    struct stat depois {};
+    ASSERT_EQ(::stat(unidade.c_str(), &depois), 0);
+    EXPECT_EQ(depois.st_ino, antes.st_ino);
+    EXPECT_EQ(depois.st_mtim.tv_sec, 1000000000) << "written again";
+    EXPECT_EQ(ReadFile(unidade), texto);
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST(ComandoLinha, EncerrarProcessoEndsOnlyTheCaller) {

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <functional>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -131,6 +135,54 @@ TEST_F(LogFiles, ModesWhateverTheUmaskAndALinkAtTheNextHoursNameLeftUntouched) {
     EXPECT_EQ(ReadFile(alvo), "intacto\n");
     EXPECT_FALSE(fs::exists(ausente));
     EXPECT_EQ(ReadFile(CaminhoArquivoLog(at)), "2025-06-09 14:05:07.042 esta hora\n");
+}
+
+// A log that cannot be written (its folder read-only or not a folder, its file past what may be written, as
+// on a full disk) loses its lines, but standard error, which the journal keeps, says so: the file and the
+// system's cause, once per hour and cause, not once per line.
+TEST_F(LogFiles, AnUnwritableLogIsSaidOnStandardErrorOncePerHourAndCause) {
+    const TDateTime at = EncodeDateTime(2025, 6, 9, 14, 5, 7, 42), depois = IncSecond(at, 3600);
+    struct Caso {
+        const char* nome;
+        int causa;
+        std::function<void()> preparar;
+    };
+    const std::string longa(6000, 'x');
+    std::vector<Caso> casos = {
+        {"not a folder", ENOTDIR, [&] { root.WriteFile("LOG/" + prog, "um arquivo"); }},
+        {"past the size a file may have", EFBIG, [] {
+             std::signal(SIGXFSZ, SIG_IGN);
+             const rlimit limite{4096, RLIM_INFINITY};
+             ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limite), 0);
+         }}};
+    if (::geteuid() != 0) // root writes into a read-only folder all the same
+        casos.push_back({"read-only", EACCES, [&] {
+                             fs::create_directories(LogDir());
+                             fs::permissions(LogDir(), fs::perms(0555));
+                         }});
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        fs::permissions(root.Path(), fs::perms(0755));
+        if (fs::exists(LogDir())) fs::permissions(LogDir(), fs::perms(0755));
+        fs::remove_all(LogDir());
+        testing::internal::CaptureStderr();
+        c.preparar();
+        for (TDateTime hora : {at, depois})
+            for (int i = 0; i < 3; ++i)
+                GravarLinhaLog(longa, IncMilliSecond(hora, i));
+        const rlimit livre{RLIM_INFINITY, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &livre);
+        const std::string aviso = testing::internal::GetCapturedStderr();
+        const std::string causa = std::error_code(c.causa, std::generic_category()).message();
+        for (TDateTime hora : {at, depois}) {
+            EXPECT_EQ(testsupport::Occurrences(aviso, CaminhoArquivoLog(hora)), 1u) << aviso;
+            EXPECT_NE(aviso.find(prog + ": log não gravado: " + CaminhoArquivoLog(hora) + ": " + causa + "\n"),
+                      std::string::npos)
+                << aviso;
+        }
+        EXPECT_EQ(testsupport::Occurrences(aviso, "\n"), 2u) << aviso;
+    }
+    if (fs::exists(LogDir())) fs::permissions(LogDir(), fs::perms(0755));
 }
 
 TEST_F(LogFiles, LinesOfConcurrentWritersNeverMix) {

@@ -107,15 +107,15 @@ TEST_F(UtilsDBTest, UnreachableServerRaisesAndLogsTheDriversMessage) {
         EXPECT_NE(e.Message().find("port 1"), std::string::npos) << e.Message();
         EXPECT_EQ(e.Message().find("nao-mostrar"), std::string::npos) << e.Message();
     }
+    // The cause once, as the exception has it.
     auto log = LogMessages(root);
-    ASSERT_EQ(log.size(), 3u);
+    ASSERT_EQ(log.size(), 2u);
     EXPECT_TRUE(StartsWith(log[0], "conexao_banco - Criando nova conexao - getConexao - (id_conexao: "))
         << log[0];
     EXPECT_TRUE(log[0].ends_with(") SistemaGerenciamento")) << log[0];
     EXPECT_TRUE(StartsWith(log[1], "Erro ao conectar no banco de dados: ")) << log[1];
     EXPECT_GT(log[1].size(), std::string("Erro ao conectar no banco de dados: ").size())
         << "the driver's message";
-    EXPECT_EQ(log[2], "Erro ao conectar no banco de dados");
     for (const auto& l : log)
         EXPECT_EQ(l.find("nao-mostrar"), std::string::npos) << l;
 

@@ -72,6 +72,14 @@ struct FormConexao : ::testing::Test {
         f->FormShow();
         return f;
     }
+    // The test's server and database typed as a person would, then Salvar.
+    void SalvarNoBancoDoTeste(Tform_configura_conexao& f) {
+        f.edtIp->setText(QString::fromStdString(testsupport::PgHost()));
+        f.edtPorta->setText(QString::fromStdString(testsupport::PgPort()));
+        f.btnConectar->click();
+        f.cbbNomeBanco->setEditText(QString::fromStdString(t.Name()));
+        f.btnGravar->click();
+    }
     static bool ParteDoBancoVisivel(const Tform_configura_conexao& f) {
         bool v = !f.cbbNomeBanco->isHidden();
         EXPECT_EQ(!f.lblNomeBanco->isHidden(), v);
@@ -300,15 +308,60 @@ TEST_F(FormConexao, SalvarWritesServerPortAndDatabaseKeepingTheOtherKeysAndEndsT
 TEST_F(FormConexao, SalvarCreatesAMissingConnectionFile) {
     fs::path outro = root.Path() / "Conf" / "novo" / "Outro.ini";
     auto f = Form(false, outro);
-    f->edtIp->setText(QString::fromStdString(testsupport::PgHost()));
-    f->edtPorta->setText(QString::fromStdString(testsupport::PgPort()));
-    f->btnConectar->click();
-    f->cbbNomeBanco->setEditText(QString::fromStdString(t.Name()));
-    f->btnGravar->click();
+    SalvarNoBancoDoTeste(*f);
     TIniFile lido(outro);
     EXPECT_EQ(lido.ReadString("BANCO DE DADOS", "NOME_BASE", ""), t.Name());
     EXPECT_EQ(lido.ReadString("BANCO DE DADOS", "PORTA", ""), testsupport::PgPort());
     EXPECT_EQ(encerrou, 1);
+}
+
+// The connection file holds the database's password: whatever the umask, Salvar leaves it 0600, whether it
+// makes it or finds it readable by all.
+TEST_F(FormConexao, SalvarLeavesTheConnectionFileReadableByItsOwnerOnly) {
+    const fs::path outro = root.Path() / "Conf" / "novo" / "Outro.ini";
+    for (unsigned mascara : {0077u, 0022u}) {
+        for (bool existia : {false, true}) {
+            SCOPED_TRACE(std::to_string(mascara) + (existia ? " existing" : " new"));
+            testsupport::ProcessUmask umask(mascara);
+            fs::remove(outro);
+            if (existia) {
+                root.WriteFile("Conf/novo/Outro.ini", "[BANCO DE DADOS]\nSENHA=s3gredo\n");
+                fs::permissions(outro, fs::perms(0644));
+            }
+            auto f = Form(false, outro);
+            SalvarNoBancoDoTeste(*f);
+            EXPECT_EQ(TIniFile(outro).ReadString("BANCO DE DADOS", "NOME_BASE", ""), t.Name());
+            EXPECT_EQ(TIniFile(outro).ReadString("BANCO DE DADOS", "SENHA", ""), existia ? "s3gredo" : "");
+            EXPECT_EQ(testsupport::ModeOf(outro), 0600);
+        }
+    }
+}
+
+// A link planted at the name of the file Salvar writes (the connection file; the configurator's connection
+// list) is left as it is and what it points at is not written: the box names the file and why, and the
+// program does not end.
+TEST_F(FormConexao, SalvarWritesNothingThroughALinkAtTheFilesName) {
+    const fs::path alvo = root.Path() / "alvo.txt";
+    for (bool configurador : {false, true}) {
+        SCOPED_TRACE(configurador ? "connection list" : "connection file");
+        const fs::path nome = configurador ? fs::path(CaminhoListaConexoes()) : ini;
+        root.WriteFile("alvo.txt", "intacto\n");
+        fs::remove(nome);
+        fs::create_symlink(alvo, nome);
+        caixas->mostradas.clear();
+        auto f = Form(configurador);
+        SalvarNoBancoDoTeste(*f);
+        EXPECT_TRUE(fs::is_symlink(nome));
+        EXPECT_EQ(fs::read_symlink(nome), alvo);
+        EXPECT_EQ(testsupport::ReadFile(alvo), "intacto\n");
+        ASSERT_EQ(caixas->mostradas.size(), 1u);
+        EXPECT_NE(caixas->mostradas[0].texto.find(nome.string() + ": o nome é um link simbólico"),
+                  std::string::npos)
+            << caixas->mostradas[0].texto;
+        EXPECT_NE(f->result(), QDialog::Accepted);
+        EXPECT_EQ(encerrou, 0);
+        fs::remove(nome);
+    }
 }
 
 TEST_F(FormConexao, SalvarWithADatabaseThatDoesNotOpenWritesNothingAndStays) {

@@ -29,12 +29,15 @@ TEST(ProgramFiles, ModesWhateverTheUmask) {
         ::close(fd);
         ASSERT_TRUE(files::WriteWhole(raiz / "a" / "inteiro.txt", "x", ec));
         const fs::path nova = files::WriteNew(raiz / "a", "novo", ".log", "y", ec);
-        // A settings file the program makes holds the database's password.
-        TIniFile(raiz / "a" / "Conf" / "PDVService.ini").WriteString("BANCO DE DADOS", "SENHA", "x");
+        TIniFile(raiz / "a" / "Conf" / "Pdv.ini").WriteString("CONFIGURAÇÃO", "PDV", "1");
+        // A settings file that holds the database's password is its owner's alone.
+        TIniFile(raiz / "a" / "Conf" / "PDVService.ini", TIniFile::Holds::Password)
+            .WriteString("BANCO DE DADOS", "SENHA", "x");
         EXPECT_EQ(testsupport::ModeOf(raiz / "a" / "Conf"), 0755);
         for (const fs::path& f : {raiz / "a" / "log.txt", raiz / "a" / "inteiro.txt", nova,
-                                  raiz / "a" / "Conf" / "PDVService.ini"})
+                                  raiz / "a" / "Conf" / "Pdv.ini"})
             EXPECT_EQ(testsupport::ModeOf(f), 0644) << f;
+        EXPECT_EQ(testsupport::ModeOf(raiz / "a" / "Conf" / "PDVService.ini"), 0600);
         fs::remove_all(raiz);
     }
 }
@@ -52,6 +55,44 @@ TEST(ProgramFiles, NothingPlantedAtANameIsFollowedOrOpened) {
         EXPECT_LT(files::OpenForWriting(fifo, modo, ec), 0); // refused at once, never waiting for a reader
     }
     EXPECT_EQ(testsupport::ReadFile(alvo), "intacto");
+
+    // A settings file is never written through a link at its name: the write fails naming the file, and the
+    // link and what it points at stay as they were.
+    EXPECT_FALSE(files::WriteWhole(link, "outro", ec, files::kSettings));
+    EXPECT_EQ(ec, std::errc::too_many_symbolic_link_levels);
+    for (TIniFile::Holds h : {TIniFile::Holds::Settings, TIniFile::Holds::Password}) {
+        try {
+            TIniFile(link, h).WriteString("S", "K", "V");
+            ADD_FAILURE() << "written through the link";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(link.string() + ": o nome é um link simbólico"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(testsupport::ReadFile(alvo), "intacto");
+    // One that exists keeps its mode, and its owner where this process may give it (as root); a password
+    // file becomes its owner's alone.
+    const fs::path comum = raiz / "comum.ini", senha = raiz / "senha.ini";
+    const uid_t dono = ::geteuid() == 0 ? 4321 : ::geteuid();
+    for (const fs::path& f : {comum, senha}) {
+        std::ofstream(f) << "[S]\nK=1\n";
+        fs::permissions(f, fs::perms(0640));
+        ASSERT_EQ(::chown(f.c_str(), dono, static_cast<gid_t>(-1)), 0);
+    }
+    TIniFile(comum).WriteString("S", "K", "2");
+    TIniFile(senha, TIniFile::Holds::Password).WriteString("S", "K", "2");
+    EXPECT_EQ(testsupport::ModeOf(comum), 0640);
+    EXPECT_EQ(testsupport::ModeOf(senha), 0600);
+    for (const fs::path& f : {comum, senha}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(f.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, dono) << f;
+    }
+    EXPECT_EQ(testsupport::ReadFile(comum), "[S]\nK=2\n");
+    fs::remove(comum);
+    fs::remove(senha);
 
     // A whole file replaces a link at its name and leaves what it pointed at alone.
     ASSERT_TRUE(files::WriteWhole(link, "novo", ec));

@@ -73,34 +73,40 @@ TEST_F(TrabalhadorTest, AFailedPassEndsTheProcess) {
     TerminaAposFalha("trabalhador-passo", "deposito_cofre");
 }
 
-// A pass on a terminal that the database does not have does nothing; each pass says which terminal was not
-// found and where its code came from.
-TEST_F(TrabalhadorTest, APassOnATerminalNotFoundSaysWhichAndWhereFrom) {
+// A pass on a terminal that the database does not have does nothing; each pass says, in one line, which
+// terminal was not found and where its code came from, naming the section as the file must spell it; a
+// section written without its accents is not read, and the line says so.
+TEST_F(TrabalhadorTest, APassOnATerminalNotFoundSaysWhichAndWhereFromInOneLine) {
     Conexao(testsupport::PgPort(), Scalar("select current_database()"));
     const std::string arquivo = (Raiz().Path() / "Conf" / "Pdv.ini").string();
+    const std::string semAcentos = " (o arquivo tem a secao [CONFIGURACAO], sem acentos, que nao e lida: o nome "
+                                   "da secao deve ser [CONFIGURAÇÃO])";
     struct Caso {
         const char* conteudo; // nullptr: no station file
-        const char* linha;
+        const char* terminal;
+        std::string depois; // what follows the file's name
     } casos[] = {
-        {nullptr, "ERRO->Terminal 000 nao encontrado na tabela PDV (CODPDV): veio da chave PDV da secao "
-                  "CONFIGURACAO de "},
-        {"[CONFIGURAÇÃO]\nPDV=999\n",
-         "ERRO->Terminal 999 nao encontrado na tabela PDV (CODPDV): veio da chave PDV "
-         "da secao CONFIGURACAO de "},
+        {nullptr, "000", " (arquivo inexistente);"},
+        {"[CONFIGURAÇÃO]\nPDV=999\n", "999", ";"},
+        {"[CONFIGURACAO]\nPDV=1\n", "000", semAcentos + ";"},
+        {"[configuracao]\r\nPDV=1\r\n", "000", semAcentos + ";"},
     };
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.linha);
+        SCOPED_TRACE(c.conteudo ? c.conteudo : "no file");
         fs::remove(arquivo);
         if (c.conteudo) Raiz().WriteFile("Conf/Pdv.ini", c.conteudo);
+        const std::string linha = "ERRO->Terminal " + std::string(c.terminal) +
+                                  " nao encontrado na tabela PDV (CODPDV): veio da chave PDV da secao "
+                                  "[CONFIGURAÇÃO] de " + arquivo + c.depois +
+                                  " nada e importado nem sangrado neste passo\n";
         TServicoThread t(true);
-        const size_t antes = testsupport::Occurrences(Log(), c.linha);
+        auto contagem = [&](const std::string& texto) { return testsupport::Occurrences(Log(), texto); };
+        const size_t linhas = contagem(linha), erros = contagem("ERRO->"), pausas = contagem("Pausa 3 minutos");
         t.Executa();
         t.Executa();
-        const std::string log = Log();
-        EXPECT_EQ(testsupport::Occurrences(log, c.linha), antes + 2) << log;
-        EXPECT_NE(log.find(std::string(c.linha) + arquivo + (c.conteudo ? ";" : " (arquivo inexistente);")),
-                  std::string::npos)
-            << log;
+        EXPECT_EQ(contagem(linha), linhas + 2) << Log();
+        EXPECT_EQ(contagem("ERRO->"), erros + 2) << "one line per pass\n" << Log();
+        EXPECT_EQ(contagem("Pausa 3 minutos"), pausas + 2) << Log();
     }
 }
 

@@ -59,6 +59,8 @@ TEST_F(IniAplicacaoTest, NewInstallationAsksForServerAndDatabase) {
     EXPECT_EQ(Ler("PDVService.ini", "BANCO DE DADOS", "NOME_BASE"), "posto_x");
     EXPECT_EQ(Ler("PDVService.ini", "BANCO DE DADOS", "USUARIO"), "postgres");
     EXPECT_EQ(Ler("PDVService.ini", "BANCO DE DADOS", "PASSWORD"), "123456");
+    // It holds the password: its owner's alone, whatever the umask.
+    EXPECT_EQ(testsupport::ModeOf(raiz.Path() / "Conf" / "PDVService.ini"), 0600);
 }
 
 TEST_F(IniAplicacaoTest, CompleteFileIsLeftAlone) {

@@ -112,6 +112,28 @@ TEST_F(SistemaGerenciamentoTest, InteractiveProgramRowAndItsUser) {
         "true|25.06.1.1|0007");
 }
 
+// A spool that cannot be written (its folder a file, or read-only) loses the failure, but standard error
+// says so: the file and the system's cause, once per hour and cause, not once per failure.
+TEST_F(SistemaGerenciamentoTest, AnUnwritableSpoolIsSaidOnStandardErrorOnce) {
+    auto g = Gerenciamento();
+    g->ServicoIniciar(false);
+    const fs::path pasta = Raiz().Path() / "LOG" / "PDV";
+    fs::remove_all(pasta);
+    Raiz().WriteFile("LOG/PDV", "um arquivo");
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i)
+        g->RegistrarExceptionLOG("Erro", "falha " + std::to_string(i), "Exception", "", "", "");
+    const std::string aviso = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testsupport::Occurrences(aviso, "exceção não gravada para sistema_exception: " + pasta.string() +
+                                                  "/LogRegSis_"),
+              1u)
+        << aviso;
+    EXPECT_NE(aviso.find(".log: " + std::error_code(ENOTDIR, std::generic_category()).message() + "\n"),
+              std::string::npos)
+        << aviso;
+    fs::remove(pasta);
+}
+
 // Under umask 000 too, the spool is the program's own: its folders 0755, the file 0644.
 TEST_F(SistemaGerenciamentoTest, FailureSpooledAndReplayedAtTheNextStart) {
     auto g = Gerenciamento();
