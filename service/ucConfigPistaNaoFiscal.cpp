@@ -64,14 +64,7 @@ std::unique_ptr<TConfigPistaNaoFiscal> TConfigPistaNaoFiscalDao::Read(int32_t pd
 }
 
 std::unique_ptr<TConfigPistaNaoFiscal> TConfigPistaNaoFiscalDao::Read(const std::string& pdv_ds_referencia) {
-    // One aggregation over the same rows builds both arrays, so the n-th value belongs to the n-th key.
-    db::Result q = executaSql(
-        "select '{\"CAM\":' || coalesce(json_agg(p.chave_configuracao)::text, 'null') || ',\"DAD\":' || "
-        "coalesce(json_agg(case when trim(coalesce(p.valor_configuracao, '')) = '' then p.valor_padrao "
-        "else p.valor_configuracao end)::text, 'null') || '}' from configpista p "
-        "where p.grupo in ('NAO_FISCAL', 'ECF') and p.codpdv = $1",
-        false, {db::Param(pdv_ds_referencia)});
-    const std::string pacote = q.IsEmpty() ? std::string(PacoteConfiguracaoVazio) : q.Fields(0).AsString();
+    const std::string pacote = LerPacoteConfiguracaoReferencia(conexao, pdv_ds_referencia, {"NAO_FISCAL", "ECF"});
     if (pacote == PacoteConfiguracaoVazio) return std::make_unique<TConfigPistaNaoFiscal>();
     return TGenericEntity::createKeptCopy<TConfigPistaNaoFiscal>(pacote);
 }
