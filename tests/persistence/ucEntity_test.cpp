@@ -125,6 +125,9 @@ TEST_F(EntityTest, SettingsOfAWrongShapeReadAsTheirDefaultAndAreToldOncePerPass)
          R"("" nao e um numero inteiro; lida como 0 (sem padrao legivel))"},
         {"QTDE_VIAS", R"("abc")", R"("x")", [](const R& r) { return r.QTDE_VIAS == 0; },
          R"("abc" nao e um numero inteiro; lida como 0 (sem padrao legivel))"},
+        // A value with a line break stays on the one line.
+        {"QTDE_VIAS", R"("1\nERRO->x")", R"("")", [](const R& r) { return r.QTDE_VIAS == 0; },
+         R"("1\nERRO->x" nao e um numero inteiro; lida como 0 (sem padrao legivel))"},
         {"QTDE_VIAS", "null", "null", [](const R& r) { return r.QTDE_VIAS == 0; },
          R"("null" nao e um numero inteiro; lida como 0 (sem padrao legivel))"},
         {"QTDE_VIAS", R"("2147483648")", R"("$1E")", [](const R& r) { return r.QTDE_VIAS == 0; },

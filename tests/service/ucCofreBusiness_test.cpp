@@ -525,4 +525,12 @@ TEST_F(CofreBusinessTest, ASettingOfAWrongShapeStopsNoPassAndIsToldOncePerPass) 
         // Only this setting is told, and a value of the right shape not at all.
         EXPECT_EQ(testsupport::Occurrences(Log(), "ERRO->Configuracao"), todas + (*c.linha ? 2 : 0)) << Log();
     }
+    // A Perto station: its link's server is switched on all the same.
+    Exec("INSERT INTO configpista VALUES ('001', 'SUPER_TROCO', 'TIMEOUT_SUPER_TROCO', '1,5', '')");
+    Config("COFRE_MODELO", "PERTO");
+    int ativacoes = 0;
+    TCofreBusiness::DefinirServidorPerto([&] { return ativacoes > 0; }, [&] { ++ativacoes; });
+    trabalhador.Executa();
+    EXPECT_EQ(falhas, std::vector<std::string>{});
+    EXPECT_EQ(ativacoes, 1);
 }
