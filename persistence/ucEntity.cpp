@@ -4,9 +4,9 @@
 #include "persistence/ucEntityDecl.h"
 #include "platform/dataset.h"
 #include "platform/exceptions.h"
+#include "platform/format.h"
 #include "platform/json.h"
 #include "platform/rtti_json.h"
-#include "platform/format.h"
 #include "platform/text.h"
 
 #include <climits>

@@ -95,6 +95,7 @@ TEST(TConfigPistaPDVRegras, CreationSetsItsDefaultsFirst) {
 // A key of a wrong shape for its type reads as its default, else as zero, and its setter derives from that;
 // the keys after it are still loaded.
 TEST(TConfigPistaPDVRegras, ValuesOfAWrongShapeReadAsTheDefaultOrZero) {
+    testsupport::TempStationRoot raiz; // where their lines go
     struct Caso {
         const char* chave;
         const char* valor;  // JSON
