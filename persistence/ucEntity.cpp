@@ -4,9 +4,13 @@
 #include "persistence/ucEntityDecl.h"
 #include "platform/dataset.h"
 #include "platform/exceptions.h"
+#include "platform/format.h"
 #include "platform/json.h"
 #include "platform/rtti_json.h"
 #include "platform/text.h"
+
+#include <climits>
+#include <optional>
 
 TAVERNEL_CLASS_INFO(TGenericEntity, "ucEntity") {
     return {};
@@ -35,6 +39,70 @@ std::string MensagemAtributo(const std::string& classe, const char* separador, c
 
 bool TipoData(const std::string& tipo) {
     return tipo == "TDateTime" || tipo == "TTime" || tipo == "TDate";
+}
+
+const std::vector<json::Value>& ItensOpcionais(const json::Value* v) {
+    static const std::vector<json::Value> nenhum;
+    return v && v->IsArray() ? v->Items() : nenhum;
+}
+
+// What a setting's property takes, by the loader's own type tests.
+enum class TipoConfiguracao { Texto, Inteiro, Inteiro64, Decimal, Logico, DataHora, Data, Hora, Outro };
+
+TipoConfiguracao TipoDaConfiguracao(const rtti::TRttiProperty& prop) {
+    const std::string& tipo = prop.TypeName();
+    if (tipo == "TDateTime") return TipoConfiguracao::DataHora;
+    if (tipo == "TDate") return TipoConfiguracao::Data;
+    if (tipo == "TTime") return TipoConfiguracao::Hora;
+    if (tipo == "Boolean") return TipoConfiguracao::Logico;
+    switch (prop.Kind()) {
+    case rtti::TTypeKind::tkInteger:
+        return TipoConfiguracao::Inteiro;
+    case rtti::TTypeKind::tkInt64:
+        return TipoConfiguracao::Inteiro64;
+    case rtti::TTypeKind::tkFloat:
+        return TipoConfiguracao::Decimal;
+    case rtti::TTypeKind::tkUString:
+        return TipoConfiguracao::Texto;
+    default:
+        return TipoConfiguracao::Outro;
+    }
+}
+
+// As the line names it: "valor ... nao e <this>".
+std::string NomeTipoConfiguracao(TipoConfiguracao tipo) {
+    switch (tipo) {
+    case TipoConfiguracao::Inteiro:
+    case TipoConfiguracao::Inteiro64:
+        return "um numero inteiro";
+    case TipoConfiguracao::Decimal:
+        return "um numero decimal (1.234,56)";
+    case TipoConfiguracao::Logico:
+        return "true nem false";
+    case TipoConfiguracao::DataHora:
+        return "uma data e hora";
+    case TipoConfiguracao::Data:
+        return "uma data";
+    case TipoConfiguracao::Hora:
+        return "uma hora";
+    default:
+        return "aceito pela chave";
+    }
+}
+
+std::string ZeroTipoConfiguracao(TipoConfiguracao tipo) {
+    switch (tipo) {
+    case TipoConfiguracao::Logico:
+        return "false";
+    case TipoConfiguracao::DataHora:
+    case TipoConfiguracao::Data:
+    case TipoConfiguracao::Hora:
+        return "a data zero";
+    case TipoConfiguracao::Texto:
+        return "vazio";
+    default:
+        return "0";
+    }
 }
 
 } // namespace
@@ -79,15 +147,22 @@ void TGenericEntity::loadJSONString(const std::string& pjson) {
         const json::Value* dad = pacote->Get("DAD");
         if (!dad || !dad->IsArray()) InvalidCast();
         const std::vector<json::Value>& valores = dad->Items();
+        // What the packet's readers add: each key's group and default, and the terminal.
+        const std::vector<json::Value>& grupos = ItensOpcionais(pacote->Get("GRU"));
+        const std::vector<json::Value>& padroes = ItensOpcionais(pacote->Get("PAD"));
+        const json::Value* terminal = pacote->Get("TER");
+        vConfiguracoesIlegiveis.clear();
         for (size_t i = 0; i < valores.size(); ++i) {
             if (i >= nomes.size()) throw EListError("List index out of bounds (" + std::to_string(i) + ")");
             const rtti::TRttiProperty* prop = ClassType().FindProperty(nomes[i]);
             if (!prop) continue;
-            try {
-                getValueDoJson(*prop, valores[i]);
-            } catch (const std::exception&) {
-                throw Exception(MensagemAtributo(ClassName(), "", prop->Name(), valores[i]));
-            }
+            TConfiguracaoIlegivel contexto;
+            contexto.terminal = terminal && !terminal->IsNull() ? TextoValor(*terminal) : std::string();
+            contexto.grupo = i < grupos.size() ? TextoValor(grupos[i]) : std::string();
+            // The property's name: the same key stored in another case is told alike.
+            contexto.chave = prop->Name();
+            CarregarConfiguracao(*prop, valores[i], i < padroes.size() ? &padroes[i] : nullptr,
+                                 std::move(contexto));
         }
         if (!obj) return;
     }
@@ -116,6 +191,130 @@ void TGenericEntity::loadJSONString(const std::string& pjson) {
         if (!obj->IsObject()) InvalidCast();
         CarregarObjeto(*obj);
     }
+}
+
+namespace {
+
+// A settings value in the shape of its property's type, or nothing. The point of sale writes its settings
+// as texts in the Brazilian form; blanks around a value are no part of it:
+// - whole numbers (LerInteiroConfiguracao), within the property's size (not "1,5", "abc", "", "null");
+// - decimal numbers (LerDecimalConfiguracao): "1.500,25", "1,5", "30"; not "12.5";
+// - flags: true or false, as the JSON literal or as its text in any case;
+// - dates and times: the process's date and time form, "0" the zero date (not "").
+// A JSON number is its value for the numbers. Texts have no shape of their own: what their setter refuses
+// is of a wrong shape too (CarregarConfiguracao).
+std::optional<Variant> LerConfiguracao(TipoConfiguracao tipo, const json::Value& valor) {
+    if (valor.IsNumber()) {
+        if (tipo == TipoConfiguracao::Inteiro) {
+            int32_t i;
+            if (valor.TryGetInt32(i)) return Variant(i);
+            return std::nullopt;
+        }
+        if (tipo == TipoConfiguracao::Inteiro64) {
+            int64_t i;
+            if (valor.TryGetInt64(i)) return Variant(static_cast<long long>(i));
+            return std::nullopt;
+        }
+        if (tipo == TipoConfiguracao::Decimal) return Variant(valor.AsDouble());
+    }
+    if (valor.IsBoolean() && tipo == TipoConfiguracao::Logico) return Variant(valor.IsTrue());
+    if (!valor.IsString() && !valor.IsNumber()) return std::nullopt;
+    const std::string t = text::Trim(TextoValor(valor));
+    switch (tipo) {
+    case TipoConfiguracao::Inteiro:
+    case TipoConfiguracao::Inteiro64: {
+        int64_t i;
+        if (!LerInteiroConfiguracao(t, i)) return std::nullopt;
+        if (tipo == TipoConfiguracao::Inteiro64) return Variant(static_cast<long long>(i));
+        if (i < INT32_MIN || i > INT32_MAX) return std::nullopt;
+        return Variant(static_cast<int32_t>(i));
+    }
+    case TipoConfiguracao::Decimal: {
+        double d = 0;
+        if (!LerDecimalConfiguracao(t, d)) return std::nullopt;
+        return Variant(d);
+    }
+    case TipoConfiguracao::Logico: {
+        const std::string m = text::LowerCase(t);
+        if (m == "true" || m == "false") return Variant(m == "true");
+        return std::nullopt;
+    }
+    case TipoConfiguracao::DataHora:
+    case TipoConfiguracao::Data:
+    case TipoConfiguracao::Hora: {
+        if (t == "0") return Variant(TDateTime());
+        if (t.empty()) return std::nullopt;
+        TDateTime dt;
+        try {
+            if (tipo == TipoConfiguracao::DataHora) {
+                if (!TryStrToDateTime(t, dt, FormatSettings())) return std::nullopt;
+            } else if (tipo == TipoConfiguracao::Data) {
+                dt = StrToDate(t);
+            } else if (!TryStrToTime(t, dt, FormatSettings())) {
+                return std::nullopt;
+            }
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+        return Variant(dt);
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+// A settings value of a wrong shape reads as the key's default, or as the type's zero when the default has
+// no better shape; the load goes on and the setting is told.
+void TGenericEntity::CarregarConfiguracao(const rtti::TRttiProperty& prop, const json::Value& valor,
+                                          const json::Value* padrao, TConfiguracaoIlegivel contexto) {
+    const TipoConfiguracao tipo = TipoDaConfiguracao(prop);
+    if (tipo == TipoConfiguracao::Outro) {
+        // A property no settings value can fill: the record class is wrong, not the setting.
+        try {
+            getValueDoJson(prop, valor);
+        } catch (const std::exception&) {
+            throw Exception(MensagemAtributo(ClassName(), "", prop.Name(), valor));
+        }
+        return;
+    }
+    // The value, else the default, as far as its shape and the property's setter take it.
+    auto atribuir = [&](const json::Value& v) {
+        try {
+            if (tipo == TipoConfiguracao::Texto) {
+                getValueDoJson(prop, v);
+                return true;
+            }
+            std::optional<Variant> lido = LerConfiguracao(tipo, v);
+            if (!lido) return false;
+            prop.SetValue(*this, *lido);
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    if (atribuir(valor)) return;
+    contexto.valor = TextoValor(valor);
+    contexto.tipo = NomeTipoConfiguracao(tipo);
+    // An empty default says nothing for a text: it would keep what the creation set anyway.
+    const bool temPadrao = padrao && !(tipo == TipoConfiguracao::Texto && TextoValor(*padrao).empty());
+    if (temPadrao && atribuir(*padrao)) {
+        contexto.padrao = true;
+        contexto.lido = TextoValor(*padrao);
+    } else {
+        contexto.lido = ZeroTipoConfiguracao(tipo);
+        // A text keeps what the creation set, as an empty value does.
+        if (tipo != TipoConfiguracao::Texto) {
+            try {
+                prop.SetZero(*this);
+            } catch (const std::exception&) {
+                throw Exception(MensagemAtributo(ClassName(), "", prop.Name(), valor));
+            }
+        }
+    }
+    AvisarConfiguracaoIlegivel(contexto);
+    vConfiguracoesIlegiveis.push_back(std::move(contexto));
 }
 
 void TGenericEntity::CarregarObjeto(const json::Value& objeto) {

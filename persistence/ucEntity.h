@@ -35,12 +35,14 @@
 // PROP_GET(Name, GetName). A member left out of the table is no property at all; one in the table without
 // FieldName is a property that statements leave alone. Class-SQL finds a class only under "uc" + its name
 // without the T, so the module name must follow that pattern where class-SQL names the class.
+#include "persistence/ucConfiguracaoIlegivel.h"
 #include "platform/rtti.h"
 #include "platform/variant.h"
 
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace json {
 class Value;
@@ -61,15 +63,19 @@ class TGenericEntity : public rtti::TObject {
     }
     // The same for a record class read at every use from a packet that mostly reads the same from one use
     // to the next (a terminal's settings): the record made from the class's last packet is kept, and a
-    // packet of the same text gives a copy of it instead of being loaded again. A packet that fails to
-    // load keeps nothing.
+    // packet of the same text gives a copy of it instead of being loaded again (its settings of a wrong
+    // shape told as a load tells them). A packet that fails to load keeps nothing.
     template <class T> static std::unique_ptr<T> createKeptCopy(const std::string& pJson) {
         static std::mutex trava;
         static std::string ultimo;
         static std::unique_ptr<const T> feito;
         {
             std::lock_guard<std::mutex> t(trava);
-            if (feito && ultimo == pJson) return std::make_unique<T>(*feito);
+            if (feito && ultimo == pJson) {
+                for (const TConfiguracaoIlegivel& c : feito->ConfiguracoesIlegiveis())
+                    AvisarConfiguracaoIlegivel(c);
+                return std::make_unique<T>(*feito);
+            }
         }
         std::unique_ptr<T> novo = create<T>(pJson);
         std::lock_guard<std::mutex> t(trava);
@@ -84,7 +90,14 @@ class TGenericEntity : public rtti::TObject {
     // Loads the properties from a JSON packet: a settings packet ("CAM" names, "DAD" values), a data packet
     // ("OBJ" holding one object, or an array of at most one), or a plain object. Properties the packet
     // does not name keep their values; a failure leaves those set before it changed.
+    // A settings packet may also carry each key's group ("GRU") and default ("PAD"), and the terminal
+    // ("TER"). Its values are the point of sale's texts: a value of a shape its property's type does not
+    // take (see LerConfiguracao in ucEntity.cpp) reads as the key's default, or as the type's zero when the
+    // default has no better shape, and is told by AvisarConfiguracaoIlegivel; such a value never fails the
+    // load.
     virtual void loadJSONString(const std::string& pjson);
+    // The settings of a wrong shape that the last settings packet loaded held.
+    const std::vector<TConfiguracaoIlegivel>& ConfiguracoesIlegiveis() const { return vConfiguracoesIlegiveis; }
     // Copies the current row of dataset XML into the properties; any other text loads nothing.
     void loadXMLData(const Variant& psParametro);
 
@@ -114,4 +127,8 @@ private:
     void getValueDoJson(const rtti::TRttiProperty& prop, const json::Value& valor);
     void setValueNoJson(const rtti::TRttiProperty& prop, json::Value& objeto) const;
     void CarregarObjeto(const json::Value& objeto);
+    void CarregarConfiguracao(const rtti::TRttiProperty& prop, const json::Value& valor, const json::Value* padrao,
+                              TConfiguracaoIlegivel contexto);
+
+    std::vector<TConfiguracaoIlegivel> vConfiguracoesIlegiveis;
 };

@@ -1,6 +1,7 @@
 #include "records/ucConfigPistaPDV.h"
 
 #include "foundation/ucGlobal.h"
+#include "persistence/ucConfiguracaoIlegivel.h"
 #include "persistence/ucEntityDecl.h"
 #include "platform/format.h"
 #include "platform/text.h"
@@ -23,17 +24,27 @@ bool RegraContemCartao(const std::string& v) {
            v.find("TEF") != std::string::npos;
 }
 bool RegraNaoVazio(const std::string& v) { return !v.empty(); }
-int32_t RegraInteiro(const std::string& v) { return StrToIntDef(v, 0); }
-int32_t RegraInteiroNaoNegativo(const std::string& v) { return std::max(0, StrToIntDef(v, 0)); }
+// Numbers derived from a text key read it as the loader reads a typed key: blanks around a number are no
+// part of it, decimals are in the Brazilian form; what does not read gives the rule's default.
+int32_t Inteiro(const std::string& v, int32_t padrao) {
+    int64_t i;
+    return LerInteiroConfiguracao(v, i) && i >= INT32_MIN && i <= INT32_MAX ? static_cast<int32_t>(i) : padrao;
+}
+double Decimal(const std::string& v) {
+    double d = 0;
+    return LerDecimalConfiguracao(v, d) ? d : 0;
+}
+int32_t RegraInteiro(const std::string& v) { return Inteiro(v, 0); }
+int32_t RegraInteiroNaoNegativo(const std::string& v) { return std::max(0, Inteiro(v, 0)); }
 int32_t RegraCasasDecimais(const std::string& v) {
-    const int32_t n = StrToIntDef(v, 3);
+    const int32_t n = Inteiro(v, 3);
     return n <= 2 ? 2 : 3;
 }
 int32_t RegraDecimalTruncado(const std::string& v) {
-    const double d = std::trunc(StrToFloatDef(v, 0));
+    const double d = std::trunc(Decimal(v));
     return d >= INT32_MAX ? INT32_MAX : d <= INT32_MIN ? INT32_MIN : static_cast<int32_t>(d);
 }
-double RegraDecimal(const std::string& v) { return StrToFloatDef(v, 0); }
+double RegraDecimal(const std::string& v) { return Decimal(v); }
 std::string RegraCopia(const std::string& v) { return v; }
 std::string RegraClientePadrao(const std::string& v) { return text::Trim(v).empty() ? "00001" : v; }
 int32_t RegraCopiaInteiro(int32_t v) { return v; }
@@ -52,10 +63,15 @@ void TConfigPistaPDV::AtribuirTexto(Chave k, std::string& destino, std::string v
     case Chave::UTILIZA_FIDELIDADE_99_POP:
         destino = text::AnsiUpperCase(v);
         break;
-    case Chave::CODIGO_PARCEIRO_PREMMIA:
-        // Not a whole number: the assignment fails before anything is stored.
-        destino = ZerosEsquerda(IntToStr(StrToInt(v)), 10);
+    case Chave::CODIGO_PARCEIRO_PREMMIA: {
+        // Not a whole number: the assignment fails before anything is stored (the loader then reads the
+        // key's default).
+        int64_t codigo;
+        if (!LerInteiroConfiguracao(v, codigo) || codigo < INT32_MIN || codigo > INT32_MAX)
+            throw EConvertError("'" + v + "' is not a valid integer value");
+        destino = ZerosEsquerda(IntToStr(codigo), 10);
         break;
+    }
     default:
         destino = v;
     }

@@ -25,27 +25,48 @@ std::string Literal(const std::string& v) {
 
 } // namespace
 
-std::string LerPacoteConfiguracao(db::Connection& conexao, int32_t pPdvCdPdv, const std::vector<std::string>& grupos,
-                                  bool pbPadraoSeNulo) {
+namespace {
+
+// The packet of the rows that the filter (with its one parameter) keeps among the groups.
+std::string PacoteConfiguracao(db::Connection& conexao, const std::string& filtro, const db::Param& parametro,
+                               const std::vector<std::string>& grupos, bool pbPadraoSeNulo, bool pbMaiusculas) {
     std::string lista;
     for (const auto& g : grupos) {
         if (!lista.empty()) lista += ',';
         lista += Literal(g);
     }
-    // One aggregation over the same rows builds both arrays, so the n-th value belongs to the n-th key.
+    // One aggregation over the same rows builds every array, so the n-th value belongs to the n-th key.
     const std::string valor = pbPadraoSeNulo ? "case when trim(coalesce(p.valor_configuracao, '')) = '' "
                                                "then p.valor_padrao else p.valor_configuracao end"
                                              : "case when trim(p.valor_configuracao) = '' "
                                                "then p.valor_padrao else p.valor_configuracao end";
-    const std::string sql = "select '{\"CAM\":' || coalesce(json_agg(upper(p.chave_configuracao))::text, 'null') || "
-                            "',\"DAD\":' || coalesce(json_agg(" +
-                            valor +
-                            ")::text, 'null') || '}' "
-                            "from configpista p inner join pdv pd on p.codpdv = pd.codpdv "
-                            "where pd.idq = $1 and p.grupo in (" +
-                            lista + ")";
-    db::Result q = conexao.Query(sql, {db::Param(pPdvCdPdv)});
-    return q.IsEmpty() ? std::string(PacoteConfiguracaoVazio) : q.Fields(0).AsString();
+    const std::string chave = pbMaiusculas ? "upper(p.chave_configuracao)" : "p.chave_configuracao";
+    const std::string sql =
+        "select '{\"CAM\":' || coalesce(json_agg(" + chave + ")::text, 'null') || ',\"DAD\":' || coalesce(json_agg(" +
+        valor +
+        ")::text, 'null') || ',\"GRU\":' || coalesce(json_agg(p.grupo)::text, 'null') || ',\"PAD\":' || "
+        "coalesce(json_agg(p.valor_padrao)::text, 'null') || ',\"TER\":' || "
+        "coalesce(to_json(min(p.codpdv))::text, 'null') || '}' "
+        "from configpista p " +
+        filtro + " and p.grupo in (" + lista + ")";
+    db::Result q = conexao.Query(sql, {parametro});
+    std::string pacote = q.IsEmpty() ? std::string() : q.Fields(0).AsString();
+    // No row: the packet says so in its one form.
+    if (pacote.empty() || pacote.rfind(R"({"CAM":null,)", 0) == 0) return PacoteConfiguracaoVazio;
+    return pacote;
+}
+
+} // namespace
+
+std::string LerPacoteConfiguracao(db::Connection& conexao, int32_t pPdvCdPdv, const std::vector<std::string>& grupos,
+                                  bool pbPadraoSeNulo) {
+    return PacoteConfiguracao(conexao, "inner join pdv pd on p.codpdv = pd.codpdv where pd.idq = $1",
+                              db::Param(pPdvCdPdv), grupos, pbPadraoSeNulo, true);
+}
+
+std::string LerPacoteConfiguracaoReferencia(db::Connection& conexao, const std::string& psReferencia,
+                                            const std::vector<std::string>& grupos) {
+    return PacoteConfiguracao(conexao, "where p.codpdv = $1", db::Param(psReferencia), grupos, true, false);
 }
 
 std::unique_ptr<TConfigPistaPDV> TConfigPistaPDVDao::Read(int32_t pValue) {

@@ -2,6 +2,7 @@
 
 #include "foundation/ucGlobal.h"
 #include "foundation/ucUtilsDB.h"
+#include "persistence/ucConfiguracaoIlegivel.h"
 #include "persistence/ucGenericDao.h"
 #include "platform/text.h"
 #include "records/ucCaixaDao.h"
@@ -108,6 +109,8 @@ void TCofreBusiness::DefinirServidorPerto(std::function<bool()> ativo, std::func
 }
 
 TCofreBusiness::TCofreBusiness(db::Connection& pConexao, int32_t vPdvCdPdv) : vConexao(&pConexao) {
+    // A pass starts here: each setting of a wrong shape is told once in it, however often it is read.
+    NovoPassoConfiguracao();
     SpoolDasRecusas();
     // Every process of the program on this station serves the terminal of its Pdv.ini.
     cofre::DefinirTerminalServido(ReferenciaPdvEstacao());

@@ -1,6 +1,7 @@
 #include "service/ucConfigPistaNaoFiscal.h"
 
 #include "foundation/ucGlobal.h"
+#include "persistence/ucConfiguracaoIlegivel.h"
 #include "persistence/ucEntityDecl.h"
 #include "platform/escpos.h"
 #include "platform/format.h"
@@ -27,6 +28,18 @@ TAVERNEL_CLASS_INFO(TConfigPistaNaoFiscal, "ucConfigPistaNaoFiscal") {
             }};
 }
 
+namespace {
+
+// A number of the printer's settings as the settings loader reads numbers (blanks around it allowed); one
+// that does not read gives the default.
+int32_t NumeroDef(const std::string& psTexto, int32_t piPadrao) {
+    int64_t n;
+    return LerInteiroConfiguracao(psTexto, n) && n >= INT32_MIN && n <= INT32_MAX ? static_cast<int32_t>(n)
+                                                                                   : piPadrao;
+}
+
+} // namespace
+
 void RegistrarConfigPistaNaoFiscal() {
     rtti::RegisterClass(TConfigPistaNaoFiscal::ClassInfo());
 }
@@ -36,12 +49,12 @@ std::unique_ptr<escpos::TPosPrinter> TConfigPistaNaoFiscal::getDevice() const {
     device->Modelo = static_cast<escpos::TPosPrinterModelo>(ModeloImpressora(NAO_FISCAL_MODELO));
     device->Porta = NAO_FISCAL_CAMINHO;
     device->IgnorarTags = false;
-    device->Device.Baud = StrToIntDef(NAO_FICAL_VELOCIDADE_PORTA, 9600);
+    device->Device.Baud = NumeroDef(NAO_FICAL_VELOCIDADE_PORTA, 9600);
     device->CortaPapel = NAO_FISCAL_CORTA_PAPEL == "SIM";
-    device->LinhasEntreCupons = StrToIntDef(NAO_FISCAL_LINHA_ENTRE_CUPONS, 0);
-    device->LinhasBuffer = StrToIntDef(NAO_FISCAL_LINHA_BUFFER, 0);
-    device->EspacoEntreLinhas = static_cast<uint8_t>(StrToIntDef(NAO_FISCAL_ESPACO_ENTRE_LINHAS, 0));
-    device->ColunasFonteNormal = StrToIntDef(NAO_FISCAL_COLUNAS_FONTE_NORMAL, 0);
+    device->LinhasEntreCupons = NumeroDef(NAO_FISCAL_LINHA_ENTRE_CUPONS, 0);
+    device->LinhasBuffer = NumeroDef(NAO_FISCAL_LINHA_BUFFER, 0);
+    device->EspacoEntreLinhas = static_cast<uint8_t>(NumeroDef(NAO_FISCAL_ESPACO_ENTRE_LINHAS, 0));
+    device->ColunasFonteNormal = NumeroDef(NAO_FISCAL_COLUNAS_FONTE_NORMAL, 0);
     device->ControlePorta = true;
     // The printer's traffic lands in the hour log, through the file the log keeps open.
     device->GravarLog = [](const std::string& psLinha) { GravarLinhaLog(psLinha, Now()); };
@@ -64,14 +77,7 @@ std::unique_ptr<TConfigPistaNaoFiscal> TConfigPistaNaoFiscalDao::Read(int32_t pd
 }
 
 std::unique_ptr<TConfigPistaNaoFiscal> TConfigPistaNaoFiscalDao::Read(const std::string& pdv_ds_referencia) {
-    // One aggregation over the same rows builds both arrays, so the n-th value belongs to the n-th key.
-    db::Result q = executaSql(
-        "select '{\"CAM\":' || coalesce(json_agg(p.chave_configuracao)::text, 'null') || ',\"DAD\":' || "
-        "coalesce(json_agg(case when trim(coalesce(p.valor_configuracao, '')) = '' then p.valor_padrao "
-        "else p.valor_configuracao end)::text, 'null') || '}' from configpista p "
-        "where p.grupo in ('NAO_FISCAL', 'ECF') and p.codpdv = $1",
-        false, {db::Param(pdv_ds_referencia)});
-    const std::string pacote = q.IsEmpty() ? std::string(PacoteConfiguracaoVazio) : q.Fields(0).AsString();
+    const std::string pacote = LerPacoteConfiguracaoReferencia(conexao, pdv_ds_referencia, {"NAO_FISCAL", "ECF"});
     if (pacote == PacoteConfiguracaoVazio) return std::make_unique<TConfigPistaNaoFiscal>();
     return TGenericEntity::createKeptCopy<TConfigPistaNaoFiscal>(pacote);
 }

@@ -151,6 +151,9 @@ TAVERNEL_CLASS_INFO(TConfigPacoteTeste, "ucConfigPacoteTeste") {
                 PROP(CODIGO_LONGO),
                 PROP(SITUACAO, rtti::TypeName("TSituacao")),
                 PROP(Vias),
+                PROP(LIGADO),
+                PROP(INICIO),
+                PROP_SET(CODIGO_NUMERICO, SetCodigoNumerico),
             }};
 }
 

@@ -148,6 +148,14 @@ class TConfigPacoteTeste : public TGenericEntity {
     int64_t CODIGO_LONGO = 0;
     TSituacao SITUACAO = TSituacao::Aberto;
     int32_t Vias = 0; // derived from QTDE_VIAS
+    bool LIGADO = false;
+    TDateTime INICIO;
+    std::string CODIGO_NUMERICO; // its setter refuses a text that is no whole number
+
+    void SetCodigoNumerico(const std::string& v) {
+        if (!v.empty()) std::stoi(v);
+        CODIGO_NUMERICO = v;
+    }
 
     void SetQtdeVias(int32_t v) {
         QTDE_VIAS = v;

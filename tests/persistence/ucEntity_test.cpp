@@ -5,9 +5,13 @@
 #include "platform/dataset.h"
 #include "platform/exceptions.h"
 #include "platform/json.h"
+#include "persistence/ucConfiguracaoIlegivel.h"
 #include "tests/persistence/fixture_classes.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace fixture;
 
@@ -90,12 +94,108 @@ TEST_F(EntityTest, SettingsPacketErrors) {
     EXPECT_THROW(t.loadJSONString(R"({"CAM":["A"]})"), EInvalidCast);
     EXPECT_THROW(t.loadJSONString(R"({"CAM":[],"DAD":[],"MES":[]})"), EInvalidCast);
     EXPECT_THROW(t.loadJSONString(R"({"CAM":[],"DAD":[],"DET":{}})"), EInvalidCast);
-    EXPECT_EQ(Erro(R"({"CAM":["QTDE_VIAS"],"DAD":["abc"]})", t),
-              kErro + "TConfigPacoteTesteErro ao preencher atributo \"QTDE_VIAS\".\rValor: abc");
+    // A property of a kind that no setting fills: the record class is wrong, not the value.
     EXPECT_EQ(Erro(R"({"CAM":["SITUACAO"],"DAD":["1"]})", t),
               kErro + "TConfigPacoteTesteErro ao preencher atributo \"SITUACAO\".\rValor: 1");
-    EXPECT_EQ(Erro(R"({"CAM":["CODIGO_LONGO"],"DAD":[""]})", t),
-              kErro + "TConfigPacoteTesteErro ao preencher atributo \"CODIGO_LONGO\".\rValor: ");
+}
+
+// The point of sale's settings hold texts of any shape. One of a shape its key's type does not take reads as
+// the key's default, or as the type's zero when the default is no better; the load goes on, and an "ERRO->"
+// line names the terminal, the group, the key and the value once per pass.
+TEST_F(EntityTest, SettingsOfAWrongShapeReadAsTheirDefaultAndAreToldOncePerPass) {
+    testsupport::TempStationRoot raiz;
+    testsupport::StationLocale locale;
+    FormatSettings().DecimalSeparator = ','; // as the worker sets it
+    using R = TConfigPacoteTeste;
+    struct Caso {
+        const char* chave;
+        const char* valor;  // JSON
+        const char* padrao; // JSON
+        std::function<bool(const R&)> lido;
+        const char* linha; // after the value's text; "" for none
+    };
+    const TDateTime natal = EncodeDateTime(2024, 12, 25, 10, 30, 0);
+    const Caso casos[] = {
+        {"QTDE_VIAS", R"(" 30 ")", R"("")", [](const R& r) { return r.QTDE_VIAS == 30 && r.Vias == 30; }, ""},
+        {"QTDE_VIAS", R"("-2")", R"("")", [](const R& r) { return r.QTDE_VIAS == -2 && r.Vias == 0; }, ""},
+        {"QTDE_VIAS", "7", R"("")", [](const R& r) { return r.QTDE_VIAS == 7; }, ""},
+        {"QTDE_VIAS", R"("1,5")", R"(" 2 ")", [](const R& r) { return r.QTDE_VIAS == 2 && r.Vias == 2; },
+         R"("1,5" nao e um numero inteiro; lida como o padrao da chave " 2 ")"},
+        {"QTDE_VIAS", R"("")", R"("")", [](const R& r) { return r.QTDE_VIAS == 0; },
+         R"("" nao e um numero inteiro; lida como 0 (sem padrao legivel))"},
+        {"QTDE_VIAS", R"("abc")", R"("x")", [](const R& r) { return r.QTDE_VIAS == 0; },
+         R"("abc" nao e um numero inteiro; lida como 0 (sem padrao legivel))"},
+        // A value with a line break stays on the one line.
+        {"QTDE_VIAS", R"("1\nERRO->x")", R"("")", [](const R& r) { return r.QTDE_VIAS == 0; },
+         R"("1\nERRO->x" nao e um numero inteiro; lida como 0 (sem padrao legivel))"},
+        {"QTDE_VIAS", "null", "null", [](const R& r) { return r.QTDE_VIAS == 0; },
+         R"("null" nao e um numero inteiro; lida como 0 (sem padrao legivel))"},
+        {"QTDE_VIAS", R"("2147483648")", R"("$1E")", [](const R& r) { return r.QTDE_VIAS == 0; },
+         R"("2147483648" nao e um numero inteiro; lida como 0 (sem padrao legivel))"},
+        {"CODIGO_LONGO", R"(" 9000000000 ")", R"("")", [](const R& r) { return r.CODIGO_LONGO == 9000000000LL; },
+         ""},
+        {"CODIGO_LONGO", R"("9.000")", R"("")", [](const R& r) { return r.CODIGO_LONGO == 0; },
+         R"("9.000" nao e um numero inteiro; lida como 0 (sem padrao legivel))"},
+        {"VALOR_MAXIMO", R"("1.234,56")", R"("")", [](const R& r) { return r.VALOR_MAXIMO == 1234.56; }, ""},
+        {"VALOR_MAXIMO", R"(" 1,5 ")", R"("")", [](const R& r) { return r.VALOR_MAXIMO == 1.5; }, ""},
+        {"VALOR_MAXIMO", R"("30")", R"("")", [](const R& r) { return r.VALOR_MAXIMO == 30; }, ""},
+        {"VALOR_MAXIMO", R"("12.5")", R"("1.000,00")", [](const R& r) { return r.VALOR_MAXIMO == 1000; },
+         R"("12.5" nao e um numero decimal (1.234,56); lida como o padrao da chave "1.000,00")"},
+        {"VALOR_MAXIMO", R"("1.5.0")", R"("")", [](const R& r) { return r.VALOR_MAXIMO == 0; },
+         R"("1.5.0" nao e um numero decimal (1.234,56); lida como 0 (sem padrao legivel))"},
+        {"VALOR_MAXIMO", R"("abc")", R"("R$ 5")", [](const R& r) { return r.VALOR_MAXIMO == 0; },
+         R"("abc" nao e um numero decimal (1.234,56); lida como 0 (sem padrao legivel))"},
+        {"LIGADO", R"(" TRUE ")", R"("")", [](const R& r) { return r.LIGADO; }, ""},
+        {"LIGADO", R"("SIM")", R"("true")", [](const R& r) { return r.LIGADO; },
+         R"("SIM" nao e true nem false; lida como o padrao da chave "true")"},
+        {"INICIO", R"("25/12/2024 10:30:00")", R"("")", [&](const R& r) { return r.INICIO == natal; }, ""},
+        {"INICIO", R"("amanha")", R"("0")", [](const R& r) { return r.INICIO.IsZero(); },
+         R"("amanha" nao e uma data e hora; lida como o padrao da chave "0")"},
+        {"INICIO", R"("")", R"("")", [](const R& r) { return r.INICIO.IsZero(); },
+         R"("" nao e uma data e hora; lida como a data zero (sem padrao legivel))"},
+        // A text that the key's setter refuses.
+        {"CODIGO_NUMERICO", R"("P42")", R"("7")", [](const R& r) { return r.CODIGO_NUMERICO == "7"; },
+         R"("P42" nao e aceito pela chave; lida como o padrao da chave "7")"},
+        {"CODIGO_NUMERICO", R"("P42")", R"("")", [](const R& r) { return r.CODIGO_NUMERICO.empty(); },
+         R"("P42" nao e aceito pela chave; lida como vazio (sem padrao legivel))"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.chave) + " " + c.valor);
+        NovoPassoConfiguracao();
+        const size_t antes = testsupport::LogMessages(raiz.Path()).size();
+        // The key after it is still loaded.
+        const std::string pacote = std::string(R"({"CAM":[")") + c.chave + R"(","COFRE_MODELO"],"DAD":[)" +
+                                   c.valor + R"(,"DEPOIS"],"GRU":["G1","G1"],"PAD":[)" + c.padrao +
+                                   R"(,""],"TER":"001"})";
+        std::unique_ptr<R> r;
+        ASSERT_NO_THROW(r = TGenericEntity::create<R>(pacote));
+        EXPECT_TRUE(c.lido(*r));
+        EXPECT_EQ(r->COFRE_MODELO, "DEPOIS");
+        // Read again in the same pass: told once.
+        TGenericEntity::create<R>(pacote);
+        std::vector<std::string> linhas = testsupport::LogMessages(raiz.Path());
+        linhas.erase(linhas.begin(), linhas.begin() + static_cast<std::ptrdiff_t>(antes));
+        if (!*c.linha) {
+            EXPECT_TRUE(linhas.empty()) << linhas.front();
+            EXPECT_TRUE(r->ConfiguracoesIlegiveis().empty());
+            continue;
+        }
+        EXPECT_EQ(linhas, std::vector<std::string>{std::string("ERRO->Configuracao do terminal 001 grupo \"G1\" "
+                                                               "chave \"") +
+                                                   c.chave + "\": valor " + c.linha});
+        ASSERT_EQ(r->ConfiguracoesIlegiveis().size(), 1u);
+        // The next pass tells it again.
+        NovoPassoConfiguracao();
+        TGenericEntity::create<R>(pacote);
+        EXPECT_EQ(testsupport::LogMessages(raiz.Path()).size(), antes + 2);
+    }
+    // A packet that names neither groups nor defaults nor the terminal.
+    NovoPassoConfiguracao();
+    auto r = TGenericEntity::create<R>(R"({"CAM":["QTDE_VIAS"],"DAD":["dois"]})");
+    EXPECT_EQ(r->QTDE_VIAS, 0);
+    EXPECT_EQ(testsupport::LogMessages(raiz.Path()).back(),
+              R"(ERRO->Configuracao chave "QTDE_VIAS": valor "dois" nao e um numero inteiro; lida como 0 (sem )"
+              R"(padrao legivel))");
 }
 
 TEST_F(EntityTest, DataPacketForms) {

@@ -1,5 +1,5 @@
 // Terminal settings: the derivation rules of the keys' setters, the packet read by terminal and its
-// failures.
+// values of a wrong shape.
 #include "records/ucConfigPistaPDVDao.h"
 #include "tests/records/RecordsTest.h"
 
@@ -29,6 +29,8 @@ TEST(TConfigPistaPDVRegras, KeySettersDeriveAsTheirRulesSay) {
         {"PDV_QUANTIDADE_VIA_SANGRIA", "-2", [](auto& c) { return c.QuantidadeViasSangria == 0; }, "negative copies"},
         {"PDV_QUANTIDADE_VIA_SANGRIA", "duas", [](auto& c) { return c.QuantidadeViasSangria == 0; }, "word copies"},
         {"PDV_QUANTIDADE_VIA_SANGRIA", "2", [](auto& c) { return c.QuantidadeViasSangria == 2; }, "two copies"},
+        {"PDV_QUANTIDADE_VIA_SANGRIA", " 2 ", [](auto& c) { return c.QuantidadeViasSangria == 2; },
+         "blanks around the copies"},
         {"PDV_CASAS_DECIMAIS_IMP_CUPOM", "1", [](auto& c) { return c.CasasDecmaisImpressaoCupom == 2; }, "decimals 1"},
         {"PDV_CASAS_DECIMAIS_IMP_CUPOM", "7", [](auto& c) { return c.CasasDecmaisImpressaoCupom == 3; }, "decimals 7"},
         {"PDV_CASAS_DECIMAIS_IMP_CUPOM", "x", [](auto& c) { return c.CasasDecmaisImpressaoCupom == 3; }, "decimals x"},
@@ -61,6 +63,12 @@ TEST(TConfigPistaPDVRegras, KeySettersDeriveAsTheirRulesSay) {
         {"TEMPO_ABASTECIMENTO_AUTOMATICO", "12,7", [](auto& c) { return c.TempoCupomAutomatico == 12; }, "truncated"},
         {"VALOR_MAXIMO_SANGRIA_DINHEIRO", "150,5", [](auto& c) { return c.ValorMaximoSangriaDinheiro == 150.5; },
          "decimal comma"},
+        {"VALOR_MAXIMO_SANGRIA_DINHEIRO", "1.500,00", [](auto& c) { return c.ValorMaximoSangriaDinheiro == 1500; },
+         "thousands point"},
+        {"PDV_LIMITE_VENDAS_DINHEIRO", "12.5", [](auto& c) { return c.LimiteVendasDinheiro == 0; },
+         "a point that is no thousands point"},
+        {"CODIGO_PARCEIRO_PREMMIA", " 42 ",
+         [](auto& c) { return c.CODIGO_PARCEIRO_PREMMIA == "0000000042" && c.PremmiaAtiva; }, "blanks around"},
         {"PDV_LIMITE_VENDAS_DINHEIRO", "muito", [](auto& c) { return c.LimiteVendasDinheiro == 0; }, "unreadable"},
         {"MAXIMO_TROCO_CARTAO", "x", [](auto& c) { return c.ValorMaximoTrocoCartao == 0; }, "not whole"},
         {"bicos_baixa_abast_automatico", "1;2", [](auto& c) { return c.BicoBaixaAutomatico == "1;2"; },
@@ -84,24 +92,39 @@ TEST(TConfigPistaPDVRegras, CreationSetsItsDefaultsFirst) {
     EXPECT_EQ(vazio.PAY_PERMITE_PAGAMENTO_PARCIAL, "");
 }
 
-TEST(TConfigPistaPDVRegras, ValuesThatAreNoWholeNumberFailTheLoad) {
+// A key of a wrong shape for its type reads as its default, else as zero, and its setter derives from that;
+// the keys after it are still loaded.
+TEST(TConfigPistaPDVRegras, ValuesOfAWrongShapeReadAsTheDefaultOrZero) {
+    testsupport::TempStationRoot raiz; // where their lines go
     struct Caso {
-        const char* pacote;
-        const char* propriedade;
+        const char* chave;
+        const char* valor;  // JSON
+        const char* padrao; // JSON
+        std::function<bool(const TConfigPistaPDV&)> confere;
     };
-    for (const Caso& caso : {Caso{R"({"CAM":["PDV"],"DAD":["abc"]})", "PDV"},
-                             Caso{R"({"CAM":["PDV_QTDE_ABAST_CUPOM"],"DAD":[null]})", "PDV_QTDE_ABAST_CUPOM"},
-                             Caso{R"({"CAM":["PDV_QTDE_ABAST_CUPOM"],"DAD":[""]})", "PDV_QTDE_ABAST_CUPOM"},
-                             Caso{R"({"CAM":["CODIGO_PARCEIRO_PREMMIA"],"DAD":["P42"]})", "CODIGO_PARCEIRO_PREMMIA"}}) {
-        try {
-            TGenericEntity::create<TConfigPistaPDV>(caso.pacote);
-            ADD_FAILURE() << caso.pacote;
-        } catch (const Exception& e) {
-            const std::string esperado = std::string("Erro ao carregar JSON N\u00E3o foi possivel carregar o objeto "
-                                                     "TConfigPistaPDVErro ao preencher atributo \"") +
-                                         caso.propriedade + "\".\r";
-            EXPECT_EQ(std::string(e.what()).substr(0, esperado.size()), esperado) << e.what();
-        }
+    const Caso casos[] = {
+        {"PDV", R"("abc")", R"("")", [](const TConfigPistaPDV& c) { return c.PDV == 0; }},
+        {"PDV_QTDE_ABAST_CUPOM", "null", "null",
+         [](const TConfigPistaPDV& c) { return c.PDV_QTDE_ABAST_CUPOM == 0 && c.NumeroAbastCupom == 9999; }},
+        {"PDV_QTDE_ABAST_CUPOM", R"("")", R"("5")",
+         [](const TConfigPistaPDV& c) { return c.PDV_QTDE_ABAST_CUPOM == 5 && c.NumeroAbastCupom == 5; }},
+        {"TEMPO_ENVIO_AUTOMATICO_NFCE", R"("2,5")", R"("1")",
+         [](const TConfigPistaPDV& c) { return c.TEMPO_ENVIO_AUTOMATICO_NFCE == 60000; }},
+        {"CODIGO_PARCEIRO_PREMMIA", R"("P42")", R"("")",
+         [](const TConfigPistaPDV& c) { return c.CODIGO_PARCEIRO_PREMMIA.empty() && !c.PremmiaAtiva; }},
+        {"NFCE_VALOR_MAX_CLIENTE_NAO_IDENT", R"("1,250.00")", R"("")",
+         [](const TConfigPistaPDV& c) { return c.NFCE_VALOR_MAX_CLIENTE_NAO_IDENT == 0; }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.chave);
+        std::unique_ptr<TConfigPistaPDV> c;
+        ASSERT_NO_THROW(c = TGenericEntity::create<TConfigPistaPDV>(
+                            std::string(R"({"CAM":[")") + caso.chave + R"(","COFRE_MODELO"],"DAD":[)" + caso.valor +
+                            R"(,"GUNNEBO"],"PAD":[)" + caso.padrao + R"(,""]})"));
+        EXPECT_TRUE(caso.confere(*c));
+        EXPECT_EQ(c->COFRE_MODELO, "GUNNEBO");
+        ASSERT_EQ(c->ConfiguracoesIlegiveis().size(), 1u);
+        EXPECT_EQ(c->ConfiguracoesIlegiveis()[0].chave, caso.chave);
     }
 }
 
@@ -167,18 +190,25 @@ TEST_F(TConfigPistaPDVDaoTest, EachReadGivesARecordOfItsOwnWithTheSettingsAsThey
     EXPECT_EQ(terceiro->QuantidadeViasSangria, 3);
     EXPECT_EQ(terceiro->COFRE_MODELO, "GUNNEBO");
 
-    // A packet that fails to load fails every time, and takes nothing with it.
-    Exec("INSERT INTO configpista VALUES ('001', 'PDV', 'PDV', 'dois', '')");
-    EXPECT_THROW(TConfigPistaPDVDao(Con(), false).Read(1), Exception);
-    EXPECT_THROW(TConfigPistaPDVDao(Con(), false).Read(1), Exception);
+    // A key of a wrong shape reads as its default at every read; the copies carry it, to be told again.
+    Exec("INSERT INTO configpista VALUES ('001', 'ECF', 'PDV', 'dois', ' 7 ')");
+    for (int i = 0; i < 2; ++i) {
+        auto c = TConfigPistaPDVDao(Con(), false).Read(1);
+        EXPECT_EQ(c->PDV, 7);
+        ASSERT_EQ(c->ConfiguracoesIlegiveis().size(), 1u);
+        const TConfiguracaoIlegivel& m = c->ConfiguracoesIlegiveis()[0];
+        EXPECT_EQ(m.terminal + "|" + m.grupo + "|" + m.chave + "|" + m.valor + "|" + m.lido, "001|ECF|PDV|dois| 7 ");
+    }
 }
 
-TEST_F(TConfigPistaPDVDaoTest, BlankValueTakesTheDefaultAndAWordInANumberFailsTheRead) {
+TEST_F(TConfigPistaPDVDaoTest, BlankValueTakesTheDefaultAndAWordInANumberReadsZero) {
     Exec("INSERT INTO configpista VALUES ('002', 'PDV', 'PDV_SANGRIA_DINHEIRO', '   ', 'SIM')");
     EXPECT_TRUE(TConfigPistaPDVDao(Con(), false).readReferencia("002")->PdvSangriaDinheiro);
 
     Exec("INSERT INTO configpista VALUES ('002', 'PDV', 'PDV', 'dois', '')");
-    EXPECT_THROW(TConfigPistaPDVDao(Con(), false).Read(2), Exception);
+    auto c = TConfigPistaPDVDao(Con(), false).Read(2);
+    EXPECT_EQ(c->PDV, 0);
+    EXPECT_TRUE(c->PdvSangriaDinheiro);
 }
 
 TEST_F(TConfigPistaPDVDaoTest, AutomaticSaleTerminalIsTheFirstWithATime) {

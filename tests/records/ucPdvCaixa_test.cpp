@@ -129,7 +129,8 @@ TEST_F(TCaixaDaoTest, NextShiftCountsOnFromTodaysLatest) {
     EXPECT_EQ(proximo->cai_cd_turno, 1);
 }
 
-TEST_F(TCaixaDaoTest, BadTerminalSettingFailsTheOpenShiftLookup) {
+// A terminal setting of a wrong shape reads as zero: the open shift is still found.
+TEST_F(TCaixaDaoTest, ABadTerminalSettingStillFindsTheOpenShift) {
     Exec("INSERT INTO configpista VALUES ('001', 'PDV', 'PDV_QTDE_PRODUTOS_CUPOM', 'muitos', '')");
-    EXPECT_THROW(TCaixaDao(Con(), false).getCaixaAberto(1), Exception);
+    EXPECT_EQ(TCaixaDao(Con(), false).getCaixaAberto(1)->cai_cd_caixa_referencia, 41);
 }

@@ -3,6 +3,7 @@
 #include "foundation/ucUtilsDB.h"
 #include "platform/exceptions.h"
 #include "platform/format.h"
+#include "service/uVivovodEzeveThread.h"
 #include "service/ucSistemaGerenciamento.h"
 #include "service/vendors/ucGunneboBusiness.h"
 #include "tests/service/ServiceDbTest.h"
@@ -456,4 +457,80 @@ TEST_F(CofreBusinessTest, SettlingADepositChangesOnlyItsLink) {
     EXPECT_EQ(Scalar("SELECT to_char(dec_ts_deposito, 'HH24:MI:SS.MS') FROM deposito_cofre WHERE "
                      "dec_ds_ref_deposito = 'FRACAO'"),
               "10:15:00.250");
+}
+
+// ---- settings of a wrong shape
+// ----------------------------------------------------------------------------------
+
+// The point of sale's settings hold texts of any shape. A typed key whose value its type does not take reads as
+// its default (or zero): every pass of the worker still imports and settles, and says the setting once per pass,
+// however many readers of the pass read it (the terminal's settings and the printer's both read group ECF).
+TEST_F(CofreBusinessTest, ASettingOfAWrongShapeStopsNoPassAndIsToldOncePerPass) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    Raiz().WriteFile("Conf/PDVService.ini", "[BANCO DE DADOS]\nIP=" + testsupport::PgHost() + "\nPORTA=" +
+                                                testsupport::PgPort() + "\nNOME_BASE=" +
+                                                Scalar("select current_database()") +
+                                                "\nUSUARIO=" + testsupport::PgUser() + "\n");
+    Raiz().WriteFile("Conf/Pdv.ini", "[CONFIGURAÇÃO]\nPDV=001\n");
+    struct Caso {
+        const char* grupo;
+        const char* chave;
+        const char* valor; // nullptr: null
+        const char* padrao;
+        const char* linha; // after the key; "" for none
+    } casos[] = {
+        {"SUPER_TROCO", "TIMEOUT_SUPER_TROCO", "", "",
+         R"(valor "" nao e um numero inteiro; lida como 0 (sem padrao legivel))"},
+        {"SUPER_TROCO", "TIMEOUT_SUPER_TROCO", "1,5", "",
+         R"(valor "1,5" nao e um numero inteiro; lida como 0 (sem padrao legivel))"},
+        {"SUPER_TROCO", "TIMEOUT_SUPER_TROCO", " 30 ", "", ""},
+        {"ECF", "PDV", "abc", "", R"(valor "abc" nao e um numero inteiro; lida como 0 (sem padrao legivel))"},
+        {"PDV", "PDV_QTDE_ABAST_CUPOM", nullptr, "dois",
+         R"(valor "dois" nao e um numero inteiro; lida como 0 (sem padrao legivel))"},
+        {"PDV", "PDV_QTDE_ABAST_CUPOM", "9.5", "1",
+         R"(valor "9.5" nao e um numero inteiro; lida como o padrao da chave "1")"},
+        {"NFCE", "NFCE_VALOR_MAX_CLIENTE_NAO_IDENT", "12.5", "1.000,00",
+         R"(valor "12.5" nao e um numero decimal (1.234,56); lida como o padrao da chave "1.000,00")"},
+        {"NFCE", "NFCE_VALOR_MAX_CLIENTE_NAO_IDENT", "1.500,75", "", ""},
+        {"PREMMIA", "CODIGO_PARCEIRO_PREMMIA", "P42", "",
+         R"(valor "P42" nao e aceito pela chave; lida como vazio (sem padrao legivel))"},
+    };
+    int deposito = 0;
+    TCofreBusiness::DefinirImportacao("GUNNEBO", [&](db::Connection&, int32_t) {
+        Deposito("CFG" + std::to_string(++deposito), "USR07", "current_date + time '10:15:00'");
+    });
+    std::vector<std::string> falhas;
+    TServicoThread trabalhador(true, [&](const std::exception& e) { falhas.push_back(e.what()); });
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.chave) + " " + (c.valor ? c.valor : "null"));
+        Exec("DELETE FROM configpista WHERE codpdv = '001' AND chave_configuracao IN ('TIMEOUT_SUPER_TROCO', "
+             "'PDV', 'PDV_QTDE_ABAST_CUPOM', 'NFCE_VALOR_MAX_CLIENTE_NAO_IDENT', 'CODIGO_PARCEIRO_PREMMIA')");
+        Exec(std::string("INSERT INTO configpista VALUES ('001', '") + c.grupo + "', '" + c.chave + "', " +
+             (c.valor ? "'" + std::string(c.valor) + "'" : std::string("NULL")) + ", '" + c.padrao + "')");
+        const std::string linha = std::string("ERRO->Configuracao do terminal 001 grupo \"") + c.grupo +
+                                  "\" chave \"" + c.chave + "\": " + c.linha;
+        const size_t antes = testsupport::Occurrences(Log(), linha);
+        const size_t todas = testsupport::Occurrences(Log(), "ERRO->Configuracao");
+        falhas.clear();
+        for (int passo = 1; passo <= 2; ++passo) {
+            const int importados = deposito;
+            trabalhador.Executa();
+            EXPECT_EQ(falhas, std::vector<std::string>{}) << "pass " << passo;
+            ASSERT_EQ(deposito, importados + 1) << "pass " << passo << ": no import";
+            const std::string ref = "CFG" + std::to_string(deposito);
+            EXPECT_NE(Sangria(ref), "<null>") << "pass " << passo << ": the import's deposit not settled";
+            if (*c.linha) EXPECT_EQ(testsupport::Occurrences(Log(), linha), antes + passo) << Log();
+        }
+        // Only this setting is told, and a value of the right shape not at all.
+        EXPECT_EQ(testsupport::Occurrences(Log(), "ERRO->Configuracao"), todas + (*c.linha ? 2 : 0)) << Log();
+    }
+    // A Perto station: its link's server is switched on all the same.
+    Exec("INSERT INTO configpista VALUES ('001', 'SUPER_TROCO', 'TIMEOUT_SUPER_TROCO', '1,5', '')");
+    Config("COFRE_MODELO", "PERTO");
+    int ativacoes = 0;
+    TCofreBusiness::DefinirServidorPerto([&] { return ativacoes > 0; }, [&] { ++ativacoes; });
+    trabalhador.Executa();
+    EXPECT_EQ(falhas, std::vector<std::string>{});
+    EXPECT_EQ(ativacoes, 1);
 }
