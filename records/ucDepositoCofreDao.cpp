@@ -32,10 +32,11 @@ std::optional<TRegistroCofreRecente> RegistroCofreRecente(db::Connection& conexa
                                                           const std::string& colunaReferencia,
                                                           const std::string& colunaTerminal,
                                                           const std::string& pTerminal) {
-    db::Result q = conexao.Query("select " + colunaHora + ", " + colunaReferencia + ", " + colunaTerminal +
-                                     " from " + tabela + " where ($1 = '' or " + colunaTerminal + " = $1) and " +
-                                     colunaHora + " is not null order by " + colunaHora + " desc limit 1",
-                                 {db::Param(pTerminal, db::ParamType::Text)});
+    db::Result q =
+        conexao.Query("select " + colunaHora + ", " + colunaReferencia + ", " + colunaTerminal + " from " +
+                          tabela + " where ($1 = '' or " + colunaTerminal + " = $1) and " + colunaHora +
+                          " is not null order by " + colunaHora + " desc limit 1",
+                      {db::Param(pTerminal, db::ParamType::Text)});
     if (q.IsEmpty()) return std::nullopt;
     return TRegistroCofreRecente{q.Fields(0).AsDateTime(), q.Fields(1).AsString(), q.Fields(2).AsString()};
 }
@@ -63,7 +64,8 @@ TDateTime TDepositoCofreDao::getHoraUltimoDepositoPorTerminal(const std::string&
                                    pSeNenhum);
 }
 
-std::optional<TRegistroCofreRecente> TDepositoCofreDao::getUltimoDepositoPorTerminal(const std::string& pTerminal) {
+std::optional<TRegistroCofreRecente>
+TDepositoCofreDao::getUltimoDepositoPorTerminal(const std::string& pTerminal) {
     return RegistroCofreRecente(conexao, "deposito_cofre", "dec_ts_deposito", "dec_ds_ref_deposito",
                                 "dec_ds_terminal", pTerminal);
 }

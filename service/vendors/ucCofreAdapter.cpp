@@ -261,10 +261,12 @@ TDateTime InicioSemRegistro() {
 TDateTime InicioJanela(const std::string& psCofre, db::Connection& pConexao, const std::string& psTerminal,
                        bool pbSaques) {
     std::string tipo = "Deposito";
-    std::optional<TRegistroCofreRecente> ultimo = TDepositoCofreDao(pConexao, false).getUltimoDepositoPorTerminal(psTerminal);
+    std::optional<TRegistroCofreRecente> ultimo =
+        TDepositoCofreDao(pConexao, false).getUltimoDepositoPorTerminal(psTerminal);
     if (pbSaques) {
         // The withdrawal when it is strictly later.
-        std::optional<TRegistroCofreRecente> saque = TsaqueCofreDao(pConexao, false).getUltimosaquePorTerminal(psTerminal);
+        std::optional<TRegistroCofreRecente> saque =
+            TsaqueCofreDao(pConexao, false).getUltimosaquePorTerminal(psTerminal);
         if (saque && (!ultimo || saque->hora > ultimo->hora)) {
             ultimo = std::move(saque);
             tipo = "Saque";
@@ -273,9 +275,10 @@ TDateTime InicioJanela(const std::string& psCofre, db::Connection& pConexao, con
     if (!ultimo) return InicioSemRegistro();
     if (ultimo->hora <= Now()) return ultimo->hora;
     const TDateTime inicio = InicioSemRegistro();
-    EscreverLogErro("Cofre " + psCofre + " " + tipo + ":" + text::TrechoLog(ultimo->referencia) + " do cofre " +
-                    text::TrechoLog(ultimo->terminal) + " datado no futuro (" + DataHoraTexto(ultimo->hora) +
-                    "): nao inicia a janela, pedido desde " + DataHoraTexto(inicio));
+    EscreverLogErro("Cofre " + psCofre + " " + tipo + ":" + text::TrechoLog(ultimo->referencia) +
+                    " do cofre " + text::TrechoLog(ultimo->terminal) + " datado no futuro (" +
+                    DataHoraTexto(ultimo->hora) + "): nao inicia a janela, pedido desde " +
+                    DataHoraTexto(inicio));
     return inicio;
 }
 

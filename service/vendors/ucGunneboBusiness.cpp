@@ -91,7 +91,8 @@ void TGunneboBusiness::IncluirCofre(const std::string& idCofre) {
     // of its cash boxes has none of its own and is asked from yesterday.
     const std::string sInicio = cofre::DataHoraTexto(cofre::InicioJanela(kSecao, vConexao, idCofre, true));
     const std::string sFim = cofre::DataHoraTexto(IncDay(Date(), 2));
-    EscreverLog("idcofre: " + text::TrechoLog(idCofre) + " - Data Inicial:" + sInicio + " - Data Final:" + sFim);
+    EscreverLog("idcofre: " + text::TrechoLog(idCofre) + " - Data Inicial:" + sInicio +
+                " - Data Final:" + sFim);
 
     auto caminho = [](const std::string& s) { return text::ReplaceAll(s, " ", "%20"); };
     const cofre::TRespostaCofre movimentos =
@@ -99,9 +100,8 @@ void TGunneboBusiness::IncluirCofre(const std::string& idCofre) {
                   caminho(sFim),
               false);
     if (cofre::Corpo(movimentos).empty()) return; // nothing for this safe
-    cofre::ImportarMovimentosJson(kSecao, "Movimento", movimentos, "id", [&](const json::Value& e) {
-        return LerMovimento(e, depositos, saques);
-    });
+    cofre::ImportarMovimentosJson(kSecao, "Movimento", movimentos, "id",
+                                  [&](const json::Value& e) { return LerMovimento(e, depositos, saques); });
 }
 
 cofre::TGravacao TGunneboBusiness::LerMovimento(const json::Value& pMovimento, TDepositoCofreDao& pDepositos,

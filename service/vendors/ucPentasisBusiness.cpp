@@ -53,8 +53,8 @@ void TPentaSisBusiness::ImportarTerminal(const std::string& psChave, const std::
             dep->dec_ds_terminal = d.TerminalNumber.value_or("");
             if (dao.DepositoExistente(dep->dec_ds_ref_deposito, dep->dec_ds_terminal)) return {};
             dep->dec_vl_deposito = Obrigatorio(d.Amount, "Amount");
-            dep->dec_ts_deposito = cofre::LerCampo(
-                "DepositDate", Obrigatorio(d.DepositDate, "DepositDate"), cofre::DataHoraIsoLocal);
+            dep->dec_ts_deposito = cofre::LerCampo("DepositDate", Obrigatorio(d.DepositDate, "DepositDate"),
+                                                   cofre::DataHoraIsoLocal);
             dep->dec_ds_ref_funcionario = d.UserReg.value_or("");
             dep->dec_ds_num_envelope = d.EnvelopNumber.value_or("");
             dep->dec_ds_tipo = d.Type_.value_or("");

@@ -43,8 +43,8 @@ public:
                 const std::string terminal = r.body.substr(p, r.body.find('<', p) - p);
                 if (auto f = falhasTerminal_.find(terminal); f != falhasTerminal_.end()) {
                     reply.status = 500;
-                    reply.body = Envelope("<s:Fault><faultcode>s:Server</faultcode><faultstring>" + f->second +
-                                          "</faultstring></s:Fault>");
+                    reply.body = Envelope("<s:Fault><faultcode>s:Server</faultcode><faultstring>" +
+                                          f->second + "</faultstring></s:Fault>");
                     return reply;
                 }
                 auto d = depositos_.find(terminal);

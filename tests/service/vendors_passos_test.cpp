@@ -59,8 +59,9 @@ protected:
 TEST_F(PassosTest, AMovementDatedInTheFutureNeverClosesItsSafesWindow) {
     testsupport::StationLocale locale;
     testsupport::FusoHorario fuso("America/Sao_Paulo");
-    const std::string hoje = Hoje("yyyy-mm-dd");
-    const std::string ontem = Hoje("yyyy-mm-dd", -1) + " 00:00:00";
+    // The new deposit came yesterday at 23:50 (an hour of today may not have come yet).
+    const std::string dia = Hoje("yyyy-mm-dd", -1);
+    const std::string ontem = dia + " 00:00:00";
     struct Caso {
         const char* modelo;
         const char* tabela; // where the movement dated 2099 is stored
@@ -78,34 +79,37 @@ TEST_F(PassosTest, AMovementDatedInTheFutureNeverClosesItsSafesWindow) {
         SCOPED_TRACE(std::string(c.modelo) + " " + c.tabela);
         SemMovimentos();
         inicios.clear();
-        const std::string t = c.tabela == std::string("saque_cofre") ? "saq" : "dec";
-        Exec("INSERT INTO " + std::string(c.tabela) + " (" + t + "_vl_" + (t == "saq" ? "saque" : "deposito") +
-             ", " + t + "_ts_" + (t == "saq" ? "saque" : "deposito") + ", " + t + "_ds_ref_" +
-             (t == "saq" ? "saque" : "deposito") + ", " + t + "_ds_terminal) VALUES (5, '2099-01-04 10:00:00', " +
-             "'FUT', '" + c.terminal + "')");
-        // Each vendor answers the deposit of today 00:20 only to a window that starts before it.
+        const std::string colunas =
+            c.tabela == std::string("saque_cofre")
+                ? "saq_vl_saque, saq_ts_saque, saq_ds_ref_saque, saq_ds_terminal"
+                : "dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal";
+        Exec(std::string("INSERT INTO ") + c.tabela + " (" + colunas +
+             ") VALUES (5, '2099-01-04 10:00:00', 'FUT', '" + c.terminal + "')");
+        // Each vendor answers the deposit of yesterday 23:50 only to a window that starts before it.
         const std::string modelo = c.modelo;
         Cofre({{"COFRE_MODELO", modelo}, {"COFRE_TERMINAL", c.terminal}});
-        const std::string novo = hoje + " 00:20:00";
+        const std::string novo = dia + " 23:50:00";
         if (modelo == "MAXI") {
             Instalacao("MAXI", http.Url());
             const std::string xml = "<depositos><deposito><id>901</id><nome_usuario>USR07</nome_usuario>"
                                     "<cofre>M1</cofre><codigodebarras>1</codigodebarras><valor_deposito>25,00"
                                     "</valor_deposito><data_hora>" +
-                                    Hoje("dd/mm/yyyy") + " 00:20:00</data_hora><tipodeposito>Coleta"
-                                                         "</tipodeposito></deposito></depositos>";
+                                    Hoje("dd/mm/yyyy", -1) +
+                                    " 23:50:00</data_hora><tipodeposito>Coleta"
+                                    "</tipodeposito></deposito></depositos>";
             http.SetHandler([&inicios, xml, novo](const fakes::RecordedRequest& r) {
                 const std::string d = r.Param("dtinicial"), h = r.Param("horainicial");
-                const std::string inicio = d.substr(4, 4) + "-" + d.substr(2, 2) + "-" + d.substr(0, 2) + " " +
-                                           h.substr(0, 2) + ":" + h.substr(2, 2) + ":" + h.substr(4, 2);
+                const std::string inicio = d.substr(4, 4) + "-" + d.substr(2, 2) + "-" + d.substr(0, 2) +
+                                           " " + h.substr(0, 2) + ":" + h.substr(2, 2) + ":" + h.substr(4, 2);
                 inicios.push_back(inicio);
                 return Resposta(200, inicio <= novo ? xml : "<depositos/>", "text/xml");
             });
         } else if (modelo == "GUNNEBO") {
             Instalacao("GUNNEBO", gunnebo.Url());
-            const std::string movimento = "[" + GunneboMovimento("901", "T1", hoje + "T00:20:00") + "]";
+            const std::string movimento = "[" + GunneboMovimento("901", "T1", dia + "T23:50:00") + "]";
             gunnebo.Server().SetHandler([&inicios, movimento, novo](const fakes::RecordedRequest& r) {
-                if (r.path == "/api/login") return fakes::GunneboFake::Json(200, R"({"usuario":{"token":"t"}})");
+                if (r.path == "/api/login")
+                    return fakes::GunneboFake::Json(200, R"({"usuario":{"token":"t"}})");
                 if (r.path == "/api/cofre/listar/") return fakes::GunneboFake::Json(200, R"([{"id":"T1"}])");
                 const std::string inicio = r.path.substr(std::string("/api/cofre/depositos/T1/").size(), 19);
                 inicios.push_back(inicio);
@@ -115,7 +119,7 @@ TEST_F(PassosTest, AMovementDatedInTheFutureNeverClosesItsSafesWindow) {
             Instalacao("PENTASIS", pentasis.Url());
             pentasis.PelaJanela(true);
             pentasis.Terminais(PentasisTerminal("P1"));
-            pentasis.Depositos("P1", PentasisDeposito("901", "P1", hoje + "T00:20:00-03:00"));
+            pentasis.Depositos("P1", PentasisDeposito("901", "P1", dia + "T23:50:00-03:00"));
         }
         const std::string linha = std::string(c.linha) + " datado no futuro (2099-01-04 10:00:00)";
         const int antes = Vezes(linha);
@@ -152,7 +156,7 @@ TEST_F(PassosTest, EachGunneboSafeIsAStepOfItsOwn) {
     // Two elements without an id, one safe answering 404 and the last one with a deposit.
     gunnebo.Cofres(R"([{"nome":"sem id"},{"id":9},{"id":"  "},{"id":7}])");
     gunnebo.Falha("9", 404);
-    gunnebo.Movimentos("7", "[" + GunneboMovimento("G7", "7", Hoje("yyyy-mm-dd") + "T00:20:00") + "]");
+    gunnebo.Movimentos("7", "[" + GunneboMovimento("G7", "7", Hoje("yyyy-mm-dd", -1) + "T23:50:00") + "]");
     ASSERT_NO_THROW(Passo());
 
     EXPECT_TRUE(Liquidado("G7"));
@@ -181,11 +185,12 @@ TEST_F(PassosTest, EachPentasisTerminalIsAStepOfItsOwn) {
     testsupport::FusoHorario fuso("America/Sao_Paulo");
     Cofre({{"COFRE_MODELO", "PENTASIS"}});
     Instalacao("PENTASIS", pentasis.Url());
-    pentasis.Terminais(PentasisTerminal("T1") + "<a:Terminal><a:Description>sem numero</a:Description>"
-                                                "</a:Terminal>" +
+    pentasis.Terminais(PentasisTerminal("T1") +
+                       "<a:Terminal><a:Description>sem numero</a:Description>"
+                       "</a:Terminal>" +
                        PentasisTerminal("T2"));
     pentasis.FalhaDoTerminal("T1", "Terminal bloqueado");
-    pentasis.Depositos("T2", PentasisDeposito("52", "T2", Hoje("yyyy-mm-dd") + "T00:20:00-03:00"));
+    pentasis.Depositos("T2", PentasisDeposito("52", "T2", Hoje("yyyy-mm-dd", -1) + "T23:50:00-03:00"));
     ASSERT_NO_THROW(Passo());
 
     EXPECT_TRUE(Liquidado("52"));
@@ -208,10 +213,10 @@ TEST_F(PassosTest, SafeIntelsDepositsAndCollectionsAreTwoSteps) {
     Instalacao("SAFEINTEL", http.Url());
     const std::string deposito = R"([{"ID":"D1","UserReg":"USR07","TerminalNumber":"S1","DepositoID":"1",)"
                                  R"("Amount":25,"DepositDate":")" +
-                                 Hoje("yyyy-mm-dd") + R"(T00:20:00","TipoDeposito":"C"}])";
+                                 Hoje("yyyy-mm-dd", -1) + R"(T23:50:00","TipoDeposito":"C"}])";
     const std::string coleta = R"([{"ID":"C1","TerminalNumber":"S1","CollectID":"7","AmountCollected":900,)"
                                R"("CollectDate":")" +
-                               Hoje("yyyy-mm-dd") + R"(T00:30:00","TipoColeta":"COLETA"}])";
+                               Hoje("yyyy-mm-dd", -1) + R"(T23:55:00","TipoColeta":"COLETA"}])";
     for (const char* falha : {"ObterDepositos", "ObterColetas"}) {
         SCOPED_TRACE(falha);
         SemMovimentos();
