@@ -27,6 +27,20 @@ TDateTime HoraUltimoRegistroCofre(db::Connection& conexao, const std::string& ta
     return q.Fields(0).IsNull() ? pSeNenhum : q.Fields(0).AsDateTime();
 }
 
+std::optional<TRegistroCofreRecente> RegistroCofreRecente(db::Connection& conexao, const std::string& tabela,
+                                                          const std::string& colunaHora,
+                                                          const std::string& colunaReferencia,
+                                                          const std::string& colunaTerminal,
+                                                          const std::string& pTerminal) {
+    db::Result q =
+        conexao.Query("select " + colunaHora + ", " + colunaReferencia + ", " + colunaTerminal + " from " +
+                          tabela + " where ($1 = '' or " + colunaTerminal + " = $1) and " + colunaHora +
+                          " is not null order by " + colunaHora + " desc limit 1",
+                      {db::Param(pTerminal, db::ParamType::Text)});
+    if (q.IsEmpty()) return std::nullopt;
+    return TRegistroCofreRecente{q.Fields(0).AsDateTime(), q.Fields(1).AsString(), q.Fields(2).AsString()};
+}
+
 bool RegistroCofreExistente(db::Connection& conexao, const std::string& tabela, const std::string& colunaReferencia,
                             const std::string& colunaTerminal, const std::string& pReferencia,
                             const std::string& pTerminal) {
@@ -48,6 +62,12 @@ TDateTime TDepositoCofreDao::getHoraUltimoDepositoPorTerminal(const std::string&
                                                               TDateTime pSeNenhum) {
     return HoraUltimoRegistroCofre(conexao, "deposito_cofre", "dec_ts_deposito", "dec_ds_terminal", pTerminal,
                                    pSeNenhum);
+}
+
+std::optional<TRegistroCofreRecente>
+TDepositoCofreDao::getUltimoDepositoPorTerminal(const std::string& pTerminal) {
+    return RegistroCofreRecente(conexao, "deposito_cofre", "dec_ts_deposito", "dec_ds_ref_deposito",
+                                "dec_ds_terminal", pTerminal);
 }
 
 bool TDepositoCofreDao::DepositoExistente(const std::string& pIdDeposito, const std::string& pTerminal) {

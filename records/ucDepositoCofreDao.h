@@ -4,6 +4,16 @@
 #include "persistence/ucGenericDao.h"
 #include "records/ucDepositoCofre.h"
 
+#include <optional>
+#include <string>
+
+// The newest row of a terminal's movements: its time, the vendor's id and the terminal it is stored under.
+struct TRegistroCofreRecente {
+    TDateTime hora;
+    std::string referencia;
+    std::string terminal;
+};
+
 class TDepositoCofreDao : public TGenericDAO<TDepositoCofre> {
 public:
     using TGenericDAO<TDepositoCofre>::TGenericDAO;
@@ -13,6 +23,8 @@ public:
     TDateTime getHoraUltimoDepositoPorTerminal(const std::string& pTerminal);
     // The same, with pSeNenhum when there is none (a start the caller computes on the station's clock).
     TDateTime getHoraUltimoDepositoPorTerminal(const std::string& pTerminal, TDateTime pSeNenhum);
+    // The newest deposit of the terminal (of every terminal when empty); nothing when there is none.
+    std::optional<TRegistroCofreRecente> getUltimoDepositoPorTerminal(const std::string& pTerminal);
     // A deposit of that vendor id and terminal is stored; both compared exactly. An empty terminal finds
     // a deposit stored without one.
     bool DepositoExistente(const std::string& pIdDeposito, const std::string& pTerminal);
@@ -26,6 +38,11 @@ TDateTime HoraUltimoRegistroCofre(db::Connection& conexao, const std::string& ta
 TDateTime HoraUltimoRegistroCofre(db::Connection& conexao, const std::string& tabela,
                                   const std::string& colunaHora, const std::string& colunaTerminal,
                                   const std::string& pTerminal, TDateTime pSeNenhum);
+std::optional<TRegistroCofreRecente> RegistroCofreRecente(db::Connection& conexao, const std::string& tabela,
+                                                          const std::string& colunaHora,
+                                                          const std::string& colunaReferencia,
+                                                          const std::string& colunaTerminal,
+                                                          const std::string& pTerminal);
 bool RegistroCofreExistente(db::Connection& conexao, const std::string& tabela, const std::string& colunaReferencia,
                             const std::string& colunaTerminal, const std::string& pReferencia,
                             const std::string& pTerminal);

@@ -11,6 +11,11 @@ TDateTime TsaqueCofreDao::getHoraUltimosaquePorTerminal(const std::string& pTerm
                                    pSeNenhum);
 }
 
+std::optional<TRegistroCofreRecente> TsaqueCofreDao::getUltimosaquePorTerminal(const std::string& pTerminal) {
+    return RegistroCofreRecente(conexao, "saque_cofre", "saq_ts_saque", "saq_ds_ref_saque", "saq_ds_terminal",
+                                pTerminal);
+}
+
 bool TsaqueCofreDao::saqueExistente(const std::string& pIdsaque, const std::string& pTerminal) {
     return RegistroCofreExistente(conexao, "saque_cofre", "saq_ds_ref_saque", "saq_ds_terminal", pIdsaque,
                                   pTerminal);

@@ -1,6 +1,7 @@
 #pragma once
 // The withdrawals' time query and duplicate test, apart from the deposits'.
 #include "persistence/ucGenericDao.h"
+#include "records/ucDepositoCofreDao.h"
 #include "records/ucSaqueCofre.h"
 
 class TsaqueCofreDao : public TGenericDAO<TsaqueCofre> {
@@ -11,6 +12,8 @@ public:
     TDateTime getHoraUltimosaquePorTerminal(const std::string& pTerminal);
     // The same, with pSeNenhum when there is none.
     TDateTime getHoraUltimosaquePorTerminal(const std::string& pTerminal, TDateTime pSeNenhum);
+    // The newest withdrawal of the terminal (of every terminal when empty); nothing when there is none.
+    std::optional<TRegistroCofreRecente> getUltimosaquePorTerminal(const std::string& pTerminal);
     // A withdrawal of that vendor id and terminal is stored; both compared exactly.
     bool saqueExistente(const std::string& pIdsaque, const std::string& pTerminal);
 };

@@ -37,8 +37,7 @@ void TBrinksBusiness::IncluirDepositos() {
     const std::string serial = vConfig->COFRE_TERMINAL;
     const std::string usuario = vConfig->COFRE_USUARIO;
     const std::string senha = vConfig->COFRE_CHAVE_ACESSO;
-    const std::string inicio =
-        DateToStr(dao.getHoraUltimoDepositoPorTerminal(serial, cofre::InicioSemRegistro()));
+    const std::string inicio = DateToStr(cofre::InicioJanela("BRINKS", vConexao, serial));
     const std::string fim = DateToStr(IncDay(Date(), 2));
     EscreverLog("Data Inicial:" + inicio);
     EscreverLog("Data Final:" + fim);

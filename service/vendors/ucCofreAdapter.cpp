@@ -258,6 +258,30 @@ TDateTime InicioSemRegistro() {
     return IncDay(Date(), -1);
 }
 
+TDateTime InicioJanela(const std::string& psCofre, db::Connection& pConexao, const std::string& psTerminal,
+                       bool pbSaques) {
+    std::string tipo = "Deposito";
+    std::optional<TRegistroCofreRecente> ultimo =
+        TDepositoCofreDao(pConexao, false).getUltimoDepositoPorTerminal(psTerminal);
+    if (pbSaques) {
+        // The withdrawal when it is strictly later.
+        std::optional<TRegistroCofreRecente> saque =
+            TsaqueCofreDao(pConexao, false).getUltimosaquePorTerminal(psTerminal);
+        if (saque && (!ultimo || saque->hora > ultimo->hora)) {
+            ultimo = std::move(saque);
+            tipo = "Saque";
+        }
+    }
+    if (!ultimo) return InicioSemRegistro();
+    if (ultimo->hora <= Now()) return ultimo->hora;
+    const TDateTime inicio = InicioSemRegistro();
+    EscreverLogErro("Cofre " + psCofre + " " + tipo + ":" + text::TrechoLog(ultimo->referencia) +
+                    " do cofre " + text::TrechoLog(ultimo->terminal) + " datado no futuro (" +
+                    DataHoraTexto(ultimo->hora) + "): nao inicia a janela, pedido desde " +
+                    DataHoraTexto(inicio));
+    return inicio;
+}
+
 TDateTime InicioTabela(TDateTime pUltimoDaTabela) {
     return std::min(pUltimoDaTabela, InicioSemRegistro());
 }
@@ -438,6 +462,23 @@ void ImportarMovimentosJson(const std::string& psCofre, const std::string& psTip
     ImportarMovimentos(
         psCofre, psTipo, lista.size(), [&](size_t i) { return MembroTexto(lista[i], psMembroId); },
         [&](size_t i) { return pLer(lista[i]); });
+}
+
+void ImportarCadaCofre(const std::string& psCofre, const std::string& psTipo, const std::string& psMembroId,
+                       size_t piTotal, const std::function<std::string(size_t)>& pId,
+                       const std::function<void(const std::string&)>& pImportar) {
+    ImportarMovimentos(
+        psCofre, psTipo, piTotal,
+        [&](size_t i) {
+            std::string id = pId(i);
+            return text::Trim(id).empty() ? std::string() : id;
+        },
+        [&](size_t i) -> TGravacao {
+            std::string id = pId(i);
+            if (text::Trim(id).empty())
+                throw ECampoIlegivel(psMembroId, id, "o " + psTipo + " nao tem id", "EConvertError");
+            return [&, id] { ImportarCofre(psCofre, TAlvoCofre::Nome(psTipo, id), [&] { pImportar(id); }); };
+        });
 }
 
 namespace {

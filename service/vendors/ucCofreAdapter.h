@@ -127,6 +127,13 @@ TDateTime DataHoraIsoLocal(const std::string& psTexto);
 // stores its movements under ids of its own, or nothing came yet): 00:00 of yesterday, so that what the
 // safe took after yesterday's last pass is asked for again; the duplicate rules keep repeats out.
 TDateTime InicioSemRegistro();
+// Where the window of the safe stored under psTerminal starts: at its newest stored movement (its deposits,
+// with pbSaques its withdrawals as well), or InicioSemRegistro() when none is stored. A newest movement dated
+// later than the pass is no start, since it would leave every later movement of the safe unasked: the window
+// starts as when nothing is stored, and an "ERRO->" line names that movement (vendor, kind, id, safe, time)
+// at every pass until someone mends it.
+TDateTime InicioJanela(const std::string& psCofre, db::Connection& pConexao, const std::string& psTerminal,
+                       bool pbSaques = false);
 // The start of a window that begins at the newest row of a whole table, whatever terminal stored it: never
 // later than 00:00 of yesterday, since a newer row of another terminal (or one that the point-of-sale wrote)
 // says nothing of what this safe took since its own last pass.
@@ -189,6 +196,15 @@ void ImportarMovimentos(const std::string& psCofre, const std::string& psTipo, s
 void ImportarMovimentosJson(const std::string& psCofre, const std::string& psTipo,
                             const TRespostaCofre& pResposta, const std::string& psMembroId,
                             const std::function<TGravacao(const json::Value&)>& pLer);
+
+// Each safe (or terminal) of a vendor's list of piTotal as an import step of its own (ImportarCofre, the
+// target "<psTipo> <id>"): a safe whose vendor fails ends its own step, and the next one is asked. pId(i)
+// reads the i-th element's id (its member psMembroId); an element whose id cannot be read or is blank once
+// trimmed is left out alone with the "ilegivel" line of ImportarMovimentos, and the others go on.
+// pImportar(id) imports one safe.
+void ImportarCadaCofre(const std::string& psCofre, const std::string& psTipo, const std::string& psMembroId,
+                       size_t piTotal, const std::function<std::string(size_t)>& pId,
+                       const std::function<void(const std::string&)>& pImportar);
 
 // Inserts the movement unless one with the same vendor id (without its leading and trailing blanks) and
 // terminal is stored; true when inserted. The test and the insert are one transaction under the terminal's

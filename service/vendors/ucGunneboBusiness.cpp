@@ -76,34 +76,32 @@ std::string TGunneboBusiness::IncluirDepositos() {
     const cofre::TAlvoCofre conta("conta", Usuario);
     const cofre::TRespostaCofre cofres = Dados(HOST_COFRE, false);
     if (cofre::Corpo(cofres).empty()) return "";
-    for (const json::Value& c : cofre::ArrayJson(cofres)) {
-        const std::string idCofre =
-            cofre::LerResposta(cofres, [&](const std::string&) { return cofre::MembroTexto(c, "id"); });
-        const cofre::TAlvoCofre alvo("cofre", idCofre);
-        TDepositoCofreDao depositos(vConexao, false);
-        TsaqueCofreDao saques(vConexao, false);
-        // The later of the safe's last deposit and withdrawal; a safe whose movements are stored under the
-        // ids of its cash boxes has none of its own and is asked from yesterday.
-        TDateTime inicio = depositos.getHoraUltimoDepositoPorTerminal(idCofre, TDateTime());
-        const TDateTime ultimoSaque = saques.getHoraUltimosaquePorTerminal(idCofre, TDateTime());
-        if (ultimoSaque > inicio) inicio = ultimoSaque;
-        if (inicio.IsZero()) inicio = cofre::InicioSemRegistro();
-        const std::string sInicio = cofre::DataHoraTexto(inicio);
-        const std::string sFim = cofre::DataHoraTexto(IncDay(Date(), 2));
-        EscreverLog("idcofre: " + text::TrechoLog(idCofre) + " - Data Inicial:" + sInicio +
-                    " - Data Final:" + sFim);
-
-        auto caminho = [](const std::string& s) { return text::ReplaceAll(s, " ", "%20"); };
-        const cofre::TRespostaCofre movimentos =
-            Dados(HOST_BASE + "/api/cofre/depositos/" + http::UrlEncode(idCofre) + "/" + caminho(sInicio) +
-                      "/" + caminho(sFim),
-                  false);
-        if (cofre::Corpo(movimentos).empty()) break; // the safes after this one wait for the next pass
-        cofre::ImportarMovimentosJson(kSecao, "Movimento", movimentos, "id", [&](const json::Value& e) {
-            return LerMovimento(e, depositos, saques);
-        });
-    }
+    const std::vector<json::Value> lista = cofre::ArrayJson(cofres);
+    // Each safe is an import step of its own: one whose answer fails leaves the next one asked.
+    cofre::ImportarCadaCofre(
+        kSecao, "cofre", "id", lista.size(), [&](size_t i) { return cofre::MembroTexto(lista[i], "id"); },
+        [&](const std::string& idCofre) { IncluirCofre(idCofre); });
     return "";
+}
+
+void TGunneboBusiness::IncluirCofre(const std::string& idCofre) {
+    TDepositoCofreDao depositos(vConexao, false);
+    TsaqueCofreDao saques(vConexao, false);
+    // The later of the safe's last deposit and withdrawal; a safe whose movements are stored under the ids
+    // of its cash boxes has none of its own and is asked from yesterday.
+    const std::string sInicio = cofre::DataHoraTexto(cofre::InicioJanela(kSecao, vConexao, idCofre, true));
+    const std::string sFim = cofre::DataHoraTexto(IncDay(Date(), 2));
+    EscreverLog("idcofre: " + text::TrechoLog(idCofre) + " - Data Inicial:" + sInicio +
+                " - Data Final:" + sFim);
+
+    auto caminho = [](const std::string& s) { return text::ReplaceAll(s, " ", "%20"); };
+    const cofre::TRespostaCofre movimentos =
+        Dados(HOST_BASE + "/api/cofre/depositos/" + http::UrlEncode(idCofre) + "/" + caminho(sInicio) + "/" +
+                  caminho(sFim),
+              false);
+    if (cofre::Corpo(movimentos).empty()) return; // nothing for this safe
+    cofre::ImportarMovimentosJson(kSecao, "Movimento", movimentos, "id",
+                                  [&](const json::Value& e) { return LerMovimento(e, depositos, saques); });
 }
 
 cofre::TGravacao TGunneboBusiness::LerMovimento(const json::Value& pMovimento, TDepositoCofreDao& pDepositos,

@@ -18,7 +18,9 @@ public:
     // One request after a login of its own; the answer's text whatever its status. A request that fails
     // raises cofre::EFalhaCofre.
     std::string getDados(const std::string& psUrl, bool pbPost);
-    // Stores the new movements of every safe of the account; the result is always empty.
+    // Stores the new movements of every safe of the account, each safe an import step of its own (a safe
+    // whose vendor fails ends its own step; a failed safe list leaves the import); the result is always
+    // empty.
     std::string IncluirDepositos();
 
     // The automation list's answer; with a dataset, one row per device appended to it (fields "id", "nome"
@@ -30,6 +32,7 @@ public:
     static bool Integrar() { return false; }
 
 private:
+    void IncluirCofre(const std::string& idCofre);
     cofre::TRespostaCofre Dados(const std::string& psUrl, bool pbPost);
     cofre::TGravacao LerMovimento(const json::Value& pMovimento, TDepositoCofreDao& pDepositos,
                                   TsaqueCofreDao& pSaques);

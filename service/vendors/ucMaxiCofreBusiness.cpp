@@ -38,18 +38,15 @@ std::string TMaxiCofreBusiness::getDados(const std::string& psUrl, bool pbPost) 
 void TMaxiCofreBusiness::IncluirDepositos() {
     const cofre::TAlvoCofre alvo("cofre", IDCofre);
     const TDateTime fim = IncDay(Date(), 2);
-    {
-        TDepositoCofreDao dao(vConexao, false);
-        EscreverLog(
-            "idcofre: " + IDCofre + " - Data Inicial:" +
-            cofre::DataHoraTexto(dao.getHoraUltimoDepositoPorTerminal(IDCofre, cofre::InicioSemRegistro())) +
-            " - Data Final:" + cofre::DataHoraTexto(fim));
-    }
+    const TDateTime inicioCodigo = cofre::InicioJanela(kSecao, vConexao, IDCofre);
+    EscreverLog("idcofre: " + IDCofre + " - Data Inicial:" + cofre::DataHoraTexto(inicioCodigo) +
+                " - Data Final:" + cofre::DataHoraTexto(fim));
     // The answer's "cofre" can differ from the code asked with: then nothing is stored under that code and
     // the window starts yesterday.
     TDepositoCofreDao dao(vConexao, false);
-    TDateTime inicio =
-        dao.getHoraUltimoDepositoPorTerminal(vConfig->COFRE_TERMINAL, cofre::InicioSemRegistro());
+    TDateTime inicio = IDCofre == vConfig->COFRE_TERMINAL
+                           ? inicioCodigo
+                           : cofre::InicioJanela(kSecao, vConexao, vConfig->COFRE_TERMINAL);
     EscreverLog("Data Inicial:" + DateToStr(inicio));
     EscreverLog("Data Final:" + DateToStr(fim));
     if (ModoDebug(false)) inicio = IncDay(inicio, -1);

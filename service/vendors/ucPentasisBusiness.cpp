@@ -22,32 +22,42 @@ template <class T> const T& Obrigatorio(const std::optional<T>& v, const char* n
 } // namespace
 
 void TPentaSisBusiness::IncluirDepositos() {
-    TDepositoCofreDao dao(vConexao, false);
     const std::string chave = vConfig->COFRE_CHAVE_ACESSO;
-    const cofre::TAlvoCofre conta("terminal", vConfig->COFRE_TERMINAL);
-    for (const Terminal2& t : vWsdl->ObterTerminais(chave, vConfig->COFRE_TERMINAL)) {
-        const std::string terminal = t.TerminalNumber.value_or("");
-        const cofre::TAlvoCofre alvo("terminal", terminal);
-        const TDateTime inicio = dao.getHoraUltimoDepositoPorTerminal(terminal, cofre::InicioSemRegistro());
-        const TDateTime fim = IncSecond(Now(), 120 * 60);
-        const ArrayOfDeposito depositos = vWsdl->ObterDepositos(chave, terminal, inicio, fim);
-        cofre::ImportarMovimentos(
-            "PENTASIS", "Deposito", depositos.size(),
-            [&](size_t i) { return IntToStr(Obrigatorio(depositos[i].DepositId, "DepositId")); },
-            [&](size_t i) -> cofre::TGravacao {
-                const Deposito2& d = depositos[i];
-                if (d.Falha) std::rethrow_exception(d.Falha);
-                auto dep = std::make_shared<TDepositoCofre>();
-                dep->dec_ds_ref_deposito = IntToStr(Obrigatorio(d.DepositId, "DepositId"));
-                dep->dec_ds_terminal = d.TerminalNumber.value_or("");
-                if (dao.DepositoExistente(dep->dec_ds_ref_deposito, dep->dec_ds_terminal)) return {};
-                dep->dec_vl_deposito = Obrigatorio(d.Amount, "Amount");
-                dep->dec_ts_deposito = cofre::LerCampo(
-                    "DepositDate", Obrigatorio(d.DepositDate, "DepositDate"), cofre::DataHoraIsoLocal);
-                dep->dec_ds_ref_funcionario = d.UserReg.value_or("");
-                dep->dec_ds_num_envelope = d.EnvelopNumber.value_or("");
-                dep->dec_ds_tipo = d.Type_.value_or("");
-                return [dep, &dao] { cofre::IncluirDepositoImportado("PENTASIS", dao, *dep); };
-            });
-    }
+    const ArrayOfTerminal terminais = [&] {
+        const cofre::TAlvoCofre conta("terminal", vConfig->COFRE_TERMINAL);
+        return vWsdl->ObterTerminais(chave, vConfig->COFRE_TERMINAL);
+    }();
+    // Each terminal is an import step of its own: one that fails leaves the next one asked.
+    cofre::ImportarCadaCofre(
+        "PENTASIS", "terminal", "TerminalNumber", terminais.size(),
+        [&](size_t i) {
+            if (terminais[i].Falha) std::rethrow_exception(terminais[i].Falha);
+            return Obrigatorio(terminais[i].TerminalNumber, "TerminalNumber");
+        },
+        [&](const std::string& terminal) { ImportarTerminal(chave, terminal); });
+}
+
+void TPentaSisBusiness::ImportarTerminal(const std::string& psChave, const std::string& psTerminal) {
+    TDepositoCofreDao dao(vConexao, false);
+    const TDateTime inicio = cofre::InicioJanela("PENTASIS", vConexao, psTerminal);
+    const TDateTime fim = IncSecond(Now(), 120 * 60);
+    const ArrayOfDeposito depositos = vWsdl->ObterDepositos(psChave, psTerminal, inicio, fim);
+    cofre::ImportarMovimentos(
+        "PENTASIS", "Deposito", depositos.size(),
+        [&](size_t i) { return IntToStr(Obrigatorio(depositos[i].DepositId, "DepositId")); },
+        [&](size_t i) -> cofre::TGravacao {
+            const Deposito2& d = depositos[i];
+            if (d.Falha) std::rethrow_exception(d.Falha);
+            auto dep = std::make_shared<TDepositoCofre>();
+            dep->dec_ds_ref_deposito = IntToStr(Obrigatorio(d.DepositId, "DepositId"));
+            dep->dec_ds_terminal = d.TerminalNumber.value_or("");
+            if (dao.DepositoExistente(dep->dec_ds_ref_deposito, dep->dec_ds_terminal)) return {};
+            dep->dec_vl_deposito = Obrigatorio(d.Amount, "Amount");
+            dep->dec_ts_deposito = cofre::LerCampo("DepositDate", Obrigatorio(d.DepositDate, "DepositDate"),
+                                                   cofre::DataHoraIsoLocal);
+            dep->dec_ds_ref_funcionario = d.UserReg.value_or("");
+            dep->dec_ds_num_envelope = d.EnvelopNumber.value_or("");
+            dep->dec_ds_tipo = d.Type_.value_or("");
+            return [dep, &dao] { cofre::IncluirDepositoImportado("PENTASIS", dao, *dep); };
+        });
 }

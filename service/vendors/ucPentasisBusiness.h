@@ -10,10 +10,13 @@ class TPentaSisBusiness : public TCofreAdapter {
 public:
     TPentaSisBusiness(db::Connection& pConexao, int32_t vPdvCdPdv);
     ~TPentaSisBusiness() override;
-    // A failed call leaves it (a vendor's failure), the deposits stored before staying; a deposit that cannot
-    // be read is left out alone.
+    // Each terminal of the access key an import step of its own: a failed call ends that terminal's step
+    // (a vendor's failure), the deposits stored before staying, and the next terminal is asked; a failed
+    // terminal list leaves the import. A terminal or deposit that cannot be read is left out alone.
     void IncluirDepositos();
 
 private:
+    void ImportarTerminal(const std::string& psChave, const std::string& psTerminal);
+
     std::unique_ptr<ITerminais> vWsdl;
 };

@@ -115,10 +115,7 @@ public:
                 else if (n == "TerminalNumber")
                     t.TerminalNumber = Texto(c);
             },
-            [&]() -> std::exception_ptr* {
-                r.emplace_back();
-                return nullptr;
-            });
+            [&] { return &r.emplace_back().Falha; });
         return r;
     }
 

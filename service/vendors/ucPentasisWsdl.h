@@ -16,6 +16,8 @@ struct Terminal2 {
     std::optional<std::string> Description;
     std::optional<int32_t> TerminalId;
     std::optional<std::string> TerminalNumber;
+    // Why this terminal's elements could not be read (cofre::ECampoIlegivel); the other terminals are read.
+    std::exception_ptr Falha;
 };
 struct Deposito2 {
     std::optional<double> Amount;           // xs:decimal
@@ -51,8 +53,8 @@ class ITerminais {
 public:
     virtual ~ITerminais() = default;
     // Raise what soap::Client::Call raises, and ESOAPDomConvertError/EConvertError for an answer whose
-    // elements do not read as their types; a deposit or collection that does not read keeps its failure in
-    // Falha instead.
+    // elements do not read as their types; a terminal, deposit or collection that does not read keeps its
+    // failure in Falha instead.
     virtual ArrayOfTerminal ObterTerminais(const std::string& keyid, const std::string& TerminalNumber) = 0;
     virtual ArrayOfDeposito ObterDepositos(const std::string& keyid, const std::string& TerminalNumber,
                                            TDateTime dataini, TDateTime datafim) = 0;

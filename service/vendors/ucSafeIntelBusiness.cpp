@@ -45,9 +45,16 @@ std::string TSafeIntelBusiness::getDados(const std::string& psUrl, TDateTime pdt
 }
 
 std::string TSafeIntelBusiness::IncluirDepositos() {
-    const cofre::TAlvoCofre alvo("cofre", COFRE_TERMINAL);
+    // The deposits and the collections are two import steps: one that fails leaves the other asked.
+    const std::string alvo = cofre::TAlvoCofre::Nome("cofre", COFRE_TERMINAL);
+    cofre::ImportarCofre(kSecao, alvo, [&] { IncluirDepositosDoCofre(); });
+    cofre::ImportarCofre(kSecao, alvo, [&] { IncluirColetas(); });
+    return "";
+}
+
+void TSafeIntelBusiness::IncluirDepositosDoCofre() {
     TDepositoCofreDao depositos(vConexao, false);
-    cofre::TRespostaCofre resposta =
+    const cofre::TRespostaCofre resposta =
         Dados(HOST_DEPOSITO, cofre::InicioTabela(depositos.getHoraUltimoDepositoPorTerminal("", Now())),
               IncDay(Now(), 1));
     if (TemMovimentos(cofre::Corpo(resposta))) {
@@ -65,10 +72,12 @@ std::string TSafeIntelBusiness::IncluirDepositos() {
                 return [d, &depositos] { cofre::IncluirDepositoImportado(kSecao, depositos, *d); };
             });
     }
+}
 
+void TSafeIntelBusiness::IncluirColetas() {
     TsaqueCofreDao saques(vConexao, false);
-    resposta = Dados(HOST_COLETA, cofre::InicioTabela(saques.getHoraUltimosaquePorTerminal("", Now())),
-                     IncDay(Now(), 1));
+    const cofre::TRespostaCofre resposta = Dados(
+        HOST_COLETA, cofre::InicioTabela(saques.getHoraUltimosaquePorTerminal("", Now())), IncDay(Now(), 1));
     if (TemMovimentos(cofre::Corpo(resposta))) {
         cofre::ImportarMovimentosJson(
             kSecao, "Saque", resposta, "ID", [&](const json::Value& e) -> cofre::TGravacao {
@@ -84,5 +93,4 @@ std::string TSafeIntelBusiness::IncluirDepositos() {
                 return [s, &saques] { cofre::IncluirSaqueImportado(kSecao, saques, *s); };
             });
     }
-    return "";
 }

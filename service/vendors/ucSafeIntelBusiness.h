@@ -12,10 +12,13 @@ public:
     // psUrl + "/" + the safe's id, for the dates of pdtInicio to pdtFim; the answer's text whatever its
     // status; a request that fails raises cofre::EFalhaCofre.
     std::string getDados(const std::string& psUrl, TDateTime pdtInicio, TDateTime pdtFim);
-    // Deposits, then collections; the result is always empty.
+    // Deposits, then collections, each an import step of its own (a vendor's failure in one leaves the
+    // other asked); the result is always empty.
     std::string IncluirDepositos();
 
 private:
+    void IncluirDepositosDoCofre();
+    void IncluirColetas();
     cofre::TRespostaCofre Dados(const std::string& psUrl, TDateTime pdtInicio, TDateTime pdtFim);
 
     std::string HOST_DEPOSITO;

@@ -762,8 +762,10 @@ TEST_F(RecusaTest, AnErrorPageOfTheVendorEndsOnlyItsImport) {
         Exec("DELETE FROM sistema_registro; UPDATE configpista SET valor_configuracao = '" +
              std::string(c.modelo) + "' WHERE codpdv = '001' AND chave_configuracao = 'COFRE_MODELO'");
         const std::string ref = std::string("PEND-") + c.modelo;
+        // Stored at the station's local time, as a pass stores it.
         Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, "
-             "dec_ds_ref_funcionario, dec_ds_terminal, dec_ds_tipo) VALUES (40, now(), '" +
+             "dec_ds_ref_funcionario, dec_ds_terminal, dec_ds_tipo) VALUES (40, now() AT TIME ZONE "
+             "'America/Sao_Paulo', '" +
              ref + "', 'USR07', 'T1', 'C')");
         fakes::FakeHttpServer vendor([&](const fakes::RecordedRequest&) {
             fakes::Reply r;

@@ -1,6 +1,6 @@
 #pragma once
 // A Gunnebo hosted safe service on loopback: the login answers a token, the safe list and each safe's
-// movements answer what the test set (JSON texts). Unset movements answer an empty array.
+// movements answer what the test set (JSON texts), or an error status. Unset movements answer an empty array.
 #include "tests/fakes/FakeHttpServer.h"
 
 #include <map>
@@ -21,6 +21,8 @@ public:
             if (r.path.rfind(prefixo, 0) == 0) {
                 std::string id = r.path.substr(prefixo.size());
                 id = id.substr(0, id.find('/'));
+                if (auto f = falhas_.find(id); f != falhas_.end())
+                    return Json(f->second, "{\"erro\":\"cofre " + id + "\"}");
                 auto m = movimentos_.find(id);
                 return Json(200, m == movimentos_.end() ? "[]" : m->second);
             }
@@ -44,6 +46,15 @@ public:
         movimentos_[idCofre] = json;
     }
 
+    // One safe's movements answer this status (an error page); 0 ends it.
+    void Falha(const std::string& idCofre, int status) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (status == 0)
+            falhas_.erase(idCofre);
+        else
+            falhas_[idCofre] = status;
+    }
+
     static Reply Json(int status, std::string body) {
         Reply r;
         r.status = status;
@@ -56,6 +67,7 @@ private:
     std::string token_ = "tok-1";
     std::string cofres_ = "[]";
     std::map<std::string, std::string> movimentos_;
+    std::map<std::string, int> falhas_;
     FakeHttpServer server_;
 };
 

@@ -40,7 +40,14 @@ public:
             } else {
                 const std::string chave = "<TerminalNumber>";
                 size_t p = r.body.find(chave) + chave.size();
-                auto d = depositos_.find(r.body.substr(p, r.body.find('<', p) - p));
+                const std::string terminal = r.body.substr(p, r.body.find('<', p) - p);
+                if (auto f = falhasTerminal_.find(terminal); f != falhasTerminal_.end()) {
+                    reply.status = 500;
+                    reply.body = Envelope("<s:Fault><faultcode>s:Server</faultcode><faultstring>" +
+                                          f->second + "</faultstring></s:Fault>");
+                    return reply;
+                }
+                auto d = depositos_.find(terminal);
                 if (d != depositos_.end())
                     conteudo = pelaJanela_ ? DesdeOInicio(d->second, r.body) : d->second;
             }
@@ -75,6 +82,15 @@ public:
     void Falha(const std::string& texto) {
         std::lock_guard<std::mutex> lock(mutex_);
         falha_ = texto;
+    }
+
+    // One terminal's deposits answer a fault with this text ("" ends it).
+    void FalhaDoTerminal(const std::string& terminal, const std::string& texto) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (texto.empty())
+            falhasTerminal_.erase(terminal);
+        else
+            falhasTerminal_[terminal] = texto;
     }
 
     static std::string Envelope(const std::string& corpo) {
@@ -131,6 +147,7 @@ private:
     std::string terminais_;
     std::map<std::string, std::string> depositos_;
     std::string falha_;
+    std::map<std::string, std::string> falhasTerminal_;
     bool pelaJanela_ = false;
     FakeHttpServer server_;
 };

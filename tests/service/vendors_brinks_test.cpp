@@ -168,22 +168,24 @@ TEST_F(BrinksTest, BadRowsAreLeftOutAloneAndTransportFailuresLeaveTheImport) {
 TEST_F(BrinksTest, AnEveningDepositStaysOnItsDayAndTheNextPassAsksForThatDay) {
     testsupport::FusoHorario fuso("America/Sao_Paulo");
     pelaDataInicial = true;
-    const std::string hoje = Hoje("yyyy-mm-dd");
-    const std::string primeira = Linha("801", "R1", "5", "S", hoje + "T21:10:00-03:00");
+    // Yesterday evening's: today's evening may not have come yet.
+    const std::string ontem = Hoje("yyyy-mm-dd", -1);
+    const std::string primeira = Linha("801", "R1", "5", "S", ontem + "T21:10:00-03:00");
     {
         std::lock_guard<std::mutex> lock(mutex);
         depositos = "<NewDataSet>" + primeira + "</NewDataSet>";
     }
     TBrinksBusiness(Con(), kPdv).IncluirDepositos();
-    EXPECT_EQ(Deposito("801"), "5.00|" + Hoje("dd/mm/yyyy") + " 21:10:00|USR07|B1|ER1|C|<null>");
+    EXPECT_EQ(Deposito("801"), "5.00|" + Hoje("dd/mm/yyyy", -1) + " 21:10:00|USR07|B1|ER1|C|<null>");
 
     {
         std::lock_guard<std::mutex> lock(mutex);
-        depositos = "<NewDataSet>" + primeira + Linha("802", "R2", "7", "S", hoje + "T21:40:00-03:00") +
+        depositos = "<NewDataSet>" + primeira + Linha("802", "R2", "7", "S", ontem + "T21:40:00-03:00") +
                     "</NewDataSet>";
     }
     TBrinksBusiness(Con(), kPdv).IncluirDepositos();
-    EXPECT_EQ(Deposito("802"), "7.00|" + Hoje("dd/mm/yyyy") + " 21:40:00|USR07|B1|ER2|C|<null>");
+    EXPECT_EQ(Deposito("802"), "7.00|" + Hoje("dd/mm/yyyy", -1) + " 21:40:00|USR07|B1|ER2|C|<null>");
     EXPECT_EQ(Contar("deposito_cofre", "dec_ds_terminal = 'B1'"), 2);
-    EXPECT_TRUE(Logou("Data Inicial:" + Hoje("dd/mm/yyyy")));
+    // Both passes ask from yesterday: the second from the deposit of 21:10, not from the day after it.
+    EXPECT_EQ(Log("Data Inicial:" + Hoje("dd/mm/yyyy", -1)).size(), 2u);
 }

@@ -7,6 +7,15 @@
 #include "platform/paths.h"
 #include "records/ucRegistroRecords.h"
 #include "service/ucCofreBusiness.h"
+#include "service/vendors/uProtegeCofreBusiness.h"
+#include "service/vendors/ucAdvancedBusiness.h"
+#include "service/vendors/ucBrinksBusiness.h"
+#include "service/vendors/ucGunneboBusiness.h"
+#include "service/vendors/ucMaxiCofreBusiness.h"
+#include "service/vendors/ucPentasisBusiness.h"
+#include "service/vendors/ucProsegurCofreBusiness.h"
+#include "service/vendors/ucSafeIntelBusiness.h"
+#include "service/vendors/ucSmartSafeBusiness.h"
 #include "tests/fakes/FakeHttpServer.h"
 #include "tests/support/TestSupport.h"
 
@@ -132,6 +141,20 @@ private:
     std::unique_ptr<testsupport::PgTestDb> db_;
     std::unique_ptr<db::Connection> con_;
 };
+
+// Puts the service's own import of each vendor back in the dispatcher's table: an earlier test of this
+// program may have left a stand-in there.
+inline void ImportacoesDoServico() {
+    TCofreBusiness::DefinirImportacao("PENTASIS", ImportacaoDe<TPentaSisBusiness>());
+    TCofreBusiness::DefinirImportacao("BRINKS", ImportacaoDe<TBrinksBusiness>());
+    TCofreBusiness::DefinirImportacao("GUNNEBO", ImportacaoDe<TGunneboBusiness>());
+    TCofreBusiness::DefinirImportacao("SAFEINTEL", ImportacaoDe<TSafeIntelBusiness>());
+    TCofreBusiness::DefinirImportacao("MAXI", ImportacaoDe<TMaxiCofreBusiness>());
+    TCofreBusiness::DefinirImportacao("ADVANCE", ImportacaoDe<TAdvancedBusiness>());
+    TCofreBusiness::DefinirImportacao("PROTEGE", ImportacaoDe<TProtegeCofreBusiness>());
+    TCofreBusiness::DefinirImportacao("SMARTSAFE", ImportacaoDe<TSmartSafeBusiness>());
+    TCofreBusiness::DefinirImportacao("PROSEGUR", ImportacaoDe<TProsegurCofreBusiness>());
+}
 
 // The message of what the call raised; "<nothing raised>" when it raised nothing.
 inline std::string ErroDe(const std::function<void()>& chamada) {

@@ -88,20 +88,20 @@ TEST_F(GunneboTest, LoginFallsBackToTheSafeUserKeyByKey) {
     EXPECT_EQ(fake.Server().Requests().at(0).body, R"({"email":"posto01","password":"d-key"})");
 }
 
-TEST_F(GunneboTest, AnEmptyAnswerEndsTheImport) {
+TEST_F(GunneboTest, AnEmptyAnswerHoldsNothing) {
     // An empty safe list asks for no movements.
     TGunneboBusiness(Con(), kPdv).IncluirDepositos();
     EXPECT_TRUE(Pedidos("/api/cofre/depositos/").empty());
 
-    // An empty movements answer of the first safe leaves the second unasked.
+    // An empty movements answer of the first safe holds nothing of it; the second is still asked.
     fake.Cofres(R"([{"id":"T1"},{"id":"C2"}])");
     fake.Movimentos("T1", "");
     fake.Movimentos(
         "C2",
         R"([{"id":"X","operador":"X","caixas_id":"C2","depositos_id":"1","valor":"5","data":"2025-06-14T00:00:00","tipo":"E"}])");
     TGunneboBusiness(Con(), kPdv).IncluirDepositos();
-    EXPECT_EQ(Pedidos("/api/cofre/depositos/").size(), 1u);
-    EXPECT_EQ(Contar("deposito_cofre"), 3);
+    EXPECT_EQ(Pedidos("/api/cofre/depositos/").size(), 2u);
+    EXPECT_EQ(Contar("deposito_cofre"), 3 + 1);
 }
 
 TEST_F(GunneboTest, FailedLoginStillSendsTheRequestWithAnEmptyToken) {
@@ -149,9 +149,12 @@ TEST_F(GunneboTest, AMalformedMovementIsLeftOutAlone) {
         EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'OK'"), 1);
         EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'B'"), 0);
     }
+    // An answer that is no list ends that safe's step.
     fake.Movimentos("T1", R"({"id":"nao e lista"})");
-    EXPECT_THAT(ErroDe([&] { TGunneboBusiness(Con(), kPdv).IncluirDepositos(); }),
-                ::testing::HasSubstr("resposta ilegivel: EInvalidCast"));
+    EXPECT_EQ(ErroDe([&] { TGunneboBusiness(Con(), kPdv).IncluirDepositos(); }), "<nothing raised>");
+    const auto falhas = Log("ERRO->Cofre GUNNEBO cofre T1: importacao interrompida neste passo - ");
+    ASSERT_EQ(falhas.size(), 1u);
+    EXPECT_NE(falhas[0].find("resposta ilegivel: EInvalidCast"), std::string::npos) << falhas[0];
 }
 
 TEST_F(GunneboTest, CarWashDevicesAndSwitchingOne) {

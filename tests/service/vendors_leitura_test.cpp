@@ -316,7 +316,8 @@ TEST_F(LeituraTest, AVendorsFailureEndsItsImportAndThePassGoesOnToItsSangrias) {
         // A deposit stored by an earlier pass, still waiting for its sangria.
         Exec(
             "INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, "
-            "dec_ds_ref_funcionario, dec_ds_terminal, dec_ds_tipo) VALUES (40, now(), 'PEND', 'USR07', 'T1', "
+            "dec_ds_ref_funcionario, dec_ds_terminal, dec_ds_tipo) VALUES (40, now() AT TIME ZONE "
+            "'America/Sao_Paulo', 'PEND', 'USR07', 'T1', "
             "'C')");
         const std::string modelo = c.modelo;
         if (modelo == "MAXI") {

@@ -121,17 +121,21 @@ TEST_F(PentasisTest, TheNextPassAsksFromTheLastDepositsLocalTime) {
     testsupport::FusoHorario fuso("America/Sao_Paulo");
     fake.PelaJanela(true);
     fake.Terminais(TerminalXml("P1"));
-    const std::string hoje = Hoje("yyyy-mm-dd");
-    const std::string primeiro = Deposito2Xml(30, "P1", hoje + "T07:53:30-03:00");
+    // Yesterday's: today's morning may not have come yet.
+    const std::string ontem = Hoje("yyyy-mm-dd", -1);
+    const std::string primeiro = Deposito2Xml(30, "P1", ontem + "T07:53:30-03:00");
     fake.Depositos("P1", primeiro);
     TPentaSisBusiness(Con(), kPdv).IncluirDepositos();
-    EXPECT_EQ(Deposito("30"), "150.75|" + Hoje("dd/mm/yyyy") + " 07:53:30|USR07|P1|ENV30|Envelope|<null>");
+    EXPECT_EQ(Deposito("30"),
+              "150.75|" + Hoje("dd/mm/yyyy", -1) + " 07:53:30|USR07|P1|ENV30|Envelope|<null>");
 
-    fake.Depositos("P1", primeiro + Deposito2Xml(31, "P1", hoje + "T08:25:00-03:00"));
+    fake.Depositos("P1", primeiro + Deposito2Xml(31, "P1", ontem + "T08:25:00-03:00"));
     TPentaSisBusiness(Con(), kPdv).IncluirDepositos();
-    EXPECT_EQ(Deposito("31"), "150.75|" + Hoje("dd/mm/yyyy") + " 08:25:00|USR07|P1|ENV31|Envelope|<null>");
+    EXPECT_EQ(Deposito("31"),
+              "150.75|" + Hoje("dd/mm/yyyy", -1) + " 08:25:00|USR07|P1|ENV31|Envelope|<null>");
     auto depositos = Operacoes("ObterDepositos");
     ASSERT_EQ(depositos.size(), 2u);
-    EXPECT_NE(depositos[1].body.find("<dataini>" + hoje + "T07:53:30.000-03:00</dataini>"), std::string::npos)
+    EXPECT_NE(depositos[1].body.find("<dataini>" + ontem + "T07:53:30.000-03:00</dataini>"),
+              std::string::npos)
         << depositos[1].body;
 }

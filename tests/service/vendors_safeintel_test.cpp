@@ -63,23 +63,26 @@ TEST_F(SafeIntelTest, AnswersWithoutMovementsArePassedOver) {
                                            Hoje("yyyy-mm-dd", 1) + "\"}");
     EXPECT_EQ(Contar("deposito_cofre") + Contar("saque_cofre"), 0);
 
-    // A refusal is the vendor's failure: the import ends there.
+    // A refusal is the vendor's failure: it ends the deposits' step, and the collections are still asked.
+    const std::string falha = "ERRO->Cofre SAFEINTEL cofre S1: importacao interrompida neste passo - ";
     Responde("[]", "[]", 401);
-    EXPECT_THAT(ErroDe([&] { TSafeIntelBusiness(Con(), kPdv).IncluirDepositos(); }),
-                ::testing::HasSubstr("SafeIntelBusiness.getDados http://127.0.0.1:"));
-    EXPECT_EQ(fake.Count(), 2u + 1);
+    EXPECT_EQ(ErroDe([&] { TSafeIntelBusiness(Con(), kPdv).IncluirDepositos(); }), "<nothing raised>");
+    EXPECT_EQ(fake.Count(), 2u + 2);
+    EXPECT_EQ(Log(falha + "SafeIntelBusiness.getDados http://127.0.0.1:").size(), 2u);
 
     Instalacao("SAFEINTEL", UrlSemServidor());
-    EXPECT_THAT(ErroDe([&] { TSafeIntelBusiness(Con(), kPdv).IncluirDepositos(); }),
-                ::testing::StartsWith("Falha TSafeIntelBusiness.getDados ("));
+    EXPECT_EQ(ErroDe([&] { TSafeIntelBusiness(Con(), kPdv).IncluirDepositos(); }), "<nothing raised>");
+    EXPECT_EQ(Log(falha + "Falha TSafeIntelBusiness.getDados (").size(), 2u);
 }
 
 TEST_F(SafeIntelTest, AKeyTheRequestRefusesStaysOutOfTheLog) {
     Exec("UPDATE configpista SET valor_configuracao = 'k3y' || chr(10) || 'x' WHERE chave_configuracao = "
          "'COFRE_CHAVE_ACESSO'");
-    const std::string erro = ErroDe([&] { TSafeIntelBusiness(Con(), kPdv).IncluirDepositos(); });
-    EXPECT_THAT(erro, ::testing::StartsWith("Falha TSafeIntelBusiness.getDados ("));
-    EXPECT_THAT(erro, ::testing::Not(::testing::HasSubstr("k3y")));
+    EXPECT_EQ(ErroDe([&] { TSafeIntelBusiness(Con(), kPdv).IncluirDepositos(); }), "<nothing raised>");
+    EXPECT_EQ(Log("ERRO->Cofre SAFEINTEL cofre S1: importacao interrompida neste passo - Falha "
+                  "TSafeIntelBusiness.getDados (")
+                  .size(),
+              2u);
     EXPECT_EQ(fake.Count(), 0u);
     EXPECT_FALSE(Logou("k3y"));
 }
@@ -99,8 +102,8 @@ TEST_F(SafeIntelTest, ABadDepositIsLeftOutAloneAndTheCollectionsAreStillAsked) {
     EXPECT_TRUE(Logou("Cofre SAFEINTEL Deposito:D3 ilegivel - Amount: ''"));
 
     Responde(R"({"TerminalNumber":"S1"})", "[]");
-    EXPECT_THAT(ErroDe([&] { TSafeIntelBusiness(Con(), kPdv).IncluirDepositos(); }),
-                ::testing::HasSubstr("resposta ilegivel: EInvalidCast"));
+    EXPECT_EQ(ErroDe([&] { TSafeIntelBusiness(Con(), kPdv).IncluirDepositos(); }), "<nothing raised>");
+    EXPECT_TRUE(Logou("resposta ilegivel: EInvalidCast"));
 }
 
 TEST_F(SafeIntelTest, DebugModeSendsTheTestKeyForTheConfiguredSafe) {

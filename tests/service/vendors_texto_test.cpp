@@ -47,7 +47,8 @@ protected:
     }
 
     // One import per way of naming the charset, each answer holding the movements of three references of
-    // its own (the middle one with the name); then the sangrias. Every movement stored, the name in UTF-8,
+    // its own (the middle one with the name), made yesterday (today's hour may not have come yet); then the
+    // sangrias. Every movement stored, the name in UTF-8,
     // each with its sangria.
     void Importa(const std::string& tipo, bool xml,
                  const std::function<std::string(const std::vector<std::string>&)>& resposta,
@@ -140,7 +141,7 @@ TEST_F(TextoDosFornecedoresTest, AnXmlVendor) {
                     "<deposito><id>" + ref + "</id><nome_usuario>" + Nome(refs, ref) +
                     "</nome_usuario><cofre>M1</cofre><codigodebarras>B</codigodebarras><valor_deposito>10,50"
                     "</valor_deposito><data_hora>" +
-                    Hoje("dd/mm/yyyy") +
+                    Hoje("dd/mm/yyyy", -1) +
                     " 09:10:11</data_hora><tipodeposito>Coleta</tipodeposito></deposito>";
             return xml + "</depositos>";
         },
@@ -162,7 +163,7 @@ TEST_F(TextoDosFornecedoresTest, ASoapVendor) {
                     Nome(refs, ref) +
                     "</NOME_FUNC><NUMEROSERIAL>B1</NUMEROSERIAL>"
                     "<ID_DEPOSITO_ENVELOPE>E</ID_DEPOSITO_ENVELOPE><VALOR>10.5</VALOR><DATAHORA_DEPOSITO>" +
-                    Hoje("yyyy-mm-dd") +
+                    Hoje("yyyy-mm-dd", -1) +
                     "T09:00:00-03:00</DATAHORA_DEPOSITO><VIA_LEITORA_DE_NOTAS>S"
                     "</VIA_LEITORA_DE_NOTAS></Table>";
             return "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"

@@ -1,0 +1,238 @@
+// One safe at a time. A movement stored with a date after the pass never closes its safe's window: the window
+// starts as when nothing is stored, and a line says which movement it is. Each safe of an account, each
+// terminal and each of a vendor's requests is an import step of its own: one that fails leaves the others
+// asked, stored and settled in the same pass; a safe of the list without an id is left out alone.
+#include "tests/fakes/GunneboFake.h"
+#include "tests/fakes/PentasisFake.h"
+#include "tests/service/vendors_fixture.h"
+#include "tests/support/FusoHorario.h"
+
+#include "platform/format.h"
+
+namespace {
+
+std::string GunneboMovimento(const std::string& id, const std::string& caixa, const std::string& data,
+                             const std::string& tipo = "D") {
+    return R"({"id":")" + id + R"(","operador":"USR07","caixas_id":")" + caixa +
+           R"(","depositos_id":"900","valor":"25,00","data":")" + data + R"(","tipo":")" + tipo + R"("})";
+}
+
+std::string PentasisDeposito(const std::string& id, const std::string& terminal, const std::string& data) {
+    return "<a:Deposito><a:Amount>25.00</a:Amount><a:DepositDate>" + data + "</a:DepositDate><a:DepositId>" +
+           id + "</a:DepositId><a:EnvelopNumber>E</a:EnvelopNumber><a:TerminalNumber>" + terminal +
+           "</a:TerminalNumber><a:Type>C</a:Type><a:UserReg>USR07</a:UserReg></a:Deposito>";
+}
+
+std::string PentasisTerminal(const std::string& numero) {
+    return "<a:Terminal><a:TerminalNumber>" + numero + "</a:TerminalNumber></a:Terminal>";
+}
+
+} // namespace
+
+class PassosTest : public VendorTest {
+protected:
+    void SetUp() override {
+        VendorTest::SetUp();
+        ImportacoesDoServico();
+        Cofre({{"COFRE_SANGRIA_AUTOMATICA", "SIM"}});
+        SemMovimentos();
+    }
+    // Stored and given its sangria.
+    bool Liquidado(const std::string& ref) {
+        return Contar("deposito_cofre d JOIN sangria_caixa s ON s.controle = d.dec_cd_sangria",
+                      "d.dec_ds_ref_deposito = '" + ref + "'") == 1;
+    }
+
+    // The "ERRO->" lines of the log that concern a safe.
+    std::vector<std::string> Erros() {
+        std::vector<std::string> r;
+        for (const std::string& l : Log("ERRO->"))
+            if (l.find("Cofre ") != std::string::npos) r.push_back(l);
+        return r;
+    }
+
+    fakes::GunneboFake gunnebo;
+    fakes::PentasisFake pentasis;
+    fakes::FakeHttpServer http;
+};
+
+TEST_F(PassosTest, AMovementDatedInTheFutureNeverClosesItsSafesWindow) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    // The new deposit came yesterday at 23:50 (an hour of today may not have come yet).
+    const std::string dia = Hoje("yyyy-mm-dd", -1);
+    const std::string ontem = dia + " 00:00:00";
+    struct Caso {
+        const char* modelo;
+        const char* tabela; // where the movement dated 2099 is stored
+        const char* terminal;
+        const char* linha; // how the line names it
+    } casos[] = {
+        {"MAXI", "deposito_cofre", "M1", "Cofre MAXI Deposito:FUT do cofre M1"},
+        {"GUNNEBO", "deposito_cofre", "T1", "Cofre GUNNEBO Deposito:FUT do cofre T1"},
+        {"GUNNEBO", "saque_cofre", "T1", "Cofre GUNNEBO Saque:FUT do cofre T1"},
+        {"PENTASIS", "deposito_cofre", "P1", "Cofre PENTASIS Deposito:FUT do cofre P1"},
+    };
+    std::vector<std::string> inicios; // the window starts asked for, as "yyyy-mm-dd hh:nn:ss"
+    size_t pentasisVistos = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.modelo) + " " + c.tabela);
+        SemMovimentos();
+        inicios.clear();
+        const std::string colunas =
+            c.tabela == std::string("saque_cofre")
+                ? "saq_vl_saque, saq_ts_saque, saq_ds_ref_saque, saq_ds_terminal"
+                : "dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal";
+        Exec(std::string("INSERT INTO ") + c.tabela + " (" + colunas +
+             ") VALUES (5, '2099-01-04 10:00:00', 'FUT', '" + c.terminal + "')");
+        // Each vendor answers the deposit of yesterday 23:50 only to a window that starts before it.
+        const std::string modelo = c.modelo;
+        Cofre({{"COFRE_MODELO", modelo}, {"COFRE_TERMINAL", c.terminal}});
+        const std::string novo = dia + " 23:50:00";
+        if (modelo == "MAXI") {
+            Instalacao("MAXI", http.Url());
+            const std::string xml = "<depositos><deposito><id>901</id><nome_usuario>USR07</nome_usuario>"
+                                    "<cofre>M1</cofre><codigodebarras>1</codigodebarras><valor_deposito>25,00"
+                                    "</valor_deposito><data_hora>" +
+                                    Hoje("dd/mm/yyyy", -1) +
+                                    " 23:50:00</data_hora><tipodeposito>Coleta"
+                                    "</tipodeposito></deposito></depositos>";
+            http.SetHandler([&inicios, xml, novo](const fakes::RecordedRequest& r) {
+                const std::string d = r.Param("dtinicial"), h = r.Param("horainicial");
+                const std::string inicio = d.substr(4, 4) + "-" + d.substr(2, 2) + "-" + d.substr(0, 2) +
+                                           " " + h.substr(0, 2) + ":" + h.substr(2, 2) + ":" + h.substr(4, 2);
+                inicios.push_back(inicio);
+                return Resposta(200, inicio <= novo ? xml : "<depositos/>", "text/xml");
+            });
+        } else if (modelo == "GUNNEBO") {
+            Instalacao("GUNNEBO", gunnebo.Url());
+            const std::string movimento = "[" + GunneboMovimento("901", "T1", dia + "T23:50:00") + "]";
+            gunnebo.Server().SetHandler([&inicios, movimento, novo](const fakes::RecordedRequest& r) {
+                if (r.path == "/api/login")
+                    return fakes::GunneboFake::Json(200, R"({"usuario":{"token":"t"}})");
+                if (r.path == "/api/cofre/listar/") return fakes::GunneboFake::Json(200, R"([{"id":"T1"}])");
+                const std::string inicio = r.path.substr(std::string("/api/cofre/depositos/T1/").size(), 19);
+                inicios.push_back(inicio);
+                return fakes::GunneboFake::Json(200, inicio <= novo ? movimento : "[]");
+            });
+        } else {
+            Instalacao("PENTASIS", pentasis.Url());
+            pentasis.PelaJanela(true);
+            pentasis.Terminais(PentasisTerminal("P1"));
+            pentasis.Depositos("P1", PentasisDeposito("901", "P1", dia + "T23:50:00-03:00"));
+        }
+        const std::string linha = std::string(c.linha) + " datado no futuro (2099-01-04 10:00:00)";
+        const int antes = Vezes(linha);
+        for (int passo = 0; passo < 2; ++passo) {
+            ASSERT_NO_THROW(Passo());
+            EXPECT_EQ(Log("ERRO->" + linha).size(), static_cast<size_t>(antes + passo + 1));
+        }
+        EXPECT_TRUE(Liquidado("901"));
+        EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = '901'"), 1);
+        const auto linhas = Log("ERRO->" + linha);
+        ASSERT_FALSE(linhas.empty());
+        EXPECT_NE(linhas.back().find("pedido desde " + ontem), std::string::npos) << linhas.back();
+        if (modelo == "PENTASIS") {
+            const auto pedidos = pentasis.Server().Requests();
+            for (size_t i = pentasisVistos; i < pedidos.size(); ++i) {
+                const size_t p = pedidos[i].body.find("<dataini>");
+                if (p == std::string::npos) continue;
+                std::string inicio = pedidos[i].body.substr(p + 9, 19);
+                inicio[10] = ' ';
+                inicios.push_back(inicio);
+            }
+            pentasisVistos = pedidos.size();
+        }
+        EXPECT_EQ(inicios, std::vector<std::string>(2, ontem));
+        EXPECT_FALSE(Logou("importacao interrompida"));
+    }
+}
+
+TEST_F(PassosTest, EachGunneboSafeIsAStepOfItsOwn) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    Cofre({{"COFRE_MODELO", "GUNNEBO"}});
+    Instalacao("GUNNEBO", gunnebo.Url());
+    // Two elements without an id, one safe answering 404 and the last one with a deposit.
+    gunnebo.Cofres(R"([{"nome":"sem id"},{"id":9},{"id":"  "},{"id":7}])");
+    gunnebo.Falha("9", 404);
+    gunnebo.Movimentos("7", "[" + GunneboMovimento("G7", "7", Hoje("yyyy-mm-dd", -1) + "T23:50:00") + "]");
+    ASSERT_NO_THROW(Passo());
+
+    EXPECT_TRUE(Liquidado("G7"));
+    const auto falhas = Erros();
+    ASSERT_EQ(falhas.size(), 3u);
+    EXPECT_EQ(falhas[0].rfind("ERRO->EJSONException: Cofre GUNNEBO cofre:#1 ilegivel - id: ''", 0), 0u)
+        << falhas[0];
+    EXPECT_EQ(falhas[1].rfind("ERRO->Cofre GUNNEBO cofre 9: importacao interrompida neste passo - "
+                              "GunneboBusiness.Cofre_Listar http://127.0.0.1:",
+                              0),
+              0u)
+        << falhas[1];
+    EXPECT_NE(falhas[1].find("/api/cofre/depositos/9/"), std::string::npos) << falhas[1];
+    EXPECT_NE(falhas[1].find("StatusCode: 404"), std::string::npos) << falhas[1];
+    EXPECT_EQ(falhas[2].rfind("ERRO->EConvertError: Cofre GUNNEBO cofre:#3 ilegivel - id: '  '", 0), 0u)
+        << falhas[2];
+    // No safe is asked for without its id.
+    std::vector<std::string> pedidos;
+    for (const auto& r : gunnebo.Server().Requests())
+        if (r.path.rfind("/api/cofre/depositos/", 0) == 0) pedidos.push_back(r.path.substr(21, 2));
+    EXPECT_EQ(pedidos, (std::vector<std::string>{"9/", "7/"}));
+}
+
+TEST_F(PassosTest, EachPentasisTerminalIsAStepOfItsOwn) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    Cofre({{"COFRE_MODELO", "PENTASIS"}});
+    Instalacao("PENTASIS", pentasis.Url());
+    pentasis.Terminais(PentasisTerminal("T1") +
+                       "<a:Terminal><a:Description>sem numero</a:Description>"
+                       "</a:Terminal>" +
+                       PentasisTerminal("T2"));
+    pentasis.FalhaDoTerminal("T1", "Terminal bloqueado");
+    pentasis.Depositos("T2", PentasisDeposito("52", "T2", Hoje("yyyy-mm-dd", -1) + "T23:50:00-03:00"));
+    ASSERT_NO_THROW(Passo());
+
+    EXPECT_TRUE(Liquidado("52"));
+    const auto falhas = Erros();
+    ASSERT_EQ(falhas.size(), 2u);
+    EXPECT_EQ(falhas[0],
+              "ERRO->Cofre PENTASIS terminal T1: importacao interrompida neste passo - ERemotableException: "
+              "Terminal bloqueado");
+    EXPECT_EQ(falhas[1].rfind("ERRO->ESOAPDomConvertError: Cofre PENTASIS terminal:#2 ilegivel - "
+                              "TerminalNumber: ''",
+                              0),
+              0u)
+        << falhas[1];
+}
+
+TEST_F(PassosTest, SafeIntelsDepositsAndCollectionsAreTwoSteps) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    Cofre({{"COFRE_MODELO", "SAFEINTEL"}, {"COFRE_TERMINAL", "S1"}});
+    Instalacao("SAFEINTEL", http.Url());
+    const std::string deposito = R"([{"ID":"D1","UserReg":"USR07","TerminalNumber":"S1","DepositoID":"1",)"
+                                 R"("Amount":25,"DepositDate":")" +
+                                 Hoje("yyyy-mm-dd", -1) + R"(T23:50:00","TipoDeposito":"C"}])";
+    const std::string coleta = R"([{"ID":"C1","TerminalNumber":"S1","CollectID":"7","AmountCollected":900,)"
+                               R"("CollectDate":")" +
+                               Hoje("yyyy-mm-dd", -1) + R"(T23:55:00","TipoColeta":"COLETA"}])";
+    for (const char* falha : {"ObterDepositos", "ObterColetas"}) {
+        SCOPED_TRACE(falha);
+        SemMovimentos();
+        const std::string falhando = std::string("/API/") + falha + "/S1";
+        http.SetHandler([=](const fakes::RecordedRequest& r) {
+            if (r.path == falhando) return Resposta(500, "<html>Erro interno</html>", "text/html");
+            return Resposta(200, r.path == "/API/ObterColetas/S1" ? coleta : deposito);
+        });
+        const int antes = Vezes("importacao interrompida");
+        ASSERT_NO_THROW(Passo());
+        const bool depositos = falha == std::string("ObterColetas");
+        EXPECT_EQ(Liquidado("D1"), depositos);
+        EXPECT_EQ(Contar("saque_cofre", "saq_ds_ref_saque = 'C1'"), depositos ? 0 : 1);
+        const auto linhas = Log("ERRO->Cofre SAFEINTEL cofre S1: importacao interrompida neste passo - "
+                                "SafeIntelBusiness.getDados http://127.0.0.1:");
+        ASSERT_EQ(static_cast<int>(linhas.size()), antes + 1);
+        EXPECT_NE(linhas.back().find(falhando + " - StatusCode: 500"), std::string::npos) << linhas.back();
+    }
+}
