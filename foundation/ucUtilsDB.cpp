@@ -274,6 +274,6 @@ UtilsDB::TBloqueioEstrutura::~TBloqueioEstrutura() {
 }
 
 bool UtilsDB::RemoveConexao(db::Connection& pConexao) {
-    EscreverLogErro("conexao_banco - Remove conexao - (id_conexao: " + std::to_string(pConexao.Tag()) + ") ");
+    EscreverLog("conexao_banco - Remove conexao - (id_conexao: " + std::to_string(pConexao.Tag()) + ") ");
     return true;
 }
