@@ -515,23 +515,26 @@ void Tform_configuracao_cofre::tmrLogTimer() {
     }
 }
 
-int CorrigirConexaoInicial(const std::string& psMotivo) {
+int CorrigirConexaoInicial(const std::string& psMotivo, bool pbAcessoRecusado) {
     const std::string ini = UtilsDB::CaminhoIniConexao();
+    const std::string acesso =
+        pbAcessoRecusado ? "\n\n" + UtilsDB::OndeEstaoUsuarioESenha(ini) + " " + ComoCorrigirAcesso() : "";
     ui::ActiveMessageBoxes().Show(
-        Titulo(), psMotivo + "\n\nArquivo de conexão: " + ini + "\nLog: " + CaminhoArquivoLog(),
+        Titulo(), psMotivo + acesso + "\n\nArquivo de conexão: " + ini + "\nLog: " + CaminhoArquivoLog(),
         ui::Icon::Error);
     Tform_configura_conexao conexao(nullptr, ini, false);
+    if (pbAcessoRecusado) conexao.MostrarAcessoRecusado();
     // Salvar tells the person to open the program again and ends it; so does closing without saving.
     conexao.EncerrarAplicacao = [] {};
     return conexao.exec() == QDialog::Accepted ? 0 : 1;
 }
 
-int ExecutarCorrecaoConexao(int argc, char** argv, const std::string& psMotivo) {
+int ExecutarCorrecaoConexao(int argc, char** argv, const std::string& psMotivo, bool pbAcessoRecusado) {
     QApplication app(argc, argv);
     UseCNumericLocale();
     ui::SetMessageBoxes(ui::MakeQtMessageBoxes());
     ui::InstallQtBusyCursor();
-    const int codigo = CorrigirConexaoInicial(psMotivo);
+    const int codigo = CorrigirConexaoInicial(psMotivo, pbAcessoRecusado);
     ui::SetMessageBoxes(nullptr);
     return codigo;
 }

@@ -144,7 +144,10 @@ int ExecutarFormConfiguracao(int argc, char** argv, const std::function<void()>&
 // The configuration mode when the start cannot reach its database: the reason (psMotivo, the server's
 // message), the connection file and the log in an error box, then the connection dialog on the connection
 // file that the start read, so that the person can correct it. The program ends after it either way (a save
-// says so): 0 after a save, 1 when it was closed without one. Needs the application object.
-int CorrigirConexaoInicial(const std::string& psMotivo);
+// says so): 0 after a save, 1 when it was closed without one. Needs the application object. When the server
+// refused the login (pbAcessoRecusado), the box and the dialog say which file and keys hold the user and the
+// password, and the dialog takes them.
+int CorrigirConexaoInicial(const std::string& psMotivo, bool pbAcessoRecusado = false);
 // The same, with the application and its Qt boxes made for it (the start-up's configuration mode).
-int ExecutarCorrecaoConexao(int argc, char** argv, const std::string& psMotivo);
+int ExecutarCorrecaoConexao(int argc, char** argv, const std::string& psMotivo,
+                            bool pbAcessoRecusado = false);
