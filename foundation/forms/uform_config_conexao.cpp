@@ -48,6 +48,13 @@ QLabel* Rotulo(const char* texto, QWidget* pai, const char* nome, int x, int y) 
     return l;
 }
 
+QLineEdit* Edicao(QWidget* pai, const char* nome, const QRect& lugar) {
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(nome);
+    e->setGeometry(lugar);
+    return e;
+}
+
 // Title-bar buttons: only the configurator mode has the system menu with its close box.
 Qt::WindowFlags Bordas(bool configurador) {
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -157,23 +164,15 @@ Tform_configura_conexao::Tform_configura_conexao(QWidget* AOwner, const std::str
     lbl8->adjustSize();
 
     lblIp = Rotulo("Ip", pagina, "lblIp", 8, 40);
-    edtIp = new QLineEdit(pagina);
-    edtIp->setObjectName("edtIp");
-    edtIp->setGeometry(8, 56, 200, 21);
+    edtIp = Edicao(pagina, "edtIp", {8, 56, 200, 21});
     lblPorta = Rotulo("Porta", pagina, "lblPorta", 216, 40);
-    edtPorta = new QLineEdit(pagina);
-    edtPorta->setObjectName("edtPorta");
-    edtPorta->setGeometry(216, 56, 65, 21);
+    edtPorta = Edicao(pagina, "edtPorta", {216, 56, 65, 21});
     lblUsuario = Rotulo("Usuário", pagina, "lblUsuario", 8, 84);
-    edtUsuario = new QLineEdit(pagina);
-    edtUsuario->setObjectName("edtUsuario");
-    edtUsuario->setGeometry(8, 100, 200, 21);
+    edtUsuario = Edicao(pagina, "edtUsuario", {8, 100, 200, 21});
     lblSenha = Rotulo("Senha", pagina, "lblSenha", 216, 84);
-    edtSenha = new QLineEdit(pagina);
-    edtSenha->setObjectName("edtSenha");
+    edtSenha = Edicao(pagina, "edtSenha", {216, 100, 150, 21});
     edtSenha->setEchoMode(QLineEdit::Password);
     edtSenha->setPlaceholderText(QString::fromUtf8("a do arquivo"));
-    edtSenha->setGeometry(216, 100, 150, 21);
     lblAcesso = Rotulo("", pagina, "lblAcesso", 8, 124);
     lblAcesso->setWordWrap(true);
     lblAcesso->setVisible(false);
