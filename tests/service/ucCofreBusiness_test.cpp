@@ -551,15 +551,13 @@ TEST_F(CofreBusinessTest, ASettingOfAWrongShapeStopsNoPassAndIsToldOncePerPass) 
 
 namespace {
 
-// The station's terminal prints on the port of its settings, two copies of each sangria; the report files
-// go beside a program of the station root.
+// The station's terminal prints on the port of its settings, two copies of each sangria.
 class SeguirDepositoTest : public CofreBusinessTest {
 protected:
     void SetUp() override {
         CofreBusinessTest::SetUp();
         RegistrarConfigPistaNaoFiscal();
         Raiz().WriteFile("Conf/Pdv.ini", "[CONFIGURAÇÃO]\nPDV=1\n");
-        exe_ = std::make_unique<testsupport::ExeIn>(Raiz().Path() / "bin");
         impressora = (Raiz().Path() / "impressora.bin").string();
         Exec("INSERT INTO configpista (codpdv, grupo, chave_configuracao, valor_configuracao, valor_padrao) "
              "VALUES ('001', 'NAO_FISCAL', 'NAO_FISCAL_COLUNAS_FONTE_NORMAL', '40', ''), ('001', "
@@ -567,10 +565,6 @@ protected:
              "'NAO_FISCAL_CAMINHO', 'FILE:" +
              impressora + "', '')");
         Config("PDV_QUANTIDADE_VIA_SANGRIA", "2");
-    }
-    void TearDown() override {
-        exe_.reset();
-        CofreBusinessTest::TearDown();
     }
     void Porta(const std::string& porta) {
         Exec("UPDATE configpista SET valor_configuracao = '" + porta +
@@ -580,7 +574,6 @@ protected:
         return testsupport::StartingWith(testsupport::LogMessages(Raiz().Path()), prefixo);
     }
     std::string impressora;
-    std::unique_ptr<testsupport::ExeIn> exe_;
 };
 
 } // namespace
