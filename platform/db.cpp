@@ -102,17 +102,27 @@ PGconn* Connect(const char* const* keys, const char* const* values, int timeoutS
     return c;
 }
 
+// The verbose form's line of the server's source ("LOCATION:  auth_failed, auth.c:323", its label in the
+// client's language).
+bool LinhaDeLocal(const std::string& l) {
+    const size_t rotulo = l.find(":  "), virgula = l.rfind(", "), ponto = l.rfind(".c:");
+    if (rotulo == std::string::npos || virgula == std::string::npos || ponto == std::string::npos ||
+        ponto < virgula || l.size() == ponto + 3)
+        return false;
+    return std::all_of(l.begin() + static_cast<std::ptrdiff_t>(ponto + 3), l.end(),
+                       [](char x) { return std::isdigit(static_cast<unsigned char>(x)); });
+}
+
 // A failed start's text in one line, without the code and the server's source location that the verbose
 // form adds; the code (the first one, when several hosts were tried) in sqlstate.
 std::string ConnectionError(const char* texto, std::string& sqlstate) {
     std::string limpo;
     for (const std::string& linha : text::Split(texto ? texto : "", '\n')) {
-        if (text::Trim(linha).rfind("LOCATION:", 0) == 0) continue;
+        if (LinhaDeLocal(text::Trim(linha))) continue;
+        // The verbose form puts the code after the severity, in the server's language ("FATAL:  28P01: ").
         std::string l = linha;
-        for (const char* nivel : {"FATAL:  ", "ERROR:  ", "PANIC:  "}) {
-            const size_t p = l.find(nivel);
-            if (p == std::string::npos) continue;
-            const size_t codigo = p + std::string(nivel).size();
+        for (size_t p = l.find(":  "); p != std::string::npos; p = l.find(":  ", p + 1)) {
+            const size_t codigo = p + 3;
             if (l.size() < codigo + 7 || l.compare(codigo + 5, 2, ": ") != 0) continue;
             const std::string c = l.substr(codigo, 5);
             if (!std::all_of(c.begin(), c.end(), [](char x) {
@@ -122,6 +132,7 @@ std::string ConnectionError(const char* texto, std::string& sqlstate) {
                 continue;
             if (sqlstate.empty()) sqlstate = c;
             l.erase(codigo, 7);
+            break;
         }
         limpo += l + "\n";
     }
