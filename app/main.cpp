@@ -102,9 +102,11 @@ int Principal(int argc, char** argv) {
 
     // In every mode: the run manager with its connection; without a database the process ends here, after
     // saying why on standard error. The configuration program first offers to correct the connection.
-    if (std::string motivo; !CriarSistemaGerenciamento(motivo)) {
+    std::string motivo;
+    bool acessoRecusado = false;
+    if (!CriarSistemaGerenciamento(motivo, &acessoRecusado)) {
         AvisarFalhaConexaoInicial(motivo);
-        if (modo == "CONFIG") return ExecutarCorrecaoConexao(argc, argv, motivo);
+        if (modo == "CONFIG") return ExecutarCorrecaoConexao(argc, argv, motivo, acessoRecusado);
         EncerrarProcesso();
     }
     TSistemaGerenciamento::InicializarSistema();

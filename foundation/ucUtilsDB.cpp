@@ -4,8 +4,8 @@
 #include "foundation/ucGlobal.h"
 #include "platform/exceptions.h"
 #include "platform/ini.h"
-#include "platform/text.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 #include <chrono>
 #include <filesystem>
@@ -60,13 +60,16 @@ std::string SemSenha(std::string mensagem, const std::string& senha) {
     return senha.empty() ? mensagem : text::ReplaceAll(mensagem, senha, "****");
 }
 
-// Makes and opens a connection; why it did not open (empty when it did) in motivo.
+// Makes and opens a connection; why it did not open (empty when it did) in motivo, and whether the server
+// refused the login in acessoRecusado.
 std::unique_ptr<db::Connection> NovaConexao(bool& conectado, std::string& motivo, const std::string& Server,
                                             const std::string& DataBase, const std::string& Port,
-                                            const std::string& psOrigem) {
+                                            const std::string& psOrigem, const UtilsDB::TAcesso& acesso = {},
+                                            bool* acessoRecusado = nullptr) {
     auto conexao = std::make_unique<db::Connection>();
     conectado = false;
     motivo.clear();
+    if (acessoRecusado) *acessoRecusado = false;
     std::string senha;
     try {
         int id = NovoIdConexao();
@@ -74,6 +77,8 @@ std::unique_ptr<db::Connection> NovaConexao(bool& conectado, std::string& motivo
         EscreverLog("conexao_banco - Criando nova conexao - getConexao - (id_conexao: " + IntToStr(id) +
                     ") " + psOrigem);
         ConfigBanco config = LerConfigBanco(UtilsDB::CaminhoIniConexao());
+        if (acesso.usuario) config.usuario = *acesso.usuario;
+        if (acesso.senha) config.senha = *acesso.senha;
         senha = config.senha;
         db::ConnectionSettings s;
         s.Host = Server;
@@ -92,6 +97,7 @@ std::unique_ptr<db::Connection> NovaConexao(bool& conectado, std::string& motivo
     } catch (const std::exception& e) {
         conectado = false;
         motivo = SemSenha(e.what(), senha);
+        if (acessoRecusado) *acessoRecusado = UtilsDB::AcessoRecusado(e);
         EscreverLog(std::string(kErroConexao) + ": " + motivo);
     }
     return conexao;
@@ -154,14 +160,32 @@ std::unique_ptr<db::Connection> UtilsDB::getConexao(bool& conectado, std::string
     return NovaConexao(conectado, motivo, Server, DataBase, Port, psOrigem);
 }
 
+std::unique_ptr<db::Connection> UtilsDB::getConexao(bool& conectado, std::string& motivo,
+                                                    bool& acessoRecusado, const std::string& Server,
+                                                    const std::string& DataBase, const std::string& Port,
+                                                    const TAcesso& acesso, const std::string& psOrigem) {
+    return NovaConexao(conectado, motivo, Server, DataBase, Port, psOrigem, acesso, &acessoRecusado);
+}
+
+bool UtilsDB::AcessoRecusado(const std::exception& e) {
+    return db::SqlState(e).rfind("28", 0) == 0 || dynamic_cast<const EAcessoRecusado*>(&e) != nullptr;
+}
+
+std::string UtilsDB::OndeEstaoUsuarioESenha(const std::string& psCaminhoIni) {
+    return "O servidor recusou o usuário ou a senha. Eles estão no arquivo " + psCaminhoIni + ", seção [" +
+           kSecaoBanco + "], chaves USUARIO (o usuário) e SENHA (a senha).";
+}
+
 std::unique_ptr<db::Connection> UtilsDB::getConexao(bool vAbreConfigurador, const std::string& psOrigem) {
     const std::string caminho = CaminhoIniConexao();
     std::unique_ptr<db::Connection> conexao;
+    bool recusado = false;
     try {
         ConfigBanco config = LerConfigBanco(caminho);
         bool conectado = false;
         std::string motivo;
-        conexao = NovaConexao(conectado, motivo, config.ip, config.base, config.porta, psOrigem);
+        conexao =
+            NovaConexao(conectado, motivo, config.ip, config.base, config.porta, psOrigem, {}, &recusado);
         if (!conectado) {
             // The cause is in the log already, once (NovaConexao). The server's own words tell the person
             // what to correct (password, port, host).
@@ -169,10 +193,12 @@ std::unique_ptr<db::Connection> UtilsDB::getConexao(bool vAbreConfigurador, cons
             MostrarFormularioConexao(caminho);
         }
     } catch (const EConexaoRecusada& e) {
+        if (recusado) throw EAcessoRecusado(std::string(kErroConexao) + ": " + e.what());
         throw Exception(std::string(kErroConexao) + ": " + e.what());
     } catch (const std::exception& e) {
         if (!vAbreConfigurador) {
             EscreverLog(std::string(kErroConexao) + ": " + e.what());
+            if (AcessoRecusado(e)) throw EAcessoRecusado(std::string(kErroConexao) + ": " + e.what());
             throw Exception(std::string(kErroConexao) + ": " + e.what());
         }
         EscreverLog(std::string(kErroConexao) + ":" + e.what());
@@ -274,6 +300,6 @@ UtilsDB::TBloqueioEstrutura::~TBloqueioEstrutura() {
 }
 
 bool UtilsDB::RemoveConexao(db::Connection& pConexao) {
-    EscreverLogErro("conexao_banco - Remove conexao - (id_conexao: " + std::to_string(pConexao.Tag()) + ") ");
+    EscreverLog("conexao_banco - Remove conexao - (id_conexao: " + std::to_string(pConexao.Tag()) + ") ");
     return true;
 }

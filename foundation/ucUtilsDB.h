@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 // The application's title, process-wide ("MoravenPDV" makes the factory read the point-of-sale
@@ -51,6 +52,12 @@ public:
     // "Erro ao conectar no banco de dados: " + the server's message; with it shows the connection form and
     // returns the connection unopened.
     static std::unique_ptr<db::Connection> getConexao(bool vAbreConfigurador, const std::string& psOrigem);
+    // What getConexao(false, ...) raises when the server refused the login.
+    class EAcessoRecusado : public Exception {
+    public:
+        using Exception::Exception;
+        const char* ClassName() const noexcept override { return "EAcessoRecusado"; }
+    };
     // Makes and opens a connection; never raises for a failed connection: conectado tells.
     static std::unique_ptr<db::Connection> getConexao(bool& conectado, const std::string& Server,
                                                       const std::string& DataBase, const std::string& Port,
@@ -59,6 +66,21 @@ public:
     static std::unique_ptr<db::Connection> getConexao(bool& conectado, std::string& motivo,
                                                       const std::string& Server, const std::string& DataBase,
                                                       const std::string& Port, const std::string& psOrigem);
+    // The user and password of a connection: those of the connection file where they are not given.
+    struct TAcesso {
+        std::optional<std::string> usuario, senha;
+    };
+    // The same, with the user and password given, and whether the server refused the login
+    // (AcessoRecusado).
+    static std::unique_ptr<db::Connection> getConexao(bool& conectado, std::string& motivo,
+                                                      bool& acessoRecusado, const std::string& Server,
+                                                      const std::string& DataBase, const std::string& Port,
+                                                      const TAcesso& acesso, const std::string& psOrigem);
+    // The server refused the login (SQLSTATE class 28: a wrong password, a user it does not know or its
+    // access rules): what is to correct is the user or the password of the connection file.
+    static bool AcessoRecusado(const std::exception& e);
+    // Where the connection file keeps them, in the words the program shows.
+    static std::string OndeEstaoUsuarioESenha(const std::string& psCaminhoIni);
 
     static void beginTransacao(db::Connection& pConexao);
     static void commit(db::Connection& pConexao);

@@ -7,6 +7,10 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -66,6 +70,73 @@ std::string OneLine(const char* msg) {
         out += c;
     }
     return out;
+}
+
+// Opens a connection as PQconnectdbParams does, with the server's error code in the message of a refused
+// session: libpq keeps no code of a failed start, only its text, which then carries it.
+PGconn* Connect(const char* const* keys, const char* const* values, int timeoutSeconds) {
+    PGconn* c = PQconnectStartParams(keys, values, 0);
+    if (!c || PQstatus(c) == CONNECTION_BAD) return c;
+    PQsetErrorVerbosity(c, PQERRORS_VERBOSE);
+    const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    for (PostgresPollingStatusType estado = PGRES_POLLING_WRITING;
+         estado != PGRES_POLLING_OK && estado != PGRES_POLLING_FAILED;) {
+        pollfd p{PQsocket(c), static_cast<short>(estado == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        int espera = -1;
+        if (timeoutSeconds > 0) {
+            const auto resta =
+                std::chrono::duration_cast<std::chrono::milliseconds>(fim - std::chrono::steady_clock::now());
+            espera = static_cast<int>(std::max<long long>(0, resta.count()));
+        }
+        const int r = p.fd < 0 ? 1 : poll(&p, 1, espera);
+        if (r < 0 && errno == EINTR) continue;
+        if (r == 0) {
+            // In libpq's words.
+            const std::string msg = std::string("connection to server at \"") + (PQhost(c) ? PQhost(c) : "") +
+                                    "\", port " + (PQport(c) ? PQport(c) : "") + " failed: timeout expired";
+            PQfinish(c);
+            throw EDatabaseError(msg);
+        }
+        estado = PQconnectPoll(c);
+    }
+    return c;
+}
+
+// The verbose form's line of the server's source ("LOCATION:  auth_failed, auth.c:323", its label in the
+// client's language).
+bool LinhaDeLocal(const std::string& l) {
+    const size_t rotulo = l.find(":  "), virgula = l.rfind(", "), ponto = l.rfind(".c:");
+    if (rotulo == std::string::npos || virgula == std::string::npos || ponto == std::string::npos ||
+        ponto < virgula || l.size() == ponto + 3)
+        return false;
+    return std::all_of(l.begin() + static_cast<std::ptrdiff_t>(ponto + 3), l.end(),
+                       [](char x) { return std::isdigit(static_cast<unsigned char>(x)); });
+}
+
+// A failed start's text in one line, without the code and the server's source location that the verbose
+// form adds; the code (the first one, when several hosts were tried) in sqlstate.
+std::string ConnectionError(const char* texto, std::string& sqlstate) {
+    std::string limpo;
+    for (const std::string& linha : text::Split(texto ? texto : "", '\n')) {
+        if (LinhaDeLocal(text::Trim(linha))) continue;
+        // The verbose form puts the code after the severity, in the server's language ("FATAL:  28P01: ").
+        std::string l = linha;
+        for (size_t p = l.find(":  "); p != std::string::npos; p = l.find(":  ", p + 1)) {
+            const size_t codigo = p + 3;
+            if (l.size() < codigo + 7 || l.compare(codigo + 5, 2, ": ") != 0) continue;
+            const std::string c = l.substr(codigo, 5);
+            if (!std::all_of(c.begin(), c.end(), [](char x) {
+                    return std::isdigit(static_cast<unsigned char>(x)) ||
+                           std::isupper(static_cast<unsigned char>(x));
+                }))
+                continue;
+            if (sqlstate.empty()) sqlstate = c;
+            l.erase(codigo, 7);
+            break;
+        }
+        limpo += l + "\n";
+    }
+    return OneLine(limpo.c_str());
 }
 
 std::string ResultError(const PGresult* r, PGconn* c) {
@@ -660,13 +731,18 @@ struct Connection::Impl {
         }
         keys.push_back(nullptr);
         values.push_back(nullptr);
-        PGconn* c = PQconnectdbParams(keys.data(), values.data(), 0);
+        PGconn* c = Connect(keys.data(), values.data(), settings.ConnectTimeoutSeconds);
         if (!c) throw EDatabaseError("out of memory while connecting to the database");
         if (PQstatus(c) != CONNECTION_OK) {
-            std::string msg = OneLine(PQerrorMessage(c));
+            std::string sqlstate;
+            std::string msg = ConnectionError(PQerrorMessage(c), sqlstate);
             PQfinish(c);
+            // The server's code says what refused the session (28P01 a password, 28000 a user or the
+            // server's access rules, 3D000 a database that does not exist).
+            if (!sqlstate.empty()) throw EServerError(msg, sqlstate);
             throw EDatabaseError(msg);
         }
+        PQsetErrorVerbosity(c, PQERRORS_DEFAULT);
         PQsetNoticeProcessor(c, NoNotices, nullptr);
         conn = c;
     }

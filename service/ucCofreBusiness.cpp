@@ -14,6 +14,7 @@
 #include "records/ucPdvDao.h"
 #include "records/ucSangriaDao.h"
 #include "service/ucIniPista.h"
+#include "service/ucNaoFiscalBusiness.h"
 #include "service/ucSangriaBusiness.h"
 #include "service/ucSistemaGerenciamento.h"
 #include "service/vendors/uProtegeCofreBusiness.h"
@@ -65,6 +66,9 @@ TServidorPerto& ServidorPerto() {
     static TServidorPerto servidor;
     return servidor;
 }
+
+// The end of a line that tells a deposit left without its sangria in this pass.
+const char* const kPendente = " - deposito fica pendente, tentado de novo no proximo passo";
 
 // Width of sangria_caixa.san_ds_numero_documento.
 constexpr int kColunaNumeroDocumento = 20;
@@ -194,7 +198,7 @@ void TCofreBusiness::EmitirSangria() {
                                        "): " + text::TrechoLog(e.what()));
             continue;
         }
-        if (controle > 0) ImprimirSangria(controle);
+        if (controle > 0) ImprimirSangria(controle, *deposito);
     }
 }
 
@@ -226,9 +230,9 @@ int32_t TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
                                .ReadReferenciaCofre(deposito.dec_ds_ref_funcionario)
                                ->fun_ds_referencia;
     if (registro.empty()) {
-        EscreverLog("Deposito:" + refLog + " Funcionario " +
-                    text::TrechoLog(deposito.dec_ds_ref_funcionario) +
-                    " não configurado no campo fun_ds_ref_cofre");
+        EscreverLogErro("Deposito:" + refLog + " Funcionario " +
+                        text::TrechoLog(deposito.dec_ds_ref_funcionario) +
+                        " não configurado no campo fun_ds_ref_cofre" + kPendente);
         return 0;
     }
 
@@ -237,14 +241,15 @@ int32_t TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
     if (!Sim(vConfig->COFRE_SANGRIA_POR_FUNCIONARIO)) {
         caixa = caixaDao.getCaixaAberto(vPdv->pdv_cd_pdv);
         if (caixa->cai_cd_caixa_referencia == 0) {
-            EscreverLog("Deposito:" + refLog + " Nao encontrado caixa Aberto para o PDV " +
-                        text::TrechoLog(vPdv->pdv_ds_referencia));
+            EscreverLogErro("Deposito:" + refLog + " Nao encontrado caixa Aberto para o PDV " +
+                            text::TrechoLog(vPdv->pdv_ds_referencia) + kPendente);
             return 0;
         }
         if (caixa->cai_ts_abertura > deposito.dec_ts_deposito) {
-            EscreverLog("Deposito:" + refLog + " Horario do deposito " +
-                        DateTimeToStr(deposito.dec_ts_deposito) + " é anterior ao do caixa em aberto " +
-                        DateTimeToStr(caixa->cai_ts_abertura) + ".PDV " + text::TrechoLog(caixa->cai_ds_pdv));
+            EscreverLogErro("Deposito:" + refLog + " Horario do deposito " +
+                            DateTimeToStr(deposito.dec_ts_deposito) + " é anterior ao do caixa em aberto " +
+                            DateTimeToStr(caixa->cai_ts_abertura) + ".PDV " +
+                            text::TrechoLog(caixa->cai_ds_pdv) + kPendente);
             return 0;
         }
     } else {
@@ -254,8 +259,8 @@ int32_t TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
                         text::TrechoLog(registro));
             caixa = caixaDao.getCaixaFechadoFuncionarioDataHora(registro, deposito.dec_ts_deposito);
             if (caixa->cai_cd_caixa_referencia == 0) {
-                EscreverLog("Deposito:" + refLog + " Nao encontrado caixa Fechado para o funcionario " +
-                            text::TrechoLog(registro));
+                EscreverLogErro("Deposito:" + refLog + " Nao encontrado caixa Fechado para o funcionario " +
+                                text::TrechoLog(registro) + " (nem caixa Aberto)" + kPendente);
                 return 0;
             }
         }
@@ -297,6 +302,32 @@ int32_t TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
     return sangria.Controle;
 }
 
-void TCofreBusiness::ImprimirSangria(int32_t piControle) {
-    TSangriaBusiness(*vConexao, piControle).ImprimirRelatorioSangria();
+void TCofreBusiness::ImprimirSangria(int32_t piControle, const TDepositoCofre& deposito) {
+    TSangriaBusiness relatorio(*vConexao, piControle);
+    relatorio.ImprimirRelatorioSangria();
+    const TImpressaoSangria& r = relatorio.Impressao();
+    const std::string linha = "Sangria emitida: Deposito:" + text::TrechoLog(deposito.dec_ds_ref_deposito) +
+                              " Valor:" + FormatFloat("0.00", deposito.dec_vl_deposito) +
+                              " Numero:" + text::TrechoLog(relatorio.Sangria().NumeroCupom) + " (controle " +
+                              IntToStr(piControle) + ") - relatorio ";
+    const std::string vias = IntToStr(r.vias) + (r.vias == 1 ? " via" : " vias");
+    if (r.vias == 0) {
+        EscreverLog(linha + "nao pedido (PDV_QUANTIDADE_VIA_SANGRIA do terminal: 0)");
+        return;
+    }
+    if (r.Completa()) {
+        std::string destino;
+        if (r.impressas > 0) destino = "impresso (" + IntToStr(r.impressas) + " de " + vias + ")";
+        if (r.arquivos > 0)
+            destino += std::string(destino.empty() ? "" : ", ") + "gravado em arquivo (" +
+                       IntToStr(r.arquivos) + " de " + vias + ") em " + r.pasta;
+        EscreverLog(linha + destino);
+        return;
+    }
+    // Printed once or never: the line says so, and where the report's text waits to be printed by hand.
+    EscreverLogErro(linha + "NAO impresso (impresso " + IntToStr(r.impressas + r.arquivos) + " de " + vias +
+                    "): " + text::TrechoLog(r.falha) + " - nao sera impresso de novo; " +
+                    (r.arquivoFalha.empty()
+                         ? "o texto tambem nao pode ser gravado em " + TNaoFiscalBusiness::PastaRelatorios()
+                         : "texto do relatorio em " + r.arquivoFalha));
 }

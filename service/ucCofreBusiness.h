@@ -62,8 +62,10 @@ private:
     int32_t EmitirSangriaDeposito(TDepositoCofre& deposito);
     // The safe or account of the terminal's settings, for the vendor failure lines.
     std::string AlvoDoCofre() const;
-    // The stored sangria's report, in the copies the terminal's settings ask for.
-    void ImprimirSangria(int32_t piControle);
+    // The stored sangria's report, in the copies the terminal's settings ask for, and the deposit's one line
+    // that tells its id, amount, the sangria's printed number and what became of the report ("ERRO->" when
+    // a copy was not printed).
+    void ImprimirSangria(int32_t piControle, const TDepositoCofre& deposito);
 
     db::Connection* vConexao;
     std::unique_ptr<TPdv> vPdv;

@@ -51,25 +51,33 @@ std::string TNaoFiscalBusiness::PastaRelatorios() {
     return (paths::ExeDir() / "Relatorios").string();
 }
 
-bool TNaoFiscalBusiness::GravarArquivo(const std::vector<std::string>& pTexto) {
+std::string TNaoFiscalBusiness::GravarArquivo(const std::vector<std::string>& pTexto) {
     try {
         std::error_code ec;
-        if (!files::CreateFolders(PastaRelatorios(), ec)) return false;
+        if (!files::CreateFolders(PastaRelatorios(), ec)) return "";
         const std::string nome = "RelatorioGerencial_" + FormatDateTime("yyyy_mm_dd-hhnnzzz", Now());
         std::string conteudo;
         for (const auto& linha : pTexto)
             conteudo += linha + "\r\n";
         // Two texts within one millisecond keep a file each.
-        return !files::WriteNew(PastaRelatorios(), nome, ".txt", conteudo, ec).empty();
+        return files::WriteNew(PastaRelatorios(), nome, ".txt", conteudo, ec).string();
     } catch (...) {
-        return false;
+        return "";
     }
+}
+
+void TNaoFiscalBusiness::Falha(const std::string& psLinha) {
+    EscreverLog(psLinha);
+    if (vUltimaFalha.empty()) vUltimaFalha = psLinha;
 }
 
 bool TNaoFiscalBusiness::ImprimeTexto(const std::vector<std::string>& pTexto, bool pRepete, bool pCabecalho,
                                       bool pCabecalhoRodapeTef) {
+    vUltimoArquivo.clear();
+    vUltimaFalha.clear();
     // A file that cannot be written is printed instead.
-    if (ParametroInformado("SEM_IMPRESSAO") && GravarArquivo(pTexto)) return false;
+    if (ParametroInformado("SEM_IMPRESSAO") && !(vUltimoArquivo = GravarArquivo(pTexto)).empty())
+        return false;
 
     std::vector<std::string> lista = pTexto;
     escpos::TPosPrinter& device = *vDevice;
@@ -81,7 +89,7 @@ bool TNaoFiscalBusiness::ImprimeTexto(const std::vector<std::string>& pTexto, bo
             device.Desativar();
         } catch (...) {
         }
-        EscreverLog(std::string("Erro ao ativar Não fiscal: ") + e.what());
+        Falha(std::string("Erro ao ativar Não fiscal: ") + e.what());
         return false;
     }
     PortaAberta porta{device};
@@ -89,9 +97,14 @@ bool TNaoFiscalBusiness::ImprimeTexto(const std::vector<std::string>& pTexto, bo
     escpos::TPosPrinterStatus status = device.LerStatusImpressora(1);
     if (status.test(escpos::stSemPapel) || status.test(escpos::stOffLine) ||
         status.test(escpos::stTampaAberta)) {
+        std::string estados;
         for (int i = 0; i < escpos::kQuantidadeStatus; ++i)
-            if (status.test(i))
-                EscreverLog("Status: " + escpos::NomeStatus(static_cast<escpos::TStatusImpressora>(i)));
+            if (status.test(i)) {
+                const std::string nome = escpos::NomeStatus(static_cast<escpos::TStatusImpressora>(i));
+                EscreverLog("Status: " + nome);
+                estados += (estados.empty() ? "" : ", ") + nome;
+            }
+        vUltimaFalha = "impressora sem condicao de imprimir (Status: " + estados + ")";
         return false;
     }
 
@@ -121,7 +134,7 @@ bool TNaoFiscalBusiness::ImprimeTexto(const std::vector<std::string>& pTexto, bo
         try {
             danfe->ImprimirRelatorio(lista, 1, true, true);
         } catch (const std::exception& e) {
-            EscreverLog("Erro ao imprimir " + IntToStr(via) + "º via Não fiscal: " + e.what());
+            Falha("Erro ao imprimir " + IntToStr(via) + "º via Não fiscal: " + e.what());
             resultado = false;
         }
     }

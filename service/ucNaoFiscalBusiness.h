@@ -28,14 +28,26 @@ public:
 
     escpos::TPosPrinter& Device() { return *vDevice; }
 
+    // What the last ImprimeTexto did with its text: the report file it wrote in place of printing (empty
+    // when none), and why it did not print (the log line that told it; empty when nothing failed).
+    const std::string& UltimoArquivo() const { return vUltimoArquivo; }
+    const std::string& UltimaFalha() const { return vUltimaFalha; }
+
+    // Writes the text into a new report file of PastaRelatorios(), as under "SEM_IMPRESSAO"; its path, or
+    // empty when it could not be written.
+    std::string GravarArquivo(const std::vector<std::string>& pTexto);
+
     // The folder of the report files.
     static std::string PastaRelatorios();
 
 private:
-    bool GravarArquivo(const std::vector<std::string>& pTexto);
+    // Logs why the text was not (wholly) printed and keeps it for UltimaFalha().
+    void Falha(const std::string& psLinha);
 
     db::Connection* vConexao;
     std::unique_ptr<escpos::TPosPrinter> vDevice;
     std::unique_ptr<TConfigPistaNaoFiscal> vConfiguracaoNaoFiscal;
     std::unique_ptr<TEmpresa> vEmpresa;
+    std::string vUltimoArquivo;
+    std::string vUltimaFalha;
 };

@@ -12,6 +12,8 @@
 #include "service/ucConfigPistaNaoFiscal.h"
 #include "service/ucNaoFiscalBusiness.h"
 
+#include <algorithm>
+
 namespace {
 
 // An amount right-aligned so that it ends in column 36, after its 21-character label.
@@ -100,11 +102,26 @@ std::vector<std::string> TSangriaBusiness::MontarRelatorio() {
 
 bool TSangriaBusiness::ImprimirRelatorioSangria() {
     const int vias = vConfigPistaPDV->QuantidadeViasSangria;
+    vImpressao = {};
+    vImpressao.vias = std::max(0, vias);
     if (vias <= 0) return false;
     const std::vector<std::string> linhas = MontarRelatorio();
     bool resultado = true;
-    for (int i = 0; i < vias; ++i)
-        resultado = vNaoFiscalBusiness->ImprimeTexto(linhas, false, true, true) && resultado;
+    for (int i = 0; i < vias; ++i) {
+        const bool impresso = vNaoFiscalBusiness->ImprimeTexto(linhas, false, true, true);
+        resultado = impresso && resultado;
+        if (impresso) {
+            ++vImpressao.impressas;
+        } else if (!vNaoFiscalBusiness->UltimoArquivo().empty()) {
+            ++vImpressao.arquivos;
+            vImpressao.pasta = TNaoFiscalBusiness::PastaRelatorios();
+        } else if (vImpressao.falha.empty()) {
+            vImpressao.falha = vNaoFiscalBusiness->UltimaFalha().empty() ? std::string("causa nao informada")
+                                                                         : vNaoFiscalBusiness->UltimaFalha();
+        }
+    }
+    // The program prints a sangria once: what did not reach the paper is kept where support can print it.
+    if (!vImpressao.Completa()) vImpressao.arquivoFalha = vNaoFiscalBusiness->GravarArquivo(linhas);
     return resultado;
 }
 

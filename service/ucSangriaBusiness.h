@@ -17,6 +17,19 @@ class TFuncionario;
 class TConfigPistaPDV;
 class TNaoFiscalBusiness;
 
+// What became of a report's copies.
+struct TImpressaoSangria {
+    int vias = 0;      // asked for by the terminal's settings
+    int impressas = 0; // printed
+    int arquivos = 0;  // written as report files under "SEM_IMPRESSAO"
+    std::string pasta; // the folder of those files
+    // Why a copy was neither printed nor written (the first cause), and the report file that then keeps the
+    // report's text (empty when it could not be written either).
+    std::string falha;
+    std::string arquivoFalha;
+    bool Completa() const { return impressas + arquivos >= vias; }
+};
+
 class TSangriaBusiness {
 public:
     // Reads the sangria by key with its terminal, operator, the terminal's settings and the printer
@@ -25,7 +38,11 @@ public:
     ~TSangriaBusiness();
 
     // Builds the report and prints it; true when every copy printed (false also with no copy asked for).
+    // A copy that could not be printed leaves the report's text in a report file (Impressao()).
     bool ImprimirRelatorioSangria();
+    // What the last ImprimirRelatorioSangria did.
+    const TImpressaoSangria& Impressao() const { return vImpressao; }
+    const TSangria& Sangria() const { return *vSangria; }
     // The report's lines, as printed.
     std::vector<std::string> MontarRelatorio();
     // Appends the count of notes and coins, when the sangria has one; true when it added lines.
@@ -39,4 +56,5 @@ private:
     std::unique_ptr<TConfigPistaPDV> vConfigPistaPDV;
     std::unique_ptr<escpos::TPosPrinter> vDevice;
     std::unique_ptr<TNaoFiscalBusiness> vNaoFiscalBusiness;
+    TImpressaoSangria vImpressao;
 };

@@ -148,9 +148,10 @@ void LiberarSistemaGerenciamento() {
     Instancia().reset();
 }
 
-bool CriarSistemaGerenciamento(std::string& psMotivo) {
+bool CriarSistemaGerenciamento(std::string& psMotivo, bool* pbAcessoRecusado) {
     auto& instancia = Instancia();
     psMotivo.clear();
+    if (pbAcessoRecusado) *pbAcessoRecusado = false;
     if (instancia) return true;
     EscreverLogSistema("SistemaGerenciamento - Criar");
     std::unique_ptr<db::Connection> conexao;
@@ -159,6 +160,7 @@ bool CriarSistemaGerenciamento(std::string& psMotivo) {
     } catch (const std::exception& e) {
         // The connection factory logged the cause; standard error says it too (AvisarFalhaConexaoInicial).
         psMotivo = text::TrechoLog(e.what());
+        if (pbAcessoRecusado) *pbAcessoRecusado = UtilsDB::AcessoRecusado(e);
         return false;
     }
     instancia = std::make_unique<TSistemaGerenciamento>(std::move(conexao));

@@ -89,8 +89,10 @@ private:
 // opened is logged, told on standard error (AvisarFalhaConexaoInicial) and ends the process.
 TSistemaGerenciamento& GetSistemaGerenciamento();
 // Makes the process's manager when it does not exist yet. False when its connection cannot be opened, with
-// the reason in psMotivo ("Erro ao conectar no banco de dados: " and the server's message), logged.
-bool CriarSistemaGerenciamento(std::string& psMotivo);
+// the reason in psMotivo ("Erro ao conectar no banco de dados: " and the server's message), logged, and
+// whether the server refused the login (the user or the password of the connection file) in
+// pbAcessoRecusado.
+bool CriarSistemaGerenciamento(std::string& psMotivo, bool* pbAcessoRecusado = nullptr);
 // Tells, on standard error, why the start cannot reach its database (never a password), which connection
 // file it read and where the log is: the person at a terminal, and under systemd the journal, see it.
 void AvisarFalhaConexaoInicial(const std::string& psMotivo);

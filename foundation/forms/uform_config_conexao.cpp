@@ -48,6 +48,13 @@ QLabel* Rotulo(const char* texto, QWidget* pai, const char* nome, int x, int y) 
     return l;
 }
 
+QLineEdit* Edicao(QWidget* pai, const char* nome, const QRect& lugar) {
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(nome);
+    e->setGeometry(lugar);
+    return e;
+}
+
 // Title-bar buttons: only the configurator mode has the system menu with its close box.
 Qt::WindowFlags Bordas(bool configurador) {
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -68,12 +75,21 @@ template <class F> void Protegido(F&& acao) {
 constexpr qsizetype kMaxErrosScript = 4096;
 constexpr int kLinhasErroScript = 10;
 
-// Why a connection did not open, as the dialog shows it.
-void MostrarFalhaConexao(const std::string& titulo, const std::string& motivo) {
-    ui::ActiveMessageBoxes().Show(titulo, "Erro ao conectar no banco de dados: " + motivo, ui::Icon::Error);
+// A value as the connection file keeps it: as typed, between quotes only where the file's reader would
+// otherwise change it (blanks at its ends, or quotes around it).
+std::string ValorIni(const std::string& valor) {
+    const bool entreAspas =
+        valor.size() >= 2 && (valor.front() == '"' || valor.front() == '\'') && valor.back() == valor.front();
+    return text::Trim(valor) != valor || entreAspas ? "\"" + valor + "\"" : valor;
 }
 
 } // namespace
+
+std::string ComoCorrigirAcesso() {
+    return "Digite-os nos campos Usuário e Senha da janela de conexão e clique em Conectar; Salvar os grava "
+           "no "
+           "arquivo.";
+}
 
 Tform_configura_conexao::TResultadoScript
 Tform_configura_conexao::ExecutarScript(const std::string& script, const std::vector<std::string>& argumentos,
@@ -127,7 +143,8 @@ std::string CaminhoScriptCriaBanco() {
 
 Tform_configura_conexao::Tform_configura_conexao(QWidget* AOwner, const std::string& vCaminhoIni,
                                                  bool bModoConfigurador)
-    : QDialog(AOwner), ini(std::make_unique<TIniFile>(vCaminhoIni, TIniFile::Holds::Password)), bConfigurador(bModoConfigurador) {
+    : QDialog(AOwner), ini(std::make_unique<TIniFile>(vCaminhoIni, TIniFile::Holds::Password)),
+      bConfigurador(bModoConfigurador) {
     setObjectName("form_configura_conexao");
     setWindowTitle(QString::fromStdString(Titulo()));
     setFixedSize(419, 128);
@@ -147,13 +164,18 @@ Tform_configura_conexao::Tform_configura_conexao(QWidget* AOwner, const std::str
     lbl8->adjustSize();
 
     lblIp = Rotulo("Ip", pagina, "lblIp", 8, 40);
-    edtIp = new QLineEdit(pagina);
-    edtIp->setObjectName("edtIp");
-    edtIp->setGeometry(8, 56, 200, 21);
+    edtIp = Edicao(pagina, "edtIp", {8, 56, 200, 21});
     lblPorta = Rotulo("Porta", pagina, "lblPorta", 216, 40);
-    edtPorta = new QLineEdit(pagina);
-    edtPorta->setObjectName("edtPorta");
-    edtPorta->setGeometry(216, 56, 65, 21);
+    edtPorta = Edicao(pagina, "edtPorta", {216, 56, 65, 21});
+    lblUsuario = Rotulo("Usuário", pagina, "lblUsuario", 8, 84);
+    edtUsuario = Edicao(pagina, "edtUsuario", {8, 100, 200, 21});
+    lblSenha = Rotulo("Senha", pagina, "lblSenha", 216, 84);
+    edtSenha = Edicao(pagina, "edtSenha", {216, 100, 150, 21});
+    edtSenha->setEchoMode(QLineEdit::Password);
+    edtSenha->setPlaceholderText(QString::fromUtf8("a do arquivo"));
+    lblAcesso = Rotulo("", pagina, "lblAcesso", 8, 124);
+    lblAcesso->setWordWrap(true);
+    lblAcesso->setVisible(false);
     btnConectar = new QPushButton("Conectar", pagina);
     btnConectar->setObjectName("btnConectar");
     btnConectar->setGeometry(296, 54, 105, 25);
@@ -200,7 +222,7 @@ void Tform_configura_conexao::AjustarAoTexto() {
         const QSize dica = w->sizeHint();
         w->resize(std::max(largura, dica.width()), std::max(altura, dica.height()));
     };
-    for (QLabel* l : {lbl8, lblIp, lblPorta, lblNomeBanco})
+    for (QLabel* l : {lbl8, lblIp, lblPorta, lblUsuario, lblSenha, lblNomeBanco})
         l->adjustSize();
 
     const int yRotulos = std::max(40, lbl8->geometry().bottom() + 3);
@@ -218,8 +240,16 @@ void Tform_configura_conexao::AjustarAoTexto() {
     crescer(btnCancelar, 105, 25);
     btnCancelar->move(btnConectar->geometry().right() + 9, btnConectar->y());
 
-    const int yRotulo2 =
-        std::max(84, std::max(edtIp->geometry().bottom(), btnConectar->geometry().bottom()) + 5);
+    // The user and the password, under the server and the port.
+    const int yRotulosAcesso = std::max(edtIp->geometry().bottom(), btnConectar->geometry().bottom()) + 5;
+    lblUsuario->move(8, yRotulosAcesso);
+    crescer(edtUsuario, 200, 21);
+    edtUsuario->move(8, yRotulosAcesso + std::max(lblUsuario->height(), lblSenha->height()));
+    lblSenha->move(lblPorta->x(), yRotulosAcesso);
+    crescer(edtSenha, 150, 21);
+    edtSenha->move(lblSenha->x(), edtUsuario->y());
+
+    const int yRotulo2 = edtUsuario->geometry().bottom() + 5;
     lblNomeBanco->move(8, yRotulo2);
     crescer(btnNovoBanco, 80, 20);
     btnNovoBanco->move(std::max(120, lblNomeBanco->geometry().right() + 9),
@@ -233,9 +263,15 @@ void Tform_configura_conexao::AjustarAoTexto() {
 
     int largura = 419, altura = 128;
     for (QWidget* w : PageControl->widget(0)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w == lblAcesso) continue;
         largura = std::max(largura, w->geometry().right() + 1 + 8);
         altura = std::max(altura, w->geometry().bottom() + 1 + 5);
     }
+    // The refused login's words, under everything and as wide as the dialog; it grows when they show.
+    lblAcesso->setFixedWidth(largura - 16);
+    lblAcesso->setFixedHeight(std::max(1, lblAcesso->heightForWidth(largura - 16)));
+    lblAcesso->move(8, altura);
+    if (!lblAcesso->isHidden()) altura = lblAcesso->geometry().bottom() + 1 + 5;
     PageControl->setGeometry(0, 0, largura, altura);
     setFixedSize(largura, altura);
 }
@@ -255,6 +291,8 @@ void Tform_configura_conexao::FormShow() {
     if (ini) {
         edtIp->setText(QString::fromStdString(ini->ReadString(kSecao, "IP", "localhost")));
         edtPorta->setText(QString::fromStdString(ini->ReadString(kSecao, "PORTA", "5432")));
+        // The password is never shown: the field stays empty for a new one.
+        edtUsuario->setText(QString::fromStdString(ini->ReadString(kSecao, "USUARIO", "postgres")));
     }
     // The constructor set them already: changing the flags of a shown window would hide it.
     if (windowFlags() != Bordas(bConfigurador) && !isVisible()) setWindowFlags(Bordas(bConfigurador));
@@ -264,12 +302,36 @@ void Tform_configura_conexao::btnConectarClick() {
     Protegido([this] { Conectar(); });
 }
 
+UtilsDB::TAcesso Tform_configura_conexao::Acesso() const {
+    UtilsDB::TAcesso acesso;
+    if (!Texto(edtUsuario).empty()) acesso.usuario = Texto(edtUsuario);
+    if (!edtSenha->text().isEmpty()) acesso.senha = edtSenha->text().toStdString();
+    return acesso;
+}
+
+void Tform_configura_conexao::MostrarAcessoRecusado() {
+    lblAcesso->setText(QString::fromStdString(
+        UtilsDB::OndeEstaoUsuarioESenha(ini ? ini->FileName().string() : UtilsDB::CaminhoIniConexao()) + " " +
+        ComoCorrigirAcesso()));
+    lblAcesso->setVisible(true);
+    AjustarAoTexto();
+}
+
+void Tform_configura_conexao::MostrarFalha(const std::string& motivo, bool acessoRecusado) {
+    std::string texto = "Erro ao conectar no banco de dados: " + motivo;
+    if (acessoRecusado) {
+        MostrarAcessoRecusado();
+        texto += "\n\n" + lblAcesso->text().toStdString();
+    }
+    ui::ActiveMessageBoxes().Show(Titulo(), texto, ui::Icon::Error);
+}
+
 void Tform_configura_conexao::Conectar() {
-    bool conectado = false;
+    bool conectado = false, recusado = false;
     std::string motivo;
     {
-        std::unique_ptr<db::Connection> conexao =
-            UtilsDB::getConexao(conectado, motivo, Texto(edtIp), "", Texto(edtPorta), kOrigem);
+        std::unique_ptr<db::Connection> conexao = UtilsDB::getConexao(
+            conectado, motivo, recusado, Texto(edtIp), "", Texto(edtPorta), Acesso(), kOrigem);
         if (conectado) {
             db::Result r =
                 conexao->Query("SELECT datname         FROM pg_database where datistemplate = false  "
@@ -286,9 +348,10 @@ void Tform_configura_conexao::Conectar() {
     }
     for (QWidget* w : std::initializer_list<QWidget*>{lblNomeBanco, cbbNomeBanco, btnGravar, btnNovoBanco})
         w->setVisible(conectado);
-    for (QWidget* w : std::initializer_list<QWidget*>{edtIp, edtPorta, btnConectar})
+    for (QWidget* w : std::initializer_list<QWidget*>{edtIp, edtPorta, edtUsuario, edtSenha, btnConectar})
         w->setEnabled(!conectado);
-    if (!conectado) MostrarFalhaConexao(Titulo(), motivo);
+    if (conectado) lblAcesso->setVisible(false);
+    if (!conectado) MostrarFalha(motivo, recusado);
 }
 
 void Tform_configura_conexao::btnNovoBancoClick() {
@@ -316,13 +379,13 @@ void Tform_configura_conexao::btnNovoBancoClick() {
             const std::string porta = Texto(edtPorta);
             std::string senha;
             {
-                bool conectado = false;
+                bool conectado = false, recusado = false;
                 std::string motivo;
-                std::unique_ptr<db::Connection> conexao =
-                    UtilsDB::getConexao(conectado, motivo, Texto(edtIp), "", porta, kOrigem);
+                std::unique_ptr<db::Connection> conexao = UtilsDB::getConexao(
+                    conectado, motivo, recusado, Texto(edtIp), "", porta, Acesso(), kOrigem);
                 senha = conexao->Settings().Password;
                 if (!conectado) {
-                    MostrarFalhaConexao(Titulo(), motivo);
+                    MostrarFalha(motivo, recusado);
                     return;
                 }
                 conexao->Execute("CREATE DATABASE " + conexao->QuoteIdentifier(nome));
@@ -352,12 +415,13 @@ void Tform_configura_conexao::btnGravarClick() {
     Protegido([this] {
         const std::string ip = Texto(edtIp), porta = Texto(edtPorta);
         const std::string banco = cbbNomeBanco->currentText().toStdString();
+        const UtilsDB::TAcesso acesso = Acesso();
         {
-            bool conectado = false;
+            bool conectado = false, recusado = false;
             std::string motivo;
-            UtilsDB::getConexao(conectado, motivo, ip, banco, porta, kOrigem);
+            UtilsDB::getConexao(conectado, motivo, recusado, ip, banco, porta, acesso, kOrigem);
             if (!conectado) {
-                MostrarFalhaConexao(Titulo(), motivo);
+                MostrarFalha(motivo, recusado);
                 return;
             }
         }
@@ -380,8 +444,14 @@ void Tform_configura_conexao::btnGravarClick() {
                 !files::WriteWhole(lista, conteudo, ec, files::kSettings))
                 throw EInOutError("Erro ao gravar " + lista.string() + ": " + files::Cause(ec));
         } else {
-            // The connection file holds the database's password: 0600, written whole once.
-            ini->WriteStrings({{kSecao, "IP", ip}, {kSecao, "PORTA", porta}, {kSecao, "NOME_BASE", banco}});
+            // The connection file holds the database's password: 0600, written whole once. With the server,
+            // the port and the database go the user and the password that just connected; the file's
+            // password stays when none was typed.
+            std::vector<TIniFile::Value> valores = {
+                {kSecao, "IP", ip}, {kSecao, "PORTA", porta}, {kSecao, "NOME_BASE", banco}};
+            if (acesso.usuario) valores.push_back({kSecao, "USUARIO", ValorIni(*acesso.usuario)});
+            if (acesso.senha) valores.push_back({kSecao, "SENHA", ValorIni(*acesso.senha)});
+            ini->WriteStrings(valores);
             ini.reset();
         }
         accept();

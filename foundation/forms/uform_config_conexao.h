@@ -1,8 +1,10 @@
 #pragma once
-// The database connection dialog: server and port, Conectar, then the database from the server's list (or a
-// new one) and Salvar into the connection file. Outside the configurator mode a save ends the program, which
-// must be started again to use the new settings; in the configurator mode the dialog can be closed and a
-// save appends the connection to the connection list of the product's other programs instead.
+// The database connection dialog: server, port, user and password, Conectar, then the database from the
+// server's list (or a new one) and Salvar into the connection file. Outside the configurator mode a save ends
+// the program, which must be started again to use the new settings; in the configurator mode the dialog can
+// be closed and a save appends the connection to the connection list of the product's other programs instead.
+#include "foundation/ucUtilsDB.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -32,8 +34,11 @@ public:
     // script: success only when it ends with status 0, else its status and the last lines of its error
     // output. Without the script nothing is created.
     void btnNovoBancoClick();
-    // Checks that the chosen database opens and saves the connection.
+    // Checks that the chosen database opens and saves the connection: server, port, database and user, and
+    // the password when one was typed, in the file's own form.
     void btnGravarClick();
+    // Says in the dialog that the server refused the login, and where the user and the password are kept.
+    void MostrarAcessoRecusado();
 
     QStackedWidget* PageControl;
     QLabel* lbl8;
@@ -41,6 +46,13 @@ public:
     QLineEdit* edtIp;
     QLabel* lblPorta;
     QLineEdit* edtPorta;
+    QLabel* lblUsuario;
+    QLineEdit* edtUsuario;
+    QLabel* lblSenha;
+    // Masked; left empty, the connection file's password is used and kept.
+    QLineEdit* edtSenha;
+    // Shown once the server refused the login: which file and keys hold the user and the password.
+    QLabel* lblAcesso;
     QPushButton* btnConectar;
     QLabel* lblNomeBanco;
     QComboBox* cbbNomeBanco;
@@ -63,6 +75,10 @@ protected:
 
 private:
     void Conectar();
+    // The user and the password to connect with: the typed ones (an empty password: the file's).
+    UtilsDB::TAcesso Acesso() const;
+    // The server's message in a box; after a refused login also where the user and the password are kept.
+    void MostrarFalha(const std::string& motivo, bool acessoRecusado);
     // Grows the labels and buttons to their texts under the fonts at hand, moving what follows them.
     void AjustarAoTexto();
     // How the preparation script ended: started or not, ended by itself (normal) with its status, and the
@@ -81,6 +97,8 @@ private:
     bool bConfigurador;
 };
 
+// What the person does when the server refused the login, in the dialog.
+std::string ComoCorrigirAcesso();
 // Shows the dialog modally on the connection file and frees it.
 void MostrarFormConfigConexao(QWidget* AOwner, const std::string& vCaminhoIni, bool bModoConfigurador);
 // Makes the connection factory's form mode show this dialog (configurator mode off).

@@ -386,10 +386,77 @@ void Tform_configuracao_cofre::MudarEstado(const TMudancaEstado& m) {
         SetStatus(Status() + ".");
         Esperar(1000);
     }
+    if (ssStatus == m.esperado && m.esperado == TEstadoServico::EmExecucao && !PermaneceuAtivo(m)) return;
     if (ssStatus == m.esperado)
         SetServicoStartado(m.esperado == TEstadoServico::EmExecucao);
     else
         SetStatus(std::string(m.falhou) + " - " + CausaDoEstado());
+}
+
+namespace {
+
+// What systemd tells of the unit's present run: its state, how many times it restarted it, and when it last
+// became active (monotonic clock).
+struct TRodadaUnidade {
+    std::string estado, reinicios, desde;
+    bool operator==(const TRodadaUnidade&) const = default;
+};
+
+bool LerRodada(TGerenciadorServico& g, const std::string& unidade, TRodadaUnidade& r) {
+    std::string saida;
+    if (g.Systemctl({"show", "--property=ActiveState", "--property=NRestarts",
+                     "--property=ActiveEnterTimestampMonotonic", unidade},
+                    saida) != 0)
+        return false;
+    r = {};
+    for (const std::string& l : text::Split(text::ReplaceAll(saida, "\r\n", "\n"), '\n')) {
+        const std::string linha = text::Trim(l);
+        const size_t igual = linha.find('=');
+        if (igual == std::string::npos) continue;
+        const std::string chave = linha.substr(0, igual), valor = linha.substr(igual + 1);
+        if (chave == "ActiveState") r.estado = valor;
+        if (chave == "NRestarts") r.reinicios = valor;
+        if (chave == "ActiveEnterTimestampMonotonic") r.desde = valor;
+    }
+    return !r.estado.empty();
+}
+
+} // namespace
+
+std::string Tform_configuracao_cofre::PastaLogServico() {
+    return (paths::StationRoot() / "LOG" / fs::path(CaminhoExecutavel()).filename()).string();
+}
+
+bool Tform_configuracao_cofre::PermaneceuAtivo(const TMudancaEstado& m) {
+    TRodadaUnidade primeira;
+    // A systemd that cannot tell more leaves the answer to is-active, as before.
+    if (!LerRodada(*FGerenciador, Unidade(), primeira)) return true;
+    TRodadaUnidade anterior = primeira, atual = primeira;
+    int estaveis = 0;
+    for (int segundo = 0; segundo < kSegundosMaximoEstavel; ++segundo) {
+        SetStatus(Status() + ".");
+        Esperar(1000);
+        QCoreApplication::processEvents();
+        if (!LerRodada(*FGerenciador, Unidade(), atual)) return true;
+        if (atual.estado == "failed" || atual.estado == "inactive") {
+            // It ended and systemd gave up on it: the usual failure, with systemd's result.
+            FUltimoEstado = atual.estado;
+            EstadoPorTexto(FUltimoEstado, ssStatus);
+            return true;
+        }
+        estaveis = atual.estado == "active" && atual == anterior ? estaveis + 1 : 0;
+        anterior = atual;
+        if (estaveis >= kSegundosEstavel) return true;
+    }
+    // Started, and systemd keeps starting it again: Parar stays offered, to end the restarts.
+    const int64_t vezes = StrToInt64Def(atual.reinicios, 0) - StrToInt64Def(primeira.reinicios, 0);
+    FservicoStartado = true;
+    AtualizaBotoes();
+    SetStatus(std::string(m.falhou) + " - o serviço não fica em execução: reinicia sem parar (" +
+              IntToStr(vezes) + " reinícios em " + IntToStr(kSegundosMaximoEstavel) + " s, estado " +
+              (atual.estado.empty() ? std::string("desconhecido") : atual.estado) +
+              "); log: " + PastaLogServico() + " e journalctl -u " + TVivovodEzeve::Name);
+    return false;
 }
 
 void Tform_configuracao_cofre::btnStartClick() {
@@ -448,23 +515,26 @@ void Tform_configuracao_cofre::tmrLogTimer() {
     }
 }
 
-int CorrigirConexaoInicial(const std::string& psMotivo) {
+int CorrigirConexaoInicial(const std::string& psMotivo, bool pbAcessoRecusado) {
     const std::string ini = UtilsDB::CaminhoIniConexao();
+    const std::string acesso =
+        pbAcessoRecusado ? "\n\n" + UtilsDB::OndeEstaoUsuarioESenha(ini) + " " + ComoCorrigirAcesso() : "";
     ui::ActiveMessageBoxes().Show(
-        Titulo(), psMotivo + "\n\nArquivo de conexão: " + ini + "\nLog: " + CaminhoArquivoLog(),
+        Titulo(), psMotivo + acesso + "\n\nArquivo de conexão: " + ini + "\nLog: " + CaminhoArquivoLog(),
         ui::Icon::Error);
     Tform_configura_conexao conexao(nullptr, ini, false);
+    if (pbAcessoRecusado) conexao.MostrarAcessoRecusado();
     // Salvar tells the person to open the program again and ends it; so does closing without saving.
     conexao.EncerrarAplicacao = [] {};
     return conexao.exec() == QDialog::Accepted ? 0 : 1;
 }
 
-int ExecutarCorrecaoConexao(int argc, char** argv, const std::string& psMotivo) {
+int ExecutarCorrecaoConexao(int argc, char** argv, const std::string& psMotivo, bool pbAcessoRecusado) {
     QApplication app(argc, argv);
     UseCNumericLocale();
     ui::SetMessageBoxes(ui::MakeQtMessageBoxes());
     ui::InstallQtBusyCursor();
-    const int codigo = CorrigirConexaoInicial(psMotivo);
+    const int codigo = CorrigirConexaoInicial(psMotivo, pbAcessoRecusado);
     ui::SetMessageBoxes(nullptr);
     return codigo;
 }

@@ -75,6 +75,11 @@ public:
     // The status bar's text.
     std::string Status() const;
 
+    // A started unit counts as running once it stayed active, without a restart, for kSegundosEstavel
+    // one-second looks in a row; it is watched at most kSegundosMaximoEstavel seconds.
+    static constexpr int kSegundosEstavel = 3;
+    static constexpr int kSegundosMaximoEstavel = 15;
+
     // The fixed waits of the buttons (1000 ms each), one call per wait; by default the thread sleeps.
     std::function<void(int ms)> Esperar;
     // Ends the program when the service manager cannot be opened: by default the application's event loop
@@ -104,6 +109,13 @@ private:
         const char* falhou;   // status when it ends in another state
     };
     void MudarEstado(const TMudancaEstado& m);
+    // After a start that systemd answered "active": true once the unit has stayed active, without a
+    // restart, for kSegundosEstavel polls in a row. A unit that fails and is restarted is active for a
+    // moment at each restart: after kSegundosMaximoEstavel without that, or when it ends, the status bar
+    // says so (it keeps restarting, and where its log is) and the result is false.
+    bool PermaneceuAtivo(const TMudancaEstado& m);
+    // Where the installed service writes its hour logs.
+    std::string PastaLogServico();
     bool ExecutavelPresente();
     // Runs the installed executable with "/INSTALL" or "/UNINSTALL" and waits for it; a failure is shown
     // with what the program said.
@@ -132,7 +144,10 @@ int ExecutarFormConfiguracao(int argc, char** argv, const std::function<void()>&
 // The configuration mode when the start cannot reach its database: the reason (psMotivo, the server's
 // message), the connection file and the log in an error box, then the connection dialog on the connection
 // file that the start read, so that the person can correct it. The program ends after it either way (a save
-// says so): 0 after a save, 1 when it was closed without one. Needs the application object.
-int CorrigirConexaoInicial(const std::string& psMotivo);
+// says so): 0 after a save, 1 when it was closed without one. Needs the application object. When the server
+// refused the login (pbAcessoRecusado), the box and the dialog say which file and keys hold the user and the
+// password, and the dialog takes them.
+int CorrigirConexaoInicial(const std::string& psMotivo, bool pbAcessoRecusado = false);
 // The same, with the application and its Qt boxes made for it (the start-up's configuration mode).
-int ExecutarCorrecaoConexao(int argc, char** argv, const std::string& psMotivo);
+int ExecutarCorrecaoConexao(int argc, char** argv, const std::string& psMotivo,
+                            bool pbAcessoRecusado = false);

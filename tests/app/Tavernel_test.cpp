@@ -315,6 +315,51 @@ TEST_F(TavernelTest, UnderTheStationsLocaleAmountsKeepTheirCents) {
     EXPECT_EQ(Log().find("Reinicia Processo!"), std::string::npos);
 }
 
+// A busy day's healthy pass, start included, on a station whose database has the point-of-sale programs'
+// tables: each deposit can be followed by its id to its sangria's number and its report, and a search for
+// "ERRO->" finds nothing.
+TEST_F(TavernelTest, AHealthyBusyPassTellsEachDepositAndNoError) {
+    Banco();
+    Exec("CREATE TABLE venda_motorista (vmo_cd_venda_motorista serial PRIMARY KEY); CREATE TABLE "
+         "sat_equipamento "
+         "(sae_cd_sat_equipamento serial PRIMARY KEY)");
+    const fs::path impressora = raiz_->Path() / "impressora.bin";
+    Exec("INSERT INTO configpista (codpdv, grupo, chave_configuracao, valor_configuracao, valor_padrao) "
+         "VALUES "
+         "('001', 'NAO_FISCAL', 'NAO_FISCAL_CAMINHO', 'FILE:" +
+         impressora.string() + "', ''), ('001', 'NAO_FISCAL', 'NAO_FISCAL_COLUNAS_FONTE_NORMAL', '40', '')");
+    fakes::GunneboFake gunnebo;
+    raiz_->WriteFile("Conf/Instalacao.ini", "[GUNNEBO]\nURL=" + gunnebo.Url() + "/\n");
+    gunnebo.Cofres(R"([{"id":"T1"}])");
+    std::string movimentos;
+    const std::string agora = FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", Now());
+    for (const char* id : {"G1", "G2", "G3"})
+        movimentos += std::string(movimentos.empty() ? "" : ",") + R"({"id":")" + id +
+                      R"(","operador":"USR07","caixas_id":"T1","depositos_id":"900","valor":12.5,"data":")" +
+                      agora + R"(","tipo":"D"})";
+    gunnebo.Movimentos("T1", "[" + movimentos + "]");
+    Tavernel t(pasta_, nome_);
+    t.Iniciar({"DEBUG"}, {{"LC_ALL", testsupport::kStationLocale},
+                          {"LANG", testsupport::kStationLocale},
+                          {"TZ", "America/Sao_Paulo"}});
+    ASSERT_TRUE(t.Esperar(120000));
+    EXPECT_TRUE(t.SaiuCom(0)) << Log();
+
+    const std::string log = Log();
+    int numero = 42;
+    for (const char* id : {"G1", "G2", "G3"}) {
+        const std::string linha = std::string("Sangria emitida: Deposito:") + id +
+                                  " Valor:12,50 Numero:000000" + std::to_string(numero++) + " (controle ";
+        EXPECT_EQ(testsupport::Occurrences(log, linha), 1u) << linha << "\n" << log;
+        const size_t p = log.find(linha);
+        if (p != std::string::npos)
+            EXPECT_NE(log.substr(p, log.find('\n', p) - p).find("- relatorio impresso (2 de 2 vias)"),
+                      std::string::npos)
+                << log;
+    }
+    EXPECT_EQ(log.find("ERRO->"), std::string::npos) << log;
+}
+
 TEST_F(TavernelTest, AFailedPassEndsTheProcess) {
     Banco();
     Exec("DROP TABLE deposito_cofre");

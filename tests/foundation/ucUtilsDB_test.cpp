@@ -69,7 +69,7 @@ TEST_F(UtilsDBTest, ConnectsFromTheStationConnectionFile) {
     UtilsDB::RemoveConexao(*c);
     EXPECT_TRUE(c->Connected()) << "removal only logs";
     EXPECT_EQ(LogMessages(root).back(),
-              "ERRO->conexao_banco - Remove conexao - (id_conexao: " + std::to_string(c->Tag()) + ") ");
+              "conexao_banco - Remove conexao - (id_conexao: " + std::to_string(c->Tag()) + ") ");
 }
 
 TEST_F(UtilsDBTest, PointOfSaleTitleReadsItsOwnFile) {

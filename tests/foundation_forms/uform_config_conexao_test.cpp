@@ -1,7 +1,7 @@
 #include "foundation/forms/uform_config_conexao.h"
 #include "foundation/ucUtilsDB.h"
-#include "platform/ini.h"
 #include "platform/format.h"
+#include "platform/ini.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "tests/foundation_forms/FormsTestSupport.h"
@@ -119,8 +119,7 @@ TEST_F(FormConexao, CancelarAndEscapeCloseWithoutSaving) {
     for (bool configurador : {false, true}) {
         for (bool conectado : {false, true}) {
             for (bool escape : {false, true}) {
-                SCOPED_TRACE(IntToStr(configurador) + IntToStr(conectado) +
-                             IntToStr(escape));
+                SCOPED_TRACE(IntToStr(configurador) + IntToStr(conectado) + IntToStr(escape));
                 auto f = Form(configurador);
                 f->show();
                 if (conectado) f->btnConectar->click();
@@ -179,19 +178,56 @@ TEST_F(FormConexao, ConectarToAServerThatDoesNotAnswerShowsTheServersMessage) {
     EXPECT_TRUE(c.texto.starts_with("Erro ao conectar no banco de dados: ")) << c.texto;
     EXPECT_NE(c.texto.find("port " + porta), std::string::npos) << c.texto;
     EXPECT_EQ(c.texto.find("s3gredo"), std::string::npos) << c.texto;
+}
 
-    // The server refuses the password: its words, the password still not shown.
-    caixas->mostradas.clear();
-    f->edtPorta->setText(QString::fromStdString(testsupport::PgPort()));
-    root.WriteFile("Conf/PDVService.ini", "[BANCO DE DADOS]\nIP=" + testsupport::PgHost() +
-                                              "\nPORTA=" + testsupport::PgPort() +
-                                              "\nUSUARIO=usuario_que_nao_existe\nSENHA=s3gredo\n");
+// The server refuses the login: its words, and in the box and the dialog where the user and the password are
+// kept; the password is never shown. The dialog takes the right ones, connects and saves them as the file
+// keeps them, the other keys as they were.
+TEST_F(FormConexao, ARefusedLoginIsRepairedInTheDialog) {
+    root.WriteFile("Conf/PDVService.ini",
+                   "[GERAL]\nX=1\n[BANCO DE DADOS]\nIP=" + testsupport::PgHost() +
+                       "\nPORTA=" + testsupport::PgPort() +
+                       "\nNOME_BASE=salvo_antes\nUSUARIO=usuario_que_nao_existe\nSENHA=s3gredo\n");
+    auto f = Form();
+    f->show();
+    EXPECT_EQ(f->edtUsuario->text().toStdString(), "usuario_que_nao_existe");
+    EXPECT_EQ(f->edtSenha->text().toStdString(), "") << "the password is never shown";
+    EXPECT_EQ(f->edtSenha->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(f->lblAcesso->isVisible());
     f->btnConectar->click();
     EXPECT_FALSE(ParteDoBancoVisivel(*f));
     ASSERT_EQ(caixas->mostradas.size(), 1u);
-    EXPECT_NE(caixas->mostradas[0].texto.find("usuario_que_nao_existe"), std::string::npos)
-        << caixas->mostradas[0].texto;
-    EXPECT_EQ(caixas->mostradas[0].texto.find("s3gredo"), std::string::npos);
+    const std::string onde = "no arquivo " + ini.string() +
+                             ", seção [BANCO DE DADOS], chaves USUARIO (o usuário) e SENHA (a senha)";
+    const std::string& texto = caixas->mostradas[0].texto;
+    EXPECT_NE(texto.find("usuario_que_nao_existe"), std::string::npos) << texto;
+    EXPECT_NE(texto.find(onde), std::string::npos) << texto;
+    EXPECT_EQ(texto.find("s3gredo"), std::string::npos) << texto;
+    EXPECT_TRUE(f->lblAcesso->isVisible());
+    EXPECT_NE(f->lblAcesso->text().toStdString().find(onde), std::string::npos);
+    EXPECT_EQ(formstest::TextosEncobertos(f.get()), std::vector<std::string>{});
+
+    // The right user, and a password with blanks at its ends (this server takes any).
+    caixas->mostradas.clear();
+    f->edtUsuario->setText(QString::fromStdString(testsupport::PgUser()));
+    f->edtSenha->setText(" nova senha ");
+    f->btnConectar->click();
+    ASSERT_TRUE(ParteDoBancoVisivel(*f));
+    EXPECT_FALSE(f->lblAcesso->isVisible());
+    f->cbbNomeBanco->setEditText(QString::fromStdString(t.Name()));
+    f->btnGravar->click();
+    EXPECT_EQ(f->result(), QDialog::Accepted);
+    TIniFile lido(ini);
+    EXPECT_EQ(lido.ReadString("BANCO DE DADOS", "USUARIO", ""), testsupport::PgUser());
+    EXPECT_EQ(lido.ReadString("BANCO DE DADOS", "SENHA", ""), " nova senha ");
+    EXPECT_EQ(lido.ReadString("BANCO DE DADOS", "NOME_BASE", ""), t.Name());
+    EXPECT_EQ(lido.ReadString("GERAL", "X", ""), "1");
+    // The saved file connects.
+    auto c = UtilsDB::getConexao("teste");
+    EXPECT_TRUE(c->Connected());
+    EXPECT_EQ(testsupport::ReadFile(ini).find("s3gredo"), std::string::npos);
+    for (const std::string& l : testsupport::LogMessages(root.Path()))
+        EXPECT_EQ(l.find("nova senha"), std::string::npos) << l;
 }
 
 TEST_F(FormConexao, NovoBancoRefusesAListedNameCreatesTheDatabaseAndRunsTheScript) {

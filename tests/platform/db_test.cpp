@@ -62,6 +62,7 @@ TEST(DbConnect, FailureRaisesTheServerMessageWithoutThePassword) {
         const char* what;
         db::ConnectionSettings s;
         const char* expect;
+        const char* sqlstate; // the server's code of a refused session; none when no server answered
     };
     auto good = SettingsFor(t);
     auto wrongDb = good;
@@ -70,8 +71,13 @@ TEST(DbConnect, FailureRaisesTheServerMessageWithoutThePassword) {
     auto closedPort = good;
     closedPort.Port = "1";
     closedPort.Password = "pw-hidden";
+    auto wrongUser = good;
+    wrongUser.User = "no_such_user_here";
+    wrongUser.Password = "pw-hidden";
     for (const auto& k :
-         {Case{"database", wrongDb, "no_such_database_here"}, Case{"port", closedPort, "failed"}}) {
+         {Case{"database", wrongDb, "FATAL: database \"no_such_database_here\" does not exist", "3D000"},
+          Case{"port", closedPort, "failed", ""},
+          Case{"user", wrongUser, "failed: FATAL: role \"no_such_user_here\" does not exist", "28000"}}) {
         db::Connection c(k.s);
         try {
             c.Open();
@@ -81,6 +87,8 @@ TEST(DbConnect, FailureRaisesTheServerMessageWithoutThePassword) {
             EXPECT_NE(m.find(k.expect), std::string::npos) << m;
             EXPECT_EQ(m.find("pw-hidden"), std::string::npos) << m;
             EXPECT_EQ(m.find('\n'), std::string::npos) << m;
+            EXPECT_EQ(m.find("LOCATION"), std::string::npos) << m;
+            EXPECT_EQ(db::SqlState(e), k.sqlstate) << m;
         }
         EXPECT_FALSE(c.Connected());
     }
@@ -283,7 +291,8 @@ TEST_F(DbTest, ALostConnectionInsideATransactionFailsInsteadOfCommittingPiecemea
         killer.Query("SELECT pg_terminate_backend($1::int)", {std::stoi(pid)});
     }
     EXPECT_THROW(c.Execute("INSERT INTO t VALUES (2)"), EDatabaseError);
-    EXPECT_THROW(c.Execute("INSERT INTO t VALUES (2)"), EDatabaseError) << "still inside the lost transaction";
+    EXPECT_THROW(c.Execute("INSERT INTO t VALUES (2)"), EDatabaseError)
+        << "still inside the lost transaction";
     c.Rollback();
     EXPECT_FALSE(c.InTransaction());
     // Out of the transaction the connection is made again and nothing of the lost work was kept.

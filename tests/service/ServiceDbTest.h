@@ -21,6 +21,8 @@ protected:
         RegistrarRecordsDoServico();
         Aplicacao.reset();
         raiz_ = std::make_unique<testsupport::TempStationRoot>();
+        // What the program writes beside itself (the reports of sangrias not printed) stays in the root.
+        exe_ = std::make_unique<testsupport::ExeIn>(raiz_->Path() / "bin");
         db_ = std::make_unique<testsupport::PgTestDb>(std::vector<std::string>{
             "station_schema.sql", "station_data.sql", "../service/sistema_tabelas.sql"});
         con_ = NovaConexao();
@@ -28,6 +30,7 @@ protected:
     void TearDown() override {
         con_.reset();
         db_.reset();
+        exe_.reset();
         raiz_.reset();
         Aplicacao.reset();
     }
@@ -52,6 +55,7 @@ protected:
 
 private:
     std::unique_ptr<testsupport::TempStationRoot> raiz_;
+    std::unique_ptr<testsupport::ExeIn> exe_;
     std::unique_ptr<testsupport::PgTestDb> db_;
     std::unique_ptr<db::Connection> con_;
 };

@@ -4,6 +4,7 @@
 #include "platform/exceptions.h"
 #include "platform/format.h"
 #include "service/uVivovodEzeveThread.h"
+#include "service/ucConfigPistaNaoFiscal.h"
 #include "service/ucSistemaGerenciamento.h"
 #include "service/vendors/ucGunneboBusiness.h"
 #include "tests/service/ServiceDbTest.h"
@@ -11,6 +12,7 @@
 #include "tests/support/FusoHorario.h"
 
 #include <filesystem>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 
@@ -249,14 +251,22 @@ TEST_F(CofreBusinessTest, DepositsWithoutEmployeeOrShiftStayPending) {
     Emitir();
     EXPECT_EQ(Sangria("SEMFUNC"), "<null>");
     EXPECT_EQ(Sangria("SEMREG"), "<null>");
-    EXPECT_NE(Log().find("Deposito:SEMFUNC Funcionario NINGUEM nao configurado no campo fun_ds_ref_cofre"),
-              std::string::npos);
+    // A deposit left waiting is an error line, once per pass.
+    EXPECT_EQ(
+        testsupport::Occurrences(
+            Log(), "ERRO->Deposito:SEMFUNC Funcionario NINGUEM nao configurado no campo fun_ds_ref_cofre"),
+        1u)
+        << Log();
 
     // By terminal, without an open shift: pending until a shift opens.
     Deposito("SEMCAIXA", "USR07", "now()");
     Exec("UPDATE fechacaixa SET fechado = 'S'");
     Emitir();
     EXPECT_EQ(Sangria("SEMCAIXA"), "<null>");
+    EXPECT_EQ(
+        testsupport::Occurrences(Log(), "ERRO->Deposito:SEMCAIXA Nao encontrado caixa Aberto para o PDV 001"),
+        1u)
+        << Log();
     Exec("UPDATE fechacaixa SET fechado = 'N' WHERE idq = 41");
     Emitir();
     EXPECT_NE(Sangria("SEMCAIXA"), "<null>");
@@ -270,7 +280,7 @@ TEST_F(CofreBusinessTest, ByTerminalADepositBeforeTheShiftsOpeningWaits) {
     EXPECT_EQ(Sangria("ANTES"), "<null>");
     EXPECT_NE(Sangria("NAHORA"), "<null>");
     const std::string data = Scalar("SELECT to_char(current_date, 'DD/MM/YYYY')");
-    EXPECT_NE(Log().find("Deposito:ANTES Horario do deposito " + data +
+    EXPECT_NE(Log().find("ERRO->Deposito:ANTES Horario do deposito " + data +
                          " 07:59:59 e anterior ao do caixa em aberto " + data + " 08:00:00.PDV 001"),
               std::string::npos);
 }
@@ -292,9 +302,10 @@ TEST_F(CofreBusinessTest, ByEmployeeTheClosedShiftServesWhenNoneIsOpen) {
         "002");
     EXPECT_EQ(Sangria("FORA"), "<null>");
     const std::string log = Log();
-    EXPECT_NE(log.find("Deposito:FECHADO Nao encontrado caixa Aberto para o funcionario 0007"),
+    // The closed shift served FECHADO: its line is no error; FORA waits.
+    EXPECT_NE(log.find(" Deposito:FECHADO Nao encontrado caixa Aberto para o funcionario 0007"),
               std::string::npos);
-    EXPECT_NE(log.find("Deposito:FORA Nao encontrado caixa Fechado para o funcionario 0007"),
+    EXPECT_NE(log.find("ERRO->Deposito:FORA Nao encontrado caixa Fechado para o funcionario 0007"),
               std::string::npos);
 }
 
@@ -533,4 +544,82 @@ TEST_F(CofreBusinessTest, ASettingOfAWrongShapeStopsNoPassAndIsToldOncePerPass) 
     trabalhador.Executa();
     EXPECT_EQ(falhas, std::vector<std::string>{});
     EXPECT_EQ(ativacoes, 1);
+}
+
+// ---- every settled deposit, followed by its id
+// ------------------------------------------------------------------------------
+
+namespace {
+
+// The station's terminal prints on the port of its settings, two copies of each sangria.
+class SeguirDepositoTest : public CofreBusinessTest {
+protected:
+    void SetUp() override {
+        CofreBusinessTest::SetUp();
+        RegistrarConfigPistaNaoFiscal();
+        Raiz().WriteFile("Conf/Pdv.ini", "[CONFIGURAÇÃO]\nPDV=1\n");
+        impressora = (Raiz().Path() / "impressora.bin").string();
+        Exec("INSERT INTO configpista (codpdv, grupo, chave_configuracao, valor_configuracao, valor_padrao) "
+             "VALUES ('001', 'NAO_FISCAL', 'NAO_FISCAL_COLUNAS_FONTE_NORMAL', '40', ''), ('001', "
+             "'NAO_FISCAL', "
+             "'NAO_FISCAL_CAMINHO', 'FILE:" +
+             impressora + "', '')");
+        Config("PDV_QUANTIDADE_VIA_SANGRIA", "2");
+    }
+    void Porta(const std::string& porta) {
+        Exec("UPDATE configpista SET valor_configuracao = '" + porta +
+             "' WHERE chave_configuracao = 'NAO_FISCAL_CAMINHO'");
+    }
+    std::vector<std::string> Linhas(const std::string& prefixo) {
+        return testsupport::StartingWith(testsupport::LogMessages(Raiz().Path()), prefixo);
+    }
+    std::string impressora;
+};
+
+} // namespace
+
+// A busy pass: one line per deposit with its id, amount and the sangria's printed number, and not one error
+// line.
+TEST_F(SeguirDepositoTest, EachSettledDepositHasItsLineAndAHealthyPassNoErrorLine) {
+    Deposito("B1", "USR07", "current_date + time '10:15:00'", "C", "", 150.5);
+    Deposito("B2", "USR07", "current_date + time '10:16:00'", "C", "", 20);
+    Deposito("B3", "USR07", "current_date + time '10:17:00'", "E", "ENV1", 1234.56);
+    Emitir();
+    const auto linhas = Linhas("Sangria emitida: ");
+    ASSERT_EQ(linhas.size(), 3u) << Log();
+    const std::pair<const char*, const char*> esperadas[] = {{"B1", "Valor:150,50 Numero:00000042"},
+                                                             {"B2", "Valor:20,00 Numero:00000043"},
+                                                             {"B3", "Valor:1234,56 Numero:00000044"}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(linhas[i].starts_with(
+            "Sangria emitida: Deposito:" + std::string(esperadas[i].first) + " " + esperadas[i].second +
+            " (controle " + Sangria(esperadas[i].first) + ") - relatorio impresso (2 de 2 vias)"))
+            << linhas[i];
+    }
+    EXPECT_EQ(Log().find("ERRO->"), std::string::npos) << Log();
+    EXPECT_EQ(testsupport::Occurrences(testsupport::ReadFile(impressora), "00000044"), 2u);
+}
+
+// A printer whose port does not open: the sangria stays, and one error line names its printed number and the
+// deposit, says why, and where the report's text waits to be printed by hand.
+TEST_F(SeguirDepositoTest, AReportThatCannotBePrintedIsAnErrorLineWithTheNumberAndTheDeposit) {
+    Porta("TCP:127.0.0.1:" + std::to_string(testsupport::UnusedLocalPort()));
+    Deposito("FECHADA-1", "USR07", "current_date + time '10:15:00'", "C", "", 75);
+    Emitir();
+    ASSERT_NE(Sangria("FECHADA-1"), "<null>");
+    const auto linhas = Linhas("ERRO->");
+    ASSERT_EQ(linhas.size(), 1u) << Log();
+    const std::string& l = linhas[0];
+    EXPECT_TRUE(
+        l.starts_with("ERRO->Sangria emitida: Deposito:FECHADA-1 Valor:75,00 Numero:00000042 (controle " +
+                      Sangria("FECHADA-1") +
+                      ") - relatorio NAO impresso (impresso 0 de 2 vias): Erro ao "
+                      "ativar Nao fiscal: "))
+        << l;
+    const size_t p = l.find("texto do relatorio em ");
+    ASSERT_NE(p, std::string::npos) << l;
+    const std::filesystem::path arquivo = l.substr(p + std::string("texto do relatorio em ").size());
+    EXPECT_EQ(arquivo.parent_path(), Raiz().Path() / "bin" / "Relatorios");
+    EXPECT_NE(testsupport::ReadFile(arquivo).find("Número: 00000042\r\n"), std::string::npos);
+    EXPECT_EQ(Linhas("Sangria emitida: ").size(), 0u);
 }

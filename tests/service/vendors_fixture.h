@@ -33,6 +33,8 @@ protected:
     void SetUp() override {
         RegistrarRecordsDoServico();
         root_ = std::make_unique<testsupport::TempStationRoot>();
+        // What the program writes beside itself (the reports of sangrias not printed) stays in the root.
+        exe_ = std::make_unique<testsupport::ExeIn>(root_->Path() / "bin");
         db_ = std::make_unique<testsupport::PgTestDb>(
             std::vector<std::string>{"station_schema.sql", "station_data.sql"});
         con_ = std::make_unique<db::Connection>(testsupport::SettingsFor(*db_));
@@ -41,6 +43,7 @@ protected:
     void TearDown() override {
         con_.reset();
         db_.reset();
+        exe_.reset();
         root_.reset();
     }
 
@@ -138,6 +141,7 @@ protected:
 
 private:
     std::unique_ptr<testsupport::TempStationRoot> root_;
+    std::unique_ptr<testsupport::ExeIn> exe_;
     std::unique_ptr<testsupport::PgTestDb> db_;
     std::unique_ptr<db::Connection> con_;
 };

@@ -44,6 +44,9 @@ protected:
         Exec("INSERT INTO funcionarios (idq, nome, inativo, matr, fun_ds_ref_cofre) VALUES "
              "(4, 'JOÃO PEREIRA', 'N', '0010', '" +
              kNome + "')");
+        // The terminal has no printer here: it asks for no report, so that a healthy pass is free of errors.
+        Exec("UPDATE configpista SET valor_configuracao = '0' WHERE codpdv = '001' AND chave_configuracao = "
+             "'PDV_QUANTIDADE_VIA_SANGRIA'");
     }
 
     // One import per way of naming the charset, each answer holding the movements of three references of

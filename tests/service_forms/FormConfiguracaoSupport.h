@@ -27,6 +27,13 @@ public:
     bool instalado = false;
     // Answers of "is-active", in order; the last one repeats.
     std::deque<std::string> estados = {"inactive"};
+    // Answers of the question for the unit's present run (state, restarts, time it became active), in
+    // order; the last one repeats. By default a unit that stays active.
+    std::deque<std::string> rodadas = {Rodada("active", 0, 1000)};
+    static std::string Rodada(const std::string& estado, int reinicios, long long desde) {
+        return "ActiveState=" + estado + "\nNRestarts=" + std::to_string(reinicios) +
+               "\nActiveEnterTimestampMonotonic=" + std::to_string(desde) + "\n";
+    }
     int rcStart = 0, rcStop = 0;
     std::vector<Argv> chamadas;   // systemctl argument vectors
     std::vector<Argv> executados; // programs run
@@ -42,6 +49,11 @@ public:
         erros.clear();
         if (args.at(0) == "show" && args.at(1) == "--property=LoadState") {
             saida = instalado ? "loaded\n" : "not-found\n";
+            return 0;
+        }
+        if (args.at(0) == "show" && args.at(1) == "--property=ActiveState") {
+            saida = rodadas.front();
+            if (rodadas.size() > 1) rodadas.pop_front();
             return 0;
         }
         if (args.at(0) == "show") {
@@ -133,3 +145,5 @@ inline const Argv kConsultaCarga = {"show", "--property=LoadState", "--value", "
 inline const Argv kConsultaEstado = {"is-active", "VivovodEzeve.service"};
 inline const Argv kConsultaResultado = {"show", "--property=Result", "--property=ExecMainStatus",
                                         "VivovodEzeve.service"};
+inline const Argv kConsultaRodada = {"show", "--property=ActiveState", "--property=NRestarts",
+                                     "--property=ActiveEnterTimestampMonotonic", "VivovodEzeve.service"};

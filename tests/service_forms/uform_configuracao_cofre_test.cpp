@@ -231,7 +231,9 @@ TEST_F(FormConfiguracaoTest, StartAndStopFollowThePendingStateOnePointASecond) {
          false,
          0,
          {"activating", "activating", "active"},
-         {"Iniciando serviço ", "Iniciando serviço .", "Iniciando serviço .."},
+         // Then three seconds active without a restart.
+         {"Iniciando serviço ", "Iniciando serviço .", "Iniciando serviço ..", "Iniciando serviço ...",
+          "Iniciando serviço ....", "Iniciando serviço ....."},
          "Serviço em Execução",
          true,
          "PL"},
@@ -300,14 +302,69 @@ TEST_F(FormConfiguracaoTest, StartAndStopFollowThePendingStateOnePointASecond) {
         EXPECT_EQ(falso->chamadas[0], pedido);
         // A state other than the one asked for is followed by the question for systemd's result.
         const bool falhou = c.rc == 0 && c.startado == c.parar;
+        // A unit found active after a start is then watched for a few seconds.
+        const size_t rodadas = !c.parar && c.startado ? 1 + Tform_configuracao_cofre::kSegundosEstavel : 0;
+        ASSERT_GE(falso->chamadas.size(), 1 + rodadas);
         for (size_t i = 1; i < falso->chamadas.size(); ++i)
-            EXPECT_EQ(falso->chamadas[i],
-                      falhou && i + 1 == falso->chamadas.size() ? kConsultaResultado : kConsultaEstado);
+            EXPECT_EQ(falso->chamadas[i], falhou && i + 1 == falso->chamadas.size() ? kConsultaResultado
+                                          : i + rodadas >= falso->chamadas.size()   ? kConsultaRodada
+                                                                                    : kConsultaEstado)
+                << i;
         EXPECT_EQ(falso->Contar("is-active"), c.rc == 0 ? static_cast<int>(c.estados.size()) : 0);
         EXPECT_EQ(esperas, c.esperas);
         EXPECT_EQ(f->Status(), c.status);
         EXPECT_EQ(f->FservicoStartado, c.startado);
         EXPECT_EQ(Habilitados(), c.habilitados);
+    }
+}
+
+// A unit that fails and is restarted every 500 ms is active for a moment at each restart: the start button
+// shows it running only once it stayed active for a few seconds without a restart.
+TEST_F(FormConfiguracaoTest, AServiceThatKeepsRestartingIsNotShownAsRunning) {
+    using G = GerenciadorFalso;
+    std::deque<std::string> sempreReiniciada; // active at every look, a new run each time
+    for (int i = 0; i < 40; ++i)
+        sempreReiniciada.push_back(G::Rodada("active", i, 1000 + 500 * i));
+    struct Caso {
+        const char* nome;
+        std::deque<std::string> rodadas;
+        const char* status; // its start; nullptr: running
+    } casos[] = {
+        {"active, activating, active again",
+         {G::Rodada("active", 3, 100), G::Rodada("activating", 4, 100), G::Rodada("active", 4, 700),
+          G::Rodada("activating", 5, 700)},
+         "Falha ao iniciar serviço - o serviço não fica em execução: reinicia sem parar ("},
+        {"active at every look", sempreReiniciada,
+         "Falha ao iniciar serviço - o serviço não fica em execução: reinicia sem parar ("},
+        {"one restart, then steady",
+         {G::Rodada("active", 0, 100), G::Rodada("activating", 1, 100), G::Rodada("active", 1, 900)},
+         nullptr},
+        {"ends failed",
+         {G::Rodada("active", 0, 100), G::Rodada("failed", 0, 100)},
+         "Falha ao iniciar serviço - estado failed, resultado exit-code"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Mostrar([](GerenciadorFalso& g) { g.instalado = true; });
+        falso->estados = {"activating", "active"};
+        falso->rodadas = c.rodadas;
+        esperas.clear();
+        f->btnStart->click();
+        if (!c.status) {
+            EXPECT_EQ(f->Status(), "Serviço em Execução");
+            continue;
+        }
+        EXPECT_TRUE(f->Status().starts_with(c.status)) << f->Status();
+        EXPECT_EQ(f->Status().find("em Execução"), std::string::npos);
+        EXPECT_LE(esperas.size(), 2u + Tform_configuracao_cofre::kSegundosMaximoEstavel);
+        if (std::string(c.nome) != "ends failed") {
+            // Where to look, and Parar to end the restarts.
+            EXPECT_NE(f->Status().find("log: " + (root.Path() / "LOG" / "Tavernel").string() +
+                                       " e journalctl -u VivovodEzeve"),
+                      std::string::npos)
+                << f->Status();
+            EXPECT_EQ(Habilitados(), "PL");
+        }
     }
 }
 
