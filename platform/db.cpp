@@ -965,7 +965,8 @@ std::string SqlState(const std::exception& e) {
 
 bool RefusedForItsValues(const std::exception& e, Connection& conn) {
     const std::string code = SqlState(e);
-    if (code.size() != 5 || (code.compare(0, 2, "22") != 0 && code.compare(0, 2, "23") != 0)) return false;
+    const std::string classe = code.size() == 5 ? code.substr(0, 2) : "";
+    if (classe != "22" && classe != "23" && classe != "54") return false;
     return !ClashOnPrimaryKey(e, conn);
 }
 

@@ -217,8 +217,9 @@ private:
 // The SQLSTATE of what a statement raised; empty for any other failure (a lost connection included, when
 // the server gave no code).
 std::string SqlState(const std::exception& e);
-// True when the server refused a statement for the values it was given: a data exception (class 22) or an
-// integrity constraint violation (class 23), but a clash on a table's primary key (below).
+// True when the server refused a statement for the values it was given: a data exception (class 22), an
+// integrity constraint violation (class 23) or a program limit they pass (class 54: a text past what an
+// index row holds), but a clash on a table's primary key (below).
 bool RefusedForItsValues(const std::exception& e, Connection& conn);
 // True when a unique violation (23505) fell on the primary key of its table. The rows this program inserts
 // draw that key from the table's sequence, so such a clash says the sequence is behind the table, not that

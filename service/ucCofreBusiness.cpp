@@ -218,11 +218,16 @@ int32_t TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
         EscreverLog("Deposito:" + refLog + " ja possui sangria, nenhuma sangria emitida");
         return 0;
     }
-    // Money that went into the safe is taken out of the drawer; a negative amount takes nothing out of it
-    // (a vendor's reversal or a wrong value): the deposit stays stored, and someone must look at it.
-    if (atual->dec_vl_deposito < 0) {
-        EscreverLog("Deposito:" + refLog + " com valor negativo (" +
-                    FormatFloat("0.00", atual->dec_vl_deposito) + "): nenhuma sangria emitida");
+    // Money that went into the safe is taken out of the drawer; an amount below one cent takes nothing out
+    // of it (a vendor's reversal or a wrong value): the deposit stays stored without a sangria, and since
+    // the shift still shows that cash, the line is an error at every pass, spooled once per run.
+    const double valor = atual->dec_vl_deposito;
+    if (!(valor >= 0.005)) {
+        const char* const como = valor < 0 ? "negativo" : valor > -0.005 ? "zero" : "invalido";
+        cofre::RegistrarRecusa("Valor\x1f" + IntToStr(atual->dec_cd_deposito_cofre) + "\x1f" + ref,
+                               "TCofreBusiness",
+                               "Deposito:" + refLog + " com valor " + como + " (" +
+                                   FormatFloat("0.00", valor) + "): nenhuma sangria emitida");
         return 0;
     }
 

@@ -306,10 +306,103 @@ bool MilharesBrasileiros(std::string_view s) {
 
 } // namespace
 
-double ValorReais(const std::string& psTexto) {
+namespace {
+
+bool Digito(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// "R$" and the blanks after it (a space, or the no-break space of formatted currency).
+bool TiraReais(std::string_view& t) {
+    if (t.substr(0, 2) != "R$") return false;
+    t.remove_prefix(2);
+    for (;;) {
+        if (!t.empty() && t[0] == ' ')
+            t.remove_prefix(1);
+        else if (t.substr(0, 2) == "\xc2\xa0")
+            t.remove_prefix(2);
+        else
+            return true;
+    }
+}
+
+} // namespace
+
+double ValorDecimal(const std::string& psTexto) {
     auto invalido = [&]() -> double {
         throw EConvertError("'" + psTexto + "' is not a valid floating point value");
     };
+    const std::string aparado = text::Trim(psTexto);
+    std::string_view t = aparado;
+    bool negativo = false;
+    if (!t.empty() && (t[0] == '-' || t[0] == '+')) {
+        negativo = t[0] == '-';
+        t.remove_prefix(1);
+    }
+    std::string digitos; // the digits of the number, without its point
+    long inteiros = -1;  // how many of them stand before the point
+    size_t i = 0;
+    for (; i < t.size() && (Digito(t[i]) || t[i] == '.'); ++i) {
+        if (Digito(t[i]))
+            digitos += t[i];
+        else if (inteiros >= 0)
+            return invalido();
+        else
+            inteiros = static_cast<long>(digitos.size());
+    }
+    if (digitos.empty()) return invalido();
+    if (inteiros < 0) inteiros = static_cast<long>(digitos.size());
+    long expoente = 0;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        bool menos = false;
+        if (++i < t.size() && (t[i] == '+' || t[i] == '-')) menos = t[i++] == '-';
+        if (i == t.size()) return invalido();
+        for (; i < t.size(); ++i) {
+            if (!Digito(t[i])) return invalido();
+            if (expoente < 100000) expoente = expoente * 10 + (t[i] - '0');
+        }
+        if (menos) expoente = -expoente;
+    }
+    if (i != t.size()) return invalido();
+    const size_t primeiro = digitos.find_first_not_of('0');
+    if (primeiro == std::string::npos) return 0.0;
+    digitos.erase(0, primeiro);
+    // The number in cents: how many digits its whole part has, then rounded half away from zero at the
+    // digit after it, on the digits as written (never on a binary approximation of them).
+    const long centavos = inteiros - static_cast<long>(primeiro) + expoente + 2;
+    if (centavos > 400) return invalido(); // past what a double holds
+    std::string inteiro = "0";
+    bool sobe = false;
+    if (centavos > 0) {
+        inteiro = digitos.substr(0, std::min<size_t>(digitos.size(), static_cast<size_t>(centavos)));
+        inteiro.append(static_cast<size_t>(centavos) - inteiro.size(), '0');
+        sobe =
+            static_cast<size_t>(centavos) < digitos.size() && digitos[static_cast<size_t>(centavos)] >= '5';
+    } else {
+        sobe = centavos == 0 && digitos[0] >= '5';
+    }
+    if (sobe) {
+        size_t k = inteiro.size();
+        while (k > 0 && inteiro[k - 1] == '9')
+            inteiro[--k] = '0';
+        if (k == 0)
+            inteiro.insert(inteiro.begin(), '1');
+        else
+            ++inteiro[k - 1];
+    }
+    if (inteiro.find_first_not_of('0') == std::string::npos) return 0.0; // no cent: zero, never "-0"
+    if (inteiro.size() < 3) inteiro.insert(0, 3 - inteiro.size(), '0');
+    inteiro.insert(inteiro.size() - 2, ".");
+    double v;
+    if (!ParseFloatText((negativo ? "-" : "") + inteiro, v) || !std::isfinite(v)) return invalido();
+    return v;
+}
+
+double ValorReais(const std::string& psTexto) {
+    auto ilegivel = [&](const char* porque) -> double {
+        throw EConvertError("'" + psTexto + "' nao e um valor em reais: " + porque);
+    };
+    const char* const kCasas = "mais de duas casas decimais";
     const std::string aparado = text::Trim(psTexto);
     std::string_view t = aparado;
     std::string sinal;
@@ -317,33 +410,43 @@ double ValorReais(const std::string& psTexto) {
         sinal = "-";
         t.remove_prefix(1);
     }
-    if (t.substr(0, 2) == "R$") {
-        t.remove_prefix(2);
-        while (!t.empty() && t[0] == ' ')
-            t.remove_prefix(1);
-        if (sinal.empty() && !t.empty() && t[0] == '-') {
-            sinal = "-";
-            t.remove_prefix(1);
+    // "R$" says the Brazilian form: its points group thousands, its comma is the decimal one.
+    const bool brasileiro = TiraReais(t);
+    if (brasileiro && sinal.empty() && !t.empty() && t[0] == '-') {
+        sinal = "-";
+        t.remove_prefix(1);
+    }
+    std::string_view inteiro = t, fracao;
+    bool separador = false;
+    if (const size_t virgula = t.find(','); virgula != std::string_view::npos) {
+        // A decimal comma is the Brazilian form: the whole part plain or grouped by points.
+        inteiro = t.substr(0, virgula);
+        fracao = t.substr(virgula + 1);
+        separador = true;
+        if (!MilharesBrasileiros(inteiro) || !Digitos(fracao)) return ilegivel("nao e um numero");
+        if (fracao.size() == 3 && !brasileiro && Digitos(inteiro) && inteiro[0] != '0')
+            return ilegivel("a virgula antes de tres digitos pode ser de milhar ou decimal");
+    } else if (const size_t ponto = t.find('.'); ponto != std::string_view::npos) {
+        const std::string_view depois = t.substr(ponto + 1);
+        if (brasileiro && MilharesBrasileiros(t)) {
+            // "R$ 1.250", "R$ 12.500": thousands.
+        } else if (depois.find('.') != std::string_view::npos || !Digitos(t.substr(0, ponto)) ||
+                   !Digitos(depois)) {
+            return ilegivel("nao e um numero");
+        } else if (depois.size() == 3 && !brasileiro && t[0] != '0') {
+            return ilegivel("o ponto antes de tres digitos pode ser de milhar ou decimal");
+        } else {
+            // A lone point before one or two digits ("150.5") is the decimal one.
+            inteiro = t.substr(0, ponto);
+            fracao = depois;
+            separador = true;
         }
+    } else if (!Digitos(t)) {
+        return ilegivel("nao e um numero");
     }
-    std::string numero;
-    const size_t virgula = t.find(',');
-    if (virgula != std::string_view::npos) {
-        // A decimal comma: the whole part plain or grouped by points.
-        const std::string_view inteiro = t.substr(0, virgula), fracao = t.substr(virgula + 1);
-        if (!MilharesBrasileiros(inteiro) || !Digitos(fracao)) return invalido();
-        numero = text::ReplaceAll(std::string(inteiro), ".", "") + "." + std::string(fracao);
-    } else {
-        // No comma: one point at most, the decimal one.
-        const size_t ponto = t.find('.');
-        if (ponto == std::string_view::npos ? !Digitos(t)
-                                            : !Digitos(t.substr(0, ponto)) || !Digitos(t.substr(ponto + 1)))
-            return invalido();
-        numero = std::string(t);
-    }
-    double v;
-    if (!ParseFloatText(sinal + numero, v) || !std::isfinite(v)) return invalido();
-    return v;
+    if (separador && fracao.size() > 2) return ilegivel(kCasas);
+    const std::string numero = text::ReplaceAll(std::string(inteiro), ".", "") + "." + std::string(fracao);
+    return ValorDecimal(sinal + numero);
 }
 
 std::string DataHoraTexto(TDateTime pData) {
@@ -382,10 +485,8 @@ double ValorJson(const std::string& nome, const json::Value& v) {
     if (v.IsString()) return LerCampo(nome, v.ValueText(), ValorReais);
     if (!v.IsNumber())
         throw ECampoIlegivel(nome, v.ToJson(), "Value '" + nome + "' is not a number", "EJSONException");
-    double d = 0;
-    if (!ParseFloatText(v.Literal(), d) || !std::isfinite(d))
-        throw ECampoIlegivel(nome, v.Literal(), "'" + v.Literal() + "' is not a valid floating point value");
-    return d;
+    // A number is what it says, rounded at the cent as the column stores it.
+    return LerCampo(nome, v.Literal(), ValorDecimal);
 }
 
 } // namespace
@@ -428,11 +529,17 @@ std::vector<json::Value> ArrayJson(const TRespostaCofre& pResposta) {
 
 void ImportarMovimentos(const std::string& psCofre, const std::string& psTipo, size_t piTotal,
                         const std::function<std::string(size_t)>& pId,
-                        const std::function<TGravacao(size_t)>& pLer) {
+                        const std::function<TGravacao(size_t)>& pLer, const std::string& psMembroId) {
     for (size_t i = 0; i < piTotal; ++i) {
         TGravacao gravar;
         try {
             gravar = pLer(i);
+            // Blanks name no movement: stored, a second blank id would pass for a resend of the first.
+            if (gravar) {
+                const std::string id = pId(i);
+                if (text::Trim(id).empty())
+                    throw ECampoIlegivel(psMembroId, id, "o movimento nao tem id (vazio)");
+            }
         } catch (const std::exception& e) {
             if (FalhaDoBanco(e)) throw;
             Alvos().daFalha.clear(); // handled here: no failure of the import
@@ -442,7 +549,7 @@ void ImportarMovimentos(const std::string& psCofre, const std::string& psTipo, s
             } catch (const std::exception& x) {
                 if (FalhaDoBanco(x)) throw;
             }
-            if (id.empty()) id = "#" + IntToStr(i + 1);
+            if (text::Trim(id).empty()) id = "#" + IntToStr(i + 1);
             std::string onde;
             if (auto* c = dynamic_cast<const ECampoIlegivel*>(&e))
                 onde = " - " + text::TrechoLog(c->Membro()) + ": '" + text::TrechoLog(c->Texto()) + "'";
@@ -461,7 +568,7 @@ void ImportarMovimentosJson(const std::string& psCofre, const std::string& psTip
     const std::vector<json::Value> lista = ArrayJson(pResposta);
     ImportarMovimentos(
         psCofre, psTipo, lista.size(), [&](size_t i) { return MembroTexto(lista[i], psMembroId); },
-        [&](size_t i) { return pLer(lista[i]); });
+        [&](size_t i) { return pLer(lista[i]); }, psMembroId);
 }
 
 void ImportarCadaCofre(const std::string& psCofre, const std::string& psTipo, const std::string& psMembroId,

@@ -138,11 +138,18 @@ TDateTime InicioJanela(const std::string& psCofre, db::Connection& pConexao, con
 // later than 00:00 of yesterday, since a newer row of another terminal (or one that the point-of-sale wrote)
 // says nothing of what this safe took since its own last pass.
 TDateTime InicioTabela(TDateTime pUltimoDaTabela);
-// An amount in reais as a vendor writes it: "150.5" or "150,50" (a lone point or comma is the decimal
-// separator), or the Brazilian form with thousands points and a decimal comma, "1.250,75", also after
-// "R$" ("R$ 250,75"). Anything else ("1.250.000", "1,250.75", "", "NaN", an exponent) raises
-// EConvertError: never read as another amount.
+// An amount in reais as a vendor writes it in text, the amount it plainly says or EConvertError (never
+// read as another amount): "150.5" or "150,50" (a lone point or comma before one or two digits is the
+// decimal separator); the Brazilian form, with a decimal comma after a whole part grouped by points
+// ("1.250,75") or after "R$", where a point before three digits groups thousands ("R$ 1.250" is 1250.00,
+// "R$ 1.250,75"). Refused: more than two digits after the decimal separator ("10,005", "0,001", "R$ 1,250"),
+// a lone point or comma before three digits outside the Brazilian form ("1.250", "1,250": thousands or
+// decimals?), and anything else ("1.250.000", "1,250.75", "", "NaN", an exponent).
 double ValorReais(const std::string& psTexto);
+// A number as a typed field writes it (a JSON number, an xs:decimal): point decimal, no grouping, an
+// exponent allowed; rounded half away from zero at the cent on its digits as written, as the amount
+// columns store it ("10.005" is 10.01). EConvertError when it is no such number or past what a double holds.
+double ValorDecimal(const std::string& psTexto);
 // "yyyy-mm-dd hh:nn:ss".
 std::string DataHoraTexto(TDateTime pData);
 
@@ -167,8 +174,9 @@ auto LerCampo(const std::string& psMembro, const std::string& psTexto, F pConver
 // Members of a vendor's JSON object; each raises ECampoIlegivel naming the member (an element that is no
 // object names itself). Required text: missing raises; the value's own text, psSeNulo for null. Optional
 // text: missing or null gives the default. An amount (MembroValor): a JSON number of any size that a double
-// holds, or amount text (ValorReais); missing or null raises, after looking for a member whose name differs
-// only in case. MembroValorOpcional: the same, missing or null giving nothing.
+// holds (ValorDecimal, rounded at the cent), or amount text (ValorReais); missing or null raises, after
+// looking for a member whose name differs only in case. MembroValorOpcional: the same, missing or null giving
+// nothing.
 std::string MembroTexto(const json::Value& pObjeto, const std::string& psNome,
                         const std::string& psSeNulo = "");
 std::string MembroTextoOpcional(const json::Value& pObjeto, const std::string& psNome,
@@ -185,12 +193,13 @@ std::vector<json::Value> ArrayJson(const TRespostaCofre& pResposta);
 // that is passed over; the store step runs after the read. A movement that cannot be read (pLer raises,
 // the database's failures aside) is left out alone: logged at every pass that meets it
 // ("ERRO-><class>: Cofre <vendor> <psTipo>:<id> ilegivel - <member>: '<text>': <message>"; the id from
-// pId(i), its position "#n" when that cannot be read either), spooled once per run, and the next movement
-// is read.
+// pId(i), its position "#n" when that cannot be read either or is blank), spooled once per run, and the
+// next movement is read. A movement to be stored whose id is empty once trimmed is one that cannot be read
+// (its member psMembroId).
 using TGravacao = std::function<void()>;
 void ImportarMovimentos(const std::string& psCofre, const std::string& psTipo, size_t piTotal,
                         const std::function<std::string(size_t)>& pId,
-                        const std::function<TGravacao(size_t)>& pLer);
+                        const std::function<TGravacao(size_t)>& pLer, const std::string& psMembroId = "id");
 // The same over a successful answer that is a JSON array (ArrayJson): each element read by pLer, its id
 // from its member psMembroId.
 void ImportarMovimentosJson(const std::string& psCofre, const std::string& psTipo,
@@ -214,7 +223,7 @@ bool IncluirDepositoNovo(TDepositoCofreDao& pDao, TDepositoCofre& pDeposito);
 bool IncluirSaqueNovo(TsaqueCofreDao& pDao, TsaqueCofre& pSaque);
 
 // A polled vendor's movement: its statements (pGravar) run so that a refusal of the movement's own values
-// (SQLSTATE class 22 or 23) leaves it out alone: undone, logged "ERRO->EDatabaseError: Cofre <vendor>
+// (SQLSTATE class 22, 23 or 54) leaves it out alone: undone, logged "ERRO->EDatabaseError: Cofre <vendor>
 // <psTipo>:<id> recusado pelo banco de dados (SQLSTATE nnnnn): <message>" at every pass that meets it,
 // spooled once per run, and false returned so that the import goes on with the next movement. A clash on
 // the table's own generated key raises EPassoAdiado (the import ends for this pass). Any other failure ends

@@ -4,7 +4,6 @@
 #include "platform/format.h"
 #include "service/vendors/ucCofreAdapter.h"
 
-#include <cmath>
 #include <functional>
 
 namespace {
@@ -27,13 +26,9 @@ int32_t Inteiro(const pugi::xml_node& n) {
     return v;
 }
 
+// An xs:decimal amount: the number it says, rounded at the cent as JSON numbers are.
 double Decimal(const pugi::xml_node& n) {
-    TFormatSettings fs;
-    fs.DecimalSeparator = '.';
-    double v;
-    if (!TryStrToFloat(Texto(n), v, fs) || !std::isfinite(v))
-        throw EConvertError("'" + Texto(n) + "' is not a valid floating point value");
-    return v;
+    return cofre::ValorDecimal(Texto(n));
 }
 
 // The note counts, the terminal and the kind, which deposits and collections share.

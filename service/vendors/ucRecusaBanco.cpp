@@ -34,9 +34,9 @@ void DefinirSpoolRecusa(TSpoolRecusa pSpool) {
     r.spool = std::move(pSpool);
 }
 
-void RegistrarRecusa(const std::string& psChave, const std::exception& e, const std::string& psDescricao) {
-    const std::string classe = ExceptionClassName(e);
-    EscreverLogErro(classe + ": " + psDescricao);
+namespace {
+
+void Spoolar(const std::string& psChave, const std::string& classe, const std::string& psDescricao) {
     TSpoolRecusa spool;
     {
         TRecusas& r = Recusas();
@@ -50,6 +50,20 @@ void RegistrarRecusa(const std::string& psChave, const std::exception& e, const 
         spool = r.spool;
     }
     spool(classe, psDescricao);
+}
+
+} // namespace
+
+void RegistrarRecusa(const std::string& psChave, const std::exception& e, const std::string& psDescricao) {
+    const std::string classe = ExceptionClassName(e);
+    EscreverLogErro(classe + ": " + psDescricao);
+    Spoolar(psChave, classe, psDescricao);
+}
+
+void RegistrarRecusa(const std::string& psChave, const std::string& psClasse,
+                     const std::string& psDescricao) {
+    EscreverLogErro(psDescricao);
+    Spoolar(psChave, psClasse, psDescricao);
 }
 
 namespace {

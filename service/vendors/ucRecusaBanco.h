@@ -1,9 +1,9 @@
 #pragma once
-// A movement or deposit that the database refuses for its own values (SQLSTATE class 22 or 23: a value past
-// its column, a text too long or in a wrong encoding, a check or unique rule the station added) is left out
-// alone: its statements are undone, the refusal is logged each time it happens and spooled for the exception
-// log once per run, and the caller goes on with the next one. The station keeps working while one vendor
-// movement or one deposit waits for someone to look at it.
+// A movement or deposit that the database refuses for its own values (SQLSTATE class 22, 23 or 54: a value
+// past its column, a text too long or in a wrong encoding, a check or unique rule the station added, an id
+// past what an index row holds) is left out alone: its statements are undone, the refusal is logged each time
+// it happens and spooled for the exception log once per run, and the caller goes on with the next one. The
+// station keeps working while one vendor movement or one deposit waits for someone to look at it.
 #include "platform/db.h"
 
 #include <exception>
@@ -22,6 +22,9 @@ void DefinirSpoolRecusa(TSpoolRecusa pSpool);
 // process, and so a new row, only after a failure; a worker started anew in the same process writes a new row
 // and spools each refusal once again.
 void RegistrarRecusa(const std::string& psChave, const std::exception& e, const std::string& psDescricao);
+// The same for what no exception tells (a deposit that is kept without its sangria): "ERRO-><psDescricao>"
+// at every call, spooled under the class psClasse the first time psChave comes in this run.
+void RegistrarRecusa(const std::string& psChave, const std::string& psClasse, const std::string& psDescricao);
 
 // The code of the terminal this process serves (the station's, from Pdv.ini), whose lock every store of a
 // movement and every sangria takes (UtilsDB::BloquearTerminal). Each pass sets it as it reads the station

@@ -7,6 +7,7 @@
 #include "service/ucConfigPistaNaoFiscal.h"
 #include "service/ucSistemaGerenciamento.h"
 #include "service/vendors/ucGunneboBusiness.h"
+#include "service/vendors/ucRecusaBanco.h"
 #include "tests/service/ServiceDbTest.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FusoHorario.h"
@@ -334,20 +335,31 @@ TEST_F(CofreBusinessTest, TwoPassesAtOnceNeverGiveADepositTwoSangrias) {
               "12");
 }
 
-// A negative amount takes nothing out of the drawer: the deposit stays stored without a sangria, and the
-// line says why; the next deposit gets its own.
-TEST_F(CofreBusinessTest, ANegativeDepositGetsNoSangria) {
+// An amount of no cent or below takes nothing out of the drawer: the deposit stays stored without a sangria,
+// and since its shift still shows that cash, an error line says why at every pass, spooled once per run; the
+// next deposit gets its own.
+TEST_F(CofreBusinessTest, AZeroOrNegativeDepositGetsNoSangriaAndAnErrorLineSpooledOnce) {
     testsupport::StationLocale locale;
     testsupport::FusoHorario fuso("America/Sao_Paulo");
-    Deposito("NEG", "USR07", "now() - interval '1 minute'", "C", "", -50);
+    Deposito("NEG", "USR07", "now() - interval '2 minute'", "C", "", -50);
+    Deposito("ZERO", "USR07", "now() - interval '1 minute'", "C", "", 0);
     Deposito("POS", "USR07", "now()");
-    Emitir();
+    TCofreBusiness cofre(Con(), 1);
+    std::vector<std::string> spool;
+    cofre::DefinirSpoolRecusa(
+        [&spool](const std::string&, const std::string& descricao) { spool.push_back(descricao); });
+    for (int passo = 0; passo < 2; ++passo)
+        cofre.EmitirSangria();
+    cofre::DefinirSpoolRecusa({});
     EXPECT_EQ(Sangria("NEG"), "<null>");
+    EXPECT_EQ(Sangria("ZERO"), "<null>");
     EXPECT_NE(Sangria("POS"), "<null>");
-    EXPECT_EQ(Scalar("SELECT count(*) FROM sangria_caixa WHERE dinheiro < 0"), "0");
-    EXPECT_NE(Log().find("Deposito:NEG com valor negativo (-50,00): nenhuma sangria emitida"),
-              std::string::npos)
-        << Log();
+    EXPECT_EQ(Scalar("SELECT count(*) FROM sangria_caixa WHERE dinheiro <= 0"), "0");
+    const std::string negativo = "Deposito:NEG com valor negativo (-50,00): nenhuma sangria emitida";
+    const std::string zero = "Deposito:ZERO com valor zero (0,00): nenhuma sangria emitida";
+    EXPECT_EQ(testsupport::Occurrences(Log(), "ERRO->" + negativo), 2u) << Log();
+    EXPECT_EQ(testsupport::Occurrences(Log(), "ERRO->" + zero), 2u) << Log();
+    EXPECT_EQ(spool, (std::vector<std::string>{negativo, zero}));
 }
 
 // The sangria table's key sequence behind its rows (a restored database): the clash is not the deposit's

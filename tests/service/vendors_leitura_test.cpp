@@ -18,6 +18,7 @@
 #include "tests/support/FusoHorario.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -288,6 +289,120 @@ TEST_F(LeituraTest, AMovementThatCannotBeReadIsLeftOutAlone) {
             EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = '802'"), 0);
         }
         EXPECT_FALSE(Logou("importacao interrompida"));
+    }
+}
+
+// An amount is the amount it plainly says in reais and cents, or the movement is left out with its line;
+// the same texts through a vendor that writes text and one that writes JSON, and JSON numbers rounded at
+// the cent, the deposit and its sangria alike. Zero at the cent is stored without a sangria.
+TEST_F(LeituraTest, AnAmountIsTheAmountItPlainlySaysOrTheMovementIsLeftOut) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    struct Caso {
+        std::string modelo;
+        std::string valor; // as written in the answer
+        const char* lido;  // the amount stored; "" when left out
+    };
+    const char* const textos[][2] = {
+        {"10.005", ""},
+        {"10,005", ""},
+        {"0,001", ""},
+        {"1.250", ""},
+        {"1,250", ""},
+        {"R$ 1.250", "1250.00"},
+        {"R$ 12.500", "12500.00"},
+        {"150.5", "150.50"},
+        {"150,50", "150.50"},
+        {"1.250,75", "1250.75"},
+        {"R$ 1.250,75", "1250.75"},
+        {"1.250,00", "1250.00"},
+    };
+    std::vector<Caso> casos;
+    for (const auto& t : textos) {
+        casos.push_back({"SMARTSAFE", t[0], t[1]});
+        casos.push_back({"GUNNEBO", std::string("\"") + t[0] + "\"", t[1]});
+    }
+    for (const auto& n : std::vector<std::pair<const char*, const char*>>{{"150.5", "150.50"},
+                                                                          {"10.005", "10.01"},
+                                                                          {"2.675", "2.68"},
+                                                                          {"1.2345e3", "1234.50"},
+                                                                          {"1250", "1250.00"},
+                                                                          {"0.004", "0.00"}})
+        casos.push_back({"GUNNEBO", n.first, n.second});
+    const std::string hoje = Hoje("yyyy-mm-dd");
+    const std::string dia = FormatDateTime("ddmmyyyy", Date());
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.modelo + " " + c.valor);
+        SemMovimentos();
+        Exec("DELETE FROM sangria_caixa WHERE san_ds_numero_documento IN ('801', '802', '803')");
+        const bool smart = c.modelo == "SMARTSAFE";
+        auto quando = [&](const char* hora) { return smart ? dia + " " + hora : hoje + "T" + hora + ":00"; };
+        Vendor(c.modelo, {{"801", "10.00", quando(smart ? "0010" : "00:10")},
+                          {"802", c.valor, quando(smart ? "0020" : "00:20")},
+                          {"803", "30.00", quando(smart ? "0030" : "00:30")}});
+        const std::string linha = smart ? "Cofre SMARTSAFE Deposito:802 ilegivel - valor_movimento: '"
+                                        : "Cofre GUNNEBO Movimento:802 ilegivel - valor: '";
+        const int antes = Vezes(linha);
+        ASSERT_NO_THROW(Passo());
+        for (const char* ref : {"801", "803"})
+            EXPECT_EQ(Liquidados(ref), 1) << ref;
+        const std::string lido = c.lido;
+        if (lido.empty()) {
+            EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = '802'"), 0);
+            const auto erros = Log("ERRO->EConvertError: " + linha);
+            EXPECT_EQ(static_cast<int>(erros.size()), antes + 1);
+            continue;
+        }
+        EXPECT_EQ(Vezes(linha), antes);
+        EXPECT_EQ(Scalar("SELECT dec_vl_deposito FROM deposito_cofre WHERE dec_ds_ref_deposito = '802'"),
+                  lido);
+        if (lido == "0.00") {
+            EXPECT_EQ(Liquidados("802"), 0);
+            continue;
+        }
+        EXPECT_EQ(Scalar("SELECT s.dinheiro FROM deposito_cofre d JOIN sangria_caixa s ON s.controle = "
+                         "d.dec_cd_sangria WHERE d.dec_ds_ref_deposito = '802'"),
+                  lido);
+    }
+}
+
+// An id that is empty once trimmed names no movement: each is left out under its position, and a second one
+// is not taken for a resend of the first.
+TEST_F(LeituraTest, AMovementWithABlankIdIsLeftOutUnderItsPosition) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    const std::string hoje = Hoje("yyyy-mm-dd");
+    const std::string dia = FormatDateTime("ddmmyyyy", Date());
+    struct Caso {
+        const char* modelo;
+        const char* linha; // "<kind>:#" and the id's member
+    } casos[] = {
+        {"GUNNEBO", "Cofre GUNNEBO Movimento:#%d ilegivel - id: '%s'"},
+        {"SMARTSAFE", "Cofre SMARTSAFE Deposito:#%d ilegivel - id: '%s'"},
+        {"PROSEGUR", "Cofre PROSEGUR Deposito:#%d ilegivel - dec_ds_ref_deposito: '%s'"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.modelo);
+        SemMovimentos();
+        Exec("DELETE FROM sangria_caixa WHERE san_ds_numero_documento IN ('801', '803')");
+        const bool smart = std::string(c.modelo) == "SMARTSAFE";
+        auto quando = [&](const char* hora) { return smart ? dia + " " + hora : hoje + "T" + hora + ":00"; };
+        Vendor(c.modelo, {{"801", "10.00", quando(smart ? "0010" : "00:10")},
+                          {"  ", "20.00", quando(smart ? "0020" : "00:20")},
+                          {"803", "30.00", quando(smart ? "0030" : "00:30")},
+                          {"   ", "40.00", quando(smart ? "0040" : "00:40")}});
+        char segundo[128], quarto[128];
+        // XML drops an element's text of blanks only.
+        std::snprintf(segundo, sizeof segundo, c.linha, 2, smart ? "" : "  ");
+        std::snprintf(quarto, sizeof quarto, c.linha, 4, smart ? "" : "   ");
+        const int antes = Vezes(segundo) + Vezes(quarto);
+        for (int passo = 0; passo < 2; ++passo) {
+            ASSERT_NO_THROW(Passo());
+            EXPECT_EQ(Vezes(segundo) + Vezes(quarto), antes + 2 * (passo + 1)) << segundo;
+        }
+        EXPECT_EQ(Contar("deposito_cofre", "btrim(dec_ds_ref_deposito) = ''"), 0);
+        for (const char* ref : {"801", "803"})
+            EXPECT_EQ(Liquidados(ref), 1) << ref;
     }
 }
 

@@ -1,6 +1,7 @@
 // A vendor movement that the database refuses for its own values is left out alone: the movements after it
 // are stored and get their sangrias, the refusal is logged at every pass, and a transaction held by the
 // caller stays usable. A lost connection still ends the import. Each refusal is spooled once per run.
+#include "foundation/ucIndicesServico.h"
 #include "foundation/ucUtilsDB.h"
 #include "persistence/ucGenericDao.h"
 #include "platform/exceptions.h"
@@ -136,6 +137,39 @@ TEST_F(MovimentoRecusadoTest, TheMovementsAfterARefusedOneAreStoredAndGetTheirSa
             EXPECT_EQ(Contar("sangria_caixa", std::string("san_ds_numero_documento = '") + ref + "'"), 1)
                 << ref;
         }
+    }
+}
+
+// An id past what the table's index holds (a program limit, SQLSTATE 54000) is the movement's own value: it
+// is left out alone, and the movements beside it are stored and settled in that pass.
+TEST_F(MovimentoRecusadoTest, AnIdPastWhatTheIndexHoldsIsLeftOutAlone) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    CriaIndicesServico(Con()); // the program's own index on the vendor's id
+    // 9,000 characters that do not compress into an index row.
+    std::string longo;
+    for (uint32_t x = 12345; longo.size() < 9000;) {
+        x = x * 1103515245u + 12345u;
+        longo += "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"[(x >> 16) % 62];
+    }
+    for (const char* modelo : {"MAXI", "GUNNEBO"}) {
+        SCOPED_TRACE(modelo);
+        SemMovimentos();
+        Exec("DELETE FROM sangria_caixa WHERE san_ds_numero_documento IN ('801', '803')");
+        Vendor(modelo,
+               {{"801", "10.00", "00:10:00"}, {longo, "20.00", "00:20:00"}, {"803", "30.00", "00:30:00"}});
+        const std::string linha =
+            std::string("ERRO->EDatabaseError: Cofre ") + modelo + " Deposito:" + longo.substr(0, 40);
+        const int antes = Vezes(linha);
+        ASSERT_NO_THROW(Passo());
+        EXPECT_EQ(Vezes(linha), antes + 1);
+        EXPECT_TRUE(Logou("recusado pelo banco de dados (SQLSTATE 54000)"));
+        EXPECT_EQ(Contar("deposito_cofre", "length(dec_ds_ref_deposito) > 100"), 0);
+        for (const char* ref : {"801", "803"})
+            EXPECT_EQ(Contar("deposito_cofre", std::string("dec_ds_ref_deposito = '") + ref +
+                                                   "' AND dec_cd_sangria IS NOT NULL"),
+                      1)
+                << ref;
     }
 }
 

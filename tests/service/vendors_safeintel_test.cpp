@@ -106,6 +106,30 @@ TEST_F(SafeIntelTest, ABadDepositIsLeftOutAloneAndTheCollectionsAreStillAsked) {
     EXPECT_TRUE(Logou("resposta ilegivel: EInvalidCast"));
 }
 
+// Ids of blanks only, as the vendor sent them: each movement is left out under its position, the second is
+// not taken for a resend of the first, and the others are stored.
+TEST_F(SafeIntelTest, MovementsWithBlankIdsAreLeftOutUnderTheirPositions) {
+    SemMovimentos();
+    const std::string deposito =
+        R"({"ID":"%s","UserReg":"U","TerminalNumber":"S1","DepositoID":"1","Amount":1,"DepositDate":"2025-06-13T08:05:09","TipoDeposito":"C"})";
+    const std::string coleta =
+        R"({"ID":"%s","TerminalNumber":"S1","CollectID":"7","AmountCollected":900,"CollectDate":"2025-06-13T18:00:00","TipoColeta":"X"})";
+    auto com = [](std::string modelo, const std::string& id) {
+        return modelo.replace(modelo.find("%s"), 2, id);
+    };
+    Responde("[" + com(deposito, "  ") + "," + com(deposito, "D2") + "," + com(deposito, "   ") + "]",
+             "[" + com(coleta, " ") + "," + com(coleta, "C2") + "]");
+    for (int passo = 0; passo < 2; ++passo)
+        EXPECT_NO_THROW(TSafeIntelBusiness(Con(), kPdv).IncluirDepositos());
+    EXPECT_EQ(Contar("deposito_cofre"), 1);
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'D2'"), 1);
+    EXPECT_EQ(Contar("saque_cofre"), 1);
+    EXPECT_EQ(Contar("saque_cofre", "saq_ds_ref_saque = 'C2'"), 1);
+    EXPECT_EQ(Log("ERRO->EConvertError: Cofre SAFEINTEL Deposito:#1 ilegivel - ID: '  '").size(), 2u);
+    EXPECT_EQ(Log("ERRO->EConvertError: Cofre SAFEINTEL Deposito:#3 ilegivel - ID: '   '").size(), 2u);
+    EXPECT_EQ(Log("ERRO->EConvertError: Cofre SAFEINTEL Saque:#1 ilegivel - ID: ' '").size(), 2u);
+}
+
 TEST_F(SafeIntelTest, DebugModeSendsTheTestKeyForTheConfiguredSafe) {
     Instalacao("SAFEINTEL", fake.Url(), {{"CHAVE_TESTE", "0123456789abcdef0123456789abcdef"}});
     Responde("[]", "[]");
