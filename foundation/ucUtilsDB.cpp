@@ -310,6 +310,7 @@ std::string DonoBloqueioEstrutura(db::Connection& pConexao) {
             "SELECT a.pid, coalesce(a.application_name, ''), coalesce(host(a.client_addr), 'local'), "
             "coalesce(to_char(a.backend_start, 'DD/MM/YYYY HH24:MI:SS'), '') FROM pg_locks l "
             "JOIN pg_stat_activity a ON a.pid = l.pid WHERE l.locktype = 'advisory' AND l.granted AND "
+            "l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) AND "
             "l.classid::bigint = $1 AND l.objid::bigint = 0 AND l.objsubid = 2 LIMIT 1",
             {static_cast<int>(kChavesEstrutura)});
         if (r.IsEmpty()) return "processo nao identificado";
@@ -328,7 +329,9 @@ int UtilsDB::TBloqueioEstrutura::EsperaSegundos() {
         std::lock_guard<std::mutex> l(Trava());
         janela = static_cast<bool>(AvisoEspera());
     }
-    return ModoDebug() || janela ? kEsperaEstruturaCurtaSegundos : kEsperaEstruturaSegundos;
+    // The configuration program waits the short bound from its start on, before its window exists.
+    const bool curta = ModoDebug() || janela || paths::ParamStr(1) == "CONFIG";
+    return curta ? kEsperaEstruturaCurtaSegundos : kEsperaEstruturaSegundos;
 }
 
 UtilsDB::TBloqueioEstrutura::TBloqueioEstrutura(db::Connection& pConexao) : FConexao(pConexao) {
