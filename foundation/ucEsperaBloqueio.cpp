@@ -37,7 +37,13 @@ void TEsperaBloqueio::Entrada(const std::string& psTexto) {
     FIndice = IndiceConcorrente(psTexto);
     const bool concorrente = text::UpperCase(psTexto).find("CONCURRENTLY") != std::string::npos;
     Definir(concorrente ? kEsperaIndiceConcorrenteSegundos : kEsperaBloqueioSegundos);
-    if (!FIndice.empty()) RemoverIndiceInvalido();
+    if (FIndice.empty()) return;
+    RemoverIndiceInvalido();
+    // Said before it waits: the point of sale's open transactions hold it back.
+    EscreverLog("Indice " + FIndice + " criado concorrentemente: aguarda ate " +
+                std::to_string(kEsperaIndiceConcorrenteSegundos) +
+                " s por vez pelas transacoes abertas de outras sessoes (fica para o proximo inicio se nao "
+                "terminar)");
 }
 
 void TEsperaBloqueio::RemoverIndiceInvalido() {

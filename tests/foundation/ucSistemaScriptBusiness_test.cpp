@@ -426,6 +426,9 @@ TEST_F(ScriptRegistry, AConcurrentIndexBehindAnOpenTransactionIsLeftForALaterSta
     EXPECT_EQ(Scalar("SELECT string_agg(i.indisvalid::text, ',') FROM pg_index i JOIN pg_class c ON c.oid = "
                      "i.indexrelid WHERE c.relname = 'itemped_vei_cd_mesa_idx'"),
               "false");
+    // Said when the wait begins, and when it ran out, with what it waited for.
+    EXPECT_EQ(LogStartingWith("Indice itemped_vei_cd_mesa_idx criado concorrentemente: aguarda ate 15 s").size(),
+              1u);
     const auto linha = LogStartingWith("Script NÃO executado, tabela em uso (fica para o próximo início): 0 - ");
     ASSERT_EQ(linha.size(), 1u) << testing::PrintToString(Log());
     EXPECT_NE(linha[0].find("o indice itemped_vei_cd_mesa_idx aguardou 15 s por transacoes abertas de outras "
