@@ -1,34 +1,97 @@
 #include "foundation/ucEsperaBloqueio.h"
 
+#include "foundation/ucGlobal.h"
 #include "platform/text.h"
 
-TEsperaBloqueio::TEsperaBloqueio(db::Connection& pConexao) : FConexao(pConexao) {
+#include <regex>
+
+TEsperaBloqueio::TEsperaBloqueio(db::Connection& pConexao) : FSessao(pConexao), FConexao(pConexao) {
     try {
         FAnterior = FConexao.Query("SELECT current_setting('lock_timeout')").Fields(0).AsString();
         FLido = true;
     } catch (...) {
     }
-    Definir(true);
+    Definir(kEsperaBloqueioSegundos);
 }
 
 TEsperaBloqueio::~TEsperaBloqueio() {
-    if (!FLido) return;
+    if (!FLido || !FSessao.Intact()) return;
     try {
         FConexao.Query("SELECT set_config('lock_timeout', $1, false)", {FAnterior});
     } catch (...) {
     }
 }
 
-void TEsperaBloqueio::Entrada(const std::string& psTexto) {
-    const bool concorrente = text::UpperCase(psTexto).find("CONCURRENTLY") != std::string::npos;
-    if (concorrente == FComLimite) Definir(!concorrente);
+std::string IndiceConcorrente(const std::string& psTexto) {
+    static const std::regex kCriacao(
+        R"(^\s*CREATE\s+(UNIQUE\s+)?INDEX\s+CONCURRENTLY\s+(IF\s+NOT\s+EXISTS\s+)?("[^"]+"|[A-Za-z_][A-Za-z0-9_$]*)\s+ON\s)",
+        std::regex::icase);
+    std::smatch m;
+    if (!std::regex_search(psTexto, m, kCriacao)) return "";
+    std::string nome = m[3].str();
+    if (nome.size() >= 2 && nome.front() == '"') return nome.substr(1, nome.size() - 2);
+    return text::LowerCase(nome);
 }
 
-void TEsperaBloqueio::Definir(bool pbLimite) {
+void TEsperaBloqueio::Entrada(const std::string& psTexto) {
+    FIndice = IndiceConcorrente(psTexto);
+    const bool concorrente = text::UpperCase(psTexto).find("CONCURRENTLY") != std::string::npos;
+    Definir(concorrente ? kEsperaIndiceConcorrenteSegundos : kEsperaBloqueioSegundos);
+    if (FIndice.empty()) return;
+    RemoverIndiceInvalido();
+    // Said before it waits: the point of sale's open transactions hold it back.
+    EscreverLog("Indice " + FIndice + " criado concorrentemente: aguarda ate " +
+                std::to_string(kEsperaIndiceConcorrenteSegundos) +
+                " s por vez pelas transacoes abertas de outras sessoes (fica para o proximo inicio se nao "
+                "terminar)");
+}
+
+void TEsperaBloqueio::RemoverIndiceInvalido() {
     try {
-        FConexao.Execute(pbLimite ? "SET lock_timeout = '" + std::to_string(kEsperaBloqueioSegundos) + "s'"
-                                  : std::string("SET lock_timeout = 0"));
-        FComLimite = pbLimite;
+        db::Result r = FConexao.Query("SELECT 1 FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid "
+                                      "WHERE c.relname = $1 AND pg_table_is_visible(c.oid) AND NOT i.indisvalid",
+                                      {FIndice});
+        if (r.IsEmpty()) return;
+        FConexao.Execute("DROP INDEX CONCURRENTLY IF EXISTS " + FConexao.QuoteIdentifier(FIndice));
+        EscreverLog("Indice " + FIndice +
+                    " invalido (criacao interrompida num inicio anterior) removido para ser criado de novo");
+    } catch (const std::exception& e) {
+        // A table in use, or the session gone, stops the entry as its own statement would.
+        if (FalhaPorBloqueio(e) || db::SessionEnded(e, FConexao)) throw;
+        EscreverLog("Indice " + FIndice + " invalido nao removido: " + text::TrechoLog(e.what()));
+    }
+}
+
+std::string TEsperaBloqueio::Aguardado(const std::exception& e) {
+    if (FIndice.empty() || !FalhaPorBloqueio(e)) return "";
+    std::string outras;
+    try {
+        db::Result r = FConexao.Query(
+            "SELECT pid, coalesce(application_name, ''), coalesce(state, ''), "
+            "to_char(xact_start, 'DD/MM/YYYY HH24:MI:SS') FROM pg_stat_activity WHERE datname = "
+            "current_database() AND pid <> pg_backend_pid() AND xact_start IS NOT NULL ORDER BY xact_start");
+        int n = 0;
+        for (; !r.Eof(); r.Next(), ++n) {
+            if (n == 5) {
+                outras += "; e mais " + std::to_string(r.RecordCount() - 5);
+                break;
+            }
+            outras += std::string(n ? "; " : "") + "pid " + r.Fields(0).AsString() + " (" +
+                      text::TrechoLog(r.Fields(1).AsString()) + ", " + r.Fields(2).AsString() +
+                      ", transacao aberta desde " + r.Fields(3).AsString() + ")";
+        }
+    } catch (const std::exception& x) {
+        outras = "nao identificadas: " + text::TrechoLog(x.what());
+    }
+    return "o indice " + FIndice + " aguardou " + std::to_string(kEsperaIndiceConcorrenteSegundos) +
+           " s por transacoes abertas de outras sessoes: " + (outras.empty() ? "nenhuma ja" : outras);
+}
+
+void TEsperaBloqueio::Definir(int piSegundos) {
+    if (piSegundos == FSegundos) return;
+    try {
+        FConexao.Execute("SET lock_timeout = '" + std::to_string(piSegundos) + "s'");
+        FSegundos = piSegundos;
     } catch (...) {
     }
 }

@@ -9,9 +9,14 @@
 #include <string>
 
 inline constexpr int kEsperaBloqueioSegundos = 5;
+// An index built (or dropped) concurrently waits, in turn, for the table, for the open transactions that write
+// it and for those older than the index: each of these waits lasts at most this long, so that whatever the
+// point of sale holds open a start reaches its first pass within a minute.
+inline constexpr int kEsperaIndiceConcorrenteSegundos = 15;
 
 // While it lives, the connection's statements wait at most kEsperaBloqueioSegundos for a lock; the setting
-// the connection had comes back afterwards. Failures to set or restore it are ignored.
+// the connection had comes back afterwards. Failures to set or restore it are ignored. The setting is the
+// session's: while it lives the session is not replaced (db::SessionBound).
 class TEsperaBloqueio {
 public:
     explicit TEsperaBloqueio(db::Connection& pConexao);
@@ -19,19 +24,31 @@ public:
     TEsperaBloqueio(const TEsperaBloqueio&) = delete;
     TEsperaBloqueio& operator=(const TEsperaBloqueio&) = delete;
 
-    // Before each entry of a catalogue: an index built concurrently waits without a limit. It takes no lock
-    // that stops the point-of-sale's reads or writes, and cut short it would leave an invalid index behind
-    // that its entry never replaces.
+    // Before each entry of a catalogue. An index built concurrently takes no lock that stops the
+    // point-of-sale's reads or writes, but waits for their open transactions: each of its waits is bounded by
+    // kEsperaIndiceConcorrenteSegundos. A build cut short leaves an invalid index of its name behind, which
+    // its entry would meet as "already exists": such an index is dropped first (concurrently, under the same
+    // bound).
     void Entrada(const std::string& psTexto);
+    // What the entry that did not get its lock waited on, for its log line: for an index built concurrently,
+    // the index and the other sessions' open transactions; empty for any other entry.
+    std::string Aguardado(const std::exception& e);
 
 private:
-    void Definir(bool pbLimite);
+    void Definir(int piSegundos);
+    void RemoverIndiceInvalido();
 
+    db::SessionBound FSessao;
     db::Connection& FConexao;
     std::string FAnterior;
     bool FLido = false;
-    bool FComLimite = false;
+    int FSegundos = -1; // the bound in force; -1 before the first
+    std::string FIndice; // the index the current entry builds concurrently, when it does
 };
+
+// The index that a statement builds concurrently (CREATE [UNIQUE] INDEX CONCURRENTLY [IF NOT EXISTS] name),
+// empty for any other statement.
+std::string IndiceConcorrente(const std::string& psTexto);
 
 // Whether a statement failed because it did not get a lock within the time allowed.
 bool FalhaPorBloqueio(const std::exception& e);

@@ -140,6 +140,12 @@ bool TSistemaScriptBusiness::AtualizaEstruturaBanco(db::Connection& pconexao,
     } catch (...) {
         // The caller goes on whatever happened here; the failing step has logged what it could.
     }
+    // A session that ended during the update left it unfinished: the next start resumes it. The lock went
+    // with the session; the sequences' repair below needs none and runs on a new one.
+    if (!pconexao.Connected()) {
+        interrompido = true;
+        bloqueio.reset();
+    }
     // Behind a table in use the indexes wait for the next start as well.
     if (!interrompido) CriaIndicesServico(pconexao);
     AcertaSequenciasCofre(pconexao);
@@ -207,7 +213,17 @@ bool TSistemaScriptBusiness::ExecutaScript(int piNumero, const std::string& psSc
     } catch (const std::exception& e) {
         if (FalhaPorBloqueio(e)) {
             // Not recorded: a recorded failure is never tried again, and this script only met a table in use.
+            const std::string aguardado = FEspera.Aguardado(e);
             EscreverLogSistema("Script NÃO executado, tabela em uso (fica para o próximo início): " +
+                               std::to_string(piNumero) + " - " + psScript + " ### VALIDAÇÃO: " + e.what() +
+                               (aguardado.empty() ? "" : " - " + aguardado));
+            throw EBloqueioEstrutura(e.what());
+        }
+        if (db::SessionEnded(e, FConexao)) {
+            // The session ended with the structure lock: nothing more of the update runs, and this script,
+            // which may or may not have run, is not recorded, so the next start runs it.
+            EscreverLogSistema("Script NÃO executado, sessão do banco de dados encerrada (fica para o próximo "
+                               "início): " +
                                std::to_string(piNumero) + " - " + psScript + " ### VALIDAÇÃO: " + e.what());
             throw EBloqueioEstrutura(e.what());
         }
@@ -252,6 +268,9 @@ bool TSistemaScriptBusiness::ExecutaScript(int piNumero, const std::string& psSc
     } catch (const std::exception& e) {
         EscreverLogSistema("Script falha ao registra sistema_script: " + std::to_string(piNumero) + " - " +
                            psScript + " ### VALIDAÇÃO: " + e.what());
+        // Its record went with the session: the next start runs it again rather than this one going on
+        // without the lock.
+        if (db::SessionEnded(e, FConexao)) throw EBloqueioEstrutura(e.what());
     }
     return executado;
 }

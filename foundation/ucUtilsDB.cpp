@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
@@ -35,6 +36,10 @@ std::string& Titulo() {
 TFormularioConexao& Formulario() {
     static TFormularioConexao f;
     return f;
+}
+TAvisoEsperaEstrutura& AvisoEspera() {
+    static TAvisoEsperaEstrutura a;
+    return a;
 }
 
 // The id only names a connection in the log: it comes from the process-wide generator, not unique.
@@ -88,6 +93,11 @@ std::unique_ptr<db::Connection> NovaConexao(bool& conectado, std::string& motivo
         s.Password = config.senha;
         s.ApplicationName = paths::ExeFileName();
         conexao->SetSettings(std::move(s));
+        // Outside a scope that relies on its session, a statement goes on on a new session: said once.
+        conexao->SetOnReplaced([id](const std::string& motivo) {
+            EscreverLog("Conexao com o banco de dados encerrada pelo servidor (id_conexao: " + IntToStr(id) +
+                        "): " + text::TrechoLog(motivo) + " - o comando segue em uma nova conexao");
+        });
         conexao->Open();
         conectado = conexao->Connected();
         if (!conectado) {
@@ -133,6 +143,11 @@ void DefinirTituloAplicacao(const std::string& titulo) {
 void RegistrarFormularioConexao(TFormularioConexao formulario) {
     std::lock_guard<std::mutex> l(Trava());
     Formulario() = std::move(formulario);
+}
+
+void RegistrarAvisoEsperaEstrutura(TAvisoEsperaEstrutura aviso) {
+    std::lock_guard<std::mutex> l(Trava());
+    AvisoEspera() = std::move(aviso);
 }
 
 std::string UtilsDB::CaminhoIniConexao() {
@@ -274,28 +289,124 @@ void UtilsDB::BloquearTerminal(db::Connection& pConexao, const std::string& psTe
     }
 }
 
-UtilsDB::TBloqueioEstrutura::TBloqueioEstrutura(db::Connection& pConexao) : FConexao(pConexao) {
-    // Asked again and again rather than waited for: a wait is a statement in progress, and an index that the
-    // other update builds concurrently waits for every statement in progress, this one included.
-    const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(kEsperaEstruturaSegundos);
-    while (true) {
-        FObtido = FConexao.Query("SELECT pg_try_advisory_lock($1, 0)", {static_cast<int>(kChavesEstrutura)})
-                      .Fields(0)
-                      .AsBoolean();
-        if (FObtido) return;
-        if (std::chrono::steady_clock::now() >= fim) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+namespace {
+
+// A wait for another process's structure update ran out in this process: later tries do not wait again.
+std::atomic<bool> g_esperaEstruturaEsgotada{false};
+
+void Avisar(const std::string& psTexto) {
+    TAvisoEsperaEstrutura aviso;
+    {
+        std::lock_guard<std::mutex> l(Trava());
+        aviso = AvisoEspera();
     }
-    EscreverLog("Outro processo do programa atualiza a estrutura do banco de dados; a atualizacao deste fica "
-                "para o proximo inicio");
+    if (aviso) aviso(psTexto);
+}
+
+// The process that holds the structure lock, as the server knows it.
+std::string DonoBloqueioEstrutura(db::Connection& pConexao) {
+    try {
+        db::Result r = pConexao.Query(
+            "SELECT a.pid, coalesce(a.application_name, ''), coalesce(host(a.client_addr), 'local'), "
+            "coalesce(to_char(a.backend_start, 'DD/MM/YYYY HH24:MI:SS'), '') FROM pg_locks l "
+            "JOIN pg_stat_activity a ON a.pid = l.pid WHERE l.locktype = 'advisory' AND l.granted AND "
+            "l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) AND "
+            "l.classid::bigint = $1 AND l.objid::bigint = 0 AND l.objsubid = 2 LIMIT 1",
+            {static_cast<int>(kChavesEstrutura)});
+        if (r.IsEmpty()) return "processo nao identificado";
+        return "pid " + r.Fields(0).AsString() + ", " + text::TrechoLog(r.Fields(1).AsString()) + " em " +
+               r.Fields(2).AsString() + ", conectado desde " + r.Fields(3).AsString();
+    } catch (const std::exception& e) {
+        return "processo nao identificado: " + text::TrechoLog(e.what());
+    }
+}
+
+} // namespace
+
+int UtilsDB::TBloqueioEstrutura::EsperaSegundos() {
+    bool janela;
+    {
+        std::lock_guard<std::mutex> l(Trava());
+        janela = static_cast<bool>(AvisoEspera());
+    }
+    // The configuration program waits the short bound from its start on, before its window exists.
+    const bool curta = ModoDebug() || janela || paths::ParamStr(1) == "CONFIG";
+    return curta ? kEsperaEstruturaCurtaSegundos : kEsperaEstruturaSegundos;
+}
+
+UtilsDB::TBloqueioEstrutura::TBloqueioEstrutura(db::Connection& pConexao) : FConexao(pConexao) {
+    uint64_t sessao = 0; // the session that took the lock
+    auto tentar = [this, &sessao] {
+        const bool obtido =
+            FConexao.Query("SELECT pg_try_advisory_lock($1, 0)", {static_cast<int>(kChavesEstrutura)})
+                .Fields(0)
+                .AsBoolean();
+        sessao = FConexao.Session();
+        return obtido;
+    };
+    FObtido = tentar();
+    if (!FObtido) {
+        const std::string fica = "Outro processo do programa atualiza a estrutura do banco de dados; a "
+                                 "atualizacao deste fica para o proximo inicio";
+        if (g_esperaEstruturaEsgotada) {
+            EscreverLog(fica + " (ja aguardou neste inicio)");
+            return;
+        }
+        // Asked again and again rather than waited for: a wait is a statement in progress, and an index that
+        // the other update builds concurrently waits for every statement in progress, this one included.
+        const int limite = EsperaSegundos();
+        const auto inicio = std::chrono::steady_clock::now();
+        const auto fim = inicio + std::chrono::seconds(limite);
+        const std::string aviso = "Aguardando outro processo do programa atualizar a estrutura do banco de "
+                                  "dados (ate " +
+                                  IntToStr(limite) + " s)";
+        EscreverLog("Outro processo do programa atualiza a estrutura do banco de dados (" +
+                    DonoBloqueioEstrutura(FConexao) + "): este aguarda ate " + IntToStr(limite) +
+                    " s por ela");
+        Avisar(aviso);
+        try {
+            while (!FObtido && std::chrono::steady_clock::now() < fim) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                Avisar(aviso);
+                FObtido = tentar();
+            }
+        } catch (...) {
+            Avisar("");
+            throw;
+        }
+        Avisar("");
+        const auto segundos =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - inicio).count();
+        if (!FObtido) {
+            g_esperaEstruturaEsgotada = true;
+            EscreverLog(fica + " (aguardou " + IntToStr(static_cast<int>(segundos)) + " s)");
+            return;
+        }
+        EscreverLog("Estrutura do banco de dados liberada pelo outro processo apos " +
+                    IntToStr(static_cast<int>(segundos)) + " s");
+    }
+    // From here on the update relies on this session: it holds the lock.
+    try {
+        FSessao = std::make_unique<db::SessionBound>(FConexao);
+    } catch (...) {
+        FObtido = false;
+        throw;
+    }
+    if (!FSessao->Intact() || FConexao.Session() != sessao) {
+        FSessao.reset();
+        FObtido = false;
+        throw db::ESessionLost("The database session ended as it took the structure lock (" +
+                               FConexao.LossReason() + ")");
+    }
 }
 
 UtilsDB::TBloqueioEstrutura::~TBloqueioEstrutura() {
     if (!FObtido) return;
     try {
-        FConexao.Query("SELECT pg_advisory_unlock($1, 0)", {static_cast<int>(kChavesEstrutura)});
+        // On a session that ended, the lock went with it: nothing to release, and no new session for it.
+        if (FSessao && FSessao->Intact())
+            FConexao.Query("SELECT pg_advisory_unlock($1, 0)", {static_cast<int>(kChavesEstrutura)});
     } catch (...) {
-        // A connection lost meanwhile took its session's locks with it.
     }
 }
 

@@ -39,8 +39,18 @@ public:
 
 // How long a writer waits for the terminal's lock: the bound of the program's other lock waits.
 inline constexpr int kEsperaTerminalSegundos = kEsperaBloqueioSegundos;
-// How long a start waits for another process's structure update before it leaves its own to the next start.
-inline constexpr int kEsperaEstruturaSegundos = 300;
+// How long a start waits for another process's structure update before it leaves its own to the next start:
+// the service kEsperaEstruturaSegundos, DEBUG and the configuration program kEsperaEstruturaCurtaSegundos.
+// A process waits so once: after one wait ran out, its later tries ask once and go on.
+inline constexpr int kEsperaEstruturaSegundos = 60;
+inline constexpr int kEsperaEstruturaCurtaSegundos = 10;
+
+// A window that shows the wait for another process's structure update: called on the waiting thread with
+// the text to show when the wait begins and every 200 ms of it (so that the window can redraw), and with an
+// empty text when it ends. Registering one makes the process wait the short bound. An empty function removes
+// it.
+using TAvisoEsperaEstrutura = std::function<void(const std::string& texto)>;
+void RegistrarAvisoEsperaEstrutura(TAvisoEsperaEstrutura aviso);
 
 class UtilsDB {
 public:
@@ -102,9 +112,11 @@ public:
     // one process never interleave with another's. Raises ETerminalOcupado when the wait runs out.
     static void BloquearTerminal(db::Connection& pConexao, const std::string& psTerminal);
     // Holds the database-wide lock of the structure update while it lives (a session-level advisory lock):
-    // two starts at the same moment update the structure one after the other. It waits as long as the other
-    // update runs, up to kEsperaEstruturaSegundos; past that Obtido() is false and the caller leaves its
-    // update to the next start (the other process is making it).
+    // two starts at the same moment update the structure one after the other. A wait is logged when it
+    // begins, naming the process that holds the lock, and lasts as long as the other update runs, up to
+    // the bound above; past that Obtido() is false and the caller leaves its update to the next start (the
+    // other process is making it). While it is held, the connection's session is not replaced: a statement
+    // after the server ended it raises db::ESessionLost, so nothing of the update runs without the lock.
     class TBloqueioEstrutura {
     public:
         explicit TBloqueioEstrutura(db::Connection& pConexao);
@@ -112,9 +124,12 @@ public:
         TBloqueioEstrutura(const TBloqueioEstrutura&) = delete;
         TBloqueioEstrutura& operator=(const TBloqueioEstrutura&) = delete;
         bool Obtido() const { return FObtido; }
+        // How long this process waits for another's structure update (see kEsperaEstruturaSegundos).
+        static int EsperaSegundos();
 
     private:
         db::Connection& FConexao;
+        std::unique_ptr<db::SessionBound> FSessao;
         bool FObtido = false;
     };
 

@@ -170,10 +170,20 @@ std::string AvancarContador(const char* coluna, const char* lido, int64_t novo) 
            lido + " < " + n;
 }
 
-// The line of an entry that did not get its lock within the time allowed; the run stops there.
-void LogarBloqueio(const std::string& psTexto, const std::exception& e) {
+// The line of an entry that did not get its lock within the time allowed, or whose session ended; the run
+// stops there.
+void LogarBloqueio(const std::string& psTexto, const std::exception& e, TEsperaBloqueio& espera) {
+    const std::string aguardado = espera.Aguardado(e);
     EscreverLog("Script não executado, tabela em uso (fica para o próximo início): " + psTexto +
-                " ### VALIDAÇÃO: " + e.what());
+                " ### VALIDAÇÃO: " + e.what() + (aguardado.empty() ? "" : " - " + aguardado));
+}
+
+// The session ended with the structure lock: nothing of the catalogue is recorded on another session, and
+// the next start runs it from where its progress stands.
+[[noreturn]] void SessaoEncerrada(const std::string& psTexto, const std::exception& e) {
+    EscreverLog("Script não executado, sessão do banco de dados encerrada (fica para o próximo início): " +
+                psTexto + " ### VALIDAÇÃO: " + e.what());
+    throw EBloqueioEstrutura(e.what());
 }
 
 } // namespace
@@ -214,10 +224,11 @@ void AtualizaScriptsServicos(db::Connection& pConexao) {
                 pConexao.Execute(texto);
             } catch (const std::exception& e) {
                 if (FalhaPorBloqueio(e)) {
-                    LogarBloqueio(texto, e);
+                    LogarBloqueio(texto, e, espera);
                     bloqueio = e.what();
                     break;
                 }
+                if (db::SessionEnded(e, pConexao)) SessaoEncerrada(texto, e);
                 EscreverLog("Script não executado: " + texto + " ### VALIDAÇÃO: " + e.what());
             }
         }
@@ -262,10 +273,11 @@ void AtualizaScriptsPdv(db::Connection& pConexao) {
                 UtilsDB::ExecutarSqlDireto(texto, pConexao, true);
             } catch (const std::exception& e) {
                 if (FalhaPorBloqueio(e)) {
-                    LogarBloqueio(texto, e);
+                    LogarBloqueio(texto, e, espera);
                     bloqueio = e.what();
                     break;
                 }
+                if (db::SessionEnded(e, pConexao)) SessaoEncerrada(texto, e);
                 const std::string falha = e.what();
                 // Tried once more as a query; whatever that does, the first failure is what is logged.
                 try {

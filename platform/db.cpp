@@ -149,7 +149,14 @@ std::string ResultError(const PGresult* r, PGconn* c) {
     return m.empty() ? "unknown database error" : m;
 }
 
-void NoNotices(void*, const char*) {}
+// The first line of a message of the server or of libpq, without its severity.
+std::string FirstLine(const char* msg) {
+    std::string m = msg ? msg : "";
+    m = m.substr(0, m.find('\n'));
+    for (const char* severidade : {"FATAL:", "ERROR:", "PANIC:"})
+        if (m.rfind(severidade, 0) == 0) m.erase(0, std::string(severidade).size());
+    return OneLine(m.c_str());
+}
 
 std::string IsoDate(const TDateTimeParts& p) {
     std::string s;
@@ -675,8 +682,48 @@ struct Connection::Impl {
     int tag = 0;
     int depth = 0; // transaction nesting: 0 none, 1 a transaction, more: save points within it
     std::map<Oid, TypeInfo> types; // types of this database beyond the built-in ones (domains, enums)
+    uint64_t session = 0;          // sessions opened so far
+    int bound = 0;                 // SessionBound scopes alive
+    bool lost = false;             // the last session ended without the owner closing it
+    std::string lossReason;
+    std::function<void(const std::string&)> onReplaced;
+    std::string farewell; // what the server said as it ended an idle session (libpq hands it to notices)
 
     ~Impl() { Drop(); }
+
+    // Notices are not shown; a session's end, sent while it sat idle, is kept for the line of its loss.
+    static void Notice(void* arg, const char* msg) {
+        if (msg && std::string(msg).rfind("FATAL:", 0) == 0) static_cast<Impl*>(arg)->farewell = FirstLine(msg);
+    }
+
+    // Why the server or the network ended the session: the server's farewell when it sent one, else
+    // libpq's words on the closed socket.
+    std::string Farewell() {
+        std::string m = !farewell.empty() ? farewell : FirstLine(PQerrorMessage(conn));
+        farewell.clear();
+        return m;
+    }
+
+    // The server or the network ended the session: why is kept for the line of its replacement.
+    void Lose(const std::string& why) {
+        lost = true;
+        lossReason = why.empty() ? "conexao perdida" : why;
+        Drop();
+    }
+
+    // Before a statement: a session the server ended while idle is opened anew, but never inside a
+    // transaction nor inside a scope that relies on the session.
+    void Ensure() {
+        if (depth == 0) Check();
+        if (Alive()) return;
+        // A connection lost inside a transaction must not reconnect and go on in autocommit: the
+        // statements before the loss are gone, and the rest would be committed one by one.
+        if (depth > 0) throw EDatabaseError("The connection to the database was lost during a transaction");
+        if (bound > 0 && session > 0)
+            throw ESessionLost("The database session this work relies on (its lock or settings) has ended (" +
+                               lossReason + "); nothing more of it runs on another session");
+        Open();
+    }
 
     void Drop() {
         if (conn) PQfinish(conn);
@@ -697,10 +744,14 @@ struct Connection::Impl {
             // and its close can come in two reads.
             pollfd p{PQsocket(conn), POLLIN, 0};
             if (p.fd >= 0 && poll(&p, 1, 0) > 0) {
-                for (int leitura = 0; leitura < 3 && PQstatus(conn) == CONNECTION_OK; ++leitura)
-                    if (PQconsumeInput(conn) == 0) break;
+                for (int leitura = 0; leitura < 3 && PQstatus(conn) == CONNECTION_OK; ++leitura) {
+                    const bool lido = PQconsumeInput(conn) != 0;
+                    // Parses what was read: the server's farewell reaches the notice processor.
+                    PQisBusy(conn);
+                    if (!lido) break;
+                }
             }
-            if (PQstatus(conn) != CONNECTION_OK) Drop();
+            if (PQstatus(conn) != CONNECTION_OK) Lose(Farewell());
         }
         return Alive();
     }
@@ -723,7 +774,27 @@ struct Connection::Impl {
         add("client_encoding", "UTF8");
         // Backslashes in quoted literals are plain characters whatever the server's default: the quoted
         // literals that some statements carry are safe only so.
-        add("options", "-c DateStyle=ISO,DMY -c standard_conforming_strings=on");
+        auto seconds = [&](const char* k, int v, int scale = 1) {
+            if (v > 0) add(k, std::to_string(v * scale));
+        };
+        // Client side: a server or network that vanishes ends a statement within about a minute.
+        if (settings.KeepaliveIdleSeconds > 0) add("keepalives", "1");
+        seconds("keepalives_idle", settings.KeepaliveIdleSeconds);
+        seconds("keepalives_interval", settings.KeepaliveIntervalSeconds);
+        seconds("keepalives_count", settings.KeepaliveCount);
+        seconds("tcp_user_timeout", settings.TcpUserTimeoutSeconds, 1000);
+        std::string options = "-c DateStyle=ISO,DMY -c standard_conforming_strings=on";
+        // Server side, for this session: a client that vanishes (a power cut, a frozen host) or sits inside
+        // a transaction gives its locks up within about a minute.
+        auto option = [&](const char* k, int v, const char* unit) {
+            if (v > 0) options += std::string(" -c ") + k + "=" + std::to_string(v) + unit;
+        };
+        option("tcp_keepalives_idle", settings.KeepaliveIdleSeconds, "");
+        option("tcp_keepalives_interval", settings.KeepaliveIntervalSeconds, "");
+        option("tcp_keepalives_count", settings.KeepaliveCount, "");
+        option("tcp_user_timeout", settings.TcpUserTimeoutSeconds * 1000, "");
+        option("idle_in_transaction_session_timeout", settings.IdleInTransactionSeconds, "s");
+        add("options", options);
         std::vector<const char*> keys, values;
         for (auto& [k, v] : kv) {
             keys.push_back(k.c_str());
@@ -743,21 +814,18 @@ struct Connection::Impl {
             throw EDatabaseError(msg);
         }
         PQsetErrorVerbosity(c, PQERRORS_DEFAULT);
-        PQsetNoticeProcessor(c, NoNotices, nullptr);
+        farewell.clear();
+        PQsetNoticeProcessor(c, &Impl::Notice, this);
         conn = c;
+        ++session;
+        if (lost) {
+            lost = false;
+            if (onReplaced) onReplaced(lossReason);
+        }
     }
 
     std::shared_ptr<PGresult> Run(const std::string& sql, const Params& params) {
-        // A session the server ended while idle is opened anew rather than failing the statement.
-        if (depth == 0) Check();
-        if (!Alive()) {
-            // A connection lost inside a transaction must not reconnect and go on in autocommit: the
-            // statements before the loss are gone, and the rest would be committed one by one.
-            if (depth > 0) {
-                throw EDatabaseError("The connection to the database was lost during a transaction");
-            }
-            Open();
-        }
+        Ensure();
         PGresult* r;
         if (params.empty()) {
             r = PQexec(conn, sql.c_str());
@@ -780,9 +848,12 @@ struct Connection::Impl {
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY) {
             std::string msg = ResultError(r, conn);
             if (!Alive()) {
+                // The server's farewell ("terminating connection due to ...") comes before libpq's own words
+                // on the closed socket.
+                if (std::string adeus = Farewell(); !adeus.empty()) msg = adeus;
                 // Keep the transaction marked open: later statements fail until the owner rolls it back.
                 int open = depth;
-                Drop();
+                Lose(msg);
                 depth = open;
             }
             auto campo = [r](int codigo) {
@@ -882,7 +953,20 @@ void Connection::Open() {
     p_->Open();
 }
 void Connection::Close() {
+    p_->lost = false;
     p_->Drop();
+}
+uint64_t Connection::Session() const {
+    return p_->session;
+}
+std::string Connection::LossReason() const {
+    return p_->lossReason;
+}
+void Connection::SetOnReplaced(std::function<void(const std::string& why)> onReplaced) {
+    p_->onReplaced = std::move(onReplaced);
+}
+int Connection::Socket() const {
+    return p_->Alive() ? PQsocket(p_->conn) : -1;
 }
 bool Connection::Connected() const {
     return p_->Alive();
@@ -892,7 +976,7 @@ bool Connection::Check() {
 }
 
 void Connection::StartTransaction() {
-    if (!p_->Alive()) p_->Open();
+    if (p_->depth == 0) p_->Ensure();
     if (p_->depth == 0 && PQtransactionStatus(p_->conn) != PQTRANS_IDLE)
         throw EDatabaseError("A transaction is already active on this connection");
     p_->Simple(p_->depth == 0 ? "BEGIN" : "SAVEPOINT sp" + std::to_string(p_->depth));
@@ -950,12 +1034,30 @@ Result Connection::Query(const std::string& sql, const Params& params) {
 }
 
 std::string Connection::QuoteIdentifier(const std::string& name) {
-    if (!p_->Alive()) p_->Open();
+    if (!p_->Alive()) p_->Ensure();
     char* q = PQescapeIdentifier(p_->conn, name.c_str(), name.size());
     if (!q) throw EDatabaseError(OneLine(PQerrorMessage(p_->conn)));
     std::string out(q);
     PQfreemem(q);
     return out;
+}
+
+SessionBound::SessionBound(Connection& c) : c_(c) {
+    c_.p_->Ensure();
+    session_ = c_.p_->session;
+    ++c_.p_->bound;
+}
+
+SessionBound::~SessionBound() {
+    --c_.p_->bound;
+}
+
+bool SessionBound::Intact() const {
+    return c_.p_->Alive() && c_.p_->session == session_;
+}
+
+bool SessionEnded(const std::exception& e, const Connection& conn) {
+    return dynamic_cast<const ESessionLost*>(&e) != nullptr || !conn.Connected();
 }
 
 std::string SqlState(const std::exception& e) {

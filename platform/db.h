@@ -12,6 +12,7 @@
 #include "platform/variant.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -27,6 +28,16 @@ struct ConnectionSettings {
     std::string Password; // never logged or shown
     std::string ApplicationName;
     int ConnectTimeoutSeconds = 60;
+    // A peer or network that vanishes holds nothing for long. Both ends of the socket probe an idle
+    // connection after KeepaliveIdleSeconds, every KeepaliveIntervalSeconds, and give it up after
+    // KeepaliveCount probes unanswered; data left unacknowledged for TcpUserTimeoutSeconds ends it too
+    // (about a minute each way). The server ends a session of this program that sits idle inside a
+    // transaction for IdleInTransactionSeconds, with its locks. 0 leaves a setting at the system's default.
+    int KeepaliveIdleSeconds = 20;
+    int KeepaliveIntervalSeconds = 10;
+    int KeepaliveCount = 4;
+    int TcpUserTimeoutSeconds = 60;
+    int IdleInTransactionSeconds = 60;
 };
 
 // How a parameter reaches the server. Auto types it by the variant: Boolean as boolean, integers as
@@ -157,6 +168,18 @@ public:
     // "ApplicationName=", "Port=". It holds the password: never log or show it whole.
     std::vector<std::string> ParamList() const;
 
+    // The number of the server session the connection is on: it grows each time a new session is opened
+    // (0 before the first).
+    uint64_t Session() const;
+    // Why the last session ended without the owner closing it (the server's or the network's words);
+    // empty when none did.
+    std::string LossReason() const;
+    // Called, with LossReason, when a statement opens a new session in place of one that the server or the
+    // network ended; the statement then runs on the new session. Never inside a SessionBound scope.
+    void SetOnReplaced(std::function<void(const std::string& why)> onReplaced);
+    // The socket of the session (-1 when not connected), for what the system tells of it.
+    int Socket() const;
+
     // A number the owner gives the connection to name it in log lines.
     int Tag() const;
     void SetTag(int tag);
@@ -180,7 +203,8 @@ public:
     void Rollback();
     bool InTransaction() const;
 
-    // Statements connect first when the connection is not open. Without parameters the text may hold
+    // Statements connect first when the connection is not open (in a SessionBound scope they raise
+    // ESessionLost instead). Without parameters the text may hold
     // several statements (the result is the last one's).
     int64_t Execute(const std::string& sql, const Params& params = {});
     Result Query(const std::string& sql, const Params& params = {});
@@ -191,8 +215,37 @@ public:
     struct Impl;
 
 private:
+    friend class SessionBound;
     std::unique_ptr<Impl> p_;
 };
+
+// A scope that relies on its session: a session-level lock or setting. While one lives, a session that the
+// server or the network ended is not replaced: every statement raises ESessionLost, so that nothing of the
+// scope runs on a session without its lock or setting. Scopes nest.
+class SessionBound {
+public:
+    // Opens the connection first when it is not open (a lost session is replaced here, outside the scope).
+    explicit SessionBound(Connection& c);
+    ~SessionBound();
+    SessionBound(const SessionBound&) = delete;
+    SessionBound& operator=(const SessionBound&) = delete;
+    // The session the scope began on is still the connection's and still open.
+    bool Intact() const;
+
+private:
+    Connection& c_;
+    uint64_t session_;
+};
+
+// A statement inside a SessionBound scope found the scope's session ended.
+class ESessionLost : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+    const char* ClassName() const noexcept override { return "EDatabaseError"; }
+};
+// Whether a failure ended the connection's session: the statement failed with it (a terminated backend, a
+// restart, a network that dropped) or it raised ESessionLost.
+bool SessionEnded(const std::exception& e, const Connection& conn);
 
 // A statement that the server refused: an EDatabaseError (log lines name it so) that also carries the
 // server's SQLSTATE code, whose first two characters give the class ("22" data exception, "23" integrity

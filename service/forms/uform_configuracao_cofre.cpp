@@ -181,9 +181,30 @@ Tform_configuracao_cofre::Tform_configuracao_cofre(std::unique_ptr<TGerenciadorS
             [this] { cxCbxAtualizarLogPropertiesEditValueChanged(); });
     connect(actConfigurarServico, &QAction::triggered, this, [this] { actConfigurarServicoExecute(); });
     connect(tmrLog, &QTimer::timeout, this, [this] { tmrLogTimer(); });
+
+    // A wait for another process's structure update is said on the status bar, and the window keeps
+    // drawing meanwhile (what the person types waits for the end of it). A worker's wait is said from
+    // its own thread.
+    QPointer<Tform_configuracao_cofre> janela(this);
+    RegistrarAvisoEsperaEstrutura([janela](const std::string& psTexto) {
+        if (!janela) return;
+        if (QThread::currentThread() != janela->thread()) {
+            QMetaObject::invokeMethod(
+                janela.data(),
+                [janela, psTexto] {
+                    if (janela) janela->SetStatus(psTexto);
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+        janela->SetStatus(psTexto);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
 }
 
-Tform_configuracao_cofre::~Tform_configuracao_cofre() = default;
+Tform_configuracao_cofre::~Tform_configuracao_cofre() {
+    RegistrarAvisoEsperaEstrutura(nullptr);
+}
 
 void Tform_configuracao_cofre::AjustarAoTexto() {
     // The places of the design hold for the font it was drawn with; with a wider or taller one each text

@@ -1059,3 +1059,86 @@ TEST_F(ServicoMaxiTest, KeySequencesBehindTheirTablesLoseNothing) {
     UmaSangriaPorMovimento("K%", 3);
     EXPECT_EQ(Log(nome_).find("recusad"), std::string::npos) << Log(nome_);
 }
+
+// ---- a start behind another process, a writer that freezes ------------------------------------------------
+
+// Another process of the program holds the structure update when a DEBUG start begins (and the start needs
+// the update twice: its device table is missing too): the start says so within seconds, naming the holder,
+// waits once and only DEBUG's short bound, and goes on to its pass.
+TEST_F(TavernelTest, AStartBehindAnotherProcesssStructureUpdateSaysSoAndWaitsOnce) {
+    Banco();
+    Exec("DROP TABLE IF EXISTS sistema_dispositivo");
+    db::Connection outro(testsupport::SettingsFor(*db_));
+    outro.Query("SELECT pg_advisory_lock(1413568083, 0)");
+    const std::string pid = outro.Query("SELECT pg_backend_pid()").Fields(0).AsString();
+    Tavernel t(pasta_, nome_);
+    const auto inicio = std::chrono::steady_clock::now();
+    t.Iniciar({"DEBUG", "SEM_IMPRESSAO"});
+    const std::string linha = "Outro processo do programa atualiza a estrutura do banco de dados (pid " + pid;
+    bool dito = false;
+    while (!dito && std::chrono::steady_clock::now() < inicio + 8s && !t.Esperar(0)) {
+        dito = Log().find(linha) != std::string::npos;
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(dito) << Log();
+    ASSERT_TRUE(t.Esperar(120000));
+    const auto duracao = std::chrono::steady_clock::now() - inicio;
+    EXPECT_TRUE(t.SaiuCom(0)) << Log();
+    EXPECT_EQ(testsupport::Occurrences(Log(), "este aguarda ate 10 s"), 1u) << Log();
+    EXPECT_EQ(testsupport::Occurrences(Log(), "fica para o proximo inicio (aguardou 1"), 1u) << Log();
+    EXPECT_NE(Log().find("Pausa 3 minutos"), std::string::npos);
+    EXPECT_LT(duracao, 60s);
+}
+
+// A second process of the program freezes (SIGSTOP) inside a sangria's transaction, holding the lock and the
+// deposit's row: the server ends its session at the idle-in-transaction limit, and the service settles every
+// deposit within about a minute and a half.
+TEST_F(TavernelTest, AWriterFrozenInsideASangriaHoldsTheOthersAboutAMinute) {
+    Banco();
+    for (const char* ref : {"SG1", "SG2", "SG3"})
+        Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, "
+             "dec_ds_ref_funcionario, dec_ds_terminal, dec_ds_tipo) VALUES (20, now(), '" +
+             std::string(ref) + "', 'USR07', 'T1', 'C')");
+    // A short name: the server keeps 63 bytes of a session's program name.
+    const std::string escritorNome = "Escritor_" + std::to_string(getpid());
+    // The writer's sangria insert takes 3 s: the process is stopped meanwhile, inside its transaction.
+    Exec("CREATE FUNCTION lenta() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF "
+         "current_setting('application_name') = '" +
+         escritorNome +
+         "' THEN PERFORM pg_sleep(3); END IF; RETURN NEW; END $$; "
+         "CREATE TRIGGER lenta BEFORE INSERT ON sangria_caixa FOR EACH ROW EXECUTE FUNCTION lenta()");
+    Tavernel escritor(pasta_, escritorNome), servico(pasta_, nome_);
+    escritor.Iniciar({"DEBUG", "SEM_IMPRESSAO"});
+    db::Connection olho(testsupport::SettingsFor(*db_));
+    bool inserindo = false;
+    for (auto fim = std::chrono::steady_clock::now() + 120s;
+         !inserindo && std::chrono::steady_clock::now() < fim && !escritor.Esperar(0);
+         std::this_thread::sleep_for(20ms))
+        inserindo = olho.Query("SELECT count(*) FROM pg_stat_activity WHERE application_name = $1 AND "
+                               "state = 'active' AND query ILIKE '%insert into sangria_caixa%'",
+                               {escritorNome})
+                        .Fields(0)
+                        .AsInteger() > 0;
+    ASSERT_TRUE(inserindo) << Log();
+    escritor.Sinal(SIGSTOP);
+    const auto parado = std::chrono::steady_clock::now();
+    servico.Iniciar({"SEM_IMPRESSAO"}, {{"TAVERNEL_SEGUNDO_MS", "10"}});
+    auto liquidados = [&] {
+        return olho.Query("SELECT count(*) FROM deposito_cofre WHERE dec_ds_ref_deposito LIKE 'SG_' AND "
+                          "dec_cd_sangria IS NOT NULL")
+            .Fields(0)
+            .AsInteger();
+    };
+    while (liquidados() < 3 && std::chrono::steady_clock::now() < parado + 100s && !servico.Esperar(0))
+        std::this_thread::sleep_for(200ms);
+    const auto espera = std::chrono::steady_clock::now() - parado;
+    servico.Sinal(SIGTERM);
+    ASSERT_TRUE(servico.Esperar(60000));
+    EXPECT_TRUE(servico.SaiuCom(0)) << Log(nome_);
+    EXPECT_EQ(liquidados(), 3) << Log(nome_);
+    EXPECT_LT(espera, 95s);
+    EXPECT_EQ(olho.Query("SELECT count(*) FROM sangria_caixa WHERE san_ds_numero_documento LIKE 'SG_'")
+                  .Fields(0)
+                  .AsInteger(),
+              3);
+}

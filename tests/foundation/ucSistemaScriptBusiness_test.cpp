@@ -2,8 +2,10 @@
 #include "foundation/ucSistemaScriptBusiness.h"
 #include "tests/foundation/updater_test_support.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -334,3 +336,128 @@ TEST(LerArquivoTexto, ReadsBesideTheExecutableOrAtAPathAndDecodesWindowsText) {
 }
 
 } // namespace
+
+// ---- a session that ends, an index that waits --------------------------------------------------------------
+
+namespace {
+
+// A session of its own, besides the updater's.
+struct Outra {
+    db::Connection c;
+    explicit Outra(const testsupport::PgTestDb& t) : c(testsupport::SettingsFor(t)) { c.Open(); }
+    // The pid of the session that runs a statement holding the text, once it runs (0 after 20 s).
+    int Rodando(const std::string& trecho) {
+        for (int i = 0; i < 400; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
+            db::Result r = c.Query("SELECT pid FROM pg_stat_activity WHERE state = 'active' AND query LIKE $1 "
+                                   "AND pid <> pg_backend_pid()",
+                                   {"%" + trecho + "%"});
+            if (!r.IsEmpty()) return r.Fields(0).AsInteger();
+        }
+        return 0;
+    }
+};
+
+} // namespace
+
+// The server ends the updater's session in the middle of a run (an administrator's terminate): nothing more
+// of the run goes on without its lock, the entry it was in is not recorded, and the next start runs it and
+// the rest.
+TEST_F(ScriptRegistry, ASessionEndedInTheMiddleStopsTheUpdateAndTheNextStartFinishesIt) {
+    std::vector<std::string> lista = {
+        "CREATE TABLE antes_a (x int)", "CREATE TABLE antes_b (x int)",
+        "SELECT pg_sleep(20) /* durante */ WHERE to_regclass('public.segundo_inicio') IS NULL",
+        "CREATE TABLE depois_c (x int)", "CREATE TABLE depois_d (x int)"};
+    Outra admin(t());
+    std::thread encerra([&] {
+        if (int pid = admin.Rodando("durante */"))
+            admin.c.Query("SELECT pg_terminate_backend($1)", {pid});
+    });
+    const bool completo = TSistemaScriptBusiness::AtualizaEstruturaBanco(*conn, &lista);
+    encerra.join();
+
+    EXPECT_FALSE(completo);
+    EXPECT_EQ(Scalar("SELECT string_agg(scr_cd_id::text || ':' || (scr_ts_execucao IS NOT NULL)::text, ',' "
+                     "ORDER BY scr_cd_id) FROM sistema_script"),
+              "0:true,1:true");
+    EXPECT_EQ(Scalar("SELECT count(*) FROM pg_class WHERE relname IN ('depois_c', 'depois_d')"), "0");
+    // The lock went with the session: the next start takes it at once.
+    EXPECT_EQ(admin.c.Query("SELECT pg_try_advisory_lock(1413568083, 0)").Fields(0).AsString(), "True");
+    admin.c.Query("SELECT pg_advisory_unlock(1413568083, 0)");
+    const auto interrompido = LogStartingWith("Script NÃO executado, sessão do banco de dados encerrada");
+    ASSERT_EQ(interrompido.size(), 1u) << testing::PrintToString(Log());
+    EXPECT_NE(interrompido[0].find("(fica para o próximo início): 2 - "), std::string::npos) << interrompido[0];
+    EXPECT_TRUE(LogStartingWith("Script falha ao registra").empty());
+    // What runs after the update (the key sequences' repair) goes on on a new session, and says so.
+    const auto substituida = LogStartingWith("Conexao com o banco de dados encerrada pelo servidor");
+    ASSERT_EQ(substituida.size(), 1u) << testing::PrintToString(Log());
+    EXPECT_NE(substituida[0].find("terminating connection due to administrator command - o comando segue em "
+                                  "uma nova conexao"),
+              std::string::npos)
+        << substituida[0];
+
+    t().Exec("CREATE TABLE segundo_inicio (x int)");
+    EXPECT_TRUE(TSistemaScriptBusiness::AtualizaEstruturaBanco(*conn, &lista));
+    EXPECT_EQ(Scalar("SELECT string_agg(scr_cd_id::text || ':' || (scr_ts_execucao IS NOT NULL)::text, ',' "
+                     "ORDER BY scr_cd_id) FROM sistema_script"),
+              "0:true,1:true,2:true,3:true,4:true");
+    EXPECT_TRUE(LogStartingWith("Script NÃO executado: ").empty()) << testing::PrintToString(Log());
+}
+
+// A report under REPEATABLE READ is open on the point of sale at the first start of an old station: the
+// registry's concurrent index build waits for it only so long, the start goes on, and a later start drops
+// the invalid index the cancel left and builds it.
+TEST_F(ScriptRegistry, AConcurrentIndexBehindAnOpenTransactionIsLeftForALaterStart) {
+    Outra relatorio(t());
+    // Long enough to stop a start that waits for it without a limit; never longer.
+    relatorio.c.Execute("SET idle_in_transaction_session_timeout = '40s'");
+    relatorio.c.Execute("BEGIN ISOLATION LEVEL REPEATABLE READ");
+    relatorio.c.Query("SELECT count(*) FROM itemped");
+    const std::string pid = relatorio.c.Query("SELECT pg_backend_pid()").Fields(0).AsString();
+
+    const auto inicio = std::chrono::steady_clock::now();
+    const bool completo = TSistemaScriptBusiness::AtualizaEstruturaBanco(*conn);
+    const auto segundos =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - inicio).count();
+
+    EXPECT_FALSE(completo);
+    EXPECT_LT(segundos, kEsperaIndiceConcorrenteSegundos + 10);
+    EXPECT_GE(segundos, kEsperaIndiceConcorrenteSegundos - 1);
+    EXPECT_EQ(Scalar("SELECT count(*) FROM sistema_script"), "0");
+    EXPECT_EQ(Scalar("SELECT string_agg(i.indisvalid::text, ',') FROM pg_index i JOIN pg_class c ON c.oid = "
+                     "i.indexrelid WHERE c.relname = 'itemped_vei_cd_mesa_idx'"),
+              "false");
+    // Said when the wait begins, and when it ran out, with what it waited for.
+    EXPECT_EQ(LogStartingWith("Indice itemped_vei_cd_mesa_idx criado concorrentemente: aguarda ate 15 s").size(),
+              1u);
+    const auto linha = LogStartingWith("Script NÃO executado, tabela em uso (fica para o próximo início): 0 - ");
+    ASSERT_EQ(linha.size(), 1u) << testing::PrintToString(Log());
+    EXPECT_NE(linha[0].find("o indice itemped_vei_cd_mesa_idx aguardou 15 s por transacoes abertas de outras "
+                            "sessoes: pid " +
+                            pid + " ("),
+              std::string::npos)
+        << linha[0];
+
+    relatorio.c.Execute("COMMIT");
+    EXPECT_TRUE(TSistemaScriptBusiness::AtualizaEstruturaBanco(*conn));
+    EXPECT_EQ(Scalar("SELECT string_agg(i.indisvalid::text, ',') FROM pg_index i JOIN pg_class c ON c.oid = "
+                     "i.indexrelid WHERE c.relname = 'itemped_vei_cd_mesa_idx'"),
+              "true");
+    EXPECT_EQ(Scalar("SELECT count(*) FROM sistema_script WHERE scr_cd_id = 0 AND scr_ts_execucao IS NOT NULL"),
+              "1");
+    EXPECT_EQ(LogStartingWith("Indice itemped_vei_cd_mesa_idx invalido (criacao interrompida num inicio "
+                              "anterior) removido")
+                  .size(),
+              1u);
+}
+
+TEST(IndiceConcorrente, NamesTheIndexOfAConcurrentBuildOnly) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"CREATE INDEX CONCURRENTLY itemped_vei_cd_mesa_idx ON itemped (vei_cd_mesa)", "itemped_vei_cd_mesa_idx"},
+        {"  create unique index concurrently if not exists Idx_A on t (a)", "idx_a"},
+        {"CREATE INDEX CONCURRENTLY \"Idx B\" ON t (b)", "Idx B"},
+        {"CREATE INDEX idx_c ON t (c)", ""},
+        {"ALTER TABLE t ADD c int -- CONCURRENTLY", ""},
+    };
+    for (const auto& [texto, indice] : casos)
+        EXPECT_EQ(IndiceConcorrente(texto), indice) << texto;
+}

@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
@@ -70,6 +73,32 @@ TEST_F(UtilsDBTest, ConnectsFromTheStationConnectionFile) {
     EXPECT_TRUE(c->Connected()) << "removal only logs";
     EXPECT_EQ(LogMessages(root).back(),
               "conexao_banco - Remove conexao - (id_conexao: " + std::to_string(c->Tag()) + ") ");
+}
+
+// A network that drops without a word, or a peer that vanishes, holds nothing for long: both ends of the
+// program's sessions probe them, and the server ends one that sits inside a transaction.
+TEST_F(UtilsDBTest, ProgramSessionsCarryKeepalivesAndAnIdleInTransactionLimit) {
+    WriteIni("PDVService.ini", testsupport::PgPort(), t.Name());
+    auto c = UtilsDB::getConexao("getConexao1");
+    ASSERT_TRUE(c->Connected());
+    // The server's side, as the session itself shows it.
+    EXPECT_EQ(Scalar(*c, "SELECT string_agg(name || '=' || setting, ',' ORDER BY name) FROM pg_settings WHERE "
+                         "name IN ('idle_in_transaction_session_timeout', 'tcp_keepalives_idle', "
+                         "'tcp_keepalives_interval', 'tcp_keepalives_count', 'tcp_user_timeout')"),
+              "idle_in_transaction_session_timeout=60000,tcp_keepalives_count=4,tcp_keepalives_idle=20,"
+              "tcp_keepalives_interval=10,tcp_user_timeout=60000");
+    // The program's side, as the system shows its socket.
+    auto opcao = [&](int nivel, int nome) {
+        int v = -1;
+        socklen_t n = sizeof v;
+        EXPECT_EQ(getsockopt(c->Socket(), nivel, nome, &v, &n), 0);
+        return v;
+    };
+    EXPECT_EQ(opcao(SOL_SOCKET, SO_KEEPALIVE), 1);
+    EXPECT_EQ(opcao(IPPROTO_TCP, TCP_KEEPIDLE), 20);
+    EXPECT_EQ(opcao(IPPROTO_TCP, TCP_KEEPINTVL), 10);
+    EXPECT_EQ(opcao(IPPROTO_TCP, TCP_KEEPCNT), 4);
+    EXPECT_EQ(opcao(IPPROTO_TCP, TCP_USER_TIMEOUT), 60000);
 }
 
 TEST_F(UtilsDBTest, PointOfSaleTitleReadsItsOwnFile) {

@@ -300,3 +300,41 @@ TEST_F(DbTest, ALostConnectionInsideATransactionFailsInsteadOfCommittingPiecemea
 }
 
 } // namespace
+
+namespace {
+
+// A scope that relies on its session (a session lock or setting) never goes on on another one; outside such
+// a scope the next statement opens a new session, and the owner is told why the old one ended.
+TEST_F(DbTest, ASessionEndedInsideASessionBoundScopeIsNeverReplaced) {
+    std::vector<std::string> substituicoes;
+    c.SetOnReplaced([&](const std::string& motivo) { substituicoes.push_back(motivo); });
+    auto encerrar = [&] {
+        const int pid = std::stoi(Scalar("SELECT pg_backend_pid()"));
+        db::Connection admin{SettingsFor(t)};
+        admin.Query("SELECT pg_terminate_backend($1, 10000)", {pid});
+    };
+    Scalar("SELECT 1");
+    const uint64_t primeira = c.Session();
+    {
+        db::SessionBound escopo(c);
+        c.Execute("SET lock_timeout = '5s'");
+        encerrar();
+        // The first statement may meet the end itself; none goes on on another session.
+        EXPECT_THROW(c.Query("SELECT 1"), EDatabaseError);
+        EXPECT_THROW(c.Query("SELECT 1"), db::ESessionLost);
+        EXPECT_THROW(c.StartTransaction(), db::ESessionLost);
+        EXPECT_FALSE(escopo.Intact());
+        EXPECT_TRUE(substituicoes.empty());
+    }
+    EXPECT_EQ(Scalar("SHOW lock_timeout"), "0") << "a new session, without the scope's setting";
+    EXPECT_GT(c.Session(), primeira);
+    ASSERT_EQ(substituicoes.size(), 1u);
+    EXPECT_NE(substituicoes[0].find("terminating connection due to administrator command"), std::string::npos)
+        << substituicoes[0];
+    // Closed by its owner and opened again: no replacement to tell.
+    c.Close();
+    Scalar("SELECT 1");
+    EXPECT_EQ(substituicoes.size(), 1u);
+}
+
+} // namespace

@@ -184,3 +184,40 @@ TEST_F(LeituraSimuladaTest, AReadingThatFailsNeverClosesTheProgram) {
 }
 
 } // namespace
+
+namespace {
+
+// Another process updates the structure when the configuration program opens: the window says that it waits,
+// keeps drawing meanwhile, and waits only the short bound.
+TEST_F(FormConfiguracaoBancoTest, AWaitForAnotherProcesssStructureUpdateIsShownOnTheStatusBar) {
+    std::atomic<bool> segurando{false}, fim{false};
+    std::thread dono([&] {
+        db::Connection c(testsupport::SettingsFor(t));
+        c.Query("SELECT pg_advisory_lock(1413568083, 0)");
+        segurando = true;
+        for (int i = 0; i < 400 && !fim; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    });
+    while (!segurando)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::vector<std::string> vistos;
+    QTimer relogio;
+    relogio.setInterval(500);
+    QObject::connect(&relogio, &QTimer::timeout, [&] {
+        if (f) vistos.push_back(f->Status());
+    });
+    relogio.start();
+    const auto inicio = std::chrono::steady_clock::now();
+    Mostrar();
+    const auto duracao = std::chrono::steady_clock::now() - inicio;
+    relogio.stop();
+    fim = true;
+    dono.join();
+
+    EXPECT_LT(duracao, std::chrono::seconds(kEsperaEstruturaCurtaSegundos + 5));
+    ASSERT_FALSE(vistos.empty());
+    EXPECT_EQ(vistos.front(),
+              "Aguardando outro processo do programa atualizar a estrutura do banco de dados (ate 10 s)");
+}
+
+} // namespace
