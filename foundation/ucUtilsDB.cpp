@@ -254,24 +254,16 @@ int UtilsDB::ExecutarSqlConteudoCampo(const std::string& psSql, db::Connection& 
 
 namespace {
 
-// The program's own key spaces of PostgreSQL's two-key advisory locks ("TAVT", "TAVS"): the point-of-sale
+// The program's own key spaces of PostgreSQL's two-key advisory locks ("TAVG", "TAVS"): the point-of-sale
 // programs take none of these.
-constexpr int32_t kChavesTerminal = 0x54415654;
+constexpr int32_t kChavesGravacao = 0x54415647;
 constexpr int32_t kChavesEstrutura = 0x54415653;
-
-// FNV-1a over the terminal's code: the same key in every process, whatever the code's shape.
-int32_t ChaveTerminal(const std::string& psTerminal) {
-    uint32_t h = 2166136261u;
-    for (unsigned char c : text::Trim(psTerminal))
-        h = (h ^ c) * 16777619u;
-    return static_cast<int32_t>(h);
-}
 
 } // namespace
 
-void UtilsDB::BloquearTerminal(db::Connection& pConexao, const std::string& psTerminal) {
+void UtilsDB::BloquearGravacao(db::Connection& pConexao) {
     if (!pConexao.InTransaction())
-        throw Exception("UtilsDB.BloquearTerminal: o bloqueio do terminal pede uma transacao aberta");
+        throw Exception("UtilsDB.BloquearGravacao: o bloqueio dos gravadores pede uma transacao aberta");
     try {
         // One round trip: the wait of this statement alone is bounded, and the transaction's own setting is
         // put back after it (a time-out aborts the transaction, whose rollback puts it back as well). Each
@@ -280,12 +272,12 @@ void UtilsDB::BloquearTerminal(db::Connection& pConexao, const std::string& psTe
                        "limite AS MATERIALIZED (SELECT set_config('lock_timeout', $3, true) FROM antes), "
                        "bloqueio AS MATERIALIZED (SELECT pg_advisory_xact_lock($1, $2) FROM limite) "
                        "SELECT set_config('lock_timeout', antes.v, true) FROM antes, bloqueio",
-                       {static_cast<int>(kChavesTerminal), static_cast<int>(ChaveTerminal(psTerminal)),
-                        IntToStr(kEsperaTerminalSegundos) + "s"});
+                       {static_cast<int>(kChavesGravacao), 0, IntToStr(kEsperaGravacaoSegundos) + "s"});
     } catch (const std::exception& e) {
         if (!FalhaPorBloqueio(e)) throw;
-        throw ETerminalOcupado("Outro processo do programa atende o terminal " + text::Trim(psTerminal) +
-                               " (bloqueio nao obtido em " + IntToStr(kEsperaTerminalSegundos) + " s)");
+        throw ETerminalOcupado("Outro processo do programa grava um movimento ou uma sangria neste banco de "
+                               "dados (bloqueio nao obtido em " +
+                               IntToStr(kEsperaGravacaoSegundos) + " s)");
     }
 }
 

@@ -22,23 +22,23 @@ using TFormularioConexao = std::function<void(const std::string& caminhoIni)>;
 void RegistrarFormularioConexao(TFormularioConexao formulario);
 
 // A step of a pass (the import, the sangrias) that this pass leaves to the next one, the station's database
-// being sound: another process of the program holds the terminal, or a table's key sequence is behind it.
+// being sound: another process of the program holds the writers' lock, or a table's key sequence is behind it.
 // A database error, so that whatever ends a pass on one lets it through; the worker ends only the step.
 class EPassoAdiado : public EDatabaseError {
 public:
     using EDatabaseError::EDatabaseError;
     const char* ClassName() const noexcept override { return "EPassoAdiado"; }
 };
-// Another process of the program (the service, a DEBUG pass, the configuration program, a copy) holds the
-// terminal's lock longer than kEsperaTerminalSegundos.
+// Another process of the program (the service, a DEBUG pass, the configuration program, a copy, another
+// installation on the same database) holds the writers' lock longer than kEsperaGravacaoSegundos.
 class ETerminalOcupado : public EPassoAdiado {
 public:
     using EPassoAdiado::EPassoAdiado;
     const char* ClassName() const noexcept override { return "ETerminalOcupado"; }
 };
 
-// How long a writer waits for the terminal's lock: the bound of the program's other lock waits.
-inline constexpr int kEsperaTerminalSegundos = kEsperaBloqueioSegundos;
+// How long a writer waits for the writers' lock: the bound of the program's other lock waits.
+inline constexpr int kEsperaGravacaoSegundos = kEsperaBloqueioSegundos;
 // How long a start waits for another process's structure update before it leaves its own to the next start:
 // the service kEsperaEstruturaSegundos, DEBUG and the configuration program kEsperaEstruturaCurtaSegundos.
 // A process waits so once: after one wait ran out, its later tries ask once and go on.
@@ -105,12 +105,14 @@ public:
     // Only logs; the caller still frees the connection. The result means nothing.
     static bool RemoveConexao(db::Connection& pConexao);
 
-    // Inside the open transaction: waits, at most kEsperaTerminalSegundos, for the lock of the terminal
-    // (a transaction-scoped PostgreSQL advisory lock keyed on its code), which the commit or rollback
-    // releases. Every process of the program that stores a movement or issues a sangria for the terminal
-    // takes it first, so that the duplicate test and the insert, or the pending test and the sangria, of
-    // one process never interleave with another's. Raises ETerminalOcupado when the wait runs out.
-    static void BloquearTerminal(db::Connection& pConexao, const std::string& psTerminal);
+    // Inside the open transaction: waits, at most kEsperaGravacaoSegundos, for the writers' lock of the
+    // database (a transaction-scoped PostgreSQL advisory lock on one key for the whole database), which the
+    // commit or rollback releases. Every process of the program, whatever terminal its installation serves,
+    // takes it before it stores a movement or issues a sangria: what these read (a movement stored under
+    // the vendor's terminal, the pending deposits, the last printed number) is the whole database's, so the
+    // duplicate test and the insert, or the pending test and the sangria, of one process never interleave
+    // with another's. Raises ETerminalOcupado when the wait runs out.
+    static void BloquearGravacao(db::Connection& pConexao);
     // Holds the database-wide lock of the structure update while it lives (a session-level advisory lock):
     // two starts at the same moment update the structure one after the other. A wait is logged when it
     // begins, naming the process that holds the lock, and lasts as long as the other update runs, up to

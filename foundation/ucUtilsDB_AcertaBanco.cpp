@@ -59,13 +59,13 @@ void DefinirSequencia(db::Connection& pConexao, const std::string& psSequencia, 
     pConexao.Query("SELECT setval($1::regclass, $2, true)", {psSequencia, static_cast<long long>(valor)});
 }
 
-// A sequence that has fallen behind the largest key of its table is moved up to it.
-void SequenciaAcimaDoMaior(db::Connection& pConexao, const std::string& psSequencia,
+// A sequence that has fallen behind the largest key of its table is moved up to it; true when moved.
+bool SequenciaAcimaDoMaior(db::Connection& pConexao, const std::string& psSequencia,
                            const std::string& psMaior) {
     std::optional<int64_t> maior = MaiorValor(pConexao, psMaior);
-    if (!maior) return;
-    if (*maior >= LerSequencia(pConexao, psSequencia).Proximo())
-        DefinirSequencia(pConexao, psSequencia, *maior);
+    if (!maior || *maior < LerSequencia(pConexao, psSequencia).Proximo()) return false;
+    DefinirSequencia(pConexao, psSequencia, *maior);
+    return true;
 }
 
 // A sequence that stands anywhere but at the largest key of its table is set to it.
@@ -349,11 +349,16 @@ void AcertaSequenciasCofre(db::Connection& pConexao) {
                      .Fields(0)
                      .AsBoolean())
                 continue;
-            SequenciaAcimaDoMaior(pConexao, s[0], std::string("SELECT MAX(") + s[1] + ") FROM " + s[2]);
+            SequenciaAposMaiorChave(pConexao, s[0], s[2], s[1]);
         } catch (const std::exception& e) {
             EscreverLog(std::string("Sequencia ") + s[0] + " nao verificada: " + e.what());
         }
     }
+}
+
+bool SequenciaAposMaiorChave(db::Connection& pConexao, const std::string& psSequencia,
+                             const std::string& psTabela, const std::string& psColuna) {
+    return SequenciaAcimaDoMaior(pConexao, psSequencia, "SELECT MAX(" + psColuna + ") FROM " + psTabela);
 }
 
 std::string FusoHorarioGmt() {

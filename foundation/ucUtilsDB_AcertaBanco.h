@@ -24,6 +24,11 @@ void AcertaDados(db::Connection& pConexao);
 // put past the largest key of their table when a restored or repaired database left them behind: an insert
 // would clash on a key already stored. Each is left as it stands when its table cannot be read.
 void AcertaSequenciasCofre(db::Connection& pConexao);
+// Puts psSequencia past the largest value of psColuna in psTabela (names of the program's own mapping) when
+// its next draw would give a value already stored there: the next draw gives the value after the largest.
+// True when it was moved; errors reach the caller.
+bool SequenciaAposMaiorChave(db::Connection& pConexao, const std::string& psSequencia,
+                             const std::string& psTabela, const std::string& psColuna);
 // The machine's current offset from UTC as "GMT " and whole hours, positive west of Greenwich
 // (UTC-3 gives "GMT 3"), truncated toward zero.
 std::string FusoHorarioGmt();

@@ -2,6 +2,7 @@
 
 #include "foundation/ucGlobal.h"
 #include "foundation/ucUtilsDB.h"
+#include "foundation/ucUtilsDB_AcertaBanco.h"
 #include "foundation/ucUtilsXE.h"
 #include "persistence/ucAtribEntity.h"
 #include "persistence/ucUtilsSQL.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <string_view>
 #include <unordered_map>
 
@@ -524,7 +526,69 @@ bool TGenericDaoBase::ExecutarAlteracao(const char* operacao, const TComandoSql&
     return conexao.Execute(comando.Sql, comando.Params) > 0;
 }
 
+namespace {
+
+// The sequence that a key query draws from ("select nextval('name')"); empty for any other query.
+std::string SequenciaDaGeradora(const std::string& psGeradora) {
+    static const std::regex kNextval(R"(nextval\s*\(\s*'([^']+)'\s*(::\s*regclass\s*)?\))",
+                                     std::regex::icase);
+    std::smatch m;
+    return std::regex_search(psGeradora, m, kNextval) ? m[1].str() : std::string();
+}
+
+// The table's name without its schema, as the server names it in an error.
+std::string NomeSemEsquema(const std::string& psTabela) {
+    const size_t ponto = psTabela.rfind('.');
+    return ponto == std::string::npos ? psTabela : psTabela.substr(ponto + 1);
+}
+
+} // namespace
+
+bool TGenericDaoBase::SequenciaReparada(const std::exception& e, const std::string& psSequencia) {
+    const TMapeamento& mapa = Mapeamento(classe_);
+    auto* servidor = dynamic_cast<const db::EServerError*>(&e);
+    // Only this table's own key: a trigger's insert into another table that clashes is not this key's.
+    if (!servidor || !text::SameText(servidor->Table(), NomeSemEsquema(mapa.tabela)) ||
+        !db::ClashOnPrimaryKey(e, conexao))
+        return false;
+    const auto reparar = [&] { return SequenciaAposMaiorChave(conexao, psSequencia, mapa.tabela, mapa.chave); };
+    bool movida = false;
+    try {
+        if (conexao.InTransaction()) {
+            // A repair that fails leaves the transaction as it was: the clash is what the caller sees.
+            TTransacao savepoint(conexao);
+            movida = reparar();
+            savepoint.Confirmar();
+        } else {
+            movida = reparar();
+        }
+    } catch (const std::exception& x) {
+        EscreverLogErro("Sequencia " + psSequencia + " atras da tabela " + mapa.tabela +
+                        " nao reparada: " + text::TrechoLog(x.what()));
+        return false;
+    }
+    EscreverLog("Chave gerada ja existente na tabela " + mapa.tabela + " (SQLSTATE 23505): sequencia " +
+                psSequencia + (movida ? " posta apos a maior chave" : " ja reparada por outro processo") +
+                ", inclusao repetida com a proxima chave");
+    return true;
+}
+
 bool TGenericDaoBase::incluir(rtti::TObject& Obj, bool pValorZeroComoNull) {
+    const std::string sequencia = SequenciaDaGeradora(Mapeamento(classe_).geradora);
+    if (!sequencia.empty() && !Mapeamento(classe_).chave.empty()) {
+        try {
+            if (!conexao.InTransaction())
+                return ExecutarAlteracao("SQL-INSERT", getSqlInsert(Obj, pValorZeroComoNull, ""), true);
+            TTransacao savepoint(conexao);
+            const bool incluido =
+                ExecutarAlteracao("SQL-INSERT", getSqlInsert(Obj, pValorZeroComoNull, ""), true);
+            savepoint.Confirmar();
+            return incluido;
+        } catch (const std::exception& e) {
+            // The savepoint is rolled back by now: the transaction is usable again.
+            if (!SequenciaReparada(e, sequencia)) throw;
+        }
+    }
     return ExecutarAlteracao("SQL-INSERT", getSqlInsert(Obj, pValorZeroComoNull, ""), true);
 }
 

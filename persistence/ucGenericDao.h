@@ -47,7 +47,10 @@ public:
 
     // ---- writing ----
     // Insert; the key from the key query (when the class has one) is written into Obj first. True when a
-    // row was inserted.
+    // row was inserted. A key drawn from a sequence (the key query's nextval) that clashes with the table's
+    // primary key says the sequence fell behind the table: the sequence is put past the largest key, with a
+    // line saying so, and the insert is tried once more under a new key (inside a transaction the first try
+    // runs in a savepoint of its own, so the transaction stays usable). A second clash reaches the caller.
     bool incluir(rtti::TObject& Obj, bool pValorZeroComoNull);
     // Update by key: every mapped column but the keys and the ReadOnly ones. An object whose key is missing
     // (a class without KeyField, a key value written as null) is refused: nothing runs, an "ERRO->" line says
@@ -154,6 +157,9 @@ private:
                                           const char* sufixo);
     std::string TabelaInformada(const std::string& psNomeTabela);
     bool ExecutarAlteracao(const char* operacao, const TComandoSql& comando, bool completo);
+    // After a failed insert whose key came from psSequencia: when it clashed on this table's primary key,
+    // puts the sequence past the largest key; true when the insert is worth one more try.
+    bool SequenciaReparada(const std::exception& e, const std::string& psSequencia);
 
     const rtti::TRttiClass& classe_;
     bool FValorZeradoComoNull;

@@ -116,8 +116,6 @@ TCofreBusiness::TCofreBusiness(db::Connection& pConexao, int32_t vPdvCdPdv) : vC
     // A pass starts here: each setting of a wrong shape is told once in it, however often it is read.
     NovoPassoConfiguracao();
     SpoolDasRecusas();
-    // Every process of the program on this station serves the terminal of its Pdv.ini.
-    cofre::DefinirTerminalServido(ReferenciaPdvEstacao());
     vPdv = TPdvDao(pConexao, false).Read(vPdvCdPdv);
     vConfig = TConfigPistaCofreDao(pConexao, false).Read(vPdv->pdv_cd_pdv);
     vConfigPDV = TConfigPistaPDVDao(pConexao, false).Read(vPdv->pdv_cd_pdv);
@@ -180,8 +178,8 @@ void TCofreBusiness::EmitirSangria() {
         } catch (const EPassoAdiado&) {
             throw;
         } catch (const std::exception& e) {
-            // A sangria key already stored says that the table's sequence is behind it: the deposits wait
-            // for the next pass, which draws the next key.
+            // A sangria key still clashing after the insert put the sequence past the table's largest key
+            // and tried once more: the deposits wait for the next pass, which draws the next key.
             if (db::ClashOnPrimaryKey(e, *vConexao))
                 throw EPassoAdiado("Sangria do deposito " + text::TrechoLog(deposito->dec_ds_ref_deposito) +
                                    ": chave gerada ja existente em sangria_caixa (SQLSTATE 23505, sequencia "
@@ -208,11 +206,12 @@ int32_t TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
     const std::string refLog = text::TrechoLog(ref);
     EscreverLog("Emitindo Sangria Deposito:" + refLog);
 
-    // The whole sangria is one unit of work under the terminal's lock, on the deposit's row locked and still
-    // pending: another process of the program issuing sangrias waits for it, and then finds the deposit
-    // settled; the shift's earlier sangrias and the printed number are read after the last one stored.
+    // The whole sangria is one unit of work under the writers' lock of the database, on the deposit's row
+    // locked and still pending: another process of the program (of this installation or another) issuing
+    // sangrias waits for it, and then finds the deposit settled; the shift's earlier sangrias and the
+    // printed number are read after the last one stored.
     TTransacao transacao(*vConexao);
-    cofre::BloquearTerminalServido(*vConexao);
+    UtilsDB::BloquearGravacao(*vConexao);
     auto atual = vDepositoDao->ReadBloqueado(deposito.dec_cd_deposito_cofre);
     if (atual->dec_cd_deposito_cofre == 0 || atual->dec_cd_sangria != 0) {
         EscreverLog("Deposito:" + refLog + " ja possui sangria, nenhuma sangria emitida");

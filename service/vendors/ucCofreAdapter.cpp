@@ -1,6 +1,7 @@
 #include "service/vendors/ucCofreAdapter.h"
 
 #include "foundation/ucGlobal.h"
+#include "foundation/ucUtilsDB.h"
 #include "persistence/ucGenericDao.h"
 #include "platform/exceptions.h"
 #include "platform/format.h"
@@ -590,14 +591,15 @@ void ImportarCadaCofre(const std::string& psCofre, const std::string& psTipo, co
 
 namespace {
 
-// The duplicate test and the insert of one movement, as one unit of work under the terminal's lock: another
-// process of the program storing the same movement waits for it, then finds it stored.
+// The duplicate test and the insert of one movement, as one unit of work under the writers' lock: another
+// process of the program (of this installation or another) storing the same movement waits for it, then
+// finds it stored.
 template <class Dao, class Registro>
 bool IncluirNovo(Dao& pDao, Registro& pRegistro,
                  bool (Dao::*pExistente)(const std::string&, const std::string&), const std::string& psId,
                  const std::string& psTerminal) {
     TTransacao transacao(pDao.conexao);
-    BloquearTerminalServido(pDao.conexao);
+    UtilsDB::BloquearGravacao(pDao.conexao);
     if ((pDao.*pExistente)(psId, psTerminal)) return false;
     pDao.incluir(pRegistro, false);
     transacao.Confirmar();

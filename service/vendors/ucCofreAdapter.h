@@ -216,9 +216,10 @@ void ImportarCadaCofre(const std::string& psCofre, const std::string& psTipo, co
                        const std::function<void(const std::string&)>& pImportar);
 
 // Inserts the movement unless one with the same vendor id (without its leading and trailing blanks) and
-// terminal is stored; true when inserted. The test and the insert are one transaction under the terminal's
-// lock (ETerminalOcupado when another process of the program holds it past the bound), so that two
-// processes never both store one movement. The stored id stays as the vendor sent it.
+// terminal is stored; true when inserted. The test and the insert are one transaction under the writers'
+// lock of the database (UtilsDB::BloquearGravacao: ETerminalOcupado when another process of the program
+// holds it past the bound), so that two processes, of one installation or two, never both store one
+// movement. The stored id stays as the vendor sent it.
 bool IncluirDepositoNovo(TDepositoCofreDao& pDao, TDepositoCofre& pDeposito);
 bool IncluirSaqueNovo(TsaqueCofreDao& pDao, TsaqueCofre& pSaque);
 
@@ -226,9 +227,11 @@ bool IncluirSaqueNovo(TsaqueCofreDao& pDao, TsaqueCofre& pSaque);
 // (SQLSTATE class 22, 23 or 54) leaves it out alone: undone, logged "ERRO->EDatabaseError: Cofre <vendor>
 // <psTipo>:<id> recusado pelo banco de dados (SQLSTATE nnnnn): <message>" at every pass that meets it,
 // spooled once per run, and false returned so that the import goes on with the next movement. A clash on
-// the table's own generated key raises EPassoAdiado (the import ends for this pass). Any other failure ends
-// the import as before. (The Perto link stores through GravarRecusavel too: a record refused for its
-// values is spooled and acknowledged, one that failed otherwise gets no 06 and the safe sends it again.)
+// the table's own generated key puts the sequence past the table's largest key and stores the movement
+// under the next one; only a second clash raises EPassoAdiado (the import ends for this pass). Any other
+// failure ends the import as before. (The Perto link stores through GravarRecusavel too: a record refused
+// for its values is spooled and acknowledged, one that failed otherwise gets no 06 and the safe sends it
+// again.)
 bool GravarMovimento(const std::string& psCofre, const std::string& psTipo, const std::string& psId,
                      const std::string& psTerminal, db::Connection& pConexao,
                      const std::function<void()>& pGravar);

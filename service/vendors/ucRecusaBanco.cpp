@@ -68,15 +68,6 @@ void RegistrarRecusa(const std::string& psChave, const std::string& psClasse,
 
 namespace {
 
-std::mutex& TravaTerminal() {
-    static std::mutex m;
-    return m;
-}
-std::string& TerminalServido() {
-    static std::string terminal;
-    return terminal;
-}
-
 // What a failure of pGravar means, once its work has been undone.
 bool Recusado(db::Connection& pConexao, const std::exception& e,
               const std::function<void(const std::exception&)>& pRecusado) {
@@ -90,20 +81,6 @@ bool Recusado(db::Connection& pConexao, const std::exception& e,
 }
 
 } // namespace
-
-void DefinirTerminalServido(const std::string& psTerminal) {
-    std::lock_guard<std::mutex> trava(TravaTerminal());
-    TerminalServido() = psTerminal;
-}
-
-void BloquearTerminalServido(db::Connection& pConexao) {
-    std::string terminal;
-    {
-        std::lock_guard<std::mutex> trava(TravaTerminal());
-        terminal = TerminalServido();
-    }
-    UtilsDB::BloquearTerminal(pConexao, terminal);
-}
 
 bool GravarRecusavel(db::Connection& pConexao, const std::function<void()>& pGravar,
                      const std::function<void(const std::exception&)>& pRecusado) {

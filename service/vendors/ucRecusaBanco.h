@@ -26,19 +26,13 @@ void RegistrarRecusa(const std::string& psChave, const std::exception& e, const 
 // at every call, spooled under the class psClasse the first time psChave comes in this run.
 void RegistrarRecusa(const std::string& psChave, const std::string& psClasse, const std::string& psDescricao);
 
-// The code of the terminal this process serves (the station's, from Pdv.ini), whose lock every store of a
-// movement and every sangria takes (UtilsDB::BloquearTerminal). Each pass sets it as it reads the station
-// file; while unset, the empty code is locked.
-void DefinirTerminalServido(const std::string& psTerminal);
-// Inside the open transaction: the lock of the terminal served, or ETerminalOcupado.
-void BloquearTerminalServido(db::Connection& pConexao);
-
 // Runs pGravar, the statements of one movement or deposit, so that a refusal of its own values undoes them
 // alone: inside a transaction they run in a savepoint of their own, and the transaction stays usable; outside
 // one each statement was its own transaction already. On such a refusal pRecusado is called with the
 // exception and false is returned. A clash on the table's own generated key is the key sequence's fault, not
-// the movement's: it raises EPassoAdiado, which ends the step for this pass, and the next pass stores the
-// movement under the next key. Any other failure (a lost connection above all) is raised as it came.
+// the movement's: the insert has put the sequence past the table's largest key and tried once more already
+// (TGenericDaoBase::incluir), so a clash that still reaches here raises EPassoAdiado, which ends the step for
+// this pass, and the next pass stores the movement under the next key. Any other failure (a lost connection above all) is raised as it came.
 bool GravarRecusavel(db::Connection& pConexao, const std::function<void()>& pGravar,
                      const std::function<void(const std::exception&)>& pRecusado);
 

@@ -150,11 +150,11 @@ protected:
     }
     // The hour files in the order of their names, which is their hours' order: a test that runs across an
     // hour keeps its lines in order.
-    // With a program name, that process's alone.
-    std::string Log(const std::string& programa = "") {
+    // With a program name, that process's alone; with a station root, the log under it.
+    std::string Log(const std::string& programa = "", const fs::path& raiz = {}) {
         std::vector<fs::path> arquivos;
         std::error_code ec;
-        for (auto& e : fs::recursive_directory_iterator(raiz_->Path() / "LOG" / programa, ec))
+        for (auto& e : fs::recursive_directory_iterator((raiz.empty() ? raiz_->Path() : raiz) / "LOG" / programa, ec))
             if (e.is_regular_file() && e.path().extension() == ".txt") arquivos.push_back(e.path());
         std::sort(arquivos.begin(), arquivos.end());
         std::string tudo;
@@ -896,7 +896,26 @@ protected:
              "CREATE TRIGGER lenta BEFORE INSERT ON deposito_cofre FOR EACH ROW EXECUTE FUNCTION lenta(); "
              "CREATE TRIGGER lenta BEFORE INSERT ON sangria_caixa FOR EACH ROW EXECUTE FUNCTION lenta()");
     }
-    size_t Passos(const std::string& nome) { return testsupport::Occurrences(Log(nome), "Pausa 3 minutos"); }
+    size_t Passos(const std::string& nome, const fs::path& raiz = {}) {
+        return testsupport::Occurrences(Log(nome, raiz), "Pausa 3 minutos");
+    }
+    // A second installation on this station's database: terminal 002, with a station root of its own (its
+    // settings files are this one's but for its Pdv.ini), whose safe settings are terminal 001's and whose
+    // register has a shift open. Returns its root.
+    fs::path SegundaInstalacao() {
+        const fs::path raiz = raiz_->Path() / "segunda";
+        fs::create_directories(raiz);
+        fs::copy(raiz_->Path() / "Conf", raiz / "Conf", fs::copy_options::recursive);
+        std::ofstream(raiz / "Conf" / "Pdv.ini", std::ios::trunc) << "[CONFIGURAÇÃO]\nPDV=2\n";
+        Exec("INSERT INTO configpista (codpdv, grupo, chave_configuracao, valor_configuracao, valor_padrao) "
+             "SELECT '002', grupo, chave_configuracao, valor_configuracao, valor_padrao FROM configpista "
+             "WHERE codpdv = '001' AND grupo = 'COFRE'");
+        Exec("INSERT INTO fechacaixa (turno, dtmov, fechado, codpdv, matricula, idq, cai_cd_caixa, integracaoweb, "
+             "cai_ts_abertura, cai_ts_fechamento, cai_fl_pendente_abertura, cai_cd_turno, consolidado, "
+             "cai_fl_liberado_data_posterior) VALUES ('2º TURNO', '2025-06-12', 'N', '002', '0008', 42, 42, "
+             "'N', '2025-06-12 14:30', NULL, 'N', 2, 'N', 'N')");
+        return raiz;
+    }
     // Waits until the condition holds or the time runs out; true when it holds.
     bool Ate(const std::function<bool()>& condicao, std::chrono::milliseconds limite) {
         const auto fim = std::chrono::steady_clock::now() + limite;
@@ -924,15 +943,15 @@ protected:
             0);
     }
     // The service's run stopped: it ends by itself, without a restart on the way.
-    void Parar(Tavernel& t, const std::string& nome) {
+    void Parar(Tavernel& t, const std::string& nome, const fs::path& raiz = {}) {
         t.Sinal(SIGTERM);
         ASSERT_TRUE(t.Esperar(60000));
-        EXPECT_TRUE(t.SaiuCom(0)) << Log(nome);
-        EXPECT_EQ(Log(nome).find("Reinicia Processo!"), std::string::npos) << Log(nome);
+        EXPECT_TRUE(t.SaiuCom(0)) << Log(nome, raiz);
+        EXPECT_EQ(Log(nome, raiz).find("Reinicia Processo!"), std::string::npos) << Log(nome, raiz);
     }
     // The service and a second process (a DEBUG pass or another service), both under their own names, over
-    // the same answer of 30 deposits.
-    void ServicoEOutro(const std::vector<std::string>& argsOutro) {
+    // the same answer of 30 deposits; with raizOutro, the second is another installation's, under that root.
+    void ServicoEOutro(const std::vector<std::string>& argsOutro, const fs::path& raizOutro = {}) {
         barreira_ = true;
         InsercoesLentas();
         std::vector<std::pair<std::string, std::string>> depositos;
@@ -940,19 +959,22 @@ protected:
             depositos.emplace_back("D" + IntToStr(100 + i), IntToStr(i) + ".00");
         Depositos(depositos);
         const std::map<std::string, std::string> ambiente = {{"TAVERNEL_SEGUNDO_MS", "10"}};
+        std::map<std::string, std::string> ambienteOutro = ambiente;
+        if (!raizOutro.empty()) ambienteOutro["MORAVEN_ROOT"] = raizOutro.string();
         const std::string outroNome = nome_ + "_b";
         Tavernel servico(pasta_, nome_), outro(pasta_, outroNome);
         servico.Iniciar({"SEM_IMPRESSAO"}, ambiente);
-        outro.Iniciar(argsOutro, ambiente);
+        outro.Iniciar(argsOutro, ambienteOutro);
         const bool debug = argsOutro.front() == "DEBUG";
         if (debug) {
             ASSERT_TRUE(outro.Esperar(120000));
-            EXPECT_TRUE(outro.SaiuCom(0)) << Log(outroNome);
+            EXPECT_TRUE(outro.SaiuCom(0)) << Log(outroNome, raizOutro);
         }
-        ASSERT_TRUE(Ate([&] { return Passos(nome_) >= 2 && (debug || Passos(outroNome) >= 2); }, 120s))
-            << Log(nome_) << Log(outroNome);
+        ASSERT_TRUE(
+            Ate([&] { return Passos(nome_) >= 2 && (debug || Passos(outroNome, raizOutro) >= 2); }, 120s))
+            << Log(nome_) << Log(outroNome, raizOutro);
         Parar(servico, nome_);
-        if (!debug) Parar(outro, outroNome);
+        if (!debug) Parar(outro, outroNome, raizOutro);
         EXPECT_EQ(pedidos_ >= 2, true);
         UmaSangriaPorMovimento("D1%", 30);
     }
@@ -974,6 +996,15 @@ TEST_F(DoisProcessosTest, ServiceAndDebugPass) {
 
 TEST_F(DoisProcessosTest, TwoServiceCopies) {
     ServicoEOutro({"SEM_IMPRESSAO"});
+}
+
+// Two installations on one database (terminals 001 and 002, each with its own settings folder) naming the
+// same safe: whichever reaches a movement first stores it and settles it, once; the other finds it done.
+TEST_F(DoisProcessosTest, TwoInstallationsNamingOneSafe) {
+    const fs::path segunda = SegundaInstalacao();
+    ServicoEOutro({"SEM_IMPRESSAO"}, segunda);
+    // Terminal 002 asked the safe too.
+    EXPECT_NE(Log(nome_ + "_b", segunda).find("Data Inicial:"), std::string::npos) << Log(nome_ + "_b", segunda);
 }
 
 // Two first starts at the same moment on a station the program never served: one brings the structure up to
@@ -1141,4 +1172,31 @@ TEST_F(TavernelTest, AWriterFrozenInsideASangriaHoldsTheOthersAboutAMinute) {
                   .Fields(0)
                   .AsInteger(),
               3);
+}
+
+// The key sequences of the deposits and of the sangrias put 50 keys behind their tables while the service
+// runs (another program's inserts, a restore under a running service): the next movement is stored and
+// settled in the pass that reads it, no step left to the next pass and nothing left out as refused.
+TEST_F(ServicoMaxiTest, KeySequencesFallingBehindWhileItRunsCostNoPass) {
+    Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal) "
+         "SELECT 1, now() - interval '3 days', 'ANTIGO', 'X' FROM generate_series(1, 50)");
+    Exec("INSERT INTO sangria_caixa (dtmov) SELECT '2020-01-01' FROM generate_series(1, 50)");
+    Depositos({{"Q1", "10.00"}});
+    Tavernel t(pasta_, nome_);
+    t.Iniciar({"SEM_IMPRESSAO"}, {{"TAVERNEL_SEGUNDO_MS", "10"}});
+    ASSERT_TRUE(Ate([&] { return Passos(nome_) >= 1 || t.Esperar(0); }, 120s)) << Log(nome_);
+    Exec("SELECT setval('deposito_cofre_dec_cd_deposito_cofre_seq', (SELECT max(dec_cd_deposito_cofre) FROM "
+         "deposito_cofre) - 50, true)");
+    Exec("SELECT setval('sangria_caixa_controle_seq', (SELECT max(controle) FROM sangria_caixa) - 50, true)");
+    Depositos({{"Q1", "10.00"}, {"Q2", "20.00"}});
+    const size_t passos = Passos(nome_);
+    ASSERT_TRUE(Ate([&] { return Passos(nome_) >= passos + 2 || t.Esperar(0); }, 120s)) << Log(nome_);
+    Parar(t, nome_);
+    UmaSangriaPorMovimento("Q%", 2);
+    const std::string log = Log(nome_);
+    EXPECT_EQ(log.find("fica para o proximo passo"), std::string::npos) << log;
+    EXPECT_EQ(log.find("recusad"), std::string::npos) << log;
+    EXPECT_NE(log.find("sequencia deposito_cofre_dec_cd_deposito_cofre_seq posta apos a maior chave"),
+              std::string::npos)
+        << log;
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -309,30 +310,34 @@ TEST(ArquivoConexao, TheProgramsOwnFileBesideTheExecutableComesFirst) {
 
 } // namespace
 
-// Another process holding a terminal's lock makes a writer give up after the bound, with the error that
-// leaves its step to the next pass; other terminals are not held, and the transaction's own lock wait is
-// what it was before the lock.
-TEST_F(UtilsDBTest, ATerminalHeldByAnotherProcessIsGivenUpAfterTheBound) {
+// Another process holding the writers' lock of the database makes a writer give up after the bound, with the
+// error that leaves its step to the next pass and names no terminal (the lock is the whole database's); once
+// it is free the writer takes it, and the transaction's own lock wait is what it was before the lock.
+TEST_F(UtilsDBTest, TheWritersLockHeldByAnotherProcessIsGivenUpAfterTheBound) {
     WriteIni("PDVService.ini", testsupport::PgPort(), t.Name());
     auto outro = UtilsDB::getConexao("getConexao1");
     auto c = UtilsDB::getConexao("getConexao1");
-    // Were the wait not bounded, this ends it, and the error is not the one a held terminal gives.
+    // Were the wait not bounded, this ends it, and the error is not the one a held lock gives.
     c->Execute("SET statement_timeout = '30s'");
     c->Execute("SET lock_timeout = '45s'");
     outro->StartTransaction();
-    UtilsDB::BloquearTerminal(*outro, "001");
+    UtilsDB::BloquearGravacao(*outro);
 
     c->StartTransaction();
-    EXPECT_THROW(UtilsDB::BloquearTerminal(*c, " 001 "), ETerminalOcupado);
+    const auto inicio = std::chrono::steady_clock::now();
+    try {
+        UtilsDB::BloquearGravacao(*c);
+        ADD_FAILURE() << "the lock was taken while another process held it";
+    } catch (const ETerminalOcupado& e) {
+        EXPECT_STREQ(e.what(), "Outro processo do programa grava um movimento ou uma sangria neste banco de "
+                               "dados (bloqueio nao obtido em 5 s)");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(15));
     c->Rollback();
-
-    c->StartTransaction();
-    UtilsDB::BloquearTerminal(*c, "002");
-    EXPECT_EQ(Scalar(*c, "SELECT current_setting('lock_timeout')"), "45s");
-    c->Commit();
 
     outro->Commit();
     c->StartTransaction();
-    EXPECT_NO_THROW(UtilsDB::BloquearTerminal(*c, "001"));
+    EXPECT_NO_THROW(UtilsDB::BloquearGravacao(*c));
+    EXPECT_EQ(Scalar(*c, "SELECT current_setting('lock_timeout')"), "45s");
     c->Commit();
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace fixture;
 
 namespace {
@@ -461,4 +463,60 @@ TEST_F(DaoTest, ALockedReadSettlesARowOnce) {
         ASSERT_TRUE(dao.alterar(d, false));
     } // rolled back when it goes unconfirmed
     EXPECT_EQ(dao.Read(d.dec_cd_deposito_cofre)->dec_ds_tipo, "D");
+}
+
+// The table's key sequence 50 keys behind its rows (a restored database, another program's inserts): the
+// insert puts it past the largest key and stores the row under the next key at once, outside a transaction
+// as inside one, which keeps what it did before. A clash that another key cannot mend reaches the caller
+// after that one more try.
+TEST_F(DaoTest, AKeySequenceBehindItsTableIsPutPastItAndTheInsertTriedOnceMore) {
+    const std::string reparo = "Chave gerada ja existente na tabela deposito_cofre (SQLSTATE 23505): sequencia "
+                               "deposito_cofre_dec_cd_deposito_cofre_seq posta apos a maior chave, inclusao "
+                               "repetida com a proxima chave";
+    TGenericDAO<TDepositoCofre> dao(c, false);
+    for (const bool transacao : {false, true}) {
+        SCOPED_TRACE(transacao);
+        const std::string ref = transacao ? "DENTRO" : "FORA";
+        t.Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ds_ref_deposito) SELECT 1, 'OCUPA' FROM "
+               "generate_series(1, 60)");
+        const int maior = std::stoi(Valor("SELECT max(dec_cd_deposito_cofre) FROM deposito_cofre"));
+        t.Exec("SELECT setval('deposito_cofre_dec_cd_deposito_cofre_seq', " + std::to_string(maior - 50) + ")");
+        const size_t linhas = testsupport::StartingWith(Log(), reparo).size();
+        TDepositoCofre d = Deposito();
+        d.dec_ds_ref_deposito = ref;
+        {
+            std::unique_ptr<TTransacao> tr;
+            if (transacao) {
+                tr = std::make_unique<TTransacao>(c);
+                c.Execute("UPDATE deposito_cofre SET dec_ds_tipo = 'ANTES' WHERE dec_ds_ref_deposito = 'OCUPA'");
+            }
+            ASSERT_TRUE(dao.incluir(d, false));
+            if (tr) tr->Confirmar();
+        }
+        EXPECT_EQ(d.dec_cd_deposito_cofre, maior + 1);
+        EXPECT_EQ(Valor("SELECT dec_cd_deposito_cofre FROM deposito_cofre WHERE dec_ds_ref_deposito = '" + ref +
+                        "'"),
+                  std::to_string(maior + 1));
+        if (transacao)
+            EXPECT_EQ(Valor("SELECT count(*) FROM deposito_cofre WHERE dec_ds_tipo = 'ANTES'"), "120");
+        EXPECT_EQ(testsupport::StartingWith(Log(), reparo).size(), linhas + 1);
+    }
+
+    // Every key clashes (a rule of the station's): one more try, then the clash as the server gave it.
+    t.Exec("CREATE FUNCTION colide() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN NEW.dec_cd_deposito_cofre := "
+           "(SELECT min(dec_cd_deposito_cofre) FROM deposito_cofre); RETURN NEW; END $$; "
+           "CREATE TRIGGER colide BEFORE INSERT ON deposito_cofre FOR EACH ROW EXECUTE FUNCTION colide()");
+    TDepositoCofre d = Deposito();
+    d.dec_ds_ref_deposito = "SEMPRE";
+    try {
+        dao.incluir(d, false);
+        ADD_FAILURE() << "the insert did not fail";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(db::SqlState(e), "23505") << e.what();
+    }
+    size_t tentativas = 0;
+    for (const std::string& l : testsupport::StartingWith(Log(), "SQL-INSERT: INSERT INTO deposito_cofre"))
+        tentativas += l.find("'SEMPRE'") != std::string::npos;
+    EXPECT_EQ(tentativas, 2u);
+    EXPECT_EQ(Valor("SELECT count(*) FROM deposito_cofre WHERE dec_ds_ref_deposito = 'SEMPRE'"), "0");
 }

@@ -329,7 +329,7 @@ TEST_F(CofreBusinessTest, TwoPassesAtOnceNeverGiveADepositTwoSangrias) {
             "SELECT count(DISTINCT san_ds_numero_documento) FROM sangria_caixa WHERE san_ds_numero_documento "
             "LIKE 'P%'"),
         "12");
-    // The printed number is drawn under the terminal's lock: no two sangrias share one.
+    // The printed number is drawn under the writers' lock: no two sangrias share one.
     EXPECT_EQ(Scalar("SELECT count(DISTINCT san_ds_coo) FROM sangria_caixa WHERE san_ds_numero_documento "
                      "LIKE 'P%'"),
               "12");
@@ -362,15 +362,23 @@ TEST_F(CofreBusinessTest, AZeroOrNegativeDepositGetsNoSangriaAndAnErrorLineSpool
     EXPECT_EQ(spool, (std::vector<std::string>{negativo, zero}));
 }
 
-// The sangria table's key sequence behind its rows (a restored database): the clash is not the deposit's
-// fault. The step ends for this pass without a refusal, and the next pass, on the next key, settles it.
-TEST_F(CofreBusinessTest, ASangriaKeyAlreadyStoredWaitsForTheNextPass) {
+// The sangria table's key sequence 50 keys behind its rows (a restored database, the point of sale's own
+// inserts): the clash is not the deposit's fault. The insert puts the sequence past the largest key and the
+// deposit is settled in that pass. A clash that no new key mends ends the step for the pass without a
+// refusal, and the deposit waits.
+TEST_F(CofreBusinessTest, ASangriaKeySequenceBehindItsTableCostsNoPass) {
     Deposito("CHAVE", "USR07", "now()");
-    Exec("SELECT setval('sangria_caixa_controle_seq', (SELECT max(controle) FROM sangria_caixa) - 1, true)");
-    EXPECT_THROW(Emitir(), EPassoAdiado);
-    EXPECT_EQ(Sangria("CHAVE"), "<null>");
-    Emitir();
+    Exec("INSERT INTO sangria_caixa (dtmov) SELECT '2020-01-01' FROM generate_series(1, 50)");
+    Exec("SELECT setval('sangria_caixa_controle_seq', (SELECT max(controle) FROM sangria_caixa) - 50, true)");
+    ASSERT_NO_THROW(Emitir());
     EXPECT_NE(Sangria("CHAVE"), "<null>");
+
+    Deposito("SEMPRE", "USR07", "now()");
+    Exec("CREATE FUNCTION colide() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN NEW.controle := "
+         "(SELECT min(controle) FROM sangria_caixa); RETURN NEW; END $$; "
+         "CREATE TRIGGER colide BEFORE INSERT ON sangria_caixa FOR EACH ROW EXECUTE FUNCTION colide()");
+    EXPECT_THROW(Emitir(), EPassoAdiado);
+    EXPECT_EQ(Sangria("SEMPRE"), "<null>");
     EXPECT_EQ(Log().find("recusada"), std::string::npos) << Log();
 }
 

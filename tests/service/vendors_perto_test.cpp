@@ -435,6 +435,19 @@ TEST_F(PertoRegistroTest, AFailureThatMayPassGetsNoAcknowledgementAndTheSafeSend
     EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'BOM000000000001'"), 1);
 }
 
+// The deposits' key sequence 50 keys behind its table: the record is stored under the next key and
+// acknowledged at once; the safe need not send it again.
+TEST_F(PertoRegistroTest, AKeySequenceBehindItsTableCostsNoResend) {
+    Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal) "
+         "SELECT 1, now() - interval '3 days', 'ANTIGO', 'X' FROM generate_series(1, 50)");
+    Exec("SELECT setval('deposito_cofre_dec_cd_deposito_cofre_seq', (SELECT max(dec_cd_deposito_cofre) FROM "
+         "deposito_cofre) - 50, true)");
+    LadoCofre c(Porta());
+    c.Enviar(RegistroDeHoje("BOM000000000001"));
+    EXPECT_EQ(c.Terminar(), Acks(1));
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'BOM000000000001'"), 1);
+}
+
 TEST_F(PertoTest, AtMostSixteenConnectionsAtOnce) {
     std::vector<std::unique_ptr<LadoCofre>> cofres;
     for (int i = 0; i < 16; ++i)

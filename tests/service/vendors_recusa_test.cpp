@@ -205,28 +205,39 @@ TEST_F(MovimentoRecusadoTest, ALostConnectionStillEndsTheImport) {
     EXPECT_FALSE(Logou("recusado pelo banco de dados"));
 }
 
-// The table's key sequence behind its rows (a restored database): the clash on the table's own key is not
-// the movement's fault. The import ends for this pass, nothing is left out as refused, and the next pass,
-// on the next key, stores every movement, which then gets its sangria.
-TEST_F(MovimentoRecusadoTest, AClashOnTheTablesOwnKeyEndsTheImportAndTheNextPassStoresIt) {
+// The key sequences of the deposits and of the sangrias 50 keys behind their rows while the service runs (a
+// restored database, another program's inserts): the clash on the table's own key is not the movement's
+// fault. The insert puts the sequence past the table's largest key and tries once more, so the movements are
+// stored and settled in that pass, none left out as refused. A clash that no new key mends (a station's rule
+// that reuses a stored key) still ends the import for the pass.
+TEST_F(MovimentoRecusadoTest, AKeySequenceBehindItsTableCostsNoPass) {
     for (const char* modelo : {"GUNNEBO", "MAXI"}) {
         SCOPED_TRACE(modelo);
         SemMovimentos();
         Vendor(modelo, {{"K1", "10.00", "00:10:00"}, {"K2", "20.00", "00:20:00"}});
         Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, "
-             "dec_ds_terminal) "
-             "VALUES (5, now() - interval '3 days', 'ANTIGO', 'X')");
+             "dec_ds_terminal) SELECT 5, now() - interval '3 days', 'ANTIGO', 'X' FROM generate_series(1, 50)");
+        Exec("INSERT INTO sangria_caixa (dtmov) SELECT '2020-01-01' FROM generate_series(1, 50)");
         Exec("SELECT setval('deposito_cofre_dec_cd_deposito_cofre_seq', (SELECT max(dec_cd_deposito_cofre) "
-             "FROM deposito_cofre) - 1, true)");
-        TCofreBusiness cofre(Con(), kPdv);
-        EXPECT_THROW(cofre.ImportarDepositos(), EPassoAdiado);
-        EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito IN ('K1', 'K2')"), 0);
+             "FROM deposito_cofre) - 50, true)");
+        Exec("SELECT setval('sangria_caixa_controle_seq', (SELECT max(controle) FROM sangria_caixa) - 50, true)");
         ASSERT_NO_THROW(Passo());
         EXPECT_EQ(
             Contar("deposito_cofre", "dec_ds_ref_deposito IN ('K1', 'K2') AND dec_cd_sangria IS NOT NULL"),
             2);
-        EXPECT_FALSE(Logou("recusado pelo banco de dados"));
+        EXPECT_FALSE(Logou("recusad"));
     }
+
+    SemMovimentos();
+    Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal) "
+         "VALUES (5, now() - interval '3 days', 'ANTIGO', 'X')");
+    Exec("CREATE FUNCTION colide() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN NEW.dec_cd_deposito_cofre := "
+         "(SELECT min(dec_cd_deposito_cofre) FROM deposito_cofre); RETURN NEW; END $$; "
+         "CREATE TRIGGER colide BEFORE INSERT ON deposito_cofre FOR EACH ROW EXECUTE FUNCTION colide()");
+    TCofreBusiness cofre(Con(), kPdv);
+    EXPECT_THROW(cofre.ImportarDepositos(), EPassoAdiado);
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito IN ('K1', 'K2')"), 0);
+    EXPECT_FALSE(Logou("recusado pelo banco de dados"));
 }
 
 // ---- a refusal is spooled once per run ----------------------------------------------------------------
