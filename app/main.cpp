@@ -122,6 +122,7 @@ int Principal(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    process::KeepStandardDescriptorsOpen();
     // Every mode has stopped its workers when it returns; the end of the process: platform/process.h.
     process::EndProcess(Principal(argc, argv));
 }

@@ -2,6 +2,7 @@
 
 #include "platform/dataset_filter.h"
 #include "platform/exceptions.h"
+#include "platform/files.h"
 #include "platform/format.h"
 #include "platform/mainthread.h"
 #include "platform/text.h"
@@ -491,8 +492,7 @@ std::string TJsonClientDataSet::EncodeStreamToBase64(const std::string& Filename
 void TJsonClientDataSet::Decode64StringToStream(const std::string& Input, const std::string& Caminho) {
     std::string bytes;
     if (!text::FromBase64(Input, bytes)) throw EConvertError("Texto Base64 inválido");
-    std::ofstream out(Caminho, std::ios::binary | std::ios::trunc);
-    if (!out) throw EFOpenError("Cannot create file \"" + Caminho + "\"");
-    out << bytes;
-    if (!out) throw EInOutError("Falha ao gravar \"" + Caminho + "\"");
+    std::error_code ec;
+    if (!files::WriteWhole(Caminho, bytes, ec))
+        throw EFOpenError("Cannot create file \"" + Caminho + "\": " + files::Cause(ec));
 }

@@ -142,9 +142,10 @@ void AvisarFalhaGravacao(const std::string& psChave, const std::string& psOQue, 
                          const std::error_code& ec) {
     static FalhasAvisadas avisadas;
     if (!avisadas.Primeira(psChave, ec.value())) return;
-    const std::string aviso = NomeExecutavel() + ": " + psOQue + " " + psArquivo + ": " + files::Cause(ec) + "\n";
-    // One write, straight to the descriptor: no buffer to lose, no lock of the C library's streams.
-    (void)!::write(STDERR_FILENO, aviso.data(), aviso.size());
+    const std::string aviso =
+        NomeExecutavel() + ": " + psOQue + " " + psArquivo + ": " + files::Cause(ec) + "\n";
+    // Straight to the descriptor (no buffer to lose, no lock of the C library's streams), never waiting.
+    process::WriteStandardErrorNow(aviso);
 }
 
 std::string NomeExecutavel() {
@@ -338,7 +339,8 @@ void ConfigurarRecuperacaoServico(const std::string& psArquivoUnidade) {
         TIniFile unidade(psArquivoUnidade);
         std::vector<TIniFile::Value> faltam;
         for (const auto& r : servicehost::RecoverySettings())
-            if (unidade.ReadString(r.Section, r.Key, "") != r.Value) faltam.push_back({r.Section, r.Key, r.Value});
+            if (unidade.ReadString(r.Section, r.Key, "") != r.Value)
+                faltam.push_back({r.Section, r.Key, r.Value});
         if (!faltam.empty()) unidade.WriteStrings(faltam);
     } catch (const std::exception& e) {
         causa = e.what();

@@ -2,6 +2,7 @@
 
 #include "platform/dataset_packet.h"
 #include "platform/exceptions.h"
+#include "platform/files.h"
 #include "platform/format.h"
 #include "platform/text.h"
 
@@ -441,12 +442,10 @@ void TClientDataSet::LoadFromString(const std::string& packet) {
 }
 
 void TClientDataSet::SaveToFile(const std::string& path, TDataPacketFormat format) const {
-    std::string content = SaveToString(format);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw EInOutError("Cannot create file \"" + path + "\"");
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    out.close();
-    if (!out) throw EInOutError("Cannot write file \"" + path + "\"");
+    // As every file the program writes: 0644 whatever the umask, put in place whole, no link followed.
+    std::error_code ec;
+    if (!files::WriteWhole(path, SaveToString(format), ec))
+        throw EInOutError("Cannot write file \"" + path + "\": " + files::Cause(ec));
 }
 
 void TClientDataSet::LoadFromFile(const std::string& path) {

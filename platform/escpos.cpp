@@ -259,8 +259,11 @@ std::unique_ptr<Conexao> AbrirDispositivo(const TEnderecoPorta& e, const TPosPri
 }
 
 std::unique_ptr<Conexao> AbrirArquivo(const TEnderecoPorta& e, const TPosPrinter::TDevice& d) {
-    int fd = ::open(e.Caminho.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) throw EPosPrinterException(ErroSistema("Erro ao abrir o arquivo", e.Caminho, errno));
+    // A file the program writes: 0644 whatever the umask, and never through a link planted at its name.
+    std::error_code ec;
+    const int fd = files::OpenForWriting(e.Caminho, files::Open::Append, ec);
+    if (fd < 0)
+        throw EPosPrinterException("Erro ao abrir o arquivo '" + e.Caminho + "': " + files::Cause(ec));
     return std::make_unique<ConexaoFd>(fd, e.Caminho, d.TimeOut, false, false);
 }
 

@@ -7,9 +7,15 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -33,8 +39,8 @@ bool SplitKeyLine(const std::string& line, std::string& key, std::string& value)
 
 // Calls visit(i) for each line i after the heading of the first section named `section` (compared without
 // case), until the section ends or visit returns false. The heading's line, or -1 when there is none.
-template <class Visit> int EachLineOfSection(const std::vector<std::string>& lines, const std::string& section,
-                                             Visit visit) {
+template <class Visit>
+int EachLineOfSection(const std::vector<std::string>& lines, const std::string& section, Visit visit) {
     int heading = -1;
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string name;
@@ -93,7 +99,8 @@ TIniFile::Content TIniFile::LoadFile() const {
 
 void TIniFile::Save(const Content& c) const {
     std::string out;
-    for (const auto& l : c.lines) out += l + "\n";
+    for (const auto& l : c.lines)
+        out += l + "\n";
     if (c.cp1252) out = text::Utf8ToCp1252(out);
     std::error_code ec;
     const bool ok = (path_.parent_path().empty() || files::CreateFolders(path_.parent_path(), ec)) &&
@@ -103,7 +110,8 @@ void TIniFile::Save(const Content& c) const {
     throw EInOutError("Não foi possível gravar " + path_.string() + ": " + files::Cause(ec));
 }
 
-std::string TIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
+std::string TIniFile::ReadString(const std::string& section, const std::string& key,
+                                 const std::string& def) const {
     const auto c = Load();
     std::string value = def;
     EachLineOfSection(c->lines, section, [&](size_t i) {
@@ -162,8 +170,43 @@ void TIniFile::Put(Content& c, const Value& v) {
     }
 }
 
+namespace {
+
+// The writes of the settings files of one folder, one at a time across the processes of the program (the
+// service completing its connection file while the configuration program saves it): each reads the file,
+// changes its values and puts the whole file in place, and without this lock the one that read first would
+// put back the file without the other's values. The lock is the folder's own (flock on its descriptor): it
+// holds no file, and ends with the process. A writer that does not let it go within kEsperaMs (stopped, say)
+// does not stop the write.
+class TravaPastaIni {
+public:
+    explicit TravaPastaIni(const fs::path& pasta) {
+        fd_ = ::open(pasta.empty() ? "." : pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        const auto fim = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEsperaMs);
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= fim) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    ~TravaPastaIni() {
+        if (fd_ >= 0) ::close(fd_); // the lock goes with the descriptor
+    }
+    TravaPastaIni(const TravaPastaIni&) = delete;
+    TravaPastaIni& operator=(const TravaPastaIni&) = delete;
+
+private:
+    static constexpr int kEsperaMs = 5000;
+    int fd_ = -1;
+};
+
+} // namespace
+
 void TIniFile::WriteStrings(const std::vector<Value>& values) {
-    Content c = *Load();
+    std::error_code ec;
+    if (!path_.parent_path().empty()) files::CreateFolders(path_.parent_path(), ec);
+    TravaPastaIni trava(path_.parent_path());
+    Content c = *Load(); // read under the lock: what another process wrote a moment ago is kept
     for (const Value& v : values)
         Put(c, v);
     Save(c);
@@ -176,4 +219,3 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
 void TIniFile::WriteInteger(const std::string& section, const std::string& key, int value) {
     WriteString(section, key, std::to_string(value));
 }
-

@@ -1,13 +1,13 @@
 #include "platform/process.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <atomic>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -31,10 +31,10 @@ bool DebuggerAttached() {
     // to a running process is seen within a second. One word holds both when it was read (milliseconds
     // of the steady clock, from 1) and the answer (the lowest bit); 0 is never.
     static std::atomic<int64_t> lido{0};
-    const int64_t agora =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count() +
-        1;
+    const int64_t agora = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now().time_since_epoch())
+                              .count() +
+                          1;
     const int64_t antes = lido.load(std::memory_order_relaxed);
     if (antes != 0 && agora - (antes >> 1) < 1000) return (antes & 1) != 0;
     bool v = false;
@@ -72,6 +72,37 @@ std::filesystem::path ExePathOf(int pid) {
 void EndProcess(int code) {
     std::fflush(nullptr);
     ::_exit(code);
+}
+
+void KeepStandardDescriptorsOpen() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // open() takes the lowest free number: this one.
+        const int nulo = ::open("/dev/null", O_RDWR);
+        if (nulo >= 0 && nulo != fd) {
+            ::dup2(nulo, fd);
+            ::close(nulo);
+        }
+    }
+}
+
+void WriteStandardErrorNow(std::string_view text) {
+    while (!text.empty()) {
+        // A socket (the journal's) is written without waiting as it is; anything else (a pipe, a file, a
+        // terminal) only when poll says it takes a write now: up to PIPE_BUF bytes then go in whole.
+        const size_t parte = std::min<size_t>(text.size(), PIPE_BUF);
+        ssize_t n = ::send(STDERR_FILENO, text.data(), parte, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n < 0 && errno == ENOTSOCK) {
+            pollfd p{STDERR_FILENO, POLLOUT, 0};
+            if (::poll(&p, 1, 0) != 1 || (p.revents & (POLLERR | POLLHUP | POLLNVAL)) ||
+                !(p.revents & POLLOUT))
+                return;
+            n = ::write(STDERR_FILENO, text.data(), parte);
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text.remove_prefix(static_cast<size_t>(n));
+    }
 }
 
 void EndSelf() {

@@ -2,6 +2,7 @@
 // Process control: the debugger test, the executables of running processes and the end of this one.
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace process {
@@ -23,6 +24,18 @@ std::filesystem::path ExePathOf(int pid);
 // logged while the process ends meet the program's name, paths, settings, class information and
 // converters as they were. Nothing of ours calls exit(); the test programs end the same way.
 [[noreturn]] void EndProcess(int code);
+
+// Opens /dev/null on each of the standard descriptors 0, 1 and 2 that is closed, so that no file, socket or
+// log opened later takes their number: a process started with standard error closed would otherwise write
+// its warnings into whatever came to hold descriptor 2 (the hour log, the database's socket). Called first
+// thing in main().
+void KeepStandardDescriptorsOpen();
+
+// Writes the text to standard error without ever waiting: under the service manager it is the journal's
+// socket, but a process may be started with a pipe nobody reads, and a full pipe must not hold the thread
+// that wanted to say something (it holds the log's lock). What does not fit at once is dropped; nothing
+// is written when standard error is closed.
+void WriteStandardErrorNow(std::string_view text);
 
 // Ends this process at once (SIGKILL, so that no handler or destructor of any thread runs on), and never
 // returns: should the signal not end it, _Exit does. Other processes are never touched.

@@ -5,6 +5,7 @@
 #include "foundation/ucUtilsXE.h"
 #include "platform/dataset.h"
 #include "platform/exceptions.h"
+#include "platform/files.h"
 #include "platform/format.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -439,9 +440,10 @@ void TProdutoDao::PlanejarBaixa(const std::string& psReferenciaProduto, int32_t 
 }
 
 void TProdutoDao::CriarPastaImagens() {
-    const std::filesystem::path imagens = paths::StationRoot() / "IMAGENS";
-    std::filesystem::create_directories(imagens);
-    std::filesystem::create_directories(imagens / "Reduzida");
+    const std::filesystem::path reduzida = paths::StationRoot() / "IMAGENS" / "Reduzida";
+    std::error_code ec;
+    if (!files::CreateFolders(reduzida, ec))
+        throw EInOutError("Não foi possível criar " + reduzida.string() + ": " + files::Cause(ec));
 }
 
 void TProdutoDao::ConsultaImagem() {

@@ -10,6 +10,7 @@
 #include "platform/format.h"
 #include "platform/json.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/text.h"
 #include "service/ucSistemaDispositivoDao.h"
 
@@ -172,8 +173,7 @@ void AvisarFalhaConexaoInicial(const std::string& psMotivo) {
     const std::string texto = nome + ": " + psMotivo + "\n" + nome +
                               ": arquivo de conexao: " + UtilsDB::CaminhoIniConexao() + "\n" + nome +
                               ": log: " + CaminhoArquivoLog() + "\n";
-    std::fwrite(texto.data(), 1, texto.size(), stderr);
-    std::fflush(stderr);
+    process::WriteStandardErrorNow(texto);
 }
 
 TSistemaGerenciamento& GetSistemaGerenciamento() {
@@ -344,12 +344,12 @@ void TSistemaGerenciamento::ServicoGerouException(const std::exception& E) {
     EncerrarProcesso();
 }
 
-void TSistemaGerenciamento::RegistrarExceptionLOG(const std::string& psTipo, const std::string& psDescricao,
+bool TSistemaGerenciamento::RegistrarExceptionLOG(const std::string& psTipo, const std::string& psDescricao,
                                                   const std::string& psClasse, const std::string& psUnit,
                                                   const std::string& psFormulario,
                                                   const std::string& psComponente) {
     try {
-        if (!FRegistraException || !Aplicacao || Aplicacao->CodigoRegistroSistema == 0) return;
+        if (!FRegistraException || !Aplicacao || Aplicacao->CodigoRegistroSistema == 0) return true;
         TDateTime agora = Now();
         const std::string nome = "LogRegSis_" + FormatDateTime("yyyymmdd_hhnnsszzz", agora);
         // A spool that cannot be written is said on standard error, once per hour and cause.
@@ -357,6 +357,7 @@ void TSistemaGerenciamento::RegistrarExceptionLOG(const std::string& psTipo, con
             AvisarFalhaGravacao("spool " + PastaSpool() + " " + FormatDateTime("yyyymmddhh", agora),
                                 "exceção não gravada para sistema_exception:",
                                 (fs::path(PastaSpool()) / (nome + ".log")).string(), ec);
+            return false;
         };
         std::error_code ec;
         if (!files::CreateFolders(PastaSpool(), ec)) return falhou(ec);
@@ -370,8 +371,9 @@ void TSistemaGerenciamento::RegistrarExceptionLOG(const std::string& psTipo, con
                       UmaLinha(psDescricao)};
         // Two failures within one millisecond keep a file each: the name of one already written is never
         // taken again, nor is a link planted at a name followed.
-        if (files::WriteNew(PastaSpool(), nome, ".log", MontaLinhaSpool(l), ec).empty()) falhou(ec);
+        return !files::WriteNew(PastaSpool(), nome, ".log", MontaLinhaSpool(l), ec).empty() || falhou(ec);
     } catch (...) {
+        return false;
     }
 }
 

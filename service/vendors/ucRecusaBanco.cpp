@@ -34,36 +34,38 @@ void DefinirSpoolRecusa(TSpoolRecusa pSpool) {
     r.spool = std::move(pSpool);
 }
 
-namespace {
-
-void Spoolar(const std::string& psChave, const std::string& classe, const std::string& psDescricao) {
+bool SpoolarRecusa(const std::string& psChave, const std::string& psClasse, const std::string& psDescricao) {
     TSpoolRecusa spool;
+    int32_t registro = 0;
     {
         TRecusas& r = Recusas();
         std::lock_guard<std::mutex> trava(r.trava);
-        const int32_t registro = Aplicacao ? Aplicacao->CodigoRegistroSistema : 0;
+        registro = Aplicacao ? Aplicacao->CodigoRegistroSistema : 0;
         if (registro != r.registro) {
             r.registro = registro;
             r.spoolados.clear();
         }
-        if (!r.spool || !r.spoolados.insert(psChave).second) return;
+        if (!r.spool || !r.spoolados.insert(psChave).second) return true;
         spool = r.spool;
     }
-    spool(classe, psDescricao);
+    if (spool(psClasse, psDescricao)) return true;
+    // Not written: not spooled either.
+    TRecusas& r = Recusas();
+    std::lock_guard<std::mutex> trava(r.trava);
+    if (r.registro == registro) r.spoolados.erase(psChave);
+    return false;
 }
-
-} // namespace
 
 void RegistrarRecusa(const std::string& psChave, const std::exception& e, const std::string& psDescricao) {
     const std::string classe = ExceptionClassName(e);
     EscreverLogErro(classe + ": " + psDescricao);
-    Spoolar(psChave, classe, psDescricao);
+    SpoolarRecusa(psChave, classe, psDescricao);
 }
 
 void RegistrarRecusa(const std::string& psChave, const std::string& psClasse,
                      const std::string& psDescricao) {
     EscreverLogErro(psDescricao);
-    Spoolar(psChave, psClasse, psDescricao);
+    SpoolarRecusa(psChave, psClasse, psDescricao);
 }
 
 namespace {

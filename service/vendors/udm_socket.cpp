@@ -277,11 +277,15 @@ std::string Tdm_socket::NomeDoRegistro(const std::string& psRegistro) {
 void Tdm_socket::RegistroNuncaGravado(const std::string& psRegistro, const std::exception& e,
                                       const std::string& psCausa) {
     // The safe is told the record was taken (06), so the spool is its only copy: the record goes there
-    // whole, escaped as a log line (it is bounded by the link's buffer).
-    cofre::RegistrarRecusa(
-        "Perto\x1f" + psRegistro, e,
+    // whole, escaped as a log line (it is bounded by the link's buffer). Without that copy the record is
+    // not acknowledged: the safe keeps it and sends it again.
+    const std::string classe = ExceptionClassName(e);
+    const std::string descricao =
         NomeDoRegistro(psRegistro) + " " + psCausa +
-            " - confirmado ao cofre sem gravar: " + text::TrechoLog(psRegistro, psRegistro.size(), true));
+        " - confirmado ao cofre sem gravar: " + text::TrechoLog(psRegistro, psRegistro.size(), true);
+    if (!cofre::SpoolarRecusa("Perto\x1f" + psRegistro, classe, descricao))
+        throw EInOutError(psCausa + "; a copia do registro para o spool de excecoes nao foi gravada");
+    EscreverLogErro(classe + ": " + descricao);
 }
 
 TDepositoCofre Tdm_socket::LerDepositoPerto(const std::string& psRegistro) {

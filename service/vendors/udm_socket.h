@@ -87,7 +87,8 @@ private:
     static TDepositoCofre LerDepositoPerto(const std::string& psRegistro);
     // "Cofre PERTO terminal <terminal> Deposito:<reference>", for the lines about the record.
     static std::string NomeDoRegistro(const std::string& psRegistro);
-    // A record that can never be stored: its "ERRO->" line, and its whole text spooled once per run.
+    // A record that can never be stored: its "ERRO->" line, and its whole text spooled once per run;
+    // EInOutError when that copy could not be written (the record is then not acknowledged).
     static void RegistroNuncaGravado(const std::string& psRegistro, const std::exception& e,
                                      const std::string& psCausa);
 

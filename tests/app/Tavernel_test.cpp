@@ -49,6 +49,8 @@ public:
         }
     }
     const fs::path& Exe() const { return exe_; }
+    // Started with standard error closed, as a careless script or a parent that closed it starts it.
+    void SemErros() { semErros_ = true; }
 
     void Iniciar(const std::vector<std::string>& args,
                  const std::map<std::string, std::string>& ambiente = {}) {
@@ -73,8 +75,11 @@ public:
         posix_spawn_file_actions_init(&acoes);
         posix_spawn_file_actions_addopen(&acoes, 1, (exe_.string() + ".out").c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&acoes, 2, (exe_.string() + ".err").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (semErros_)
+            posix_spawn_file_actions_addclose(&acoes, 2);
+        else
+            posix_spawn_file_actions_addopen(&acoes, 2, (exe_.string() + ".err").c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int rc = posix_spawn(&pid_, exe_.c_str(), &acoes, nullptr, cargv.data(), cenv.data());
         posix_spawn_file_actions_destroy(&acoes);
         ASSERT_EQ(rc, 0);
@@ -106,6 +111,7 @@ private:
     pid_t pid_ = -1;
     int status_ = 0;
     bool fim_ = false;
+    bool semErros_ = false;
 };
 
 class TavernelTest : public ::testing::Test {
@@ -253,6 +259,27 @@ TEST_F(TavernelTest, AStartWithoutTheDatabaseSaysWhyOnStandardError) {
         EXPECT_FALSE(fs::exists(pasta_ / "version.txt"));
         // The hour log has the cause once, as standard error has it.
         EXPECT_EQ(testsupport::Occurrences(Log(), "Erro ao conectar no banco de dados"), antes + 1) << Log();
+    }
+}
+
+// Started with standard error closed, the program writes nothing meant for it into what took its
+// descriptor's number (the hour log, the database's socket): the hour log holds its own lines only, the
+// cause once.
+TEST_F(TavernelTest, AStartWithStandardErrorClosedKeepsTheLogItsOwn) {
+    const std::string porta = IntToStr(testsupport::UnusedLocalPort());
+    raiz_->WriteFile("Conf/PDVService.ini", "[BANCO DE DADOS]\nIP=127.0.0.1\nPORTA=" + porta +
+                                                "\nNOME_BASE=nenhuma\nUSUARIO=postgres\nSENHA=s3gredo\n");
+    for (const std::string modo : {"--version", "DEBUG"}) {
+        SCOPED_TRACE(modo);
+        const size_t antes = testsupport::Occurrences(Log(), "Erro ao conectar no banco de dados");
+        Tavernel t(pasta_, nome_);
+        t.SemErros();
+        t.Iniciar({modo});
+        ASSERT_TRUE(t.Esperar(60000));
+        const std::string log = Log();
+        EXPECT_EQ(testsupport::Occurrences(log, "Erro ao conectar no banco de dados"), antes + 1) << log;
+        EXPECT_EQ(log.find(nome_ + ": "), std::string::npos) << log;
+        EXPECT_EQ(log.find("s3gredo"), std::string::npos) << log;
     }
 }
 

@@ -4,17 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <functional>
-#include <sys/resource.h>
-#include <unistd.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <grp.h>
 #include <map>
 #include <regex>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using testsupport::ReadFile;
@@ -176,13 +181,102 @@ TEST_F(LogFiles, AnUnwritableLogIsSaidOnStandardErrorOncePerHourAndCause) {
         const std::string causa = std::error_code(c.causa, std::generic_category()).message();
         for (TDateTime hora : {at, depois}) {
             EXPECT_EQ(testsupport::Occurrences(aviso, CaminhoArquivoLog(hora)), 1u) << aviso;
-            EXPECT_NE(aviso.find(prog + ": log não gravado: " + CaminhoArquivoLog(hora) + ": " + causa + "\n"),
-                      std::string::npos)
+            EXPECT_NE(
+                aviso.find(prog + ": log não gravado: " + CaminhoArquivoLog(hora) + ": " + causa + "\n"),
+                std::string::npos)
                 << aviso;
         }
         EXPECT_EQ(testsupport::Occurrences(aviso, "\n"), 2u) << aviso;
     }
     if (fs::exists(LogDir())) fs::permissions(LogDir(), fs::perms(0755));
+}
+
+// The same for a read-only log folder, the station's usual case, which root does not meet (it writes into a
+// read-only folder all the same): as root the writer runs in a child process as the unprivileged "nobody".
+TEST_F(LogFiles, AReadOnlyLogFolderIsSaidOnStandardErrorOncePerHourAlsoUnderRoot) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "not root: the read-only case of the test above runs in this process";
+    const TDateTime at = EncodeDateTime(2025, 6, 9, 14, 5, 7, 42), depois = IncSecond(at, 3600);
+    fs::permissions(root.Path(), fs::perms(0755));
+    fs::create_directories(LogDir());
+    fs::permissions(LogDir(), fs::perms(0555));
+    const fs::path avisos = root.Path() / "stderr.txt";
+    const int fd = ::open(avisos.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::fchown(fd, 65534, 65534), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::dup2(fd, STDERR_FILENO) < 0 || ::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
+            ::setuid(65534) != 0)
+            ::_exit(2);
+        for (TDateTime hora : {at, depois})
+            for (int i = 0; i < 3; ++i)
+                GravarLinhaLog("linha", IncMilliSecond(hora, i));
+        ::_exit(0);
+    }
+    ::close(fd);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string aviso = ReadFile(avisos);
+    const std::string causa = std::error_code(EACCES, std::generic_category()).message();
+    for (TDateTime hora : {at, depois})
+        EXPECT_EQ(testsupport::Occurrences(aviso, prog + ": log não gravado: " + CaminhoArquivoLog(hora) +
+                                                      ": " + causa + "\n"),
+                  1u)
+            << aviso;
+    EXPECT_EQ(testsupport::Occurrences(aviso, "\n"), 2u) << aviso;
+    fs::permissions(LogDir(), fs::perms(0755));
+}
+
+// Standard error may be a pipe nobody reads (full) or whose reader is gone: saying that the log cannot be
+// written must neither hold the writer (it holds the log's lock, every thread would wait behind it) nor end
+// the process (a write into a pipe without a reader raises SIGPIPE).
+TEST_F(LogFiles, StandardErrorThatTakesNothingNeverHoldsNorEndsTheWriter) {
+    root.WriteFile("LOG/" + prog, "um arquivo"); // every hour's file fails, and wants to be said
+    struct Caso {
+        const char* nome;
+        bool semLeitor;
+    } casos[] = {{"a full pipe", false}, {"a pipe without its reader", true}};
+    int hora = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        int p[2];
+        ASSERT_EQ(::pipe(p), 0);
+        ASSERT_EQ(::fcntl(p[1], F_SETFL, O_NONBLOCK), 0);
+        const std::string bloco(4096, 'z');
+        while (::write(p[1], bloco.data(), bloco.size()) > 0) {
+        }
+        ASSERT_EQ(::fcntl(p[1], F_SETFL, 0), 0); // blocking again, as a pipe is handed to a process
+        if (c.semLeitor) ::close(p[0]);
+        const int salvo = ::dup(STDERR_FILENO);
+        ::dup2(p[1], STDERR_FILENO);
+        std::atomic<bool> feito{false};
+        std::thread escritor([&] {
+            for (int i = 0; i < 20; ++i, ++hora)
+                GravarLinhaLog("linha", IncSecond(EncodeDateTime(2025, 6, 9, 0, 0, 0), 3600 * hora));
+            feito = true;
+        });
+        const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!feito && std::chrono::steady_clock::now() < fim)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const bool terminou = feito;
+        // Let a writer that waits go, whatever happened.
+        if (!c.semLeitor) {
+            ::fcntl(p[0], F_SETFL, O_NONBLOCK);
+            char lixo[4096];
+            while (!feito)
+                if (::read(p[0], lixo, sizeof lixo) <= 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ::close(p[0]);
+        }
+        escritor.join();
+        ::dup2(salvo, STDERR_FILENO);
+        ::close(salvo);
+        ::close(p[1]);
+        EXPECT_TRUE(terminou) << "the writer waited for a reader of standard error";
+    }
 }
 
 TEST_F(LogFiles, LinesOfConcurrentWritersNeverMix) {

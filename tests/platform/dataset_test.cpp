@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -322,6 +323,21 @@ TEST(DataSet, SavesAndLoadsFiles) {
     EXPECT_EQ(back.FieldByName("NOME").AsString(), "arquivo");
     EXPECT_THROW(back.LoadFromFile((dir / "none").string()), EFOpenError);
     EXPECT_THROW(ds.SaveToFile((dir / "no" / "such" / "dir").string()), EInOutError);
+    // A dump is a file of the program: 0644 whatever the umask; a link at its name is replaced, its target
+    // left as it was.
+    for (unsigned mascara : {000u, 077u}) {
+        testsupport::ProcessUmask umask(mascara);
+        std::filesystem::remove(path);
+        ds.SaveToFile(path, TDataPacketFormat::dfBinary);
+        EXPECT_EQ(testsupport::ModeOf(path), 0644) << mascara;
+    }
+    const auto alvo = dir / "alvo.txt";
+    std::ofstream(alvo) << "intacto";
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink(alvo, path);
+    ds.SaveToFile(path, TDataPacketFormat::dfBinary);
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(testsupport::ReadFile(alvo), "intacto");
     std::filesystem::remove_all(dir);
 }
 

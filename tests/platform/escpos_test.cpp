@@ -308,6 +308,33 @@ TEST_F(EscPosFile, PortsThatCannotBeOpenedRefuseToActivate) {
     }
 }
 
+// A printer that writes to a file writes it as every file of the program: 0644 whatever the umask, and
+// never through a link planted at its name (the link is left, its target unchanged, and the port refuses).
+TEST_F(EscPosFile, TheOutputFileIsMadeAsEveryFileOfTheProgramAndNoLinkIsFollowed) {
+    for (unsigned mascara : {000u, 022u, 077u}) {
+        SCOPED_TRACE(mascara);
+        fs::remove(file);
+        {
+            testsupport::ProcessUmask umask(mascara);
+            printer.Ativar();
+            printer.Imprimir("x");
+            printer.Desativar();
+        }
+        EXPECT_EQ(testsupport::ModeOf(file), 0644);
+    }
+    const fs::path alvo = dir / "alvo.txt";
+    std::ofstream(alvo) << "intacto";
+    for (const fs::path& destino : {alvo, dir / "ausente.txt"}) {
+        SCOPED_TRACE(destino);
+        fs::remove(file);
+        fs::create_symlink(destino, file);
+        EXPECT_THROW(printer.Ativar(), EPosPrinterException);
+        EXPECT_TRUE(fs::is_symlink(file));
+    }
+    EXPECT_EQ(testsupport::ReadFile(alvo), "intacto");
+    EXPECT_FALSE(fs::exists(dir / "ausente.txt"));
+}
+
 TEST_F(EscPosFile, TrafficIsLoggedWithoutTheText) {
     printer.ArqLOG = (dir / "log.txt").string();
     printer.Ativar();

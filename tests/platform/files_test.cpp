@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -34,8 +35,8 @@ TEST(ProgramFiles, ModesWhateverTheUmask) {
         TIniFile(raiz / "a" / "Conf" / "PDVService.ini", TIniFile::Holds::Password)
             .WriteString("BANCO DE DADOS", "SENHA", "x");
         EXPECT_EQ(testsupport::ModeOf(raiz / "a" / "Conf"), 0755);
-        for (const fs::path& f : {raiz / "a" / "log.txt", raiz / "a" / "inteiro.txt", nova,
-                                  raiz / "a" / "Conf" / "Pdv.ini"})
+        for (const fs::path& f :
+             {raiz / "a" / "log.txt", raiz / "a" / "inteiro.txt", nova, raiz / "a" / "Conf" / "Pdv.ini"})
             EXPECT_EQ(testsupport::ModeOf(f), 0644) << f;
         EXPECT_EQ(testsupport::ModeOf(raiz / "a" / "Conf" / "PDVService.ini"), 0600);
         fs::remove_all(raiz);
@@ -108,5 +109,39 @@ TEST(ProgramFiles, NothingPlantedAtANameIsFollowedOrOpened) {
         nomes.push_back(e.path().filename().string());
     std::sort(nomes.begin(), nomes.end());
     EXPECT_EQ(nomes, (std::vector<std::string>{"alvo.txt", "alvo_2.txt", "fifo.txt", "link.txt"}));
+    fs::remove_all(raiz);
+}
+
+// Two processes of the program writing one settings file at once (the service completing the connection
+// file while the configuration program saves it): each value written is in the file afterwards.
+TEST(ProgramFiles, TwoProcessesWritingOneSettingsFileLoseNoValue) {
+    const fs::path raiz = testsupport::MakeTempDir("files_");
+    const fs::path arquivo = raiz / "Conf" / "comum.ini";
+    constexpr int kValores = 60;
+    std::vector<pid_t> filhos;
+    for (int p = 0; p < 2; ++p) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int codigo = 0;
+            try {
+                for (int i = 0; i < kValores; ++i)
+                    TIniFile(arquivo, TIniFile::Holds::Password)
+                        .WriteString("S", "P" + std::to_string(p) + "_" + std::to_string(i), "v");
+            } catch (...) {
+                codigo = 1;
+            }
+            ::_exit(codigo);
+        }
+        filhos.push_back(pid);
+    }
+    for (pid_t pid : filhos) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const TIniFile ini(arquivo);
+    EXPECT_EQ(ini.ReadSection("S").size(), 2u * kValores) << testsupport::ReadFile(arquivo);
+    EXPECT_EQ(testsupport::ModeOf(arquivo), 0600);
     fs::remove_all(raiz);
 }

@@ -246,8 +246,13 @@ TEST_F(TProdutoDaoConsultas, PointOfSaleSearchAndBestSellers) {
 TEST_F(TProdutoDaoConsultas, ImageFoldersUnderTheStationRoot) {
     testsupport::TempStationRoot raiz;
     TProdutoDao dao(Con(), false);
-    dao.CriarPastaImagens();
+    {
+        testsupport::ProcessUmask umask(000); // folders of the program are 0755 whatever the umask
+        dao.CriarPastaImagens();
+    }
     EXPECT_TRUE(std::filesystem::is_directory(raiz.Path() / "IMAGENS" / "Reduzida"));
+    EXPECT_EQ(testsupport::ModeOf(raiz.Path() / "IMAGENS"), 0755);
+    EXPECT_EQ(testsupport::ModeOf(raiz.Path() / "IMAGENS" / "Reduzida"), 0755);
     dao.atualizarPrecoProduto(9.99);
     EXPECT_EQ(Scalar("select count(*) from produtos where valvenda = 9.99"), "0");
 }

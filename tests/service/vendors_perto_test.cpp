@@ -321,7 +321,9 @@ protected:
              "CREATE TRIGGER recusa_deposito BEFORE INSERT ON deposito_cofre FOR EACH ROW EXECUTE FUNCTION "
              "recusa_deposito()");
         cofre::DefinirSpoolRecusa([this](const std::string& classe, const std::string& descricao) {
+            if (spoolCheio) return false;
             spool.push_back(classe + ": " + descricao);
+            return true;
         });
     }
     void TearDown() override {
@@ -334,6 +336,7 @@ protected:
             spool.begin(), spool.end(), [&](const std::string& s) { return s.find(trecho) != s.npos; }));
     }
     std::vector<std::string> spool;
+    bool spoolCheio = false; // the spool's copy cannot be written (its folder read-only or full)
 };
 
 TEST_F(PertoRegistroTest, ARecordThatCanNeverBeStoredIsSpooledAndAcknowledgedAndTheNextOneStored) {
@@ -391,6 +394,35 @@ TEST_F(PertoRegistroTest, ARecordThatCanNeverBeStoredIsSpooledAndAcknowledgedAnd
     // The good ones are settled by the pass.
     TCofreBusiness(Con(), kPdv).EmitirSangria();
     EXPECT_EQ(Contar("deposito_cofre", "dec_cd_sangria IS NOT NULL"), 2);
+}
+
+// The spool is the only copy of a record acknowledged without being stored: while that copy cannot be
+// written, the record gets no 06 and the safe keeps it; once it can, the record sent again is spooled and
+// acknowledged.
+TEST_F(PertoRegistroTest, ARecordWhoseSpoolCopyWasNotWrittenIsNotAcknowledged) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    const std::string ruim = RegistroDeHoje("RUIM00000000001", "0000000012X5");
+    spoolCheio = true;
+    {
+        LadoCofre c(Porta());
+        c.Enviar(ruim);
+        EXPECT_EQ(c.Fechamento(), "");
+        EXPECT_TRUE(c.FechadoPeloServidor());
+    }
+    EXPECT_TRUE(spool.empty());
+    EXPECT_EQ(Vezes("confirmado ao cofre sem gravar"), 0) << "nothing says it was acknowledged";
+    EXPECT_EQ(
+        Vezes("ERRO->EInOutError: Cofre PERTO terminal PERTO01 Deposito:RUIM00000000001 nao gravado, sem "
+              "confirmacao ao cofre (ele envia de novo): ilegivel - valor: "),
+        1);
+    spoolCheio = false;
+    {
+        LadoCofre c(Porta());
+        c.Enviar(ruim);
+        EXPECT_EQ(c.Terminar(), Acks(1));
+    }
+    EXPECT_EQ(Spoolados(ruim), 1);
 }
 
 TEST_F(PertoRegistroTest, AFailureThatMayPassGetsNoAcknowledgementAndTheSafeSendsItAgain) {

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -251,7 +252,7 @@ protected:
     // The run manager's spool receives the refusals, as in the service.
     void SpoolDe(TSistemaGerenciamento& g) {
         cofre::DefinirSpoolRecusa([&g](const std::string& classe, const std::string& descricao) {
-            g.RegistrarExceptionLOG("Erro", descricao, classe, "", "", "");
+            return g.RegistrarExceptionLOG("Erro", descricao, classe, "", "", "");
         });
     }
     size_t Spools() {
@@ -283,5 +284,25 @@ TEST_F(RecusaSpoolTest, EachRefusalIsToldEveryTimeAndSpooledOncePerRunRow) {
     SpoolDe(g2);
     cofre::RegistrarRecusa("D7", erro, "Deposito:D7 recusado");
     cofre::RegistrarRecusa("D7", erro, "Deposito:D7 recusado");
+    EXPECT_EQ(Spools(), 1u);
+}
+
+// A copy that could not be written (the spool's folder not a folder, read-only or full) is not counted as
+// spooled: once the folder can be written, the next refusal of the same movement is spooled.
+TEST_F(RecusaSpoolTest, ARefusalWhoseCopyWasNotWrittenIsSpooledAtItsNextRefusal) {
+    TSistemaGerenciamento g(NovaConexao());
+    g.ServicoIniciar(false);
+    SpoolDe(g);
+    const db::EServerError erro("numeric field overflow", "22003");
+    const std::filesystem::path spool = TSistemaGerenciamento::PastaSpool();
+    std::filesystem::remove_all(spool);
+    std::ofstream(spool) << "um arquivo no lugar da pasta";
+    testing::internal::CaptureStderr();
+    cofre::RegistrarRecusa("D1", erro, "Deposito:D1 recusado");
+    const std::string aviso = testing::internal::GetCapturedStderr();
+    EXPECT_NE(aviso.find("exceção não gravada para sistema_exception"), std::string::npos) << aviso;
+    std::filesystem::remove(spool);
+    cofre::RegistrarRecusa("D1", erro, "Deposito:D1 recusado");
+    cofre::RegistrarRecusa("D1", erro, "Deposito:D1 recusado");
     EXPECT_EQ(Spools(), 1u);
 }
