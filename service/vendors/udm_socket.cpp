@@ -299,7 +299,10 @@ TDepositoCofre Tdm_socket::LerDepositoPerto(const std::string& psRegistro) {
     d.dec_ts_deposito = cofre::LerCampo(
         "data", c(33, 2) + "/" + c(31, 2) + "/" + c(27, 4) + " " + c(35, 2) + ":" + c(37, 2) + ":" + segundos,
         cofre::DataHoraDiaPrimeiro);
+    // Blanks name no deposit: stored, the next record without a reference would pass for its resend.
     d.dec_ds_ref_deposito = c(L - 18, 15);
+    if (text::Trim(d.dec_ds_ref_deposito).empty())
+        throw cofre::ECampoIlegivel("referencia", d.dec_ds_ref_deposito, "o movimento nao tem id (vazio)");
     d.dec_ds_ref_funcionario = c(41, 16);
     d.dec_ds_terminal = text::Trim(c(11, 12));
     d.dec_ds_num_envelope = "0";

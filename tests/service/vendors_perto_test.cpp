@@ -8,6 +8,7 @@
 #include "tests/support/FusoHorario.h"
 
 #include "platform/format.h"
+#include "platform/text.h"
 
 #include <QCoreApplication>
 
@@ -433,6 +434,39 @@ TEST_F(PertoRegistroTest, AFailureThatMayPassGetsNoAcknowledgementAndTheSafeSend
     c.Enviar(RegistroDeHoje("BOM000000000001"));
     EXPECT_EQ(c.Terminar(), Acks(1));
     EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'BOM000000000001'"), 1);
+}
+
+// A record whose reference the database would hold as another's: a NUL byte in its fields (the database can
+// hold no such text), or a reference of blanks only (it names no deposit). Each is a record that can never be
+// stored, spooled whole, never one stored cut or blank and the next taken for its resend.
+TEST_F(PertoRegistroTest, ARecordWithABlankReferenceOrANulIsSpooledWholeAndNeverStoredAsAnother) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    std::string depositante = RegistroDeHoje("NUL000000000003");
+    depositante[45] = '\0';
+    const std::string registros[] = {
+        RegistroDeHoje(std::string("NUL\0AAAAAAAAAAA", 15)),
+        RegistroDeHoje(std::string("NUL\0BBBBBBBBBBB", 15)),
+        depositante,
+        RegistroDeHoje(std::string(15, ' '), "000000000100"),
+        RegistroDeHoje(std::string(15, ' '), "000000000200"),
+    };
+    LadoCofre c(Porta());
+    for (const std::string& r : registros)
+        c.Enviar(r);
+    c.Enviar(RegistroDeHoje("BOM000000000001"));
+    EXPECT_EQ(c.Terminar(), Acks(6));
+    EXPECT_EQ(Contar("deposito_cofre"), 1);
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'BOM000000000001'"), 1);
+    EXPECT_EQ(spool.size(), 5u);
+    for (const std::string& r : registros)
+        EXPECT_EQ(Spoolados(text::TrechoLog(r, r.size(), true)), 1) << text::TrechoLog(r);
+    EXPECT_EQ(Spoolados("Deposito:NUL\\x00AAAAAAAAAAA recusado pelo banco de dados (SQLSTATE 22021)"), 1);
+    EXPECT_EQ(Spoolados("Deposito:NUL\\x00BBBBBBBBBBB recusado pelo banco de dados (SQLSTATE 22021)"), 1);
+    EXPECT_EQ(Spoolados("Deposito:NUL000000000003 recusado pelo banco de dados (SQLSTATE 22021)"), 1);
+    EXPECT_EQ(Spoolados("Deposito:" + std::string(16, ' ') + "ilegivel - referencia: '" + std::string(15, ' ') +
+                        "': o movimento nao tem id (vazio)"),
+              2);
 }
 
 TEST_F(PertoTest, AtMostSixteenConnectionsAtOnce) {
