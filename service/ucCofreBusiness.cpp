@@ -81,8 +81,9 @@ bool Sim(const std::string& valor) {
 // exception spool (once per run, see cofre::RegistrarRecusa).
 void SpoolDasRecusas() {
     cofre::DefinirSpoolRecusa([](const std::string& psClasse, const std::string& psDescricao) {
-        if (TSistemaGerenciamento* gerenciamento = SistemaGerenciamentoExistente())
-            gerenciamento->RegistrarExceptionLOG("Erro", psDescricao, psClasse, "", "", "");
+        TSistemaGerenciamento* gerenciamento = SistemaGerenciamentoExistente();
+        return gerenciamento &&
+               gerenciamento->RegistrarExceptionLOG("Erro", psDescricao, psClasse, "", "", "");
     });
 }
 

@@ -344,12 +344,12 @@ void TSistemaGerenciamento::ServicoGerouException(const std::exception& E) {
     EncerrarProcesso();
 }
 
-void TSistemaGerenciamento::RegistrarExceptionLOG(const std::string& psTipo, const std::string& psDescricao,
+bool TSistemaGerenciamento::RegistrarExceptionLOG(const std::string& psTipo, const std::string& psDescricao,
                                                   const std::string& psClasse, const std::string& psUnit,
                                                   const std::string& psFormulario,
                                                   const std::string& psComponente) {
     try {
-        if (!FRegistraException || !Aplicacao || Aplicacao->CodigoRegistroSistema == 0) return;
+        if (!FRegistraException || !Aplicacao || Aplicacao->CodigoRegistroSistema == 0) return false;
         TDateTime agora = Now();
         const std::string nome = "LogRegSis_" + FormatDateTime("yyyymmdd_hhnnsszzz", agora);
         // A spool that cannot be written is said on standard error, once per hour and cause.
@@ -359,7 +359,10 @@ void TSistemaGerenciamento::RegistrarExceptionLOG(const std::string& psTipo, con
                                 (fs::path(PastaSpool()) / (nome + ".log")).string(), ec);
         };
         std::error_code ec;
-        if (!files::CreateFolders(PastaSpool(), ec)) return falhou(ec);
+        if (!files::CreateFolders(PastaSpool(), ec)) {
+            falhou(ec);
+            return false;
+        }
         TLinhaSpool l{Aplicacao->CodigoRegistroSistema,
                       Carimbo(agora),
                       psTipo,
@@ -370,8 +373,11 @@ void TSistemaGerenciamento::RegistrarExceptionLOG(const std::string& psTipo, con
                       UmaLinha(psDescricao)};
         // Two failures within one millisecond keep a file each: the name of one already written is never
         // taken again, nor is a link planted at a name followed.
-        if (files::WriteNew(PastaSpool(), nome, ".log", MontaLinhaSpool(l), ec).empty()) falhou(ec);
+        if (!files::WriteNew(PastaSpool(), nome, ".log", MontaLinhaSpool(l), ec).empty()) return true;
+        falhou(ec);
+        return false;
     } catch (...) {
+        return false;
     }
 }
 

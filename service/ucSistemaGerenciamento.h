@@ -53,8 +53,9 @@ public:
     void GravaEmcerramentoAplicacao();
     void RegistrarUsuario(const std::string& psUsuario);
 
-    // The spool file of a failure of this run (only while the run has a row); errors are swallowed.
-    void RegistrarExceptionLOG(const std::string& psTipo, const std::string& psDescricao,
+    // The spool file of a failure of this run (only while the run has a row); errors are swallowed. True
+    // when the file was written.
+    bool RegistrarExceptionLOG(const std::string& psTipo, const std::string& psDescricao,
                                const std::string& psClasse, const std::string& psUnit,
                                const std::string& psFormulario, const std::string& psComponente);
     // Every spool file into sistema_exception; each file is deleted before its row is inserted.

@@ -34,36 +34,32 @@ void DefinirSpoolRecusa(TSpoolRecusa pSpool) {
     r.spool = std::move(pSpool);
 }
 
-namespace {
-
-void Spoolar(const std::string& psChave, const std::string& classe, const std::string& psDescricao) {
-    TSpoolRecusa spool;
-    {
-        TRecusas& r = Recusas();
-        std::lock_guard<std::mutex> trava(r.trava);
-        const int32_t registro = Aplicacao ? Aplicacao->CodigoRegistroSistema : 0;
-        if (registro != r.registro) {
-            r.registro = registro;
-            r.spoolados.clear();
-        }
-        if (!r.spool || !r.spoolados.insert(psChave).second) return;
-        spool = r.spool;
+bool SpoolarRecusa(const std::string& psChave, const std::string& psClasse, const std::string& psDescricao) {
+    TRecusas& r = Recusas();
+    // Held while the spool writes: one key is spooled once even when two threads meet it at once.
+    std::lock_guard<std::mutex> trava(r.trava);
+    const int32_t registro = Aplicacao ? Aplicacao->CodigoRegistroSistema : 0;
+    if (registro != r.registro) {
+        r.registro = registro;
+        r.spoolados.clear();
     }
-    spool(classe, psDescricao);
+    if (r.spoolados.count(psChave)) return true;
+    // Only a copy written counts as spooled: one that failed is tried again at the next call.
+    if (!r.spool || !r.spool(psClasse, psDescricao)) return false;
+    r.spoolados.insert(psChave);
+    return true;
 }
 
-} // namespace
-
-void RegistrarRecusa(const std::string& psChave, const std::exception& e, const std::string& psDescricao) {
+bool RegistrarRecusa(const std::string& psChave, const std::exception& e, const std::string& psDescricao) {
     const std::string classe = ExceptionClassName(e);
     EscreverLogErro(classe + ": " + psDescricao);
-    Spoolar(psChave, classe, psDescricao);
+    return SpoolarRecusa(psChave, classe, psDescricao);
 }
 
-void RegistrarRecusa(const std::string& psChave, const std::string& psClasse,
+bool RegistrarRecusa(const std::string& psChave, const std::string& psClasse,
                      const std::string& psDescricao) {
     EscreverLogErro(psDescricao);
-    Spoolar(psChave, psClasse, psDescricao);
+    return SpoolarRecusa(psChave, psClasse, psDescricao);
 }
 
 namespace {

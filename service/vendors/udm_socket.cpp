@@ -256,7 +256,7 @@ bool Tdm_socket::TratarRegistro(QTcpSocket* Socket, const std::string& psBytes) 
     EscreverLog(ParaLog(tipo));
     if (tipo != "01") return true;
     try {
-        IncluirDepositoPerto(registro);
+        return IncluirDepositoPerto(registro);
     } catch (const std::exception& e) {
         // A failure that may pass (the connection, a lock, a serialization failure, a time-out, a clash on
         // the table's own key): the record gets no acknowledgement, so the safe sends it again.
@@ -264,7 +264,6 @@ bool Tdm_socket::TratarRegistro(QTcpSocket* Socket, const std::string& psBytes) 
                         " nao gravado, sem confirmacao ao cofre (ele envia de novo): " + ParaLog(e.what()));
         return false;
     }
-    return true;
 }
 
 std::string Tdm_socket::NomeDoRegistro(const std::string& psRegistro) {
@@ -274,14 +273,22 @@ std::string Tdm_socket::NomeDoRegistro(const std::string& psRegistro) {
            " Deposito:" + ParaLog(text::Copy(psRegistro, L - 18, 15));
 }
 
-void Tdm_socket::RegistroNuncaGravado(const std::string& psRegistro, const std::exception& e,
+bool Tdm_socket::RegistroNuncaGravado(const std::string& psRegistro, const std::exception& e,
                                       const std::string& psCausa) {
     // The safe is told the record was taken (06), so the spool is its only copy: the record goes there
-    // whole, escaped as a log line (it is bounded by the link's buffer).
-    cofre::RegistrarRecusa(
-        "Perto\x1f" + psRegistro, e,
-        NomeDoRegistro(psRegistro) + " " + psCausa +
-            " - confirmado ao cofre sem gravar: " + text::TrechoLog(psRegistro, psRegistro.size(), true));
+    // whole, escaped as a log line (it is bounded by the link's buffer). Without that copy the record is not
+    // acknowledged: the safe keeps it and sends it again.
+    const std::string nome = NomeDoRegistro(psRegistro) + " " + psCausa;
+    if (!cofre::SpoolarRecusa("Perto\x1f" + psRegistro, ExceptionClassName(e),
+                              nome + " - confirmado ao cofre sem gravar: " +
+                                  text::TrechoLog(psRegistro, psRegistro.size(), true))) {
+        EscreverLogErro(std::string(ExceptionClassName(e)) + ": " + nome +
+                        " - copia no spool nao gravada, sem confirmacao ao cofre (ele envia de novo)");
+        return false;
+    }
+    EscreverLogErro(std::string(ExceptionClassName(e)) + ": " + nome + " - confirmado ao cofre sem gravar: " +
+                    text::TrechoLog(psRegistro, psRegistro.size(), true));
+    return true;
 }
 
 TDepositoCofre Tdm_socket::LerDepositoPerto(const std::string& psRegistro) {
@@ -310,25 +317,26 @@ TDepositoCofre Tdm_socket::LerDepositoPerto(const std::string& psRegistro) {
     return d;
 }
 
-void Tdm_socket::IncluirDepositoPerto(const std::string& psRegistro) {
+bool Tdm_socket::IncluirDepositoPerto(const std::string& psRegistro) {
     // Read first: a record that cannot be read opens no connection, and it never will be read.
     TDepositoCofre d;
     try {
         d = LerDepositoPerto(psRegistro);
     } catch (const cofre::ECampoIlegivel& e) {
-        RegistroNuncaGravado(psRegistro, e,
-                             "ilegivel - " + e.Membro() + ": '" + ParaLog(e.Texto()) +
-                                 "': " + ParaLog(e.what()));
-        return;
+        return RegistroNuncaGravado(psRegistro, e,
+                                    "ilegivel - " + e.Membro() + ": '" + ParaLog(e.Texto()) +
+                                        "': " + ParaLog(e.what()));
     }
     std::unique_ptr<db::Connection> conexao = UtilsDB::getConexao(false, "getConexao1");
     TDepositoCofreDao dao(*conexao, false);
     // A refusal of the record's own values is for good as well; anything else is raised.
+    bool copiado = true;
     cofre::GravarRecusavel(
         *conexao, [&] { cofre::IncluirDepositoNovo(dao, d); },
         [&](const std::exception& e) {
-            RegistroNuncaGravado(psRegistro, e,
-                                 "recusado pelo banco de dados (SQLSTATE " + db::SqlState(e) +
-                                     "): " + ParaLog(e.what()));
+            copiado = RegistroNuncaGravado(psRegistro, e,
+                                           "recusado pelo banco de dados (SQLSTATE " + db::SqlState(e) +
+                                               "): " + ParaLog(e.what()));
         });
+    return copiado;
 }

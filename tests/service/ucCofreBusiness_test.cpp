@@ -346,8 +346,10 @@ TEST_F(CofreBusinessTest, AZeroOrNegativeDepositGetsNoSangriaAndAnErrorLineSpool
     Deposito("POS", "USR07", "now()");
     TCofreBusiness cofre(Con(), 1);
     std::vector<std::string> spool;
-    cofre::DefinirSpoolRecusa(
-        [&spool](const std::string&, const std::string& descricao) { spool.push_back(descricao); });
+    cofre::DefinirSpoolRecusa([&spool](const std::string&, const std::string& descricao) {
+        spool.push_back(descricao);
+        return true;
+    });
     for (int passo = 0; passo < 2; ++passo)
         cofre.EmitirSangria();
     cofre::DefinirSpoolRecusa({});

@@ -2,6 +2,8 @@
 // each record is acknowledged with 06 hex once it is handled and each deposit stored once through a
 // connection of its own. The server's events run on this thread's message loop, which the safe's side of
 // the tests turns while it waits.
+#include "records/ucDepositoCofreDao.h"
+#include "service/vendors/ucCofreAdapter.h"
 #include "service/vendors/ucRecusaBanco.h"
 #include "service/vendors/udm_socket.h"
 #include "tests/service/vendors_fixture.h"
@@ -322,7 +324,9 @@ protected:
              "CREATE TRIGGER recusa_deposito BEFORE INSERT ON deposito_cofre FOR EACH ROW EXECUTE FUNCTION "
              "recusa_deposito()");
         cofre::DefinirSpoolRecusa([this](const std::string& classe, const std::string& descricao) {
+            if (!spoolGrava) return false;
             spool.push_back(classe + ": " + descricao);
+            return true;
         });
     }
     void TearDown() override {
@@ -335,6 +339,7 @@ protected:
             spool.begin(), spool.end(), [&](const std::string& s) { return s.find(trecho) != s.npos; }));
     }
     std::vector<std::string> spool;
+    bool spoolGrava = true; // false: the spool cannot write its file
 };
 
 TEST_F(PertoRegistroTest, ARecordThatCanNeverBeStoredIsSpooledAndAcknowledgedAndTheNextOneStored) {
@@ -436,6 +441,44 @@ TEST_F(PertoRegistroTest, AFailureThatMayPassGetsNoAcknowledgementAndTheSafeSend
     EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'BOM000000000001'"), 1);
 }
 
+// The spool is the only copy of a record acknowledged without being stored: a record whose copy cannot be
+// written (no run row, a spool folder that cannot be written) is not acknowledged, and the safe keeps it.
+TEST_F(PertoRegistroTest, ARecordWhoseCopyCannotBeSpooledIsNotAcknowledged) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    const std::string ilegivel = RegistroDeHoje("RUIM00000000001", "0000000012X5"),
+                      recusado = RegistroDeHoje("ERR22023000001X"), bom = RegistroDeHoje("BOM000000000001");
+    spoolGrava = false;
+    for (const std::string& r : {ilegivel, recusado}) {
+        LadoCofre c(Porta());
+        c.Enviar(r + bom);
+        EXPECT_EQ(c.Fechamento(), "") << r;
+        EXPECT_TRUE(c.FechadoPeloServidor()) << r;
+    }
+    EXPECT_EQ(Vezes("ERRO->EConvertError: Cofre PERTO terminal PERTO01 Deposito:RUIM00000000001 ilegivel - "
+                    "valor: '0000000012X5': '0000000012X5' is not a valid integer value - copia no spool nao "
+                    "gravada, sem confirmacao ao cofre (ele envia de novo)"),
+              1);
+    EXPECT_EQ(
+        Vezes("ERRO->EDatabaseError: Cofre PERTO terminal PERTO01 Deposito:ERR22023000001X recusado pelo "
+              "banco de dados (SQLSTATE 22023): "),
+        1);
+    EXPECT_EQ(Vezes("copia no spool nao gravada, sem confirmacao ao cofre"), 2);
+    EXPECT_EQ(Vezes("confirmado ao cofre sem gravar"), 0);
+    EXPECT_EQ(Contar("deposito_cofre"), 0);
+
+    // Once the spool writes again, the safe's resend is copied and acknowledged, and the record behind it
+    // stored.
+    spoolGrava = true;
+    LadoCofre c(Porta());
+    c.Enviar(ilegivel + recusado + bom);
+    EXPECT_EQ(c.Terminar(), Acks(3));
+    EXPECT_EQ(spool.size(), 2u);
+    EXPECT_EQ(Spoolados(ilegivel), 1);
+    EXPECT_EQ(Spoolados(recusado), 1);
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'BOM000000000001'"), 1);
+}
+
 // A record whose reference the database would hold as another's: a NUL byte in its fields (the database can
 // hold no such text), or a reference of blanks only (it names no deposit). Each is a record that can never be
 // stored, spooled whole, never one stored cut or blank and the next taken for its resend.
@@ -464,8 +507,8 @@ TEST_F(PertoRegistroTest, ARecordWithABlankReferenceOrANulIsSpooledWholeAndNever
     EXPECT_EQ(Spoolados("Deposito:NUL\\x00AAAAAAAAAAA recusado pelo banco de dados (SQLSTATE 22021)"), 1);
     EXPECT_EQ(Spoolados("Deposito:NUL\\x00BBBBBBBBBBB recusado pelo banco de dados (SQLSTATE 22021)"), 1);
     EXPECT_EQ(Spoolados("Deposito:NUL000000000003 recusado pelo banco de dados (SQLSTATE 22021)"), 1);
-    EXPECT_EQ(Spoolados("Deposito:" + std::string(16, ' ') + "ilegivel - referencia: '" + std::string(15, ' ') +
-                        "': o movimento nao tem id (vazio)"),
+    EXPECT_EQ(Spoolados("Deposito:" + std::string(16, ' ') + "ilegivel - referencia: '" +
+                        std::string(15, ' ') + "': o movimento nao tem id (vazio)"),
               2);
 }
 

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -240,7 +241,7 @@ protected:
     // The run manager's spool receives the refusals, as in the service.
     void SpoolDe(TSistemaGerenciamento& g) {
         cofre::DefinirSpoolRecusa([&g](const std::string& classe, const std::string& descricao) {
-            g.RegistrarExceptionLOG("Erro", descricao, classe, "", "", "");
+            return g.RegistrarExceptionLOG("Erro", descricao, classe, "", "", "");
         });
     }
     size_t Spools() {
@@ -273,4 +274,35 @@ TEST_F(RecusaSpoolTest, EachRefusalIsToldEveryTimeAndSpooledOncePerRunRow) {
     cofre::RegistrarRecusa("D7", erro, "Deposito:D7 recusado");
     cofre::RegistrarRecusa("D7", erro, "Deposito:D7 recusado");
     EXPECT_EQ(Spools(), 1u);
+}
+
+// A refusal counts as spooled only once its file is written: a caller that must keep a copy (a safe's record
+// acknowledged without being stored) is told when there is none, and the next call writes it.
+TEST_F(RecusaSpoolTest, ACopyThatCouldNotBeWrittenIsNotCountedAsSpooled) {
+    TSistemaGerenciamento g(NovaConexao());
+    g.ServicoIniciar(false);
+    SpoolDe(g);
+    const db::EServerError erro("numeric field overflow", "22003");
+    const std::filesystem::path pasta = TSistemaGerenciamento::PastaSpool();
+    // The spool folder cannot be made: a file stands at its name.
+    std::filesystem::remove_all(pasta);
+    std::ofstream(pasta).put('x');
+    EXPECT_FALSE(cofre::RegistrarRecusa("C1", erro, "Deposito:C1 recusado"));
+    std::filesystem::remove(pasta);
+    EXPECT_TRUE(cofre::RegistrarRecusa("C1", erro, "Deposito:C1 recusado"));
+    EXPECT_TRUE(cofre::RegistrarRecusa("C1", erro, "Deposito:C1 recusado"));
+    EXPECT_EQ(Spools(), 1u);
+    EXPECT_EQ(Vezes("ERRO->EDatabaseError: Deposito:C1 recusado"), 3u);
+
+    // No run row (the run manager could not write one, or a worker is between two): no file, and no copy.
+    const int32_t registro = Aplicacao->CodigoRegistroSistema;
+    Aplicacao->CodigoRegistroSistema = 0;
+    EXPECT_FALSE(cofre::SpoolarRecusa("C2", "EDatabaseError", "Deposito:C2 recusado"));
+    Aplicacao->CodigoRegistroSistema = registro;
+    EXPECT_TRUE(cofre::SpoolarRecusa("C2", "EDatabaseError", "Deposito:C2 recusado"));
+    EXPECT_EQ(Spools(), 2u);
+
+    // Nowhere to spool (no run manager in this process).
+    cofre::DefinirSpoolRecusa({});
+    EXPECT_FALSE(cofre::SpoolarRecusa("C3", "EDatabaseError", "Deposito:C3 recusado"));
 }
