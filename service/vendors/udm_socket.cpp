@@ -286,8 +286,9 @@ bool Tdm_socket::RegistroNuncaGravado(const std::string& psRegistro, const std::
                         " - copia no spool nao gravada, sem confirmacao ao cofre (ele envia de novo)");
         return false;
     }
+    // The line quotes the record within the log's bound; the copy is the spool's.
     EscreverLogErro(std::string(ExceptionClassName(e)) + ": " + nome + " - confirmado ao cofre sem gravar: " +
-                    text::TrechoLog(psRegistro, psRegistro.size(), true));
+                    ParaLog(psRegistro));
     return true;
 }
 

@@ -512,6 +512,32 @@ TEST_F(PertoRegistroTest, ARecordWithABlankReferenceOrANulIsSpooledWholeAndNever
               2);
 }
 
+// A safe that resends a record that can never be stored, however often: one copy in the spool, whole, and one
+// line per resend that quotes the record within the log's 4 KiB (Windows-1252 bytes take two bytes each
+// once read).
+TEST_F(PertoRegistroTest, ARecordResentManyTimesIsSpooledOnceWholeAndEachLineIsBounded) {
+    std::string ruim = RegistroDeHoje("RUIM00000000001", "00000000010X");
+    ruim.insert(64, std::string(3000, '\xe9'));
+    const std::string lido = text::Utf8OuCp1252(ruim);
+    ASSERT_GT(lido.size(), text::kMaxTrechoLog);
+    LadoCofre c(Porta());
+    for (int i = 0; i < 20; ++i)
+        c.Enviar(ruim);
+    EXPECT_EQ(c.Terminar(), Acks(20));
+    ASSERT_EQ(spool.size(), 1u);
+    EXPECT_EQ(Spoolados(lido), 1);
+    const std::string linha =
+        "ERRO->EConvertError: Cofre PERTO terminal PERTO01 Deposito:RUIM00000000001 ilegivel";
+    int linhas = 0;
+    for (const std::string& l : Log())
+        if (l.rfind(linha, 0) == 0) {
+            ++linhas;
+            EXPECT_LT(l.size(), text::kMaxTrechoLog + 512);
+            EXPECT_NE(l.find("[cortado: " + std::to_string(lido.size()) + " bytes no total]"), l.npos);
+        }
+    EXPECT_EQ(linhas, 20);
+}
+
 TEST_F(PertoTest, AtMostSixteenConnectionsAtOnce) {
     std::vector<std::unique_ptr<LadoCofre>> cofres;
     for (int i = 0; i < 16; ++i)
