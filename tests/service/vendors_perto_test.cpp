@@ -512,6 +512,56 @@ TEST_F(PertoRegistroTest, ARecordWithABlankReferenceOrANulIsSpooledWholeAndNever
               2);
 }
 
+// The store waits for the writers' lock that another session of the program holds; past its bound the
+// record is not stored and gets no 06, and the resend is stored once the lock is free.
+TEST_F(PertoRegistroTest, ALockHeldPastItsBoundAndASessionEndedBetweenTheReadAndTheStoreGetNo06) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    // Another process of the program in the middle of a store, its transaction still open.
+    Con().StartTransaction();
+    {
+        TDepositoCofreDao dao(Con(), false);
+        TDepositoCofre outro;
+        outro.dec_vl_deposito = 1;
+        outro.dec_ts_deposito = Now();
+        outro.dec_ds_ref_deposito = "OUTRO";
+        outro.dec_ds_terminal = "X";
+        outro.dec_ds_tipo = "C";
+        ASSERT_TRUE(cofre::IncluirDepositoNovo(dao, outro));
+    }
+    const std::string bom = RegistroDeHoje("BOM000000000001");
+    {
+        LadoCofre c(Porta());
+        c.Enviar(bom);
+        EXPECT_EQ(c.Fechamento(), "");
+        EXPECT_TRUE(c.FechadoPeloServidor());
+    }
+    Con().Rollback();
+    EXPECT_EQ(Vezes("Cofre PERTO terminal PERTO01 Deposito:BOM000000000001 nao gravado, sem confirmacao ao "
+                    "cofre (ele envia de novo): "),
+              1);
+
+    // The server ends the session while it stores the record (a restart, an administrator).
+    Exec("CREATE SEQUENCE fim_sessao; CREATE FUNCTION fim_sessao() RETURNS trigger LANGUAGE plpgsql AS $$ "
+         "BEGIN IF nextval('fim_sessao') = 1 THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; "
+         "RETURN NEW; END $$; CREATE TRIGGER fim_sessao BEFORE INSERT ON deposito_cofre FOR EACH ROW EXECUTE "
+         "FUNCTION fim_sessao()");
+    {
+        LadoCofre c(Porta());
+        c.Enviar(bom);
+        EXPECT_EQ(c.Fechamento(), "");
+    }
+    EXPECT_EQ(Vezes("Cofre PERTO terminal PERTO01 Deposito:BOM000000000001 nao gravado, sem confirmacao ao "
+                    "cofre (ele envia de novo): "),
+              2);
+    EXPECT_EQ(Contar("deposito_cofre"), 0);
+    LadoCofre c(Porta());
+    c.Enviar(bom + bom);
+    EXPECT_EQ(c.Terminar(), Acks(2));
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'BOM000000000001'"), 1);
+    EXPECT_TRUE(spool.empty());
+}
+
 // A safe that resends a record that can never be stored, however often: one copy in the spool, whole, and one
 // line per resend that quotes the record within the log's 4 KiB (Windows-1252 bytes take two bytes each
 // once read).
@@ -536,6 +586,53 @@ TEST_F(PertoRegistroTest, ARecordResentManyTimesIsSpooledOnceWholeAndEachLineIsB
             EXPECT_NE(l.find("[cortado: " + std::to_string(lido.size()) + " bytes no total]"), l.npos);
         }
     EXPECT_EQ(linhas, 20);
+}
+
+// What TCP does with the records around one that can never be stored: one write holding good ones on both
+// sides of it, and a safe that half-closes right after it.
+TEST_F(PertoRegistroTest, ARecordThatCanNeverBeStoredAmongOthersOrBeforeAHalfClose) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    const std::string ruim = RegistroDeHoje("RUIM00000000001", "00000000010X");
+    {
+        LadoCofre c(Porta());
+        c.Enviar(RegistroDeHoje("BOM000000000001") + ruim + RegistroDeHoje("BOM000000000002"));
+        EXPECT_EQ(c.Terminar(), Acks(3));
+    }
+    {
+        LadoCofre c(Porta());
+        c.EnviarEFecharEscrita(RegistroDeHoje("ERR23514000001X"));
+        EXPECT_EQ(c.Fechamento(), Acks(1));
+    }
+    {
+        // Trickled a byte at a time.
+        LadoCofre c(Porta());
+        for (char x : ruim)
+            c.Enviar(std::string(1, x));
+        EXPECT_EQ(c.Terminar(), Acks(1));
+    }
+    {
+        // Dated in the future, an amount of zero, a 30th of February: the first two are what they say (the
+        // sangria step decides about them), the third can never be read.
+        std::string futuro = RegistroDeHoje("FUT000000000001"), fevereiro = RegistroDeHoje("FEV000000000001");
+        futuro.replace(26, 4, "2099");
+        fevereiro.replace(30, 4, "0230");
+        LadoCofre c(Porta());
+        c.Enviar(futuro + RegistroDeHoje("ZERO00000000001", "000000000000") + fevereiro +
+                 RegistroDeHoje("BOM000000000003"));
+        EXPECT_EQ(c.Terminar(), Acks(4));
+    }
+    EXPECT_EQ(Contar("deposito_cofre"), 5);
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'FUT000000000001' AND dec_ts_deposito > "
+                                       "'2099-01-01'"),
+              1);
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'ZERO00000000001' AND dec_vl_deposito = 0"), 1);
+    EXPECT_EQ(spool.size(), 3u);
+    EXPECT_EQ(Spoolados(ruim), 1);
+    EXPECT_EQ(Spoolados("Deposito:FEV000000000001 ilegivel - data: '"), 1);
+    // The good ones of today are settled all the same.
+    TCofreBusiness(Con(), kPdv).EmitirSangria();
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito LIKE 'BOM%' AND dec_cd_sangria IS NOT NULL"), 3);
 }
 
 TEST_F(PertoTest, AtMostSixteenConnectionsAtOnce) {
