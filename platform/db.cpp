@@ -827,13 +827,23 @@ struct Connection::Impl {
     std::shared_ptr<PGresult> Run(const std::string& sql, const Params& params) {
         Ensure();
         PGresult* r;
+        // libpq takes a statement and its values as C strings, ended at their first NUL: a value holding
+        // one would reach the server cut, and be stored as another text. The server's type text can hold no
+        // NUL at all, so the statement is refused for that value as the server refuses the byte.
+        auto semNul = [](const std::string& t) {
+            if (t.find('\0') != std::string::npos)
+                throw EServerError("invalid byte sequence for encoding \"UTF8\": 0x00", "22021");
+        };
+        semNul(sql);
         if (params.empty()) {
             r = PQexec(conn, sql.c_str());
         } else {
             std::vector<BoundParam> bound;
             bound.reserve(params.size());
-            for (const auto& p : params)
+            for (const auto& p : params) {
                 bound.push_back(Bind(p));
+                semNul(bound.back().text);
+            }
             std::vector<Oid> types;
             std::vector<const char*> values;
             for (const auto& b : bound) {

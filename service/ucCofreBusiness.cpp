@@ -82,7 +82,7 @@ bool Sim(const std::string& valor) {
 void SpoolDasRecusas() {
     cofre::DefinirSpoolRecusa([](const std::string& psClasse, const std::string& psDescricao) {
         TSistemaGerenciamento* gerenciamento = SistemaGerenciamentoExistente();
-        return !gerenciamento ||
+        return gerenciamento &&
                gerenciamento->RegistrarExceptionLOG("Erro", psDescricao, psClasse, "", "", "");
     });
 }

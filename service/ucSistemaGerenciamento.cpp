@@ -349,7 +349,7 @@ bool TSistemaGerenciamento::RegistrarExceptionLOG(const std::string& psTipo, con
                                                   const std::string& psFormulario,
                                                   const std::string& psComponente) {
     try {
-        if (!FRegistraException || !Aplicacao || Aplicacao->CodigoRegistroSistema == 0) return true;
+        if (!FRegistraException || !Aplicacao || Aplicacao->CodigoRegistroSistema == 0) return false;
         TDateTime agora = Now();
         const std::string nome = "LogRegSis_" + FormatDateTime("yyyymmdd_hhnnsszzz", agora);
         // A spool that cannot be written is said on standard error, once per hour and cause.
@@ -360,7 +360,10 @@ bool TSistemaGerenciamento::RegistrarExceptionLOG(const std::string& psTipo, con
             return false;
         };
         std::error_code ec;
-        if (!files::CreateFolders(PastaSpool(), ec)) return falhou(ec);
+        if (!files::CreateFolders(PastaSpool(), ec)) {
+            falhou(ec);
+            return false;
+        }
         TLinhaSpool l{Aplicacao->CodigoRegistroSistema,
                       Carimbo(agora),
                       psTipo,
@@ -371,7 +374,9 @@ bool TSistemaGerenciamento::RegistrarExceptionLOG(const std::string& psTipo, con
                       UmaLinha(psDescricao)};
         // Two failures within one millisecond keep a file each: the name of one already written is never
         // taken again, nor is a link planted at a name followed.
-        return !files::WriteNew(PastaSpool(), nome, ".log", MontaLinhaSpool(l), ec).empty() || falhou(ec);
+        if (!files::WriteNew(PastaSpool(), nome, ".log", MontaLinhaSpool(l), ec).empty()) return true;
+        falhou(ec);
+        return false;
     } catch (...) {
         return false;
     }

@@ -53,9 +53,8 @@ public:
     void GravaEmcerramentoAplicacao();
     void RegistrarUsuario(const std::string& psUsuario);
 
-    // The spool file of a failure of this run (only while the run has a row); errors are swallowed, said on
-    // standard error, and false returned: then no copy was written. True when it was, or when this run keeps
-    // no spool.
+    // The spool file of a failure of this run (only while the run has a row); errors are swallowed. True
+    // when the file was written.
     bool RegistrarExceptionLOG(const std::string& psTipo, const std::string& psDescricao,
                                const std::string& psClasse, const std::string& psUnit,
                                const std::string& psFormulario, const std::string& psComponente);

@@ -35,37 +35,31 @@ void DefinirSpoolRecusa(TSpoolRecusa pSpool) {
 }
 
 bool SpoolarRecusa(const std::string& psChave, const std::string& psClasse, const std::string& psDescricao) {
-    TSpoolRecusa spool;
-    int32_t registro = 0;
-    {
-        TRecusas& r = Recusas();
-        std::lock_guard<std::mutex> trava(r.trava);
-        registro = Aplicacao ? Aplicacao->CodigoRegistroSistema : 0;
-        if (registro != r.registro) {
-            r.registro = registro;
-            r.spoolados.clear();
-        }
-        if (!r.spool || !r.spoolados.insert(psChave).second) return true;
-        spool = r.spool;
-    }
-    if (spool(psClasse, psDescricao)) return true;
-    // Not written: not spooled either.
     TRecusas& r = Recusas();
+    // Held while the spool writes: one key is spooled once even when two threads meet it at once.
     std::lock_guard<std::mutex> trava(r.trava);
-    if (r.registro == registro) r.spoolados.erase(psChave);
-    return false;
+    const int32_t registro = Aplicacao ? Aplicacao->CodigoRegistroSistema : 0;
+    if (registro != r.registro) {
+        r.registro = registro;
+        r.spoolados.clear();
+    }
+    if (r.spoolados.count(psChave)) return true;
+    // Only a copy written counts as spooled: one that failed is tried again at the next call.
+    if (!r.spool || !r.spool(psClasse, psDescricao)) return false;
+    r.spoolados.insert(psChave);
+    return true;
 }
 
-void RegistrarRecusa(const std::string& psChave, const std::exception& e, const std::string& psDescricao) {
+bool RegistrarRecusa(const std::string& psChave, const std::exception& e, const std::string& psDescricao) {
     const std::string classe = ExceptionClassName(e);
     EscreverLogErro(classe + ": " + psDescricao);
-    SpoolarRecusa(psChave, classe, psDescricao);
+    return SpoolarRecusa(psChave, classe, psDescricao);
 }
 
-void RegistrarRecusa(const std::string& psChave, const std::string& psClasse,
+bool RegistrarRecusa(const std::string& psChave, const std::string& psClasse,
                      const std::string& psDescricao) {
     EscreverLogErro(psDescricao);
-    SpoolarRecusa(psChave, psClasse, psDescricao);
+    return SpoolarRecusa(psChave, psClasse, psDescricao);
 }
 
 namespace {

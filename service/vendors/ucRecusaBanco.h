@@ -12,25 +12,24 @@
 
 namespace cofre {
 
-// Where a refusal is spooled for the exception log (the service sets its run manager's spool); while unset,
-// nothing is spooled. It returns false when the copy could not be written (the spool's folder read-only or
-// full).
+// Where a refusal is spooled for the exception log (the service sets its run manager's spool); true when
+// the spool file was written. While unset, nothing is spooled.
 using TSpoolRecusa = std::function<bool(const std::string& psClasse, const std::string& psDescricao)>;
 void DefinirSpoolRecusa(TSpoolRecusa pSpool);
 
-// Logs "ERRO-><class of e>: <psDescricao>" at every call and spools it the first time psChave is refused in
-// this run. A run is the run row of this process (Aplicacao->CodigoRegistroSistema): the service starts a new
-// process, and so a new row, only after a failure; a worker started anew in the same process writes a new row
-// and spools each refusal once again.
-// A refusal whose copy could not be written is not counted as spooled: the next refusal of the key tries
-// again.
-void RegistrarRecusa(const std::string& psChave, const std::exception& e, const std::string& psDescricao);
-// The same for what no exception tells (a deposit that is kept without its sangria): "ERRO-><psDescricao>"
-// at every call, spooled under the class psClasse the first time psChave comes in this run.
-void RegistrarRecusa(const std::string& psChave, const std::string& psClasse, const std::string& psDescricao);
-// The spooling alone, once per run and key: false when the copy could not be written now; true when it
-// was, now or before in this run, or when nothing is spooled.
+// Spools psDescricao under the class psClasse the first time psChave is refused in this run. A run is the run
+// row of this process (Aplicacao->CodigoRegistroSistema): the service starts a new process, and so a new row,
+// only after a failure; a worker started anew in the same process writes a new row and spools each refusal
+// once again. True when the refusal has its copy in the spool of this run, written now or before; a copy
+// that could not be written (no run row, a spool folder that cannot be written) is tried again at the next
+// call.
 bool SpoolarRecusa(const std::string& psChave, const std::string& psClasse, const std::string& psDescricao);
+// Logs "ERRO-><class of e>: <psDescricao>" at every call, and spools it as SpoolarRecusa does.
+bool RegistrarRecusa(const std::string& psChave, const std::exception& e, const std::string& psDescricao);
+// The same for what no exception tells (a deposit that is kept without its sangria): "ERRO-><psDescricao>"
+// at every call, spooled under the class psClasse.
+bool RegistrarRecusa(const std::string& psChave, const std::string& psClasse, const std::string& psDescricao);
+
 
 // Runs pGravar, the statements of one movement or deposit, so that a refusal of its own values undoes them
 // alone: inside a transaction they run in a savepoint of their own, and the transaction stays usable; outside

@@ -256,7 +256,7 @@ bool Tdm_socket::TratarRegistro(QTcpSocket* Socket, const std::string& psBytes) 
     EscreverLog(ParaLog(tipo));
     if (tipo != "01") return true;
     try {
-        IncluirDepositoPerto(registro);
+        return IncluirDepositoPerto(registro);
     } catch (const std::exception& e) {
         // A failure that may pass (the connection, a lock, a serialization failure, a time-out, a clash on
         // the table's own key): the record gets no acknowledgement, so the safe sends it again.
@@ -264,7 +264,6 @@ bool Tdm_socket::TratarRegistro(QTcpSocket* Socket, const std::string& psBytes) 
                         " nao gravado, sem confirmacao ao cofre (ele envia de novo): " + ParaLog(e.what()));
         return false;
     }
-    return true;
 }
 
 std::string Tdm_socket::NomeDoRegistro(const std::string& psRegistro) {
@@ -274,18 +273,23 @@ std::string Tdm_socket::NomeDoRegistro(const std::string& psRegistro) {
            " Deposito:" + ParaLog(text::Copy(psRegistro, L - 18, 15));
 }
 
-void Tdm_socket::RegistroNuncaGravado(const std::string& psRegistro, const std::exception& e,
+bool Tdm_socket::RegistroNuncaGravado(const std::string& psRegistro, const std::exception& e,
                                       const std::string& psCausa) {
     // The safe is told the record was taken (06), so the spool is its only copy: the record goes there
-    // whole, escaped as a log line (it is bounded by the link's buffer). Without that copy the record is
-    // not acknowledged: the safe keeps it and sends it again.
-    const std::string classe = ExceptionClassName(e);
-    const std::string descricao =
-        NomeDoRegistro(psRegistro) + " " + psCausa +
-        " - confirmado ao cofre sem gravar: " + text::TrechoLog(psRegistro, psRegistro.size(), true);
-    if (!cofre::SpoolarRecusa("Perto\x1f" + psRegistro, classe, descricao))
-        throw EInOutError(psCausa + "; a copia do registro para o spool de excecoes nao foi gravada");
-    EscreverLogErro(classe + ": " + descricao);
+    // whole, escaped as a log line (it is bounded by the link's buffer). Without that copy the record is not
+    // acknowledged: the safe keeps it and sends it again.
+    const std::string nome = NomeDoRegistro(psRegistro) + " " + psCausa;
+    if (!cofre::SpoolarRecusa("Perto\x1f" + psRegistro, ExceptionClassName(e),
+                              nome + " - confirmado ao cofre sem gravar: " +
+                                  text::TrechoLog(psRegistro, psRegistro.size(), true))) {
+        EscreverLogErro(std::string(ExceptionClassName(e)) + ": " + nome +
+                        " - copia no spool nao gravada, sem confirmacao ao cofre (ele envia de novo)");
+        return false;
+    }
+    // The line quotes the record within the log's bound; the copy is the spool's.
+    EscreverLogErro(std::string(ExceptionClassName(e)) + ": " + nome + " - confirmado ao cofre sem gravar: " +
+                    ParaLog(psRegistro));
+    return true;
 }
 
 TDepositoCofre Tdm_socket::LerDepositoPerto(const std::string& psRegistro) {
@@ -303,7 +307,10 @@ TDepositoCofre Tdm_socket::LerDepositoPerto(const std::string& psRegistro) {
     d.dec_ts_deposito = cofre::LerCampo(
         "data", c(33, 2) + "/" + c(31, 2) + "/" + c(27, 4) + " " + c(35, 2) + ":" + c(37, 2) + ":" + segundos,
         cofre::DataHoraDiaPrimeiro);
+    // Blanks name no deposit: stored, the next record without a reference would pass for its resend.
     d.dec_ds_ref_deposito = c(L - 18, 15);
+    if (text::Trim(d.dec_ds_ref_deposito).empty())
+        throw cofre::ECampoIlegivel("referencia", d.dec_ds_ref_deposito, "o movimento nao tem id (vazio)");
     d.dec_ds_ref_funcionario = c(41, 16);
     d.dec_ds_terminal = text::Trim(c(11, 12));
     d.dec_ds_num_envelope = "0";
@@ -311,25 +318,26 @@ TDepositoCofre Tdm_socket::LerDepositoPerto(const std::string& psRegistro) {
     return d;
 }
 
-void Tdm_socket::IncluirDepositoPerto(const std::string& psRegistro) {
+bool Tdm_socket::IncluirDepositoPerto(const std::string& psRegistro) {
     // Read first: a record that cannot be read opens no connection, and it never will be read.
     TDepositoCofre d;
     try {
         d = LerDepositoPerto(psRegistro);
     } catch (const cofre::ECampoIlegivel& e) {
-        RegistroNuncaGravado(psRegistro, e,
-                             "ilegivel - " + e.Membro() + ": '" + ParaLog(e.Texto()) +
-                                 "': " + ParaLog(e.what()));
-        return;
+        return RegistroNuncaGravado(psRegistro, e,
+                                    "ilegivel - " + e.Membro() + ": '" + ParaLog(e.Texto()) +
+                                        "': " + ParaLog(e.what()));
     }
     std::unique_ptr<db::Connection> conexao = UtilsDB::getConexao(false, "getConexao1");
     TDepositoCofreDao dao(*conexao, false);
     // A refusal of the record's own values is for good as well; anything else is raised.
+    bool copiado = true;
     cofre::GravarRecusavel(
         *conexao, [&] { cofre::IncluirDepositoNovo(dao, d); },
         [&](const std::exception& e) {
-            RegistroNuncaGravado(psRegistro, e,
-                                 "recusado pelo banco de dados (SQLSTATE " + db::SqlState(e) +
-                                     "): " + ParaLog(e.what()));
+            copiado = RegistroNuncaGravado(psRegistro, e,
+                                           "recusado pelo banco de dados (SQLSTATE " + db::SqlState(e) +
+                                               "): " + ParaLog(e.what()));
         });
+    return copiado;
 }

@@ -81,15 +81,16 @@ private:
     // Drops what the connection holds and closes it.
     void Encerrar(QTcpSocket* Socket);
     // Reads the deposit record, then stores it when it is new. A record that cannot be read or that the
-    // database refuses for its own values is left to the spool; any other failure is raised.
-    void IncluirDepositoPerto(const std::string& psRegistro);
+    // database refuses for its own values is left to the spool: false when its copy could not be written
+    // there (it gets no acknowledgement). Any other failure is raised.
+    bool IncluirDepositoPerto(const std::string& psRegistro);
     // The deposit a record says; ECampoIlegivel naming the field that does not convert.
     static TDepositoCofre LerDepositoPerto(const std::string& psRegistro);
     // "Cofre PERTO terminal <terminal> Deposito:<reference>", for the lines about the record.
     static std::string NomeDoRegistro(const std::string& psRegistro);
-    // A record that can never be stored: its "ERRO->" line, and its whole text spooled once per run;
-    // EInOutError when that copy could not be written (the record is then not acknowledged).
-    static void RegistroNuncaGravado(const std::string& psRegistro, const std::exception& e,
+    // A record that can never be stored: its whole text spooled once per run, and its "ERRO->" line. False
+    // when the spool could not take the copy: the record then may not be acknowledged.
+    static bool RegistroNuncaGravado(const std::string& psRegistro, const std::exception& e,
                                      const std::string& psCausa);
 
     uint16_t porta_;

@@ -622,20 +622,35 @@ TEST_F(TavernelTest, PertoSafesPushTheirDepositsOverTcp) {
     const std::string registro =
         ruim + "0000000001  PERTO01   XXXX20250613080509USR07           01ABCDEF000000012345"
                "REF000000000001XBRL";
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(porta));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(send(s, registro.data(), registro.size(), 0), static_cast<ssize_t>(registro.size()));
-    timeval espera{30, 0};
-    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
-    std::string respostas;
-    for (char b = 0; respostas.size() < 2 && recv(s, &b, 1, 0) == 1;)
-        respostas += b;
-    EXPECT_EQ(respostas, "\x06\x06");
-    close(s);
+    // What the service answers to the bytes, until it closes the connection or sent n bytes.
+    auto Enviar = [&](const std::string& bytes, size_t n) {
+        int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(porta));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        std::string respostas;
+        if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            send(s, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size())) {
+            timeval espera{30, 0};
+            setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
+            for (char b = 0; respostas.size() < n && recv(s, &b, 1, 0) == 1;)
+                respostas += b;
+        }
+        close(s);
+        return respostas;
+    };
+    // While the spool folder cannot be written (a file stands at its name), the record that cannot be
+    // stored would have no copy: it gets no 06, and neither does the one behind it.
+    const fs::path spool = raiz_->Path() / "LOG" / "PDV";
+    fs::remove_all(spool);
+    std::ofstream(spool).put('x');
+    EXPECT_EQ(Enviar(registro, 2), "");
+    fs::remove(spool);
+    EXPECT_EQ(
+        Scalar("select count(*) from deposito_cofre where dec_ds_ref_deposito like '%REF000000000001%'"),
+        "0");
+    EXPECT_EQ(Enviar(registro, 2), "\x06\x06");
     EXPECT_EQ(
         Scalar("select count(*) from deposito_cofre where dec_ds_ref_deposito like '%REF000000000001%'"),
         "1");

@@ -104,6 +104,28 @@ TEST_F(DbTest, BoundTextIsStoredLiterally) {
     EXPECT_EQ(Scalar("SELECT ':x ?'"), ":x ?");
 }
 
+// A text holding a NUL byte cannot be stored as it stands: it is refused as a value (class 22), never cut at
+// the NUL, so that two texts that differ only after one are never taken for the same.
+TEST_F(DbTest, ATextHoldingANulIsRefusedForItsValueNeverCut) {
+    c.Execute("CREATE TABLE t (id int, s varchar(100))");
+    const std::string nul("REF\0A", 5);
+    const db::Params casos[] = {
+        {1, nul},
+        {1, db::Param(nul, db::ParamType::Text)},
+        {1, db::Param::Untyped(nul)},
+    };
+    for (const db::Params& p : casos) {
+        try {
+            c.Execute("INSERT INTO t VALUES ($1, $2)", p);
+            ADD_FAILURE() << "stored";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(db::SqlState(e), "22021");
+            EXPECT_TRUE(db::RefusedForItsValues(e, c));
+        }
+    }
+    EXPECT_EQ(t.Scalar("SELECT count(*) FROM t"), "0");
+}
+
 TEST_F(DbTest, ParametersAreTypedByValueAndByMark) {
     struct Case {
         const char* what;

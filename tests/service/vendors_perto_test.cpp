@@ -2,12 +2,15 @@
 // each record is acknowledged with 06 hex once it is handled and each deposit stored once through a
 // connection of its own. The server's events run on this thread's message loop, which the safe's side of
 // the tests turns while it waits.
+#include "records/ucDepositoCofreDao.h"
+#include "service/vendors/ucCofreAdapter.h"
 #include "service/vendors/ucRecusaBanco.h"
 #include "service/vendors/udm_socket.h"
 #include "tests/service/vendors_fixture.h"
 #include "tests/support/FusoHorario.h"
 
 #include "platform/format.h"
+#include "platform/text.h"
 
 #include <QCoreApplication>
 
@@ -321,7 +324,7 @@ protected:
              "CREATE TRIGGER recusa_deposito BEFORE INSERT ON deposito_cofre FOR EACH ROW EXECUTE FUNCTION "
              "recusa_deposito()");
         cofre::DefinirSpoolRecusa([this](const std::string& classe, const std::string& descricao) {
-            if (spoolCheio) return false;
+            if (!spoolGrava) return false;
             spool.push_back(classe + ": " + descricao);
             return true;
         });
@@ -336,7 +339,7 @@ protected:
             spool.begin(), spool.end(), [&](const std::string& s) { return s.find(trecho) != s.npos; }));
     }
     std::vector<std::string> spool;
-    bool spoolCheio = false; // the spool's copy cannot be written (its folder read-only or full)
+    bool spoolGrava = true; // false: the spool cannot write its file
 };
 
 TEST_F(PertoRegistroTest, ARecordThatCanNeverBeStoredIsSpooledAndAcknowledgedAndTheNextOneStored) {
@@ -396,35 +399,6 @@ TEST_F(PertoRegistroTest, ARecordThatCanNeverBeStoredIsSpooledAndAcknowledgedAnd
     EXPECT_EQ(Contar("deposito_cofre", "dec_cd_sangria IS NOT NULL"), 2);
 }
 
-// The spool is the only copy of a record acknowledged without being stored: while that copy cannot be
-// written, the record gets no 06 and the safe keeps it; once it can, the record sent again is spooled and
-// acknowledged.
-TEST_F(PertoRegistroTest, ARecordWhoseSpoolCopyWasNotWrittenIsNotAcknowledged) {
-    testsupport::StationLocale locale;
-    testsupport::FusoHorario fuso("America/Sao_Paulo");
-    const std::string ruim = RegistroDeHoje("RUIM00000000001", "0000000012X5");
-    spoolCheio = true;
-    {
-        LadoCofre c(Porta());
-        c.Enviar(ruim);
-        EXPECT_EQ(c.Fechamento(), "");
-        EXPECT_TRUE(c.FechadoPeloServidor());
-    }
-    EXPECT_TRUE(spool.empty());
-    EXPECT_EQ(Vezes("confirmado ao cofre sem gravar"), 0) << "nothing says it was acknowledged";
-    EXPECT_EQ(
-        Vezes("ERRO->EInOutError: Cofre PERTO terminal PERTO01 Deposito:RUIM00000000001 nao gravado, sem "
-              "confirmacao ao cofre (ele envia de novo): ilegivel - valor: "),
-        1);
-    spoolCheio = false;
-    {
-        LadoCofre c(Porta());
-        c.Enviar(ruim);
-        EXPECT_EQ(c.Terminar(), Acks(1));
-    }
-    EXPECT_EQ(Spoolados(ruim), 1);
-}
-
 TEST_F(PertoRegistroTest, AFailureThatMayPassGetsNoAcknowledgementAndTheSafeSendsItAgain) {
     testsupport::StationLocale locale;
     testsupport::FusoHorario fuso("America/Sao_Paulo");
@@ -478,6 +452,200 @@ TEST_F(PertoRegistroTest, AKeySequenceBehindItsTableCostsNoResend) {
     c.Enviar(RegistroDeHoje("BOM000000000001"));
     EXPECT_EQ(c.Terminar(), Acks(1));
     EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'BOM000000000001'"), 1);
+}
+
+// The spool is the only copy of a record acknowledged without being stored: a record whose copy cannot be
+// written (no run row, a spool folder that cannot be written) is not acknowledged, and the safe keeps it.
+TEST_F(PertoRegistroTest, ARecordWhoseCopyCannotBeSpooledIsNotAcknowledged) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    const std::string ilegivel = RegistroDeHoje("RUIM00000000001", "0000000012X5"),
+                      recusado = RegistroDeHoje("ERR22023000001X"), bom = RegistroDeHoje("BOM000000000001");
+    spoolGrava = false;
+    for (const std::string& r : {ilegivel, recusado}) {
+        LadoCofre c(Porta());
+        c.Enviar(r + bom);
+        EXPECT_EQ(c.Fechamento(), "") << r;
+        EXPECT_TRUE(c.FechadoPeloServidor()) << r;
+    }
+    EXPECT_EQ(Vezes("ERRO->EConvertError: Cofre PERTO terminal PERTO01 Deposito:RUIM00000000001 ilegivel - "
+                    "valor: '0000000012X5': '0000000012X5' is not a valid integer value - copia no spool nao "
+                    "gravada, sem confirmacao ao cofre (ele envia de novo)"),
+              1);
+    EXPECT_EQ(
+        Vezes("ERRO->EDatabaseError: Cofre PERTO terminal PERTO01 Deposito:ERR22023000001X recusado pelo "
+              "banco de dados (SQLSTATE 22023): "),
+        1);
+    EXPECT_EQ(Vezes("copia no spool nao gravada, sem confirmacao ao cofre"), 2);
+    EXPECT_EQ(Vezes("confirmado ao cofre sem gravar"), 0);
+    EXPECT_EQ(Contar("deposito_cofre"), 0);
+
+    // Once the spool writes again, the safe's resend is copied and acknowledged, and the record behind it
+    // stored.
+    spoolGrava = true;
+    LadoCofre c(Porta());
+    c.Enviar(ilegivel + recusado + bom);
+    EXPECT_EQ(c.Terminar(), Acks(3));
+    EXPECT_EQ(spool.size(), 2u);
+    EXPECT_EQ(Spoolados(ilegivel), 1);
+    EXPECT_EQ(Spoolados(recusado), 1);
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'BOM000000000001'"), 1);
+}
+
+// A record whose reference the database would hold as another's: a NUL byte in its fields (the database can
+// hold no such text), or a reference of blanks only (it names no deposit). Each is a record that can never be
+// stored, spooled whole, never one stored cut or blank and the next taken for its resend.
+TEST_F(PertoRegistroTest, ARecordWithABlankReferenceOrANulIsSpooledWholeAndNeverStoredAsAnother) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    std::string depositante = RegistroDeHoje("NUL000000000003");
+    depositante[45] = '\0';
+    const std::string registros[] = {
+        RegistroDeHoje(std::string("NUL\0AAAAAAAAAAA", 15)),
+        RegistroDeHoje(std::string("NUL\0BBBBBBBBBBB", 15)),
+        depositante,
+        RegistroDeHoje(std::string(15, ' '), "000000000100"),
+        RegistroDeHoje(std::string(15, ' '), "000000000200"),
+    };
+    LadoCofre c(Porta());
+    for (const std::string& r : registros)
+        c.Enviar(r);
+    c.Enviar(RegistroDeHoje("BOM000000000001"));
+    EXPECT_EQ(c.Terminar(), Acks(6));
+    EXPECT_EQ(Contar("deposito_cofre"), 1);
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'BOM000000000001'"), 1);
+    EXPECT_EQ(spool.size(), 5u);
+    for (const std::string& r : registros)
+        EXPECT_EQ(Spoolados(text::TrechoLog(r, r.size(), true)), 1) << text::TrechoLog(r);
+    EXPECT_EQ(Spoolados("Deposito:NUL\\x00AAAAAAAAAAA recusado pelo banco de dados (SQLSTATE 22021)"), 1);
+    EXPECT_EQ(Spoolados("Deposito:NUL\\x00BBBBBBBBBBB recusado pelo banco de dados (SQLSTATE 22021)"), 1);
+    EXPECT_EQ(Spoolados("Deposito:NUL000000000003 recusado pelo banco de dados (SQLSTATE 22021)"), 1);
+    EXPECT_EQ(Spoolados("Deposito:" + std::string(16, ' ') + "ilegivel - referencia: '" +
+                        std::string(15, ' ') + "': o movimento nao tem id (vazio)"),
+              2);
+}
+
+// The store waits for the writers' lock that another session of the program holds; past its bound the
+// record is not stored and gets no 06, and the resend is stored once the lock is free.
+TEST_F(PertoRegistroTest, ALockHeldPastItsBoundAndASessionEndedBetweenTheReadAndTheStoreGetNo06) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    // Another process of the program in the middle of a store, its transaction still open.
+    Con().StartTransaction();
+    {
+        TDepositoCofreDao dao(Con(), false);
+        TDepositoCofre outro;
+        outro.dec_vl_deposito = 1;
+        outro.dec_ts_deposito = Now();
+        outro.dec_ds_ref_deposito = "OUTRO";
+        outro.dec_ds_terminal = "X";
+        outro.dec_ds_tipo = "C";
+        ASSERT_TRUE(cofre::IncluirDepositoNovo(dao, outro));
+    }
+    const std::string bom = RegistroDeHoje("BOM000000000001");
+    {
+        LadoCofre c(Porta());
+        c.Enviar(bom);
+        EXPECT_EQ(c.Fechamento(), "");
+        EXPECT_TRUE(c.FechadoPeloServidor());
+    }
+    Con().Rollback();
+    EXPECT_EQ(Vezes("Cofre PERTO terminal PERTO01 Deposito:BOM000000000001 nao gravado, sem confirmacao ao "
+                    "cofre (ele envia de novo): "),
+              1);
+
+    // The server ends the session while it stores the record (a restart, an administrator).
+    Exec("CREATE SEQUENCE fim_sessao; CREATE FUNCTION fim_sessao() RETURNS trigger LANGUAGE plpgsql AS $$ "
+         "BEGIN IF nextval('fim_sessao') = 1 THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; "
+         "RETURN NEW; END $$; CREATE TRIGGER fim_sessao BEFORE INSERT ON deposito_cofre FOR EACH ROW EXECUTE "
+         "FUNCTION fim_sessao()");
+    {
+        LadoCofre c(Porta());
+        c.Enviar(bom);
+        EXPECT_EQ(c.Fechamento(), "");
+    }
+    EXPECT_EQ(Vezes("Cofre PERTO terminal PERTO01 Deposito:BOM000000000001 nao gravado, sem confirmacao ao "
+                    "cofre (ele envia de novo): "),
+              2);
+    EXPECT_EQ(Contar("deposito_cofre"), 0);
+    LadoCofre c(Porta());
+    c.Enviar(bom + bom);
+    EXPECT_EQ(c.Terminar(), Acks(2));
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'BOM000000000001'"), 1);
+    EXPECT_TRUE(spool.empty());
+}
+
+// A safe that resends a record that can never be stored, however often: one copy in the spool, whole, and one
+// line per resend that quotes the record within the log's 4 KiB (Windows-1252 bytes take two bytes each
+// once read).
+TEST_F(PertoRegistroTest, ARecordResentManyTimesIsSpooledOnceWholeAndEachLineIsBounded) {
+    std::string ruim = RegistroDeHoje("RUIM00000000001", "00000000010X");
+    ruim.insert(64, std::string(3000, '\xe9'));
+    const std::string lido = text::Utf8OuCp1252(ruim);
+    ASSERT_GT(lido.size(), text::kMaxTrechoLog);
+    LadoCofre c(Porta());
+    for (int i = 0; i < 20; ++i)
+        c.Enviar(ruim);
+    EXPECT_EQ(c.Terminar(), Acks(20));
+    ASSERT_EQ(spool.size(), 1u);
+    EXPECT_EQ(Spoolados(lido), 1);
+    const std::string linha =
+        "ERRO->EConvertError: Cofre PERTO terminal PERTO01 Deposito:RUIM00000000001 ilegivel";
+    int linhas = 0;
+    for (const std::string& l : Log())
+        if (l.rfind(linha, 0) == 0) {
+            ++linhas;
+            EXPECT_LT(l.size(), text::kMaxTrechoLog + 512);
+            EXPECT_NE(l.find("[cortado: " + std::to_string(lido.size()) + " bytes no total]"), l.npos);
+        }
+    EXPECT_EQ(linhas, 20);
+}
+
+// What TCP does with the records around one that can never be stored: one write holding good ones on both
+// sides of it, and a safe that half-closes right after it.
+TEST_F(PertoRegistroTest, ARecordThatCanNeverBeStoredAmongOthersOrBeforeAHalfClose) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    const std::string ruim = RegistroDeHoje("RUIM00000000001", "00000000010X");
+    {
+        LadoCofre c(Porta());
+        c.Enviar(RegistroDeHoje("BOM000000000001") + ruim + RegistroDeHoje("BOM000000000002"));
+        EXPECT_EQ(c.Terminar(), Acks(3));
+    }
+    {
+        LadoCofre c(Porta());
+        c.EnviarEFecharEscrita(RegistroDeHoje("ERR23514000001X"));
+        EXPECT_EQ(c.Fechamento(), Acks(1));
+    }
+    {
+        // Trickled a byte at a time.
+        LadoCofre c(Porta());
+        for (char x : ruim)
+            c.Enviar(std::string(1, x));
+        EXPECT_EQ(c.Terminar(), Acks(1));
+    }
+    {
+        // Dated in the future, an amount of zero, a 30th of February: the first two are what they say (the
+        // sangria step decides about them), the third can never be read.
+        std::string futuro = RegistroDeHoje("FUT000000000001"), fevereiro = RegistroDeHoje("FEV000000000001");
+        futuro.replace(26, 4, "2099");
+        fevereiro.replace(30, 4, "0230");
+        LadoCofre c(Porta());
+        c.Enviar(futuro + RegistroDeHoje("ZERO00000000001", "000000000000") + fevereiro +
+                 RegistroDeHoje("BOM000000000003"));
+        EXPECT_EQ(c.Terminar(), Acks(4));
+    }
+    EXPECT_EQ(Contar("deposito_cofre"), 5);
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'FUT000000000001' AND dec_ts_deposito > "
+                                       "'2099-01-01'"),
+              1);
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'ZERO00000000001' AND dec_vl_deposito = 0"), 1);
+    EXPECT_EQ(spool.size(), 3u);
+    EXPECT_EQ(Spoolados(ruim), 1);
+    EXPECT_EQ(Spoolados("Deposito:FEV000000000001 ilegivel - data: '"), 1);
+    // The good ones of today are settled all the same.
+    TCofreBusiness(Con(), kPdv).EmitirSangria();
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito LIKE 'BOM%' AND dec_cd_sangria IS NOT NULL"), 3);
 }
 
 TEST_F(PertoTest, AtMostSixteenConnectionsAtOnce) {

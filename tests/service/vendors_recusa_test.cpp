@@ -287,22 +287,33 @@ TEST_F(RecusaSpoolTest, EachRefusalIsToldEveryTimeAndSpooledOncePerRunRow) {
     EXPECT_EQ(Spools(), 1u);
 }
 
-// A copy that could not be written (the spool's folder not a folder, read-only or full) is not counted as
-// spooled: once the folder can be written, the next refusal of the same movement is spooled.
-TEST_F(RecusaSpoolTest, ARefusalWhoseCopyWasNotWrittenIsSpooledAtItsNextRefusal) {
+// A refusal counts as spooled only once its file is written: a caller that must keep a copy (a safe's record
+// acknowledged without being stored) is told when there is none, and the next call writes it.
+TEST_F(RecusaSpoolTest, ACopyThatCouldNotBeWrittenIsNotCountedAsSpooled) {
     TSistemaGerenciamento g(NovaConexao());
     g.ServicoIniciar(false);
     SpoolDe(g);
     const db::EServerError erro("numeric field overflow", "22003");
-    const std::filesystem::path spool = TSistemaGerenciamento::PastaSpool();
-    std::filesystem::remove_all(spool);
-    std::ofstream(spool) << "um arquivo no lugar da pasta";
-    testing::internal::CaptureStderr();
-    cofre::RegistrarRecusa("D1", erro, "Deposito:D1 recusado");
-    const std::string aviso = testing::internal::GetCapturedStderr();
-    EXPECT_NE(aviso.find("exceção não gravada para sistema_exception"), std::string::npos) << aviso;
-    std::filesystem::remove(spool);
-    cofre::RegistrarRecusa("D1", erro, "Deposito:D1 recusado");
-    cofre::RegistrarRecusa("D1", erro, "Deposito:D1 recusado");
+    const std::filesystem::path pasta = TSistemaGerenciamento::PastaSpool();
+    // The spool folder cannot be made: a file stands at its name.
+    std::filesystem::remove_all(pasta);
+    std::ofstream(pasta).put('x');
+    EXPECT_FALSE(cofre::RegistrarRecusa("C1", erro, "Deposito:C1 recusado"));
+    std::filesystem::remove(pasta);
+    EXPECT_TRUE(cofre::RegistrarRecusa("C1", erro, "Deposito:C1 recusado"));
+    EXPECT_TRUE(cofre::RegistrarRecusa("C1", erro, "Deposito:C1 recusado"));
     EXPECT_EQ(Spools(), 1u);
+    EXPECT_EQ(Vezes("ERRO->EDatabaseError: Deposito:C1 recusado"), 3u);
+
+    // No run row (the run manager could not write one, or a worker is between two): no file, and no copy.
+    const int32_t registro = Aplicacao->CodigoRegistroSistema;
+    Aplicacao->CodigoRegistroSistema = 0;
+    EXPECT_FALSE(cofre::SpoolarRecusa("C2", "EDatabaseError", "Deposito:C2 recusado"));
+    Aplicacao->CodigoRegistroSistema = registro;
+    EXPECT_TRUE(cofre::SpoolarRecusa("C2", "EDatabaseError", "Deposito:C2 recusado"));
+    EXPECT_EQ(Spools(), 2u);
+
+    // Nowhere to spool (no run manager in this process).
+    cofre::DefinirSpoolRecusa({});
+    EXPECT_FALSE(cofre::SpoolarRecusa("C3", "EDatabaseError", "Deposito:C3 recusado"));
 }
