@@ -67,6 +67,12 @@ bool LerDecimalConfiguracao(std::string_view psTexto, double& pValor) {
         if (digitos.size() != ponto + (inteira.size() - ponto) / 4 * 3) return false;
     }
     if (digitos.find_first_not_of("0123456789") != std::string::npos) return false;
+    // A lone separator before exactly three digits says a thousands point in one form and a decimal point in
+    // the other: "1.500" is 1500 or 1,5, "1,500" is 1,5 or 1500. Not guessed.
+    const bool pontoSozinho = virgula == std::string::npos && ponto != std::string::npos && inteira.size() == ponto + 4;
+    const bool virgulaSozinha = virgula != std::string::npos && ponto == std::string::npos && fracao.size() == 3 &&
+                                inteira.size() <= 3 && inteira[0] != '0';
+    if (pontoSozinho || virgulaSozinha) return false;
     TFormatSettings fs = FormatSettings();
     fs.DecimalSeparator = ',';
     return TryStrToFloat(t.substr(0, p) + digitos + (fracao.empty() ? "" : "," + fracao), pValor, fs);

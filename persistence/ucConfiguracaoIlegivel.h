@@ -28,6 +28,7 @@ void NovoPassoConfiguracao();
 // "1,5", "abc", "$1E" and "" are none), within 64 bits.
 bool LerInteiroConfiguracao(std::string_view psTexto, int64_t& pValor);
 // A setting's text as a decimal number in the Brazilian form the point of sale writes: digits with an
-// optional sign, thousands points in groups of three, a decimal comma ("1.500,25", "1,5", " 30 "). A point
-// that cannot be a thousands point ("12.5") says no number.
+// optional sign, thousands points in groups of three, a decimal comma ("1.500,25", "1,5", " 30 ",
+// "1.500.000"). A point that cannot be a thousands point ("12.5") says no number, and neither does a lone
+// separator before exactly three digits ("1.500", "1,500"), which the other form reads as another number.
 bool LerDecimalConfiguracao(std::string_view psTexto, double& pValor);

@@ -45,6 +45,31 @@ int32_t RegraDecimalTruncado(const std::string& v) {
     return d >= INT32_MAX ? INT32_MAX : d <= INT32_MIN ? INT32_MIN : static_cast<int32_t>(d);
 }
 double RegraDecimal(const std::string& v) { return Decimal(v); }
+// Whether a key's text has the shape its rule reads: a number rule reads a blank text (as its default) or
+// the number; the other rules read any text.
+bool Branco(const std::string& v) { return text::Trim(v).empty(); }
+bool LegivelInteiro(const std::string& v) {
+    int64_t i;
+    return Branco(v) || (LerInteiroConfiguracao(v, i) && i >= INT32_MIN && i <= INT32_MAX);
+}
+bool LegivelDecimal(const std::string& v) {
+    double d;
+    return Branco(v) || LerDecimalConfiguracao(v, d);
+}
+bool QualquerTexto(const std::string&) { return true; }
+bool LegivelRegraSimAparado(const std::string& v) { return QualquerTexto(v); }
+bool LegivelRegraSimExato(const std::string& v) { return QualquerTexto(v); }
+bool LegivelRegraSimOuVazio(const std::string& v) { return QualquerTexto(v); }
+bool LegivelRegraContemDinheiro(const std::string& v) { return QualquerTexto(v); }
+bool LegivelRegraContemCartao(const std::string& v) { return QualquerTexto(v); }
+bool LegivelRegraNaoVazio(const std::string& v) { return QualquerTexto(v); }
+bool LegivelRegraCopia(const std::string& v) { return QualquerTexto(v); }
+bool LegivelRegraClientePadrao(const std::string& v) { return QualquerTexto(v); }
+bool LegivelRegraInteiro(const std::string& v) { return LegivelInteiro(v); }
+bool LegivelRegraInteiroNaoNegativo(const std::string& v) { return LegivelInteiro(v); }
+bool LegivelRegraCasasDecimais(const std::string& v) { return LegivelInteiro(v); }
+bool LegivelRegraDecimalTruncado(const std::string& v) { return LegivelDecimal(v); }
+bool LegivelRegraDecimal(const std::string& v) { return LegivelDecimal(v); }
 std::string RegraCopia(const std::string& v) { return v; }
 std::string RegraClientePadrao(const std::string& v) { return text::Trim(v).empty() ? "00001" : v; }
 int32_t RegraCopiaInteiro(int32_t v) { return v; }
@@ -53,6 +78,19 @@ int32_t RegraZeroE9999(int32_t v) { return v == 0 ? 9999 : v; }
 } // namespace
 
 void TConfigPistaPDV::AtribuirTexto(Chave k, std::string& destino, std::string v) {
+    // A key that a number derives from, holding no number: refused before the key is stored, its numbers
+    // as a blank key gives them (the loader then reads the key's default, and tells it).
+#define DERIVADO(regra, prop, tipo, chave)                                                                   \
+    if (k == Chave::chave && !LegivelRegra##regra(v)) {                                                      \
+        Derivar(k, "");                                                                                      \
+        throw EConvertError("'" + v + "' is not a valid number");                                            \
+    }
+#define DERIVADO_INTEIRO(regra, prop, tipo, chave)
+#define SEM_CHAVE(prop, tipo)
+#include "records/ucConfigPistaPDV_derivados.inc"
+#undef DERIVADO
+#undef DERIVADO_INTEIRO
+#undef SEM_CHAVE
     switch (k) {
     case Chave::PDV_CLIENTE_ALT_V:
         destino = ZerosEsquerdaFixo(v, 5);

@@ -4,7 +4,9 @@
 #include "persistence/ucConfiguracaoIlegivel.h"
 #include "persistence/ucEntityDecl.h"
 #include "platform/escpos.h"
+#include "platform/exceptions.h"
 #include "platform/format.h"
+#include "platform/text.h"
 #include "records/ucConfigPistaPDVDao.h"
 #include "records/ucPdvDao.h"
 #include "service/ucIniPista.h"
@@ -14,12 +16,12 @@ TAVERNEL_CLASS_INFO(TConfigPistaNaoFiscal, "ucConfigPistaNaoFiscal") {
             {
                 PROP(NAO_FISCAL_MODELO),
                 PROP(NAO_FISCAL_CAMINHO),
-                PROP(NAO_FICAL_VELOCIDADE_PORTA),
+                PROP_SET(NAO_FICAL_VELOCIDADE_PORTA, Set_NAO_FICAL_VELOCIDADE_PORTA),
                 PROP(NAO_FISCAL_CORTA_PAPEL),
-                PROP(NAO_FISCAL_LINHA_ENTRE_CUPONS),
-                PROP(NAO_FISCAL_LINHA_BUFFER),
-                PROP(NAO_FISCAL_ESPACO_ENTRE_LINHAS),
-                PROP(NAO_FISCAL_COLUNAS_FONTE_NORMAL),
+                PROP_SET(NAO_FISCAL_LINHA_ENTRE_CUPONS, Set_NAO_FISCAL_LINHA_ENTRE_CUPONS),
+                PROP_SET(NAO_FISCAL_LINHA_BUFFER, Set_NAO_FISCAL_LINHA_BUFFER),
+                PROP_SET(NAO_FISCAL_ESPACO_ENTRE_LINHAS, Set_NAO_FISCAL_ESPACO_ENTRE_LINHAS),
+                PROP_SET(NAO_FISCAL_COLUNAS_FONTE_NORMAL, Set_NAO_FISCAL_COLUNAS_FONTE_NORMAL),
                 PROP(NAO_FISCAL_IMPRIMIR_LOGO),
                 PROP(IMPRIME_DATA_HORA_REL_GERENCIAL),
                 PROP(NAO_FISCAL_USA_GAVETA),
@@ -39,6 +41,13 @@ int32_t NumeroDef(const std::string& psTexto, int32_t piPadrao) {
 }
 
 } // namespace
+
+std::string TConfigPistaNaoFiscal::Numero(std::string psTexto) {
+    int64_t n;
+    if (!text::Trim(psTexto).empty() && (!LerInteiroConfiguracao(psTexto, n) || n < INT32_MIN || n > INT32_MAX))
+        throw EConvertError("'" + psTexto + "' is not a valid integer value");
+    return psTexto;
+}
 
 void RegistrarConfigPistaNaoFiscal() {
     rtti::RegisterClass(TConfigPistaNaoFiscal::ClassInfo());

@@ -1,5 +1,6 @@
 // Terminal settings: the derivation rules of the keys' setters, the packet read by terminal and its
 // values of a wrong shape.
+#include "records/ucConfigPistaCofreDao.h"
 #include "records/ucConfigPistaPDVDao.h"
 #include "tests/records/RecordsTest.h"
 
@@ -24,6 +25,7 @@ struct CasoDerivado {
 } // namespace
 
 TEST(TConfigPistaPDVRegras, KeySettersDeriveAsTheirRulesSay) {
+    testsupport::TempStationRoot raiz; // where the lines of the unreadable numbers go
     ResetFormatSettings();
     const std::vector<CasoDerivado> casos = {
         {"PDV_QUANTIDADE_VIA_SANGRIA", "-2", [](auto& c) { return c.QuantidadeViasSangria == 0; }, "negative copies"},
@@ -67,6 +69,7 @@ TEST(TConfigPistaPDVRegras, KeySettersDeriveAsTheirRulesSay) {
          "thousands point"},
         {"PDV_LIMITE_VENDAS_DINHEIRO", "12.5", [](auto& c) { return c.LimiteVendasDinheiro == 0; },
          "a point that is no thousands point"},
+        {"PDV_LIMITE_VENDAS_DINHEIRO", "1.500", [](auto& c) { return c.LimiteVendasDinheiro == 0; }, "1500 or 1,5"},
         {"CODIGO_PARCEIRO_PREMMIA", " 42 ",
          [](auto& c) { return c.CODIGO_PARCEIRO_PREMMIA == "0000000042" && c.PremmiaAtiva; }, "blanks around"},
         {"PDV_LIMITE_VENDAS_DINHEIRO", "muito", [](auto& c) { return c.LimiteVendasDinheiro == 0; }, "unreadable"},
@@ -114,6 +117,19 @@ TEST(TConfigPistaPDVRegras, ValuesOfAWrongShapeReadAsTheDefaultOrZero) {
          [](const TConfigPistaPDV& c) { return c.CODIGO_PARCEIRO_PREMMIA.empty() && !c.PremmiaAtiva; }},
         {"NFCE_VALOR_MAX_CLIENTE_NAO_IDENT", R"("1,250.00")", R"("")",
          [](const TConfigPistaPDV& c) { return c.NFCE_VALOR_MAX_CLIENTE_NAO_IDENT == 0; }},
+        // A text that a number derives from, holding no number: its default, else what a blank one gives.
+        {"PDV_QUANTIDADE_VIA_SANGRIA", R"("duas")", R"(" 1 ")",
+         [](const TConfigPistaPDV& c) {
+             return c.QuantidadeViasSangria == 1 && c.PDV_QUANTIDADE_VIA_SANGRIA == " 1 ";
+         }},
+        {"PDV_QUANTIDADE_VIA_SANGRIA", R"("2 vias")", R"("")",
+         [](const TConfigPistaPDV& c) { return c.QuantidadeViasSangria == 0 && c.PDV_QUANTIDADE_VIA_SANGRIA.empty(); }},
+        {"PDV_CASAS_DECIMAIS_IMP_CUPOM", R"("x")", R"("duas")",
+         [](const TConfigPistaPDV& c) { return c.CasasDecmaisImpressaoCupom == 3; }},
+        {"VALOR_MAXIMO_SANGRIA_DINHEIRO", R"("R$ 10,00")", R"("1.000,00")",
+         [](const TConfigPistaPDV& c) { return c.ValorMaximoSangriaDinheiro == 1000; }},
+        {"TEMPO_ABASTECIMENTO_AUTOMATICO", R"("1e3")", R"("")",
+         [](const TConfigPistaPDV& c) { return c.TempoCupomAutomatico == 0; }},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.chave);
@@ -209,6 +225,41 @@ TEST_F(TConfigPistaPDVDaoTest, BlankValueTakesTheDefaultAndAWordInANumberReadsZe
     auto c = TConfigPistaPDVDao(Con(), false).Read(2);
     EXPECT_EQ(c->PDV, 0);
     EXPECT_TRUE(c->PdvSangriaDinheiro);
+}
+
+// A station database made as SQL_ASCII keeps the point of sale's Windows-1252 bytes as they were written: each
+// byte that is not UTF-8 reads as Windows-1252, in every settings reader, and a value of a wrong shape is told
+// readably.
+TEST(TConfigPistaPDVWindows1252, SettingsWrittenInWindows1252ReadAndAreToldReadably) {
+    RegistrarRecordsDoServico();
+    NovoPassoConfiguracao();
+    testsupport::TempStationRoot raiz;
+    testsupport::PgTestDb banco({"station_schema.sql", "station_data.sql"},
+                                "ENCODING 'SQL_ASCII' LC_COLLATE 'C' LC_CTYPE 'C'");
+    db::Connection con(testsupport::SettingsFor(banco));
+    con.Open();
+    banco.Exec("UPDATE configpista SET valor_configuracao = 'Posto S\xE3o Jo\xE3o \x96 T1' WHERE codpdv = '001' "
+               "AND chave_configuracao = 'COFRE_TERMINAL'");
+    banco.Exec("UPDATE configpista SET valor_configuracao = 'Jo\xE3o' WHERE codpdv = '001' "
+               "AND chave_configuracao = 'DUCHA_USUARIO'");
+    banco.Exec("INSERT INTO configpista VALUES ('001', 'ECF', 'PDV', 'tr\xEAs', '')");
+    std::unique_ptr<TConfigPistaCofre> cofre;
+    ASSERT_NO_THROW(cofre = TConfigPistaCofreDao(con, false).Read(1));
+    EXPECT_EQ(cofre->COFRE_TERMINAL, "Posto S\u00E3o Jo\u00E3o \u2013 T1");
+    EXPECT_EQ(cofre->COFRE_MODELO, "GUNNEBO");
+    std::unique_ptr<TConfigPistaPDV> terminal;
+    ASSERT_NO_THROW(terminal = TConfigPistaPDVDao(con, false).Read(1));
+    EXPECT_EQ(terminal->DUCHA_USUARIO, "Jo\u00E3o");
+    EXPECT_EQ(terminal->PDV, 0);
+    EXPECT_EQ(terminal->QuantidadeViasSangria, 2);
+    // By the terminal's reference, as the printer's reader asks.
+    auto porReferencia =
+        TGenericEntity::create<TConfigPistaCofre>(LerPacoteConfiguracaoReferencia(con, "001", {"COFRE"}));
+    EXPECT_EQ(porReferencia->COFRE_TERMINAL, "Posto S\u00E3o Jo\u00E3o \u2013 T1");
+    const std::vector<std::string> linhas = testsupport::StartingWith(testsupport::LogMessages(raiz.Path()), "ERRO->");
+    ASSERT_EQ(linhas.size(), 1u);
+    // The hour log writes its letters without accents.
+    EXPECT_NE(linhas[0].find("chave \"PDV\": valor \"tres\" nao e um numero inteiro"), std::string::npos) << linhas[0];
 }
 
 TEST_F(TConfigPistaPDVDaoTest, AutomaticSaleTerminalIsTheFirstWithATime) {

@@ -528,6 +528,14 @@ TEST_F(CofreBusinessTest, ASettingOfAWrongShapeStopsNoPassAndIsToldOncePerPass) 
         {"NFCE", "NFCE_VALOR_MAX_CLIENTE_NAO_IDENT", "1.500,75", "", ""},
         {"PREMMIA", "CODIGO_PARCEIRO_PREMMIA", "P42", "",
          R"(valor "P42" nao e aceito pela chave; lida como vazio (sem padrao legivel))"},
+        // 1500 or 1,5: not guessed.
+        {"NFCE", "NFCE_VALOR_MAX_CLIENTE_NAO_IDENT", "1.500", "",
+         R"(valor "1.500" nao e um numero decimal (1.234,56); lida como 0 (sem padrao legivel))"},
+        // Texts that a number derives from: the report's copies, the printer's columns.
+        {"PDV", "PDV_QUANTIDADE_VIA_SANGRIA", "duas", "1",
+         R"(valor "duas" nao e aceito pela chave; lida como o padrao da chave "1")"},
+        {"NAO_FISCAL", "NAO_FISCAL_COLUNAS_FONTE_NORMAL", "quarenta", "48",
+         R"(valor "quarenta" nao e aceito pela chave; lida como o padrao da chave "48")"},
     };
     int deposito = 0;
     TCofreBusiness::DefinirImportacao("GUNNEBO", [&](db::Connection&, int32_t) {
@@ -538,7 +546,8 @@ TEST_F(CofreBusinessTest, ASettingOfAWrongShapeStopsNoPassAndIsToldOncePerPass) 
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.chave) + " " + (c.valor ? c.valor : "null"));
         Exec("DELETE FROM configpista WHERE codpdv = '001' AND chave_configuracao IN ('TIMEOUT_SUPER_TROCO', "
-             "'PDV', 'PDV_QTDE_ABAST_CUPOM', 'NFCE_VALOR_MAX_CLIENTE_NAO_IDENT', 'CODIGO_PARCEIRO_PREMMIA')");
+             "'PDV', 'PDV_QTDE_ABAST_CUPOM', 'NFCE_VALOR_MAX_CLIENTE_NAO_IDENT', 'CODIGO_PARCEIRO_PREMMIA', "
+             "'PDV_QUANTIDADE_VIA_SANGRIA', 'NAO_FISCAL_COLUNAS_FONTE_NORMAL')");
         Exec(std::string("INSERT INTO configpista VALUES ('001', '") + c.grupo + "', '" + c.chave + "', " +
              (c.valor ? "'" + std::string(c.valor) + "'" : std::string("NULL")) + ", '" + c.padrao + "')");
         const std::string linha = std::string("ERRO->Configuracao do terminal 001 grupo \"") + c.grupo +

@@ -150,7 +150,9 @@ PgTestDb::PgTestDb(const std::vector<std::string>& fixtures, const std::string& 
     : name_(UniqueName("tdb_")) {
     {
         Conn admin("postgres");
-        PQclear(admin.Run("CREATE DATABASE " + name_ + " TEMPLATE template0 ENCODING 'UTF8' " + localidade));
+        // A clause that names its own encoding (an old station's SQL_ASCII) takes the place of UTF8.
+        const std::string codificacao = localidade.find("ENCODING") == std::string::npos ? "ENCODING 'UTF8' " : "";
+        PQclear(admin.Run("CREATE DATABASE " + name_ + " TEMPLATE template0 " + codificacao + localidade));
     }
     for (const auto& f : fixtures) Exec(ReadFile(FixturesDir() / f));
 }

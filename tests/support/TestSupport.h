@@ -21,7 +21,8 @@ std::string PgUser();
 class PgTestDb {
 public:
     explicit PgTestDb(const std::vector<std::string>& fixtures = {});
-    // With the locale clause of CREATE DATABASE given (e.g. an ICU collation) in place of C.UTF-8's.
+    // With the locale clause of CREATE DATABASE given (e.g. an ICU collation) in place of C.UTF-8's; one
+    // that names an ENCODING also takes the place of UTF8.
     PgTestDb(const std::vector<std::string>& fixtures, const std::string& localidade);
     ~PgTestDb();
     PgTestDb(const PgTestDb&) = delete;
