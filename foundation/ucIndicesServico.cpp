@@ -1,7 +1,9 @@
 #include "foundation/ucIndicesServico.h"
 
+#include "foundation/ucEsperaBloqueio.h"
 #include "foundation/ucLogs.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -57,7 +59,8 @@ void CriaIndicesServico(db::Connection& pConexao) {
         EscreverLogSistema(std::string("Indices do servico nao verificados: ") + e.what());
         return;
     }
-    for (const Indice& i : kIndices) {
+    for (size_t n = 0; n < std::size(kIndices); ++n) {
+        const Indice& i = kIndices[n];
         bool falta = false;
         for (const auto& f : faltam)
             falta = falta || f == i.Nome;
@@ -77,6 +80,17 @@ void CriaIndicesServico(db::Connection& pConexao) {
             } catch (...) {
             }
             EscreverLogSistema(std::string("Indice nao criado: ") + i.Nome + " - " + e.what());
+            // The point of sale holds one of the tables: the start waits once, as a structure update does,
+            // and this index and the rest are made at the next start.
+            if (FalhaPorBloqueio(e)) {
+                std::string restantes;
+                for (size_t m = n; m < std::size(kIndices); ++m)
+                    for (const auto& f : faltam)
+                        if (f == kIndices[m].Nome) restantes += (restantes.empty() ? "" : ", ") + f;
+                EscreverLogSistema("Indices do servico ficam para o proximo inicio (tabela em uso): " +
+                                   restantes);
+                return;
+            }
         }
     }
 }

@@ -93,12 +93,22 @@ bool ColunaExiste(db::Connection& pConexao, const std::string& psTabela, const s
 }
 
 void VerificaColunaOrigemPdv(db::Connection& pConexao) {
+    // One text, so that the column and the marking of the rows already there commit together.
+    static const char* const kAcrescenta = "ALTER TABLE sistema_script ADD scr_bl_origem_pdv boolean;\n"
+                                           "UPDATE sistema_script SET scr_bl_origem_pdv = true "
+                                           "WHERE COALESCE(scr_ds_app, '') NOT ILIKE '%BrisoltPay%'";
     try {
         if (ColunaExiste(pConexao, "sistema_script", "scr_bl_origem_pdv")) return;
-        // One text, so that the column and the marking of the rows already there commit together.
-        pConexao.Execute("ALTER TABLE sistema_script ADD scr_bl_origem_pdv boolean;\n"
-                         "UPDATE sistema_script SET scr_bl_origem_pdv = true "
-                         "WHERE COALESCE(scr_ds_app, '') NOT ILIKE '%BrisoltPay%'");
+        pConexao.Execute(kAcrescenta);
+    } catch (const std::exception& e) {
+        // Without the column no entry can be recorded: behind a table in use the update stops here, as at
+        // any entry, and the next start adds it and runs the entries.
+        if (FalhaPorBloqueio(e)) {
+            EscreverLogSistema(
+                std::string("Script NÃO executado, tabela em uso (fica para o próximo início): ") +
+                kAcrescenta + " ### VALIDAÇÃO: " + e.what());
+            throw EBloqueioEstrutura(e.what());
+        }
     } catch (...) {
     }
 }
@@ -168,8 +178,8 @@ int TSistemaScriptBusiness::ExecutarConsulta(const std::string& psSql, const db:
 void TSistemaScriptBusiness::ExecutaScripts() {
     CarregaScriptsTeste();
     FInterrompido = false;
-    const int primeiro = PreparaEstrutura();
     try {
+        const int primeiro = PreparaEstrutura();
         for (int i = primeiro; i < static_cast<int>(vLista->size()); ++i)
             ExecutaScript(i, vLista->at(i), false);
         VerificaInconsistencias();
@@ -222,9 +232,10 @@ bool TSistemaScriptBusiness::ExecutaScript(int piNumero, const std::string& psSc
         if (db::SessionEnded(e, FConexao)) {
             // The session ended with the structure lock: nothing more of the update runs, and this script,
             // which may or may not have run, is not recorded, so the next start runs it.
-            EscreverLogSistema("Script NÃO executado, sessão do banco de dados encerrada (fica para o próximo "
-                               "início): " +
-                               std::to_string(piNumero) + " - " + psScript + " ### VALIDAÇÃO: " + e.what());
+            EscreverLogSistema(
+                "Script NÃO executado, sessão do banco de dados encerrada (fica para o próximo "
+                "início): " +
+                std::to_string(piNumero) + " - " + psScript + " ### VALIDAÇÃO: " + e.what());
             throw EBloqueioEstrutura(e.what());
         }
         executado = false;

@@ -44,7 +44,8 @@ private:
 // any error.
 bool ColunaExiste(db::Connection& pConexao, const std::string& psTabela, const std::string& psColuna);
 // Adds scr_bl_origem_pdv to sistema_script when it is missing, marking the rows already there as rows of
-// this updater's origin (all but those of the payment application). Errors are ignored.
+// this updater's origin (all but those of the payment application). Errors are ignored but one: behind a
+// table in use (the lock bound of the update) it logs the entry's line and raises EBloqueioEstrutura.
 void VerificaColunaOrigemPdv(db::Connection& pConexao);
 // Appends the 74 entries of the registry list (numbers 0 to 73); the connection is not used.
 void ListaScriptsSistema(db::Connection* pConexao, std::vector<std::string>& pvLista);

@@ -1,8 +1,11 @@
 // The service's own indexes, made by the structure update at start: once, quietly on every later start,
 // and only where their table and columns are there.
+#include "foundation/ucEsperaBloqueio.h"
 #include "foundation/ucIndicesServico.h"
 #include "foundation/ucSistemaScriptBusiness.h"
 #include "tests/foundation/updater_test_support.h"
+
+#include <chrono>
 
 namespace {
 
@@ -65,4 +68,33 @@ TEST_F(IndicesServico, TheStructureUpdateAtStartMakesThem) {
     EXPECT_EQ(Int("SELECT count(*) FROM pg_indexes WHERE indexname IN ('tavernel_dec_ref_limpa_idx', "
                   "'tavernel_dec_pendente_idx', 'tavernel_san_turno_idx')"),
               3);
+}
+
+// A point-of-sale transaction that wrote the safe's tables stays open at a start: the first index that does
+// not get its lock within the bound leaves itself and the rest to the next start, so the start waits once,
+// not once per index (the sum would add to the structure update's own waits).
+TEST_F(IndicesServico, ATableInUseLeavesTheRestForTheNextStartAfterOneWait) {
+    db::Connection pdv(testsupport::SettingsFor(t()));
+    pdv.Open();
+    pdv.Execute("SET idle_in_transaction_session_timeout = '40s'");
+    pdv.Execute("BEGIN");
+    pdv.Execute("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ds_ref_deposito) VALUES (5, 'B2')");
+    pdv.Execute("UPDATE sangria_caixa SET turno = turno");
+
+    const auto inicio = std::chrono::steady_clock::now();
+    CriaIndicesServico(*conn);
+    const auto segundos =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - inicio).count();
+    EXPECT_LT(segundos, 2 * kEsperaBloqueioSegundos);
+    EXPECT_EQ(Int("SELECT count(*) FROM pg_indexes WHERE indexname LIKE 'tavernel\\_%'"), 0);
+    const auto linhas = Criados();
+    ASSERT_EQ(linhas.size(), 2u) << testing::PrintToString(Log());
+    EXPECT_EQ(linhas[0].rfind("Indice nao criado: tavernel_dec_ref_limpa_idx - ", 0), 0u) << linhas[0];
+    EXPECT_EQ(linhas[1],
+              "Indices do servico ficam para o proximo inicio (tabela em uso): tavernel_dec_ref_limpa_idx, "
+              "tavernel_dec_pendente_idx, tavernel_san_turno_idx");
+
+    pdv.Execute("COMMIT");
+    CriaIndicesServico(*conn);
+    EXPECT_EQ(Int("SELECT count(*) FROM pg_indexes WHERE indexname LIKE 'tavernel\\_%'"), 3);
 }

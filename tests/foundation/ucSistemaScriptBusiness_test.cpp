@@ -461,3 +461,32 @@ TEST(IndiceConcorrente, NamesTheIndexOfAConcurrentBuildOnly) {
     for (const auto& [texto, indice] : casos)
         EXPECT_EQ(IndiceConcorrente(texto), indice) << texto;
 }
+
+// The registry table of an older program of the family lacks the origin column, and a point-of-sale program
+// has it open in a transaction: the column cannot be added within the lock bound. The update stops there, as
+// at any entry behind a table in use, rather than running every entry with no record of it (whose next start
+// would record each as failed with "already exists").
+TEST_F(ScriptRegistry, ARegistryTableInUseStopsTheUpdateBeforeAnyEntryRuns) {
+    std::vector<std::string> vazia;
+    TSistemaScriptBusiness::AtualizaEstruturaBanco(*conn, &vazia);
+    t().Exec("ALTER TABLE sistema_script DROP COLUMN scr_bl_origem_pdv");
+    std::vector<std::string> lista = {"CREATE TABLE reg_a (x int)", "CREATE TABLE reg_b (x int)"};
+    Outra pdv(t());
+    pdv.c.Execute("SET idle_in_transaction_session_timeout = '40s'");
+    pdv.c.Execute("BEGIN");
+    pdv.c.Query("SELECT count(*) FROM sistema_script");
+
+    EXPECT_FALSE(TSistemaScriptBusiness::AtualizaEstruturaBanco(*conn, &lista));
+    EXPECT_EQ(Scalar("SELECT count(*) FROM pg_class WHERE relname IN ('reg_a', 'reg_b')"), "0");
+    EXPECT_TRUE(LogStartingWith("Script falha ao registra").empty()) << testing::PrintToString(Log());
+    const auto linha = LogStartingWith("Script NÃO executado, tabela em uso (fica para o próximo início): ");
+    ASSERT_EQ(linha.size(), 1u) << testing::PrintToString(Log());
+    EXPECT_NE(linha[0].find("scr_bl_origem_pdv"), std::string::npos) << linha[0];
+
+    pdv.c.Execute("COMMIT");
+    EXPECT_TRUE(TSistemaScriptBusiness::AtualizaEstruturaBanco(*conn, &lista));
+    EXPECT_EQ(
+        Scalar("SELECT string_agg(scr_cd_id::text || ':' || (scr_ts_execucao IS NOT NULL)::text || ':' || "
+               "(scr_ts_falha IS NULL)::text, ',' ORDER BY scr_cd_id) FROM sistema_script"),
+        "0:true:true,1:true:true");
+}
