@@ -274,13 +274,21 @@ TDateTime InicioJanela(const std::string& psCofre, db::Connection& pConexao, con
         }
     }
     if (!ultimo) return InicioSemRegistro();
-    if (ultimo->hora <= Now()) return ultimo->hora;
-    const TDateTime inicio = InicioSemRegistro();
-    EscreverLogErro("Cofre " + psCofre + " " + tipo + ":" + text::TrechoLog(ultimo->referencia) +
-                    " do cofre " + text::TrechoLog(ultimo->terminal) + " datado no futuro (" +
-                    DataHoraTexto(ultimo->hora) + "): nao inicia a janela, pedido desde " +
-                    DataHoraTexto(inicio));
-    return inicio;
+    // A time column holds no zone: the service stores the vendors' times on the station's clock, while what
+    // the point-of-sale writes with now() is the database server's wall clock, hours ahead where the server
+    // runs in another zone. The newest row is read in the station's zone by taking off how far the
+    // database's clock is ahead of the station's: a window may start early (the duplicate rules keep repeats
+    // out), never after a movement not yet asked for.
+    const TDateTime agora = Now();
+    const TDateTime agoraBanco = pConexao.Query("select localtimestamp").Fields(0).AsDateTime();
+    const int64_t adianteMs = std::max<int64_t>(0, std::llround((agoraBanco.Value - agora.Value) * 86400000.0));
+    const TDateTime inicio = IncMilliSecond(ultimo->hora, -adianteMs);
+    if (inicio <= agora) return inicio;
+    const TDateTime desde = InicioSemRegistro();
+    EscreverLogErro("Cofre " + psCofre + " " + tipo + ":" + text::TrechoLog(ultimo->referencia) + " do cofre " +
+                    text::TrechoLog(ultimo->terminal) + " datado no futuro (" + DataHoraTexto(ultimo->hora) +
+                    "): nao inicia a janela, pedido desde " + DataHoraTexto(desde));
+    return desde;
 }
 
 TDateTime InicioTabela(TDateTime pUltimoDaTabela) {

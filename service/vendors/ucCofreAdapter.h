@@ -131,7 +131,9 @@ TDateTime InicioSemRegistro();
 // with pbSaques its withdrawals as well), or InicioSemRegistro() when none is stored. A newest movement dated
 // later than the pass is no start, since it would leave every later movement of the safe unasked: the window
 // starts as when nothing is stored, and an "ERRO->" line names that movement (vendor, kind, id, safe, time)
-// at every pass until someone mends it.
+// at every pass until someone mends it. The stored time is read on the station's clock: where the database's
+// clock runs ahead of it (a server in another zone, whose now() the point-of-sale's rows carry), by that much
+// earlier, so that such a row is neither named nor a start past a movement not yet asked for.
 TDateTime InicioJanela(const std::string& psCofre, db::Connection& pConexao, const std::string& psTerminal,
                        bool pbSaques = false);
 // The start of a window that begins at the newest row of a whole table, whatever terminal stored it: never
