@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string_view>
 
 TCofreAdapter::TCofreAdapter(db::Connection& pConexao, int32_t vPdvCdPdv) : vConexao(pConexao) {
@@ -281,13 +282,15 @@ TDateTime InicioJanela(const std::string& psCofre, db::Connection& pConexao, con
     // out), never after a movement not yet asked for.
     const TDateTime agora = Now();
     const TDateTime agoraBanco = pConexao.Query("select localtimestamp").Fields(0).AsDateTime();
-    const int64_t adianteMs = std::max<int64_t>(0, std::llround((agoraBanco.Value - agora.Value) * 86400000.0));
+    const int64_t adianteMs =
+        std::max<int64_t>(0, std::llround((agoraBanco.Value - agora.Value) * 86400000.0));
     const TDateTime inicio = IncMilliSecond(ultimo->hora, -adianteMs);
     if (inicio <= agora) return inicio;
     const TDateTime desde = InicioSemRegistro();
-    EscreverLogErro("Cofre " + psCofre + " " + tipo + ":" + text::TrechoLog(ultimo->referencia) + " do cofre " +
-                    text::TrechoLog(ultimo->terminal) + " datado no futuro (" + DataHoraTexto(ultimo->hora) +
-                    "): nao inicia a janela, pedido desde " + DataHoraTexto(desde));
+    EscreverLogErro("Cofre " + psCofre + " " + tipo + ":" + text::TrechoLog(ultimo->referencia) +
+                    " do cofre " + text::TrechoLog(ultimo->terminal) + " datado no futuro (" +
+                    DataHoraTexto(ultimo->hora) + "): nao inicia a janela, pedido desde " +
+                    DataHoraTexto(desde));
     return desde;
 }
 
@@ -583,6 +586,9 @@ void ImportarMovimentosJson(const std::string& psCofre, const std::string& psTip
 void ImportarCadaCofre(const std::string& psCofre, const std::string& psTipo, const std::string& psMembroId,
                        size_t piTotal, const std::function<std::string(size_t)>& pId,
                        const std::function<void(const std::string&)>& pImportar) {
+    // A safe that the list names twice is asked once: a second step would only repeat its requests, its
+    // time-outs and its lines.
+    std::set<std::string> pedidos;
     ImportarMovimentos(
         psCofre, psTipo, piTotal,
         [&](size_t i) {
@@ -593,6 +599,11 @@ void ImportarCadaCofre(const std::string& psCofre, const std::string& psTipo, co
             std::string id = pId(i);
             if (text::Trim(id).empty())
                 throw ECampoIlegivel(psMembroId, id, "o " + psTipo + " nao tem id", "EConvertError");
+            if (!pedidos.insert(id).second) {
+                EscreverLog("Cofre " + psCofre + " " + psTipo + " " + text::TrechoLog(id) +
+                            " repetido na lista (#" + IntToStr(i + 1) + "): pedido uma vez");
+                return {};
+            }
             return [&, id] { ImportarCofre(psCofre, TAlvoCofre::Nome(psTipo, id), [&] { pImportar(id); }); };
         });
 }

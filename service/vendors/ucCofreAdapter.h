@@ -211,8 +211,8 @@ void ImportarMovimentosJson(const std::string& psCofre, const std::string& psTip
 // Each safe (or terminal) of a vendor's list of piTotal as an import step of its own (ImportarCofre, the
 // target "<psTipo> <id>"): a safe whose vendor fails ends its own step, and the next one is asked. pId(i)
 // reads the i-th element's id (its member psMembroId); an element whose id cannot be read or is blank once
-// trimmed is left out alone with the "ilegivel" line of ImportarMovimentos, and the others go on.
-// pImportar(id) imports one safe.
+// trimmed is left out alone with the "ilegivel" line of ImportarMovimentos, and the others go on; an id that
+// an earlier element named is passed over with a plain line. pImportar(id) imports one safe.
 void ImportarCadaCofre(const std::string& psCofre, const std::string& psTipo, const std::string& psMembroId,
                        size_t piTotal, const std::function<std::string(size_t)>& pId,
                        const std::function<void(const std::string&)>& pImportar);

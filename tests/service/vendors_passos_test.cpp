@@ -281,8 +281,41 @@ TEST_F(PassosTest, ARowOnTheDatabasesClockInAnotherZoneIsReadInTheStationsZone) 
 
     // A row dated later than the database's clock too is still named, and starts no window.
     SemMovimentos();
-    Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal) "
-         "VALUES (5, now() AT TIME ZONE 'UTC' + interval '10 minutes', 'FUT', 'M1')");
+    Exec(
+        "INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal) "
+        "VALUES (5, now() AT TIME ZONE 'UTC' + interval '10 minutes', 'FUT', 'M1')");
     ASSERT_NO_THROW(Passo());
     EXPECT_EQ(Log("ERRO->Cofre MAXI Deposito:FUT do cofre M1 datado no futuro (").size(), 1u);
+}
+
+TEST_F(PassosTest, ASafeTheListNamesTwiceIsAskedOnce) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    const std::string ontem = Hoje("yyyy-mm-dd", -1);
+    // Gunnebo: safe 9 (failing) as text and as a number, safe 7 twice.
+    Cofre({{"COFRE_MODELO", "GUNNEBO"}});
+    Instalacao("GUNNEBO", gunnebo.Url());
+    gunnebo.Cofres(R"([{"id":"9"},{"id":9},{"id":"7"},{"id":"7"}])");
+    gunnebo.Falha("9", 404);
+    gunnebo.Movimentos("7", "[" + GunneboMovimento("G7", "7", ontem + "T23:50:00") + "]");
+    ASSERT_NO_THROW(Passo());
+    EXPECT_TRUE(Liquidado("G7"));
+    std::vector<std::string> pedidos;
+    for (const auto& r : gunnebo.Server().Requests())
+        if (r.path.rfind("/api/cofre/depositos/", 0) == 0) pedidos.push_back(r.path.substr(21, 2));
+    EXPECT_EQ(pedidos, (std::vector<std::string>{"9/", "7/"}));
+    EXPECT_EQ(Vezes("ERRO->Cofre GUNNEBO cofre 9: importacao interrompida"), 1);
+    EXPECT_EQ(Vezes("Cofre GUNNEBO cofre 9 repetido na lista (#2): pedido uma vez"), 1);
+    EXPECT_EQ(Vezes("Cofre GUNNEBO cofre 7 repetido na lista (#4): pedido uma vez"), 1);
+
+    // Pentasis: terminal T1 (failing) twice around T2.
+    Cofre({{"COFRE_MODELO", "PENTASIS"}});
+    Instalacao("PENTASIS", pentasis.Url());
+    pentasis.Terminais(PentasisTerminal("T1") + PentasisTerminal("T2") + PentasisTerminal("T1"));
+    pentasis.FalhaDoTerminal("T1", "Terminal bloqueado");
+    pentasis.Depositos("T2", PentasisDeposito("52", "T2", ontem + "T23:50:00-03:00"));
+    ASSERT_NO_THROW(Passo());
+    EXPECT_TRUE(Liquidado("52"));
+    EXPECT_EQ(Vezes("ERRO->Cofre PENTASIS terminal T1: importacao interrompida"), 1);
+    EXPECT_EQ(Vezes("Cofre PENTASIS terminal T1 repetido na lista (#3): pedido uma vez"), 1);
 }
