@@ -279,11 +279,12 @@ TDateTime InicioJanela(const std::string& psCofre, db::Connection& pConexao, con
     // the point-of-sale writes with now() is the database server's wall clock, hours ahead where the server
     // runs in another zone. The newest row is read in the station's zone by taking off how far the
     // database's clock is ahead of the station's: a window may start early (the duplicate rules keep repeats
-    // out), never after a movement not yet asked for.
-    const TDateTime agora = Now();
+    // out), never after a movement not yet asked for. The clocks are read one after the other and their gap
+    // taken in whole seconds, so that the time between the two readings is no gap.
     const TDateTime agoraBanco = pConexao.Query("select localtimestamp").Fields(0).AsDateTime();
+    const TDateTime agora = Now();
     const int64_t adianteMs =
-        std::max<int64_t>(0, std::llround((agoraBanco.Value - agora.Value) * 86400000.0));
+        1000 * std::max<int64_t>(0, std::llround((agoraBanco.Value - agora.Value) * 86400.0));
     const TDateTime inicio = IncMilliSecond(ultimo->hora, -adianteMs);
     if (inicio <= agora) return inicio;
     const TDateTime desde = InicioSemRegistro();
