@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string_view>
 
 TCofreAdapter::TCofreAdapter(db::Connection& pConexao, int32_t vPdvCdPdv) : vConexao(pConexao) {
@@ -274,13 +275,24 @@ TDateTime InicioJanela(const std::string& psCofre, db::Connection& pConexao, con
         }
     }
     if (!ultimo) return InicioSemRegistro();
-    if (ultimo->hora <= Now()) return ultimo->hora;
-    const TDateTime inicio = InicioSemRegistro();
+    // A time column holds no zone: the service stores the vendors' times on the station's clock, while what
+    // the point-of-sale writes with now() is the database server's wall clock, hours ahead where the server
+    // runs in another zone. The newest row is read in the station's zone by taking off how far the
+    // database's clock is ahead of the station's: a window may start early (the duplicate rules keep repeats
+    // out), never after a movement not yet asked for. The clocks are read one after the other and their gap
+    // taken in whole seconds, so that the time between the two readings is no gap.
+    const TDateTime agoraBanco = pConexao.Query("select localtimestamp").Fields(0).AsDateTime();
+    const TDateTime agora = Now();
+    const int64_t adianteMs =
+        1000 * std::max<int64_t>(0, std::llround((agoraBanco.Value - agora.Value) * 86400.0));
+    const TDateTime inicio = IncMilliSecond(ultimo->hora, -adianteMs);
+    if (inicio <= agora) return inicio;
+    const TDateTime desde = InicioSemRegistro();
     EscreverLogErro("Cofre " + psCofre + " " + tipo + ":" + text::TrechoLog(ultimo->referencia) +
                     " do cofre " + text::TrechoLog(ultimo->terminal) + " datado no futuro (" +
                     DataHoraTexto(ultimo->hora) + "): nao inicia a janela, pedido desde " +
-                    DataHoraTexto(inicio));
-    return inicio;
+                    DataHoraTexto(desde));
+    return desde;
 }
 
 TDateTime InicioTabela(TDateTime pUltimoDaTabela) {
@@ -575,6 +587,9 @@ void ImportarMovimentosJson(const std::string& psCofre, const std::string& psTip
 void ImportarCadaCofre(const std::string& psCofre, const std::string& psTipo, const std::string& psMembroId,
                        size_t piTotal, const std::function<std::string(size_t)>& pId,
                        const std::function<void(const std::string&)>& pImportar) {
+    // A safe that the list names twice is asked once: a second step would only repeat its requests, its
+    // time-outs and its lines.
+    std::set<std::string> pedidos;
     ImportarMovimentos(
         psCofre, psTipo, piTotal,
         [&](size_t i) {
@@ -585,6 +600,11 @@ void ImportarCadaCofre(const std::string& psCofre, const std::string& psTipo, co
             std::string id = pId(i);
             if (text::Trim(id).empty())
                 throw ECampoIlegivel(psMembroId, id, "o " + psTipo + " nao tem id", "EConvertError");
+            if (!pedidos.insert(id).second) {
+                EscreverLog("Cofre " + psCofre + " " + psTipo + " " + text::TrechoLog(id) +
+                            " repetido na lista (#" + IntToStr(i + 1) + "): pedido uma vez");
+                return {};
+            }
             return [&, id] { ImportarCofre(psCofre, TAlvoCofre::Nome(psTipo, id), [&] { pImportar(id); }); };
         });
 }

@@ -131,7 +131,9 @@ TDateTime InicioSemRegistro();
 // with pbSaques its withdrawals as well), or InicioSemRegistro() when none is stored. A newest movement dated
 // later than the pass is no start, since it would leave every later movement of the safe unasked: the window
 // starts as when nothing is stored, and an "ERRO->" line names that movement (vendor, kind, id, safe, time)
-// at every pass until someone mends it.
+// at every pass until someone mends it. The stored time is read on the station's clock: where the database's
+// clock runs ahead of it (a server in another zone, whose now() the point-of-sale's rows carry), by that much
+// earlier, so that such a row is neither named nor a start past a movement not yet asked for.
 TDateTime InicioJanela(const std::string& psCofre, db::Connection& pConexao, const std::string& psTerminal,
                        bool pbSaques = false);
 // The start of a window that begins at the newest row of a whole table, whatever terminal stored it: never
@@ -209,8 +211,8 @@ void ImportarMovimentosJson(const std::string& psCofre, const std::string& psTip
 // Each safe (or terminal) of a vendor's list of piTotal as an import step of its own (ImportarCofre, the
 // target "<psTipo> <id>"): a safe whose vendor fails ends its own step, and the next one is asked. pId(i)
 // reads the i-th element's id (its member psMembroId); an element whose id cannot be read or is blank once
-// trimmed is left out alone with the "ilegivel" line of ImportarMovimentos, and the others go on.
-// pImportar(id) imports one safe.
+// trimmed is left out alone with the "ilegivel" line of ImportarMovimentos, and the others go on; an id that
+// an earlier element named is passed over with a plain line. pImportar(id) imports one safe.
 void ImportarCadaCofre(const std::string& psCofre, const std::string& psTipo, const std::string& psMembroId,
                        size_t piTotal, const std::function<std::string(size_t)>& pId,
                        const std::function<void(const std::string&)>& pImportar);

@@ -53,8 +53,16 @@ void TSmartSafeBusiness::incluirDepositos() {
     if (DataTeste.empty())
         dias = {FormatDateTime("yyyymmdd", IncDay(Date(), -1)), FormatDateTime("yyyymmdd", Date())};
     for (size_t n = 0; n < cofres.size(); ++n) {
-        if (cofres[n].empty()) continue;
-        if (n >= senhas.size()) throw EListError("List index out of bounds (" + std::to_string(n) + ")");
+        const std::string posicao = "posicao " + std::to_string(n + 1) + " de COFRE_TERMINAL";
+        // An entry left empty (or blank) names no safe: passed over, its authorization value unused, and said
+        // so, since it also tells which value goes with which safe.
+        if (text::Trim(cofres[n]).empty()) {
+            EscreverLog("Cofre SMARTSAFE: " + posicao + " sem cofre, passada");
+            continue;
+        }
+        if (n >= senhas.size())
+            throw EListError("COFRE_CHAVE_ACESSO nao tem o valor do cofre " + text::TrechoLog(cofres[n]) +
+                             " (" + posicao + "): List index out of bounds (" + std::to_string(n) + ")");
         // A safe whose answer fails ends its own part of the import; the next safe is still asked.
         cofre::ImportarCofre(kSecao, cofre::TAlvoCofre::Nome("cofre", cofres[n]), [&] {
             for (const std::string& dia : dias)

@@ -236,3 +236,86 @@ TEST_F(PassosTest, SafeIntelsDepositsAndCollectionsAreTwoSteps) {
         EXPECT_NE(linhas.back().find(falhando + " - StatusCode: 500"), std::string::npos) << linhas.back();
     }
 }
+
+TEST_F(PassosTest, ARowOnTheDatabasesClockInAnotherZoneIsReadInTheStationsZone) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    // The database server runs in UTC: the point-of-sale stores a deposit of the safe with its now(), three
+    // hours ahead of the station's clock. The vendor's deposit came after it.
+    Exec("DO $$BEGIN EXECUTE format('ALTER DATABASE %I SET timezone TO ''UTC''', current_database()); END$$");
+    Con().Execute("SET TimeZone TO 'UTC'");
+    Cofre({{"COFRE_MODELO", "MAXI"}, {"COFRE_TERMINAL", "M1"}});
+    Instalacao("MAXI", http.Url());
+    struct Caso {
+        const char* gravadoHa; // when the point-of-sale stored its row
+        int depositoHaMinutos; // when the vendor's deposit came
+    } casos[] = {
+        {"1 hour", 30},              // the row is still ahead of the station's clock: no date to mend
+        {"3 hours 10 minutes", 120}, // its wall clock is past, the deposit after it was not asked for
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.gravadoHa);
+        SemMovimentos();
+        Exec(std::string("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, "
+                         "dec_ds_terminal) VALUES (5, now() AT TIME ZONE 'UTC' - interval '") +
+             c.gravadoHa + "', 'PDV1', 'M1')");
+        const std::string id = "90" + std::to_string(++n);
+        const TDateTime quando = IncSecond(Now(), -60 * c.depositoHaMinutos);
+        const std::string novo = FormatDateTime("yyyy-mm-dd hh:nn:ss", quando);
+        const std::string xml = "<depositos><deposito><id>" + id +
+                                "</id><nome_usuario>USR07</nome_usuario><cofre>M1</cofre><codigodebarras>1"
+                                "</codigodebarras><valor_deposito>25,00</valor_deposito><data_hora>" +
+                                FormatDateTime("dd/mm/yyyy hh:nn:ss", quando) +
+                                "</data_hora><tipodeposito>Coleta</tipodeposito></deposito></depositos>";
+        http.SetHandler([xml, novo](const fakes::RecordedRequest& r) {
+            const std::string d = r.Param("dtinicial"), h = r.Param("horainicial");
+            const std::string inicio = d.substr(4, 4) + "-" + d.substr(2, 2) + "-" + d.substr(0, 2) + " " +
+                                       h.substr(0, 2) + ":" + h.substr(2, 2) + ":" + h.substr(4, 2);
+            return Resposta(200, inicio <= novo ? xml : "<depositos/>", "text/xml");
+        });
+        ASSERT_NO_THROW(Passo());
+        EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = '" + id + "'"), 1);
+        EXPECT_TRUE(Erros().empty()) << Erros().front();
+    }
+
+    // A row dated later than the database's clock too is still named, and starts no window.
+    SemMovimentos();
+    Exec(
+        "INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal) "
+        "VALUES (5, now() AT TIME ZONE 'UTC' + interval '10 minutes', 'FUT', 'M1')");
+    ASSERT_NO_THROW(Passo());
+    EXPECT_EQ(Log("ERRO->Cofre MAXI Deposito:FUT do cofre M1 datado no futuro (").size(), 1u);
+}
+
+TEST_F(PassosTest, ASafeTheListNamesTwiceIsAskedOnce) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    const std::string ontem = Hoje("yyyy-mm-dd", -1);
+    // Gunnebo: safe 9 (failing) as text and as a number, safe 7 twice.
+    Cofre({{"COFRE_MODELO", "GUNNEBO"}});
+    Instalacao("GUNNEBO", gunnebo.Url());
+    gunnebo.Cofres(R"([{"id":"9"},{"id":9},{"id":"7"},{"id":"7"}])");
+    gunnebo.Falha("9", 404);
+    gunnebo.Movimentos("7", "[" + GunneboMovimento("G7", "7", ontem + "T23:50:00") + "]");
+    ASSERT_NO_THROW(Passo());
+    EXPECT_TRUE(Liquidado("G7"));
+    std::vector<std::string> pedidos;
+    for (const auto& r : gunnebo.Server().Requests())
+        if (r.path.rfind("/api/cofre/depositos/", 0) == 0) pedidos.push_back(r.path.substr(21, 2));
+    EXPECT_EQ(pedidos, (std::vector<std::string>{"9/", "7/"}));
+    EXPECT_EQ(Vezes("ERRO->Cofre GUNNEBO cofre 9: importacao interrompida"), 1);
+    EXPECT_EQ(Vezes("Cofre GUNNEBO cofre 9 repetido na lista (#2): pedido uma vez"), 1);
+    EXPECT_EQ(Vezes("Cofre GUNNEBO cofre 7 repetido na lista (#4): pedido uma vez"), 1);
+
+    // Pentasis: terminal T1 (failing) twice around T2.
+    Cofre({{"COFRE_MODELO", "PENTASIS"}});
+    Instalacao("PENTASIS", pentasis.Url());
+    pentasis.Terminais(PentasisTerminal("T1") + PentasisTerminal("T2") + PentasisTerminal("T1"));
+    pentasis.FalhaDoTerminal("T1", "Terminal bloqueado");
+    pentasis.Depositos("T2", PentasisDeposito("52", "T2", ontem + "T23:50:00-03:00"));
+    ASSERT_NO_THROW(Passo());
+    EXPECT_TRUE(Liquidado("52"));
+    EXPECT_EQ(Vezes("ERRO->Cofre PENTASIS terminal T1: importacao interrompida"), 1);
+    EXPECT_EQ(Vezes("Cofre PENTASIS terminal T1 repetido na lista (#3): pedido uma vez"), 1);
+}

@@ -48,6 +48,8 @@ protected:
 
 TEST_F(PentasisTest, ImportsEachTerminalsDepositsOnceInLocalTime) {
     testsupport::FusoHorario fuso("America/Sao_Paulo");
+    // The database server keeps the station's zone: a window starts at the newest stored deposit itself.
+    Con().Execute("SET TimeZone TO 'America/Sao_Paulo'");
     fake.Terminais(TerminalXml("P1") + TerminalXml("T1"));
     fake.Depositos("P1", Deposito2Xml(10, "P1", "2025-06-13T08:05:09.5-03:00") +
                              Deposito2Xml(11, "X9", "2025-06-13T09:00:00", "<a:Unknown>1</a:Unknown>"));
@@ -119,6 +121,8 @@ TEST_F(PentasisTest, FaultsAndTransportFailuresLeaveTheImportAndABadDepositIsLef
 TEST_F(PentasisTest, TheNextPassAsksFromTheLastDepositsLocalTime) {
     // The vendor answers only the deposits from the "dataini" asked for on.
     testsupport::FusoHorario fuso("America/Sao_Paulo");
+    // The database server keeps the station's zone: a window starts at the newest stored deposit itself.
+    Con().Execute("SET TimeZone TO 'America/Sao_Paulo'");
     fake.PelaJanela(true);
     fake.Terminais(TerminalXml("P1"));
     // Yesterday's: today's morning may not have come yet.

@@ -149,3 +149,21 @@ TEST_F(SmartSafeTest, ADatabaseFailureWhileStoringEndsThePass) {
     EXPECT_THROW(TSmartSafeBusiness(Con(), kPdv).incluirDepositos(), EDatabaseError);
     EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito IN ('RUIM', 'OK1', 'OK2')"), 0);
 }
+
+TEST_F(SmartSafeTest, AnEntryOfTheSafeListThatNamesNoSafeOrHasNoValueIsSaid) {
+    ImportacoesDoServico();
+    // A blank entry names no safe; safe 20 has no authorization value left.
+    Cofre({{"COFRE_TERMINAL", "10; ;20"}, {"COFRE_CHAVE_ACESSO", "Bearer a;Bearer x"}});
+    respostas["/smartsafe/api/movimento/10/" + Hoje("yyyymmdd")] = Movimento("1", "10", "5");
+    ASSERT_NO_THROW(Passo());
+
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_terminal = '10'"), 1);
+    auto pedidos = fake.Requests();
+    ASSERT_EQ(pedidos.size(), 2u); // safe 10's two days, nothing for the blank entry
+    EXPECT_EQ(pedidos[1].Header("Authorization"), "Bearer a");
+    EXPECT_EQ(Vezes("Cofre SMARTSAFE: posicao 2 de COFRE_TERMINAL sem cofre, passada"), 1);
+    const auto linhas =
+        Log("ERRO->Cofre SMARTSAFE cofre 10; ;20: importacao interrompida neste passo - EListError: "
+            "COFRE_CHAVE_ACESSO nao tem o valor do cofre 20 (posicao 3 de COFRE_TERMINAL)");
+    EXPECT_EQ(linhas.size(), 1u);
+}
