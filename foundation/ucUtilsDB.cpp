@@ -102,13 +102,13 @@ std::unique_ptr<db::Connection> NovaConexao(bool& conectado, std::string& motivo
         conectado = conexao->Connected();
         if (!conectado) {
             motivo = kErroConexao;
-            EscreverLog(kErroConexao);
+            EscreverLogErro(kErroConexao);
         }
     } catch (const std::exception& e) {
         conectado = false;
         motivo = SemSenha(e.what(), senha);
         if (acessoRecusado) *acessoRecusado = UtilsDB::AcessoRecusado(e);
-        EscreverLog(std::string(kErroConexao) + ": " + motivo);
+        EscreverLogErro(std::string(kErroConexao) + ": " + motivo);
     }
     return conexao;
 }
@@ -212,11 +212,11 @@ std::unique_ptr<db::Connection> UtilsDB::getConexao(bool vAbreConfigurador, cons
         throw Exception(std::string(kErroConexao) + ": " + e.what());
     } catch (const std::exception& e) {
         if (!vAbreConfigurador) {
-            EscreverLog(std::string(kErroConexao) + ": " + e.what());
+            EscreverLogErro(std::string(kErroConexao) + ": " + e.what());
             if (AcessoRecusado(e)) throw EAcessoRecusado(std::string(kErroConexao) + ": " + e.what());
             throw Exception(std::string(kErroConexao) + ": " + e.what());
         }
-        EscreverLog(std::string(kErroConexao) + ":" + e.what());
+        EscreverLogErro(std::string(kErroConexao) + ":" + e.what());
         MostrarFormularioConexao(caminho);
     }
     if (!conexao) conexao = std::make_unique<db::Connection>();

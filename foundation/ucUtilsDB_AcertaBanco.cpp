@@ -351,7 +351,7 @@ void AcertaSequenciasCofre(db::Connection& pConexao) {
                 continue;
             SequenciaAposMaiorChave(pConexao, s[0], s[2], s[1]);
         } catch (const std::exception& e) {
-            EscreverLog(std::string("Sequencia ") + s[0] + " nao verificada: " + e.what());
+            EscreverLogErro(std::string("Sequencia ") + s[0] + " nao verificada: " + e.what());
         }
     }
 }

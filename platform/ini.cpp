@@ -207,8 +207,15 @@ void TIniFile::WriteStrings(const std::vector<Value>& values) {
     if (!path_.parent_path().empty()) files::CreateFolders(path_.parent_path(), ec);
     TravaPastaIni trava(path_.parent_path());
     Content c = *Load(); // read under the lock: what another process wrote a moment ago is kept
-    for (const Value& v : values)
+    for (const Value& v : values) {
+        // A file kept in Windows-1252 holds only what that code page can: anything else would come back
+        // as "?", a password that is no longer the one typed. The value itself is not told: it may be one.
+        if (c.cp1252 && text::Cp1252ToUtf8(text::Utf8ToCp1252(v.value)) != v.value)
+            throw EInOutError("Não foi possível gravar " + path_.string() + ": o valor da chave " + v.key +
+                              " da seção [" + v.section +
+                              "] tem caracteres que a codificação do arquivo (Windows-1252) não guarda");
         Put(c, v);
+    }
     Save(c);
 }
 

@@ -283,6 +283,7 @@ int32_t TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
     sangria.DataEmissao = deposito.dec_ts_deposito;
     sangria.Hora = deposito.dec_ts_deposito;
     sangria.NumeroCupom = vSangriaDao->getCoo();
+    vNumeroEmitido = sangria.NumeroCupom;
     const std::string tipo = deposito.dec_ds_tipo == "C"
                                  ? std::string("Cédula")
                                  : "Envelope\r\nNumero Envelope:" + deposito.dec_ds_num_envelope;
@@ -308,13 +309,22 @@ int32_t TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
 }
 
 void TCofreBusiness::ImprimirSangria(int32_t piControle, const TDepositoCofre& deposito) {
-    TSangriaBusiness relatorio(*vConexao, piControle);
-    relatorio.ImprimirRelatorioSangria();
-    const TImpressaoSangria& r = relatorio.Impressao();
     const std::string linha = "Sangria emitida: Deposito:" + text::TrechoLog(deposito.dec_ds_ref_deposito) +
                               " Valor:" + FormatFloat("0.00", deposito.dec_vl_deposito) +
-                              " Numero:" + text::TrechoLog(relatorio.Sangria().NumeroCupom) + " (controle " +
+                              " Numero:" + text::TrechoLog(vNumeroEmitido) + " (controle " +
                               IntToStr(piControle) + ") - relatorio ";
+    std::unique_ptr<TSangriaBusiness> relatorio;
+    try {
+        relatorio = std::make_unique<TSangriaBusiness>(*vConexao, piControle);
+        relatorio->ImprimirRelatorioSangria();
+    } catch (const std::exception& e) {
+        // The sangria is stored and is never printed again: its deposit's line says so before the failure
+        // goes on as any other of the pass (a lost connection ends it).
+        EscreverLogErro(linha + "NAO impresso: " + text::TrechoLog(e.what()) +
+                        " - nao sera impresso de novo; o texto do relatorio nao foi montado");
+        throw;
+    }
+    const TImpressaoSangria& r = relatorio->Impressao();
     const std::string vias = IntToStr(r.vias) + (r.vias == 1 ? " via" : " vias");
     if (r.vias == 0) {
         EscreverLog(linha + "nao pedido (PDV_QUANTIDADE_VIA_SANGRIA do terminal: 0)");
@@ -333,6 +343,7 @@ void TCofreBusiness::ImprimirSangria(int32_t piControle, const TDepositoCofre& d
     EscreverLogErro(linha + "NAO impresso (impresso " + IntToStr(r.impressas + r.arquivos) + " de " + vias +
                     "): " + text::TrechoLog(r.falha) + " - nao sera impresso de novo; " +
                     (r.arquivoFalha.empty()
-                         ? "o texto tambem nao pode ser gravado em " + TNaoFiscalBusiness::PastaRelatorios()
+                         ? "o texto tambem nao pode ser gravado em " + TNaoFiscalBusiness::PastaRelatorios() +
+                               ": " + text::TrechoLog(r.causaArquivo)
                          : "texto do relatorio em " + r.arquivoFalha));
 }

@@ -68,6 +68,8 @@ private:
     void ImprimirSangria(int32_t piControle, const TDepositoCofre& deposito);
 
     db::Connection* vConexao;
+    // The printed number of the sangria that EmitirSangriaDeposito stored last.
+    std::string vNumeroEmitido;
     std::unique_ptr<TPdv> vPdv;
     std::unique_ptr<TConfigPistaCofre> vConfig;
     std::unique_ptr<TSangriaDao> vSangriaDao;

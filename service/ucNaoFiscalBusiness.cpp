@@ -52,16 +52,23 @@ std::string TNaoFiscalBusiness::PastaRelatorios() {
 }
 
 std::string TNaoFiscalBusiness::GravarArquivo(const std::vector<std::string>& pTexto) {
+    vFalhaArquivo.clear();
     try {
         std::error_code ec;
-        if (!files::CreateFolders(PastaRelatorios(), ec)) return "";
+        if (!files::CreateFolders(PastaRelatorios(), ec)) {
+            vFalhaArquivo = files::Cause(ec);
+            return "";
+        }
         const std::string nome = "RelatorioGerencial_" + FormatDateTime("yyyy_mm_dd-hhnnzzz", Now());
         std::string conteudo;
         for (const auto& linha : pTexto)
             conteudo += linha + "\r\n";
         // Two texts within one millisecond keep a file each.
-        return files::WriteNew(PastaRelatorios(), nome, ".txt", conteudo, ec).string();
-    } catch (...) {
+        const std::string arquivo = files::WriteNew(PastaRelatorios(), nome, ".txt", conteudo, ec).string();
+        if (arquivo.empty()) vFalhaArquivo = files::Cause(ec);
+        return arquivo;
+    } catch (const std::exception& e) {
+        vFalhaArquivo = e.what();
         return "";
     }
 }

@@ -36,6 +36,8 @@ public:
     // Writes the text into a new report file of PastaRelatorios(), as under "SEM_IMPRESSAO"; its path, or
     // empty when it could not be written.
     std::string GravarArquivo(const std::vector<std::string>& pTexto);
+    // Why the last GravarArquivo wrote no file (empty when it wrote one).
+    const std::string& FalhaArquivo() const { return vFalhaArquivo; }
 
     // The folder of the report files.
     static std::string PastaRelatorios();
@@ -50,4 +52,5 @@ private:
     std::unique_ptr<TEmpresa> vEmpresa;
     std::string vUltimoArquivo;
     std::string vUltimaFalha;
+    std::string vFalhaArquivo;
 };

@@ -121,7 +121,10 @@ bool TSangriaBusiness::ImprimirRelatorioSangria() {
         }
     }
     // The program prints a sangria once: what did not reach the paper is kept where support can print it.
-    if (!vImpressao.Completa()) vImpressao.arquivoFalha = vNaoFiscalBusiness->GravarArquivo(linhas);
+    if (!vImpressao.Completa()) {
+        vImpressao.arquivoFalha = vNaoFiscalBusiness->GravarArquivo(linhas);
+        vImpressao.causaArquivo = vNaoFiscalBusiness->FalhaArquivo();
+    }
     return resultado;
 }
 

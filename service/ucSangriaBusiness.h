@@ -27,6 +27,7 @@ struct TImpressaoSangria {
     // report's text (empty when it could not be written either).
     std::string falha;
     std::string arquivoFalha;
+    std::string causaArquivo; // why arquivoFalha could not be written
     bool Completa() const { return impressas + arquivos >= vias; }
 };
 

@@ -322,7 +322,7 @@ void TSistemaGerenciamento::GravaEmcerramentoAplicacao() {
                    {Carimbo(Now()), Aplicacao->CodigoRegistroSistema});
         EscreverLogSistema("SistemaGerenciamento - sistema_registro - encerrar lançamento - ok");
     } catch (const std::exception&) {
-        EscreverLogSistema("SistemaGerenciamento - sistema_registro - encerrar lançamento - falha");
+        EscreverLogSistema("ERRO->SistemaGerenciamento - sistema_registro - encerrar lançamento - falha");
     }
 }
 
@@ -339,7 +339,7 @@ void TSistemaGerenciamento::RegistrarUsuario(const std::string& psUsuario) {
 
 void TSistemaGerenciamento::ServicoGerouException(const std::exception& E) {
     std::string classe = ExceptionClassName(E);
-    EscreverLogSistema("ServicoGerouException - " + classe + " Erro: " + text::TrechoLog(E.what()));
+    EscreverLogSistema("ERRO->ServicoGerouException - " + classe + " Erro: " + text::TrechoLog(E.what()));
     RegistrarExceptionLOG("Erro", E.what(), classe, "", "", "");
     EncerrarProcesso();
 }
@@ -438,7 +438,7 @@ void TSistemaGerenciamento::ValidaEstrutura() {
         UtilsDB::TBloqueioEstrutura bloqueio(*FConexao);
         if (!TabelaExiste(*FConexao, "sistema_dispositivo")) ExecutaSql(kCriaSistemaDispositivo, false);
     } catch (const std::exception& e) {
-        EscreverLogSistema(std::string("SistemaGerenciamento - ValidaEstrutura - falha ") + e.what());
+        EscreverLogSistema(std::string("ERRO->SistemaGerenciamento - ValidaEstrutura - falha ") + e.what());
     }
 }
 
@@ -493,8 +493,10 @@ void TSistemaGerenciamento::RegistrarSistemaDispositivo() {
         EscreverLogSistema("SistemaGerenciamento - RegistrarSistemaDispositivo - executa - " + sql);
         ExecutaSql(sql, false);
     } catch (const std::exception& e) {
+        // One error line per failure; the statement follows as its detail.
         EscreverLogSistema(
-            std::string("SistemaGerenciamento - RegistrarSistemaDispositivo - falha delphi - ") + e.what());
+            std::string("ERRO->SistemaGerenciamento - RegistrarSistemaDispositivo - falha delphi - ") +
+            e.what());
         EscreverLogSistema("SistemaGerenciamento - RegistrarSistemaDispositivo - falha sql - " + sql);
     }
     try {
@@ -504,8 +506,8 @@ void TSistemaGerenciamento::RegistrarSistemaDispositivo() {
         auto dispositivo = dao.Read(codigo);
         EnviarSistemaDispositivo(*dispositivo);
     } catch (const std::exception& e) {
-        EscreverLogSistema(std::string("SistemaGerenciamento - RegistrarSistemaDispositivo - falha - ") +
-                           e.what());
+        EscreverLogSistema(
+            std::string("ERRO->SistemaGerenciamento - RegistrarSistemaDispositivo - falha - ") + e.what());
     }
 }
 

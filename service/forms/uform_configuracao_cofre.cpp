@@ -32,6 +32,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -288,7 +289,13 @@ void Tform_configuracao_cofre::VerificaServico() {
         return;
     }
     SetServicoInstalado(true);
-    if (ConsultarEstado()) SetServicoStartado(ssStatus == TEstadoServico::EmExecucao);
+    if (!ConsultarEstado()) return;
+    // A unit that systemd restarts after failures is active for a moment at each restart, and starting
+    // again in between: the form's opening and F3 tell it as the start button does.
+    if ((ssStatus == TEstadoServico::EmExecucao || ssStatus == TEstadoServico::IniciandoPendente) &&
+        ReiniciadaHaPouco() && !PermaneceuAtivo("Serviço com falha"))
+        return;
+    SetServicoStartado(ssStatus == TEstadoServico::EmExecucao);
 }
 
 bool Tform_configuracao_cofre::ConsultarEstado() {
@@ -407,7 +414,8 @@ void Tform_configuracao_cofre::MudarEstado(const TMudancaEstado& m) {
         SetStatus(Status() + ".");
         Esperar(1000);
     }
-    if (ssStatus == m.esperado && m.esperado == TEstadoServico::EmExecucao && !PermaneceuAtivo(m)) return;
+    if (ssStatus == m.esperado && m.esperado == TEstadoServico::EmExecucao && !PermaneceuAtivo(m.falhou))
+        return;
     if (ssStatus == m.esperado)
         SetServicoStartado(m.esperado == TEstadoServico::EmExecucao);
     else
@@ -444,11 +452,22 @@ bool LerRodada(TGerenciadorServico& g, const std::string& unidade, TRodadaUnidad
 
 } // namespace
 
+bool Tform_configuracao_cofre::ReiniciadaHaPouco() {
+    TRodadaUnidade r;
+    if (!LerRodada(*FGerenciador, Unidade(), r) || StrToInt64Def(r.reinicios, 0) <= 0) return false;
+    if (r.estado != "active") return r.estado == "activating";
+    // The monotonic clock of the unit's timestamps is the machine's own.
+    const int64_t agora = std::chrono::duration_cast<std::chrono::microseconds>(
+                              std::chrono::steady_clock::now().time_since_epoch())
+                              .count();
+    return agora - StrToInt64Def(r.desde, 0) < int64_t{kSegundosMaximoEstavel} * 1000000;
+}
+
 std::string Tform_configuracao_cofre::PastaLogServico() {
     return (paths::StationRoot() / "LOG" / fs::path(CaminhoExecutavel()).filename()).string();
 }
 
-bool Tform_configuracao_cofre::PermaneceuAtivo(const TMudancaEstado& m) {
+bool Tform_configuracao_cofre::PermaneceuAtivo(const char* psFalhou) {
     TRodadaUnidade primeira;
     // A systemd that cannot tell more leaves the answer to is-active, as before.
     if (!LerRodada(*FGerenciador, Unidade(), primeira)) return true;
@@ -473,7 +492,7 @@ bool Tform_configuracao_cofre::PermaneceuAtivo(const TMudancaEstado& m) {
     const int64_t vezes = StrToInt64Def(atual.reinicios, 0) - StrToInt64Def(primeira.reinicios, 0);
     FservicoStartado = true;
     AtualizaBotoes();
-    SetStatus(std::string(m.falhou) + " - o serviço não fica em execução: reinicia sem parar (" +
+    SetStatus(std::string(psFalhou) + " - o serviço não fica em execução: reinicia sem parar (" +
               IntToStr(vezes) + " reinícios em " + IntToStr(kSegundosMaximoEstavel) + " s, estado " +
               (atual.estado.empty() ? std::string("desconhecido") : atual.estado) +
               "); log: " + PastaLogServico() + " e journalctl -u " + TVivovodEzeve::Name);

@@ -113,7 +113,11 @@ private:
     // restart, for kSegundosEstavel polls in a row. A unit that fails and is restarted is active for a
     // moment at each restart: after kSegundosMaximoEstavel without that, or when it ends, the status bar
     // says so (it keeps restarting, and where its log is) and the result is false.
-    bool PermaneceuAtivo(const TMudancaEstado& m);
+    // psFalhou begins that line.
+    bool PermaneceuAtivo(const char* psFalhou);
+    // True when systemd restarted the unit after a failure and it is starting again or became active only
+    // within the last kSegundosMaximoEstavel: one look cannot tell it running, PermaneceuAtivo watches it.
+    bool ReiniciadaHaPouco();
     // Where the installed service writes its hour logs.
     std::string PastaLogServico();
     bool ExecutavelPresente();

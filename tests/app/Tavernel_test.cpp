@@ -257,8 +257,10 @@ TEST_F(TavernelTest, AStartWithoutTheDatabaseSaysWhyOnStandardError) {
         EXPECT_TRUE(fs::exists(caminho)) << caminho;
         EXPECT_EQ(erros.find("s3gredo"), std::string::npos) << erros;
         EXPECT_FALSE(fs::exists(pasta_ / "version.txt"));
-        // The hour log has the cause once, as standard error has it.
+        // The hour log has the cause once, as standard error has it, and a search for "ERRO->" finds it.
         EXPECT_EQ(testsupport::Occurrences(Log(), "Erro ao conectar no banco de dados"), antes + 1) << Log();
+        EXPECT_EQ(testsupport::Occurrences(Log(), "ERRO->Erro ao conectar no banco de dados"), antes + 1)
+            << Log();
     }
 }
 

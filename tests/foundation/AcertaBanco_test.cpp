@@ -568,6 +568,19 @@ TEST_F(AcertaDadosTest, SaleCodesThatAreNotNumbersLeaveTheRepairsGoing) {
     EXPECT_EQ(Situacoes(), "1C:CC,2A:A,3C:C,4C:C");
 }
 
+// A safe's sequence that cannot be checked is a failure that a search for "ERRO->" finds; the next one is
+// still checked.
+TEST_F(AcertaBancoTest, ASafesSequenceThatCannotBeCheckedIsAnErrorLine) {
+    t().Exec("DROP TABLE IF EXISTS saque_cofre CASCADE; CREATE TABLE saque_cofre (outra integer); "
+             "CREATE SEQUENCE IF NOT EXISTS saque_cofre_saq_cd_saque_cofre_seq");
+    AcertaSequenciasCofre(*conn);
+    const auto erros = LogStartingWith("ERRO->");
+    ASSERT_EQ(erros.size(), 1u) << testing::PrintToString(Log());
+    EXPECT_TRUE(erros[0].starts_with("ERRO->Sequencia saque_cofre_saq_cd_saque_cofre_seq nao verificada: "))
+        << erros[0];
+    EXPECT_TRUE(LogStartingWith("Sequencia ").empty()) << testing::PrintToString(Log());
+}
+
 TEST(FusoHorarioGmt, WholeHoursWestOfGreenwichTowardZero) {
     struct Caso {
         const char* tz;

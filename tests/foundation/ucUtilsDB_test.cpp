@@ -133,7 +133,7 @@ TEST_F(UtilsDBTest, UnreachableServerRaisesAndLogsTheDriversMessage) {
     } catch (const Exception& e) {
         EXPECT_STREQ(e.ClassName(), "Exception");
         // The server's own message, as the log has it: what the person must correct.
-        EXPECT_EQ(e.Message(), LogMessages(root).at(1)) << e.Message();
+        EXPECT_EQ("ERRO->" + e.Message(), LogMessages(root).at(1)) << e.Message();
         EXPECT_NE(e.Message().find("port 1"), std::string::npos) << e.Message();
         EXPECT_EQ(e.Message().find("nao-mostrar"), std::string::npos) << e.Message();
     }
@@ -143,8 +143,8 @@ TEST_F(UtilsDBTest, UnreachableServerRaisesAndLogsTheDriversMessage) {
     EXPECT_TRUE(StartsWith(log[0], "conexao_banco - Criando nova conexao - getConexao - (id_conexao: "))
         << log[0];
     EXPECT_TRUE(log[0].ends_with(") SistemaGerenciamento")) << log[0];
-    EXPECT_TRUE(StartsWith(log[1], "Erro ao conectar no banco de dados: ")) << log[1];
-    EXPECT_GT(log[1].size(), std::string("Erro ao conectar no banco de dados: ").size())
+    EXPECT_TRUE(StartsWith(log[1], "ERRO->Erro ao conectar no banco de dados: ")) << log[1];
+    EXPECT_GT(log[1].size(), std::string("ERRO->Erro ao conectar no banco de dados: ").size())
         << "the driver's message";
     for (const auto& l : log)
         EXPECT_EQ(l.find("nao-mostrar"), std::string::npos) << l;
@@ -178,7 +178,7 @@ TEST_F(UtilsDBTest, FormModeShowsTheFormOnTheChosenFileAndReturnsUnopened) {
     });
     c = UtilsDB::getConexao(true, "getConexao1");
     EXPECT_EQ(shown.size(), 2u);
-    EXPECT_EQ(LogMessages(root).back(), "Erro ao conectar no banco de dados:falhou");
+    EXPECT_EQ(LogMessages(root).back(), "ERRO->Erro ao conectar no banco de dados:falhou");
 }
 
 TEST_F(UtilsDBTest, DirectStatementsBindValuesAndCountRows) {

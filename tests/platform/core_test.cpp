@@ -120,6 +120,34 @@ TEST(Ini, ReadsWindows1252FilesAndKeepsTheirEncoding) {
     EXPECT_EQ(testsupport::ReadFile(ini.FileName()), "[CONFIGURA\xC7\xC3O]\nPDV=8\n");
 }
 
+// A value typed into a Windows-1252 file (a password above all) is read back as it was typed; one with a
+// character that code page cannot hold is refused, naming the file and the key but not the value, and the
+// file stays as it was, instead of holding a "?" that no server accepts.
+TEST(Ini, AValueAWindows1252FileCannotHoldIsRefusedNotChanged) {
+    testsupport::TempStationRoot root;
+    const std::string antes = "; configura\xE7\xE3o\r\n[BANCO DE DADOS]\r\nSENHA=velha\r\n";
+    root.WriteFile("Conf/PDVService.ini", antes);
+    TIniFile ini(paths::StationPath("Conf/PDVService.ini"), TIniFile::Holds::Password);
+    ini.WriteStrings({{"BANCO DE DADOS", "SENHA", "=;#ção€"}});
+    EXPECT_EQ(ini.ReadString("BANCO DE DADOS", "SENHA", ""), "=;#ção€");
+    const std::string gravado = testsupport::ReadFile(ini.FileName());
+    for (const char* valor : {"senha\xE2\x9C\x93", "\xC5\x82\xC3\xB3"
+                                                   "d\xC5\xBA"}) {
+        SCOPED_TRACE(valor);
+        try {
+            ini.WriteStrings({{"BANCO DE DADOS", "IP", "db"}, {"BANCO DE DADOS", "SENHA", valor}});
+            ADD_FAILURE() << "written";
+        } catch (const EInOutError& e) {
+            const std::string m = e.what();
+            EXPECT_NE(m.find(ini.FileName().string()), std::string::npos) << m;
+            EXPECT_NE(m.find("SENHA"), std::string::npos) << m;
+            EXPECT_NE(m.find("Windows-1252"), std::string::npos) << m;
+            EXPECT_EQ(m.find(valor), std::string::npos) << m;
+        }
+        EXPECT_EQ(testsupport::ReadFile(ini.FileName()), gravado);
+    }
+}
+
 // A file holding a section twice is read as the Windows reader reads it: the first section alone.
 TEST(Ini, OfTwoSectionsOfTheSameNameOnlyTheFirstIsRead) {
     testsupport::TempStationRoot root;

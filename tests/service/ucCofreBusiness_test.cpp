@@ -654,3 +654,40 @@ TEST_F(SeguirDepositoTest, AReportThatCannotBePrintedIsAnErrorLineWithTheNumberA
     EXPECT_NE(testsupport::ReadFile(arquivo).find("Número: 00000042\r\n"), std::string::npos);
     EXPECT_EQ(Linhas("Sangria emitida: ").size(), 0u);
 }
+
+// The sangria is stored and then its report cannot even be made (here the company's row cannot be read; on
+// a station, the connection dropped right after the commit): the deposit's error line still names the
+// sangria's number and the deposit, before the failure ends the pass as before.
+TEST_F(SeguirDepositoTest, AReportThatFailsAfterTheSangriaIsStoredStillHasTheDepositsErrorLine) {
+    Deposito("SEMRELATORIO", "USR07", "current_date + time '10:15:00'", "C", "", 75);
+    Exec("ALTER TABLE empresa RENAME TO empresa_fora");
+    EXPECT_ANY_THROW(Emitir());
+    Exec("ALTER TABLE empresa_fora RENAME TO empresa");
+    ASSERT_NE(Sangria("SEMRELATORIO"), "<null>");
+    const auto linhas = Linhas("ERRO->Sangria emitida: ");
+    ASSERT_EQ(linhas.size(), 1u) << Log();
+    EXPECT_TRUE(
+        linhas[0].starts_with("ERRO->Sangria emitida: Deposito:SEMRELATORIO Valor:75,00 Numero:00000042 "
+                              "(controle " +
+                              Sangria("SEMRELATORIO") + ") - relatorio NAO impresso: "))
+        << linhas[0];
+    EXPECT_NE(linhas[0].find("empresa"), std::string::npos) << linhas[0];
+}
+
+// Neither the printer nor the report folder can take the report (a file stands at the folder's name): the
+// deposit's error line says that no file holds its text, and why, and names no file.
+TEST_F(SeguirDepositoTest, AReportThatCanBeNeitherPrintedNorWrittenSaysWhyAndNamesNoFile) {
+    Porta("TCP:127.0.0.1:" + std::to_string(testsupport::UnusedLocalPort()));
+    Raiz().WriteFile("bin/Relatorios", "not a folder");
+    Deposito("SEMPASTA", "USR07", "current_date + time '10:15:00'", "C", "", 75);
+    Emitir();
+    const auto linhas = Linhas("ERRO->");
+    ASSERT_EQ(linhas.size(), 1u) << Log();
+    const std::string pasta = (Raiz().Path() / "bin" / "Relatorios").string();
+    const std::string dito =
+        " - nao sera impresso de novo; o texto tambem nao pode ser gravado em " + pasta + ": ";
+    const size_t p = linhas[0].find(dito);
+    ASSERT_NE(p, std::string::npos) << linhas[0];
+    EXPECT_GT(linhas[0].size(), p + dito.size()) << "the cause\n" << linhas[0];
+    EXPECT_EQ(linhas[0].find("texto do relatorio em"), std::string::npos) << linhas[0];
+}

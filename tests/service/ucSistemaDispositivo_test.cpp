@@ -84,7 +84,7 @@ TEST_F(DispositivoTest, AnAnswerWithoutAnIdOrAFailedSendingChangesNothing) {
     auto g2 = Iniciado();
     g2->ServicoProcessar(0);
     EXPECT_EQ(Linha(), "1|null|false"); // refreshed, not sent
-    EXPECT_NE(Log().find("SistemaGerenciamento - RegistrarSistemaDispositivo - falha - sem rede"),
+    EXPECT_NE(Log().find("ERRO->SistemaGerenciamento - RegistrarSistemaDispositivo - falha - sem rede"),
               std::string::npos);
 }
 
@@ -103,12 +103,15 @@ TEST_F(DispositivoTest, AtMostOncePerInterval) {
 TEST_F(DispositivoTest, AFailedRefreshIsLoggedAndTheRowIsSentAllTheSame) {
     auto g = Iniciado();
     g->ServicoProcessar(0);
-    // The refresh is refused: both failure lines, and the stored row is sent all the same.
+    // The refresh is refused: one error line and the statement after it, and the stored row is sent all the
+    // same.
     Exec("ALTER TABLE sistema_dispositivo ADD CONSTRAINT recusa CHECK (sid_ds_ip_bd = 'nenhum') NOT VALID");
     auto g2 = Iniciado();
     g2->ServicoProcessar(0);
     const std::string log = Log();
-    EXPECT_NE(log.find("RegistrarSistemaDispositivo - falha delphi - "), std::string::npos);
+    EXPECT_NE(log.find("ERRO->SistemaGerenciamento - RegistrarSistemaDispositivo - falha delphi - "),
+              std::string::npos);
+    EXPECT_EQ(testsupport::Occurrences(log, "ERRO->"), 1u) << log;
     EXPECT_NE(log.find("RegistrarSistemaDispositivo - falha sql - update sistema_dispositivo set"),
               std::string::npos);
     EXPECT_EQ(pacotes.size(), 2u);

@@ -269,7 +269,7 @@ TEST_F(SistemaGerenciamentoTest, AFailureOfTheRunEndsTheProcessAndIsRecordedAtTh
     EXPECT_EQ(Spools().size(), 1u);
     EXPECT_EQ(Scalar("select count(*) from sistema_registro where sre_ts_fim is null"), "1");
     const std::string log = Log();
-    EXPECT_NE(log.find("ServicoGerouException - EConvertError Erro: 'x' is not a valid integer value"),
+    EXPECT_NE(log.find("ERRO->ServicoGerouException - EConvertError Erro: 'x' is not a valid integer value"),
               std::string::npos);
     EXPECT_NE(log.find("Reinicia Processo!"), std::string::npos);
 

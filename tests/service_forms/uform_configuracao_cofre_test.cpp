@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include <chrono>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -46,8 +47,11 @@ TEST_F(FormConfiguracaoTest, ShowingReadsTheServiceStateAndEnablesTheButtonsOfIt
         ASSERT_FALSE(falso->chamadas.empty());
         EXPECT_EQ(falso->chamadas[0], kConsultaCarga);
         if (c.instalado) {
-            ASSERT_EQ(falso->chamadas.size(), 2u);
+            // A running unit is asked whether systemd has been restarting it.
+            const bool ativo = std::string(c.estado) == "active";
+            ASSERT_EQ(falso->chamadas.size(), ativo ? 3u : 2u);
             EXPECT_EQ(falso->chamadas[1], kConsultaEstado);
+            if (ativo) EXPECT_EQ(falso->chamadas[2], kConsultaRodada);
         } else {
             EXPECT_EQ(falso->chamadas.size(), 1u);
         }
@@ -365,6 +369,60 @@ TEST_F(FormConfiguracaoTest, AServiceThatKeepsRestartingIsNotShownAsRunning) {
                 << f->Status();
             EXPECT_EQ(Habilitados(), "PL");
         }
+    }
+}
+
+// The form's opening and F3 read the state once: a unit that systemd keeps restarting is then active for a
+// moment, or starting again, and is told as the start button tells it; a unit restarted once long ago and
+// steady since is running, without a wait.
+TEST_F(FormConfiguracaoTest, OpeningAndF3TellAServiceThatKeepsRestarting) {
+    using G = GerenciadorFalso;
+    const long long agora = std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count();
+    std::deque<std::string> reiniciando; // a new run at every look, each just begun
+    for (int i = 0; i < 40; ++i)
+        reiniciando.push_back(G::Rodada(i % 2 ? "activating" : "active", 7 + i, agora + 500000LL * i));
+    struct Caso {
+        const char* nome;
+        const char* estado; // is-active's
+        std::deque<std::string> rodadas;
+        bool f3;            // read by F3 after an opening that found it stopped
+        const char* status; // its start
+        const char* habilitados;
+        bool esperou;
+    } casos[] = {
+        {"active for a moment", "active", reiniciando, false,
+         "Serviço com falha - o serviço não fica em execução: reinicia sem parar (", "PL", true},
+        {"starting again", "activating", reiniciando, false,
+         "Serviço com falha - o serviço não fica em execução: reinicia sem parar (", "PL", true},
+        {"by F3", "active", reiniciando, true,
+         "Serviço com falha - o serviço não fica em execução: reinicia sem parar (", "PL", true},
+        {"restarted long ago, steady since",
+         "active",
+         {G::Rodada("active", 2, agora - 3600000000LL)},
+         false,
+         "Serviço em Execução",
+         "PL",
+         false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Mostrar([&](GerenciadorFalso& g) {
+            g.instalado = true;
+            g.estados = {c.f3 ? "inactive" : c.estado};
+            g.rodadas = c.rodadas;
+        });
+        if (c.f3) {
+            ASSERT_EQ(f->Status(), "Serviço Parado");
+            falso->estados = {c.estado};
+            f->actConfigurarServico->trigger();
+        }
+        EXPECT_TRUE(f->Status().starts_with(c.status)) << f->Status();
+        EXPECT_EQ(Habilitados(), c.habilitados);
+        EXPECT_EQ(!esperas.empty(), c.esperou);
+        EXPECT_LE(esperas.size(), 1u + Tform_configuracao_cofre::kSegundosMaximoEstavel);
+        esperas.clear();
     }
 }
 
