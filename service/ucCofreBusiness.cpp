@@ -230,6 +230,9 @@ int32_t TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
                                    FormatFloat("0.00", valor) + "): nenhuma sangria emitida");
         return 0;
     }
+    // The amount of the row as locked: the point of sale may have corrected it since the pending deposits
+    // were read, and the sangria and its line take what the deposit holds.
+    deposito.dec_vl_deposito = valor;
 
     std::string registro = TFuncionarioDao(*vConexao, false)
                                .ReadReferenciaCofre(deposito.dec_ds_ref_funcionario)

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <set>
 #include <string_view>
 
@@ -404,6 +405,11 @@ double ValorDecimal(const std::string& psTexto) {
             ++inteiro[k - 1];
     }
     if (inteiro.find_first_not_of('0') == std::string::npos) return 0.0; // no cent: zero, never "-0"
+    // A double holds every number of 15 digits exactly enough to give back the same cents; past them
+    // ("1000000000000000.01", "9007199254740993") it would store a neighbouring amount.
+    if (inteiro.size() > 15)
+        throw EConvertError("'" + psTexto +
+                            "' passa de 9.999.999.999.999,99, o maior valor guardado exato ao centavo");
     if (inteiro.size() < 3) inteiro.insert(0, 3 - inteiro.size(), '0');
     inteiro.insert(inteiro.size() - 2, ".");
     double v;
@@ -441,8 +447,8 @@ double ValorReais(const std::string& psTexto) {
             return ilegivel("a virgula antes de tres digitos pode ser de milhar ou decimal");
     } else if (const size_t ponto = t.find('.'); ponto != std::string_view::npos) {
         const std::string_view depois = t.substr(ponto + 1);
-        if (brasileiro && MilharesBrasileiros(t)) {
-            // "R$ 1.250", "R$ 12.500": thousands.
+        if (brasileiro && MilharesBrasileiros(t) && t[0] != '0') {
+            // "R$ 1.250", "R$ 12.500": thousands ("R$ 0.250" groups nothing: a point before three decimals).
         } else if (depois.find('.') != std::string_view::npos || !Digitos(t.substr(0, ponto)) ||
                    !Digitos(depois)) {
             return ilegivel("nao e um numero");
@@ -540,6 +546,32 @@ std::vector<json::Value> ArrayJson(const TRespostaCofre& pResposta) {
     return LerResposta(pResposta, [](const std::string& t) { return ArrayJson(t); });
 }
 
+namespace {
+
+// True when a text shows nothing: control characters and blanks, the no-break and the other Unicode spaces
+// and the characters of no width included (an id of "\u00a0" names no movement any more than " " does).
+bool SoBrancos(std::string_view s) {
+    static const char* const kBrancos[] = {"\xc2\xa0",     "\xe2\x80\x80", "\xe2\x80\x81", "\xe2\x80\x82",
+                                           "\xe2\x80\x83", "\xe2\x80\x84", "\xe2\x80\x85", "\xe2\x80\x86",
+                                           "\xe2\x80\x87", "\xe2\x80\x88", "\xe2\x80\x89", "\xe2\x80\x8a",
+                                           "\xe2\x80\x8b", "\xe2\x80\x8c", "\xe2\x80\x8d", "\xe2\x80\xaf",
+                                           "\xe2\x81\x9f", "\xe2\x81\xa0", "\xe3\x80\x80", "\xef\xbb\xbf"};
+    while (!s.empty()) {
+        if (static_cast<unsigned char>(s[0]) <= 32) {
+            s.remove_prefix(1);
+            continue;
+        }
+        const char* const* b = std::find_if(std::begin(kBrancos), std::end(kBrancos), [&](const char* x) {
+            return s.substr(0, std::char_traits<char>::length(x)) == x;
+        });
+        if (b == std::end(kBrancos)) return false;
+        s.remove_prefix(std::char_traits<char>::length(*b));
+    }
+    return true;
+}
+
+} // namespace
+
 void ImportarMovimentos(const std::string& psCofre, const std::string& psTipo, size_t piTotal,
                         const std::function<std::string(size_t)>& pId,
                         const std::function<TGravacao(size_t)>& pLer, const std::string& psMembroId) {
@@ -550,8 +582,7 @@ void ImportarMovimentos(const std::string& psCofre, const std::string& psTipo, s
             // Blanks name no movement: stored, a second blank id would pass for a resend of the first.
             if (gravar) {
                 const std::string id = pId(i);
-                if (text::Trim(id).empty())
-                    throw ECampoIlegivel(psMembroId, id, "o movimento nao tem id (vazio)");
+                if (SoBrancos(id)) throw ECampoIlegivel(psMembroId, id, "o movimento nao tem id (vazio)");
             }
         } catch (const std::exception& e) {
             if (FalhaDoBanco(e)) throw;
@@ -562,7 +593,7 @@ void ImportarMovimentos(const std::string& psCofre, const std::string& psTipo, s
             } catch (const std::exception& x) {
                 if (FalhaDoBanco(x)) throw;
             }
-            if (text::Trim(id).empty()) id = "#" + IntToStr(i + 1);
+            if (SoBrancos(id)) id = "#" + IntToStr(i + 1);
             std::string onde;
             if (auto* c = dynamic_cast<const ECampoIlegivel*>(&e))
                 onde = " - " + text::TrechoLog(c->Membro()) + ": '" + text::TrechoLog(c->Texto()) + "'";

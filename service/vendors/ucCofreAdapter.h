@@ -146,11 +146,13 @@ TDateTime InicioTabela(TDateTime pUltimoDaTabela);
 // ("1.250,75") or after "R$", where a point before three digits groups thousands ("R$ 1.250" is 1250.00,
 // "R$ 1.250,75"). Refused: more than two digits after the decimal separator ("10,005", "0,001", "R$ 1,250"),
 // a lone point or comma before three digits outside the Brazilian form ("1.250", "1,250": thousands or
-// decimals?), and anything else ("1.250.000", "1,250.75", "", "NaN", an exponent).
+// decimals?), a point after a leading zero ("R$ 0.250"), what ValorDecimal refuses, and anything else
+// ("1.250.000", "1,250.75", "", "NaN", an exponent).
 double ValorReais(const std::string& psTexto);
 // A number as a typed field writes it (a JSON number, an xs:decimal): point decimal, no grouping, an
 // exponent allowed; rounded half away from zero at the cent on its digits as written, as the amount
-// columns store it ("10.005" is 10.01). EConvertError when it is no such number or past what a double holds.
+// columns store it ("10.005" is 10.01). EConvertError when it is no such number or past 15 digits in cents
+// (9,999,999,999,999.99), beyond which a double would hold a neighbouring amount.
 double ValorDecimal(const std::string& psTexto);
 // "yyyy-mm-dd hh:nn:ss".
 std::string DataHoraTexto(TDateTime pData);

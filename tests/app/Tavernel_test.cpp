@@ -746,15 +746,17 @@ TEST_F(TavernelTest, ADebugStartBehindATillsLockGoesOnToItsPass) {
 
 namespace {
 
-// A MaxiCofre safe whose answer holds, between two deposits of today, one whose amount no column can hold.
+// A MaxiCofre safe whose answer holds, between two deposits of today, one whose amount the station's column
+// cannot hold (twelve digits before the point).
 class RecusaTest : public TavernelTest {
 protected:
     void SetUp() override {
         TavernelTest::SetUp();
         Banco();
+        Exec("ALTER TABLE deposito_cofre ALTER COLUMN dec_vl_deposito TYPE numeric(14,2)");
         Maxi(maxi_.Url());
         const std::string xml =
-            MaxiXml({{"MX1", "10.00", "01"}, {"MX2", "99999999999999999.00", "02"}, {"MX3", "30.00", "03"}});
+            MaxiXml({{"MX1", "10.00", "01"}, {"MX2", "9999999999999.00", "02"}, {"MX3", "30.00", "03"}});
         maxi_.SetHandler([xml](const fakes::RecordedRequest&) {
             fakes::Reply r;
             r.body = xml;
@@ -792,11 +794,11 @@ TEST_F(RecusaTest, TheDebugPassStoresTheMovementsAroundARefusedOne) {
 }
 
 TEST_F(RecusaTest, EveryServicePassTellsTheRefusalsAndEachIsSpooledOnce) {
-    // The point of sale stored a deposit whose sangria no column of the sangria can hold.
-    Exec(
-        "INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, "
-        "dec_ds_ref_funcionario, dec_ds_terminal, dec_ds_tipo) VALUES (9999999999999999.99, now(), 'GRANDE', "
-        "'USR07', 'T1', 'C')");
+    // The point of sale stored a deposit whose sangria the sangria's column cannot hold.
+    Exec("ALTER TABLE sangria_caixa ALTER COLUMN dinheiro TYPE numeric(13,2)");
+    Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, "
+         "dec_ds_ref_funcionario, dec_ds_terminal, dec_ds_tipo) VALUES (999999999999.99, now(), 'GRANDE', "
+         "'USR07', 'T1', 'C')");
     const std::string recusaSangria =
         "ERRO->EDatabaseError: Deposito:GRANDE sangria recusada pelo banco de dados (SQLSTATE 22003): ";
     Tavernel t(pasta_, nome_);

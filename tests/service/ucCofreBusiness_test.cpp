@@ -12,6 +12,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FusoHorario.h"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -362,6 +363,42 @@ TEST_F(CofreBusinessTest, AZeroOrNegativeDepositGetsNoSangriaAndAnErrorLineSpool
     EXPECT_EQ(testsupport::Occurrences(Log(), "ERRO->" + negativo), 2u) << Log();
     EXPECT_EQ(testsupport::Occurrences(Log(), "ERRO->" + zero), 2u) << Log();
     EXPECT_EQ(spool, (std::vector<std::string>{negativo, zero}));
+}
+
+// The point of sale corrects a deposit's amount while the pass reads the pending ones: the sangria takes
+// the amount of the row it locked, never the one read before, and its line says that amount.
+TEST_F(CofreBusinessTest, ASangriaTakesTheAmountTheDepositHoldsWhenItIsLocked) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    const std::pair<double, const char*> casos[] = {{100, "ANTES100"}, {0, "ANTES0"}};
+    for (const auto& [antes, ref] : casos) {
+        SCOPED_TRACE(ref);
+        Deposito(ref, "USR07", "now()", "C", "", antes);
+        auto pdv = NovaConexao();
+        pdv->Execute("BEGIN");
+        pdv->Execute(
+            std::string("UPDATE deposito_cofre SET dec_vl_deposito = 80 WHERE dec_ds_ref_deposito = '") +
+            ref + "'");
+        std::thread passo([this] {
+            auto conexao = NovaConexao();
+            TCofreBusiness(*conexao, 1).EmitirSangria();
+        });
+        // The pass has read the list and waits for the row the point of sale holds.
+        for (int i = 0; i < 400 && Scalar("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = "
+                                          "'Lock' AND query LIKE '%FOR UPDATE%'") == "0";
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        pdv->Execute("COMMIT");
+        passo.join();
+        EXPECT_EQ(Scalar(std::string("SELECT s.dinheiro FROM deposito_cofre d JOIN sangria_caixa s ON "
+                                     "s.controle = d.dec_cd_sangria WHERE d.dec_ds_ref_deposito = '") +
+                         ref + "'"),
+                  "80.00");
+        EXPECT_EQ(
+            testsupport::Occurrences(Log(), std::string("Sangria emitida: Deposito:") + ref + " Valor:80,00"),
+            1u)
+            << Log();
+    }
 }
 
 // The sangria table's key sequence 50 keys behind its rows (a restored database, the point of sale's own

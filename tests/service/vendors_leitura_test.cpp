@@ -316,6 +316,12 @@ TEST_F(LeituraTest, AnAmountIsTheAmountItPlainlySaysOrTheMovementIsLeftOut) {
         {"1.250,75", "1250.75"},
         {"R$ 1.250,75", "1250.75"},
         {"1.250,00", "1250.00"},
+        // A point after a leading zero groups no thousands, and past 15 digits in cents a double holds
+        // another amount.
+        {"R$ 0.250", ""},
+        {"R$ 012.500", ""},
+        {"1234567890123456,78", ""},
+        {"9999999999999,99", "9999999999999.99"},
     };
     std::vector<Caso> casos;
     for (const auto& t : textos) {
@@ -327,7 +333,9 @@ TEST_F(LeituraTest, AnAmountIsTheAmountItPlainlySaysOrTheMovementIsLeftOut) {
                                                                           {"2.675", "2.68"},
                                                                           {"1.2345e3", "1234.50"},
                                                                           {"1250", "1250.00"},
-                                                                          {"0.004", "0.00"}})
+                                                                          {"0.004", "0.00"},
+                                                                          {"1000000000000000.01", ""},
+                                                                          {"9007199254740993", ""}})
         casos.push_back({"GUNNEBO", n.first, n.second});
     const std::string hoje = Hoje("yyyy-mm-dd");
     const std::string dia = FormatDateTime("ddmmyyyy", Date());
@@ -367,7 +375,8 @@ TEST_F(LeituraTest, AnAmountIsTheAmountItPlainlySaysOrTheMovementIsLeftOut) {
 }
 
 // An id that is empty once trimmed names no movement: each is left out under its position, and a second one
-// is not taken for a resend of the first.
+// is not taken for a resend of the first. A no-break space or a character of no width shows no more than a
+// blank does.
 TEST_F(LeituraTest, AMovementWithABlankIdIsLeftOutUnderItsPosition) {
     testsupport::StationLocale locale;
     testsupport::FusoHorario fuso("America/Sao_Paulo");
@@ -377,32 +386,40 @@ TEST_F(LeituraTest, AMovementWithABlankIdIsLeftOutUnderItsPosition) {
         const char* modelo;
         const char* linha; // "<kind>:#" and the id's member
     } casos[] = {
-        {"GUNNEBO", "Cofre GUNNEBO Movimento:#%d ilegivel - id: '%s'"},
-        {"SMARTSAFE", "Cofre SMARTSAFE Deposito:#%d ilegivel - id: '%s'"},
-        {"PROSEGUR", "Cofre PROSEGUR Deposito:#%d ilegivel - dec_ds_ref_deposito: '%s'"},
+        {"GUNNEBO", "Cofre GUNNEBO Movimento:#%d ilegivel - id: '"},
+        {"SMARTSAFE", "Cofre SMARTSAFE Deposito:#%d ilegivel - id: '"},
+        {"PROSEGUR", "Cofre PROSEGUR Deposito:#%d ilegivel - dec_ds_ref_deposito: '"},
+    };
+    const std::pair<std::string, std::string> brancos[] = {
+        {"  ", "   "},
+        {"\xc2\xa0", " \xc2\xa0"},                    // no-break spaces
+        {"\xe2\x80\x8b", "\xef\xbb\xbf\xe2\x80\x83"}, // no width, an em space
     };
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.modelo);
-        SemMovimentos();
-        Exec("DELETE FROM sangria_caixa WHERE san_ds_numero_documento IN ('801', '803')");
-        const bool smart = std::string(c.modelo) == "SMARTSAFE";
-        auto quando = [&](const char* hora) { return smart ? dia + " " + hora : hoje + "T" + hora + ":00"; };
-        Vendor(c.modelo, {{"801", "10.00", quando(smart ? "0010" : "00:10")},
-                          {"  ", "20.00", quando(smart ? "0020" : "00:20")},
-                          {"803", "30.00", quando(smart ? "0030" : "00:30")},
-                          {"   ", "40.00", quando(smart ? "0040" : "00:40")}});
-        char segundo[128], quarto[128];
-        // XML drops an element's text of blanks only.
-        std::snprintf(segundo, sizeof segundo, c.linha, 2, smart ? "" : "  ");
-        std::snprintf(quarto, sizeof quarto, c.linha, 4, smart ? "" : "   ");
-        const int antes = Vezes(segundo) + Vezes(quarto);
-        for (int passo = 0; passo < 2; ++passo) {
-            ASSERT_NO_THROW(Passo());
-            EXPECT_EQ(Vezes(segundo) + Vezes(quarto), antes + 2 * (passo + 1)) << segundo;
+        for (const auto& [segundoId, quartoId] : brancos) {
+            SCOPED_TRACE(std::string(c.modelo) + " '" + segundoId + "'");
+            SemMovimentos();
+            Exec("DELETE FROM sangria_caixa WHERE san_ds_numero_documento IN ('801', '803')");
+            const bool smart = std::string(c.modelo) == "SMARTSAFE";
+            auto quando = [&](const char* hora) {
+                return smart ? dia + " " + hora : hoje + "T" + hora + ":00";
+            };
+            Vendor(c.modelo, {{"801", "10.00", quando(smart ? "0010" : "00:10")},
+                              {segundoId, "20.00", quando(smart ? "0020" : "00:20")},
+                              {"803", "30.00", quando(smart ? "0030" : "00:30")},
+                              {quartoId, "40.00", quando(smart ? "0040" : "00:40")}});
+            char segundo[128], quarto[128];
+            std::snprintf(segundo, sizeof segundo, c.linha, 2);
+            std::snprintf(quarto, sizeof quarto, c.linha, 4);
+            const int antes = Vezes(segundo) + Vezes(quarto);
+            for (int passo = 0; passo < 2; ++passo) {
+                ASSERT_NO_THROW(Passo());
+                EXPECT_EQ(Vezes(segundo) + Vezes(quarto), antes + 2 * (passo + 1)) << segundo;
+            }
+            EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito NOT IN ('801', '803')"), 0);
+            for (const char* ref : {"801", "803"})
+                EXPECT_EQ(Liquidados(ref), 1) << ref;
         }
-        EXPECT_EQ(Contar("deposito_cofre", "btrim(dec_ds_ref_deposito) = ''"), 0);
-        for (const char* ref : {"801", "803"})
-            EXPECT_EQ(Liquidados(ref), 1) << ref;
     }
 }
 

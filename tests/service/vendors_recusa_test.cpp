@@ -61,6 +61,13 @@ std::string PentasisXml(const std::vector<TMovimento>& ms) {
 
 } // namespace
 
+// A station whose amount column holds less than the amounts the program reads (ten digits before the
+// point), and one with a rule of its own.
+constexpr const char* kColunaEstreita =
+    "ALTER TABLE deposito_cofre ALTER COLUMN dec_vl_deposito TYPE numeric(12,2)";
+constexpr const char* kRegraDoPosto =
+    "ALTER TABLE deposito_cofre ADD CONSTRAINT regra_do_posto CHECK (dec_vl_deposito > 0)";
+
 class MovimentoRecusadoTest : public VendorTest {
 protected:
     void SetUp() override {
@@ -98,16 +105,16 @@ protected:
 TEST_F(MovimentoRecusadoTest, TheMovementsAfterARefusedOneAreStoredAndGetTheirSangrias) {
     struct Caso {
         const char* modelo;
-        const char* recusa; // what the station's table refuses
+        const char* recusa; // what makes the station's table refuse it
         const char* valor;  // the refused movement's amount
         const char* sqlstate;
     } casos[] = {
-        {"GUNNEBO", "", "99999999999999999.00", "22003"},
-        {"MAXI", "", "99999999999999999.00", "22003"},
-        {"PENTASIS", "", "99999999999999999.00", "22003"},
-        {"GUNNEBO", "CHECK (dec_vl_deposito > 0)", "0", "23514"},
-        {"MAXI", "CHECK (dec_vl_deposito > 0)", "0.00", "23514"},
-        {"PENTASIS", "CHECK (dec_vl_deposito > 0)", "0", "23514"},
+        {"GUNNEBO", kColunaEstreita, "99999999999.00", "22003"},
+        {"MAXI", kColunaEstreita, "99999999999.00", "22003"},
+        {"PENTASIS", kColunaEstreita, "99999999999.00", "22003"},
+        {"GUNNEBO", kRegraDoPosto, "0", "23514"},
+        {"MAXI", kRegraDoPosto, "0.00", "23514"},
+        {"PENTASIS", kRegraDoPosto, "0", "23514"},
     };
     // As a station runs: comma decimals, its own zone.
     testsupport::StationLocale locale;
@@ -117,8 +124,8 @@ TEST_F(MovimentoRecusadoTest, TheMovementsAfterARefusedOneAreStoredAndGetTheirSa
         SemMovimentos();
         Exec("DELETE FROM sangria_caixa WHERE san_ds_numero_documento IN ('801', '803')");
         Exec("ALTER TABLE deposito_cofre DROP CONSTRAINT IF EXISTS regra_do_posto");
-        if (*c.recusa)
-            Exec(std::string("ALTER TABLE deposito_cofre ADD CONSTRAINT regra_do_posto ") + c.recusa);
+        Exec("ALTER TABLE deposito_cofre ALTER COLUMN dec_vl_deposito TYPE numeric(18,2)");
+        Exec(c.recusa);
         // Numbers as ids: the SOAP vendor's are integers.
         Vendor(c.modelo,
                {{"801", "10.00", "00:10:00"}, {"802", c.valor, "00:20:00"}, {"803", "30.00", "00:30:00"}});
@@ -175,9 +182,9 @@ TEST_F(MovimentoRecusadoTest, AnIdPastWhatTheIndexHoldsIsLeftOutAlone) {
 }
 
 TEST_F(MovimentoRecusadoTest, ATransactionTheCallerHoldsStaysUsable) {
-    Vendor("MAXI", {{"T1", "10.00", "00:10:00"},
-                    {"T2", "99999999999999999.00", "00:20:00"},
-                    {"T3", "30.00", "00:30:00"}});
+    Exec(kColunaEstreita);
+    Vendor("MAXI",
+           {{"T1", "10.00", "00:10:00"}, {"T2", "99999999999.00", "00:20:00"}, {"T3", "30.00", "00:30:00"}});
     {
         TTransacao transacao(Con());
         TMaxiCofreBusiness(Con(), kPdv).IncluirDepositos();
