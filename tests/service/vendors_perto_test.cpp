@@ -2,6 +2,7 @@
 // each record is acknowledged with 06 hex once it is handled and each deposit stored once through a
 // connection of its own. The server's events run on this thread's message loop, which the safe's side of
 // the tests turns while it waits.
+#include "foundation/ucGlobal.h"
 #include "records/ucDepositoCofreDao.h"
 #include "service/vendors/ucCofreAdapter.h"
 #include "service/vendors/ucRecusaBanco.h"
@@ -53,7 +54,7 @@ std::string RegistroDeposito(int n) {
     return Registro("01", "000000000100", ref);
 }
 
-QCoreApplication& Aplicacao() {
+QCoreApplication& AplicacaoQt() {
     static int argc = 1;
     static char nome[] = "vendors_perto_test";
     static char* argv[] = {nome, nullptr};
@@ -69,7 +70,7 @@ QCoreApplication& Aplicacao() {
 // Lets the server handle what has reached it (a connection, bytes, a timer).
 void Rodar() {
     for (int i = 0; i < 3; ++i)
-        Aplicacao().processEvents(QEventLoop::AllEvents);
+        AplicacaoQt().processEvents(QEventLoop::AllEvents);
 }
 
 // The safe's side of one connection, on this thread: each write reaches the server by itself before the
@@ -138,7 +139,7 @@ private:
     template <class F> void Esperar(F pronto) {
         const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!pronto() && !fim_ && std::chrono::steady_clock::now() < limite) {
-            Aplicacao().processEvents(QEventLoop::AllEvents, 5);
+            AplicacaoQt().processEvents(QEventLoop::AllEvents, 5);
             char b[256];
             const ssize_t n = recv(fd_, b, sizeof b, MSG_DONTWAIT);
             if (n > 0)
@@ -166,7 +167,7 @@ class PertoTest : public VendorTest {
 protected:
     void SetUp() override {
         VendorTest::SetUp();
-        Aplicacao();
+        AplicacaoQt();
         IniConexao();
         SemMovimentos();
         // An incomplete record waits longer here than any split of these tests takes.
@@ -323,6 +324,10 @@ protected:
              "ERRCODE = substr(NEW.dec_ds_ref_deposito, 4, 5); END IF; RETURN NEW; END $$; "
              "CREATE TRIGGER recusa_deposito BEFORE INSERT ON deposito_cofre FOR EACH ROW EXECUTE FUNCTION "
              "recusa_deposito()");
+        // Each test is a run of its own: what an earlier test of the process spooled is not this one's.
+        if (!::Aplicacao) ::Aplicacao = std::make_unique<TAplicacao>();
+        static int32_t proximo = 900000;
+        ::Aplicacao->CodigoRegistroSistema = ++proximo;
         cofre::DefinirSpoolRecusa([this](const std::string& classe, const std::string& descricao) {
             if (!spoolGrava) return false;
             spool.push_back(classe + ": " + descricao);
@@ -733,7 +738,7 @@ namespace {
 void Aguardar(std::chrono::milliseconds tempo) {
     const auto fim = std::chrono::steady_clock::now() + tempo;
     while (std::chrono::steady_clock::now() < fim) {
-        Aplicacao().processEvents(QEventLoop::AllEvents, 5);
+        AplicacaoQt().processEvents(QEventLoop::AllEvents, 5);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
@@ -795,7 +800,7 @@ TEST(PertoServidor, RecordCutAtItsFirstBRL) {
 
 TEST(PertoServidor, ClosingWithASafeStillConnected) {
     testsupport::TempStationRoot raiz; // the server logs its connections
-    Aplicacao();
+    AplicacaoQt();
     auto s = std::make_unique<Tdm_socket>(0);
     s->Ativar();
     LadoCofre c(s->Porta());
@@ -808,7 +813,7 @@ TEST(PertoServidor, ClosingWithASafeStillConnected) {
 
 TEST(PertoServidor, InactiveUntilSwitchedOnAndThenStaysOn) {
     testsupport::TempStationRoot raiz; // the server logs its connections
-    Aplicacao();
+    AplicacaoQt();
     Tdm_socket s(0);
     EXPECT_FALSE(s.Ativo());
     EXPECT_EQ(s.Porta(), 0);
