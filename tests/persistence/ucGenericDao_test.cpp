@@ -520,3 +520,74 @@ TEST_F(DaoTest, AKeySequenceBehindItsTableIsPutPastItAndTheInsertTriedOnceMore) 
     EXPECT_EQ(tentativas, 2u);
     EXPECT_EQ(Valor("SELECT count(*) FROM deposito_cofre WHERE dec_ds_ref_deposito = 'SEMPRE'"), "0");
 }
+
+// A clash that the key's sequence cannot mend reaches the caller as the server gave it after one try: a
+// unique index of the station's on another column is not the key, and a role that may draw from the sequence
+// but not set it says why the repair failed and leaves the caller's transaction usable.
+TEST_F(DaoTest, AClashTheSequenceCannotMendIsTriedOnceAndReachesTheCaller) {
+    TGenericDAO<TDepositoCofre> dao(c, false);
+    const std::string papel = "sem_setval_" + Valor("SELECT current_database()");
+    struct Caso {
+        const char* nome;
+        bool semSetval;
+    };
+    for (const Caso& caso : {Caso{"outro indice unico", false}, Caso{"sem direito a setval", true}}) {
+        SCOPED_TRACE(caso.nome);
+        t.Exec("DELETE FROM deposito_cofre");
+        t.Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ds_ref_deposito) SELECT 1, 'OCUPA' || g FROM "
+               "generate_series(1, 60) g");
+        const int maior = std::stoi(Valor("SELECT max(dec_cd_deposito_cofre) FROM deposito_cofre"));
+        TDepositoCofre d = Deposito();
+        if (caso.semSetval) {
+            t.Exec("SELECT setval('deposito_cofre_dec_cd_deposito_cofre_seq', " + std::to_string(maior - 50) + ")");
+            t.Exec("CREATE ROLE " + papel + " NOLOGIN; GRANT SELECT, INSERT, UPDATE ON deposito_cofre TO " + papel +
+                   "; GRANT USAGE, SELECT ON SEQUENCE deposito_cofre_dec_cd_deposito_cofre_seq TO " + papel);
+            c.Execute("SET ROLE " + papel);
+            d.dec_ds_ref_deposito = "SEM_SETVAL";
+        } else {
+            t.Exec("CREATE UNIQUE INDEX deposito_ref_unica ON deposito_cofre (dec_ds_ref_deposito)");
+            d.dec_ds_ref_deposito = "OCUPA7";
+        }
+        const std::string antes = Valor("SELECT last_value FROM deposito_cofre_dec_cd_deposito_cofre_seq");
+        const size_t inicio = Log().size();
+        {
+            TTransacao tr(c);
+            c.Execute("UPDATE deposito_cofre SET dec_ds_tipo = 'ANTES' WHERE dec_ds_ref_deposito LIKE 'OCUPA%'");
+            try {
+                dao.incluir(d, false);
+                ADD_FAILURE() << "the insert did not fail";
+            } catch (const std::exception& e) {
+                EXPECT_EQ(db::SqlState(e), "23505") << e.what();
+            }
+            tr.Confirmar();
+        }
+        if (caso.semSetval) c.Execute("RESET ROLE");
+        const std::vector<std::string> log = Log();
+        const std::vector<std::string> novas(log.begin() + static_cast<long>(std::min(inicio, log.size())),
+                                             log.end());
+        size_t tentativas = 0, repeticoes = 0, erros = 0;
+        for (const std::string& l : novas) {
+            tentativas += l.rfind("SQL-INSERT: INSERT INTO deposito_cofre", 0) == 0;
+            repeticoes += l.find("inclusao repetida") != std::string::npos;
+            erros += l.find("ERRO") != std::string::npos &&
+                     l.find("deposito_cofre_dec_cd_deposito_cofre_seq") != std::string::npos &&
+                     l.find("nao reparada") != std::string::npos;
+        }
+        EXPECT_EQ(tentativas, 1u);
+        EXPECT_EQ(repeticoes, 0u);
+        EXPECT_EQ(erros, caso.semSetval ? 1u : 0u);
+        EXPECT_EQ(Valor("SELECT count(*) FROM deposito_cofre WHERE dec_ds_tipo = 'ANTES'"), "60")
+            << "the caller's transaction keeps its earlier work";
+        if (!caso.semSetval)
+            EXPECT_EQ(Valor("SELECT last_value FROM deposito_cofre_dec_cd_deposito_cofre_seq"),
+                      std::to_string(std::stoi(antes) + 1))
+                << "a clash that is not the key's does not move the sequence";
+        if (caso.semSetval) {
+            t.Exec("REVOKE ALL ON deposito_cofre FROM " + papel +
+                   "; REVOKE ALL ON SEQUENCE deposito_cofre_dec_cd_deposito_cofre_seq FROM " + papel + "; DROP ROLE " +
+                   papel);
+        } else {
+            t.Exec("DROP INDEX deposito_ref_unica");
+        }
+    }
+}
