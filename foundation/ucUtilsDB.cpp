@@ -65,16 +65,17 @@ std::string SemSenha(std::string mensagem, const std::string& senha) {
     return senha.empty() ? mensagem : text::ReplaceAll(mensagem, senha, "****");
 }
 
-// Makes and opens a connection; why it did not open (empty when it did) in motivo, and whether the server
-// refused the login in acessoRecusado.
+// Makes and opens a connection; why it did not open (empty when it did) in motivo, whether the server
+// refused the login in acessoRecusado, and the server's code for why it did not open in sqlstate.
 std::unique_ptr<db::Connection> NovaConexao(bool& conectado, std::string& motivo, const std::string& Server,
                                             const std::string& DataBase, const std::string& Port,
                                             const std::string& psOrigem, const UtilsDB::TAcesso& acesso = {},
-                                            bool* acessoRecusado = nullptr) {
+                                            bool* acessoRecusado = nullptr, std::string* sqlstate = nullptr) {
     auto conexao = std::make_unique<db::Connection>();
     conectado = false;
     motivo.clear();
     if (acessoRecusado) *acessoRecusado = false;
+    if (sqlstate) sqlstate->clear();
     std::string senha;
     try {
         int id = NovoIdConexao();
@@ -108,6 +109,7 @@ std::unique_ptr<db::Connection> NovaConexao(bool& conectado, std::string& motivo
         conectado = false;
         motivo = SemSenha(e.what(), senha);
         if (acessoRecusado) *acessoRecusado = UtilsDB::AcessoRecusado(e);
+        if (sqlstate) *sqlstate = db::SqlState(e);
         EscreverLogErro(std::string(kErroConexao) + ": " + motivo);
     }
     return conexao;
@@ -180,6 +182,27 @@ std::unique_ptr<db::Connection> UtilsDB::getConexao(bool& conectado, std::string
                                                     const std::string& DataBase, const std::string& Port,
                                                     const TAcesso& acesso, const std::string& psOrigem) {
     return NovaConexao(conectado, motivo, Server, DataBase, Port, psOrigem, acesso, &acessoRecusado);
+}
+
+std::unique_ptr<db::Connection> UtilsDB::getConexaoServidor(bool& conectado, std::string& motivo,
+                                                            bool& acessoRecusado, const std::string& Server,
+                                                            const std::string& psBanco, const std::string& Port,
+                                                            const TAcesso& acesso, const std::string& psOrigem) {
+    std::vector<std::string> bancos;
+    if (!text::Trim(psBanco).empty()) bancos.push_back(psBanco);
+    for (const char* manutencao : {"postgres", "template1"})
+        if (psBanco != manutencao) bancos.push_back(manutencao);
+    std::unique_ptr<db::Connection> conexao;
+    for (const std::string& banco : bancos) {
+        std::string sqlstate;
+        conexao = NovaConexao(conectado, motivo, Server, banco, Port, psOrigem, acesso, &acessoRecusado,
+                              &sqlstate);
+        // The next database only where the server refused this one: it does not exist (3D000), this user
+        // may not open it (42501) or it takes no connections (55000). A refused login, a server that does
+        // not answer or any other failure is the answer.
+        if (conectado || (sqlstate != "3D000" && sqlstate != "42501" && sqlstate != "55000")) break;
+    }
+    return conexao;
 }
 
 bool UtilsDB::AcessoRecusado(const std::exception& e) {

@@ -86,6 +86,16 @@ public:
                                                       bool& acessoRecusado, const std::string& Server,
                                                       const std::string& DataBase, const std::string& Port,
                                                       const TAcesso& acesso, const std::string& psOrigem);
+    // The same, to reach the server for work on its list of databases, whatever databases the user may
+    // open: through psBanco when given, else, or when the server refuses that database (missing, not to be
+    // opened by this user, taking no connections), through the maintenance databases "postgres", then
+    // "template1". What failed is the last database tried; a refused login or a server that does not
+    // answer ends the tries.
+    static std::unique_ptr<db::Connection> getConexaoServidor(bool& conectado, std::string& motivo,
+                                                              bool& acessoRecusado, const std::string& Server,
+                                                              const std::string& psBanco,
+                                                              const std::string& Port, const TAcesso& acesso,
+                                                              const std::string& psOrigem);
     // The server refused the login (SQLSTATE class 28: a wrong password, a user it does not know or its
     // access rules): what is to correct is the user or the password of the connection file.
     static bool AcessoRecusado(const std::exception& e);

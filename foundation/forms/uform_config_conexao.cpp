@@ -302,6 +302,10 @@ void Tform_configura_conexao::btnConectarClick() {
     Protegido([this] { Conectar(); });
 }
 
+std::string Tform_configura_conexao::BancoDoArquivo() const {
+    return ini ? ini->ReadString(kSecao, "NOME_BASE", "") : "";
+}
+
 UtilsDB::TAcesso Tform_configura_conexao::Acesso() const {
     UtilsDB::TAcesso acesso;
     if (!Texto(edtUsuario).empty()) acesso.usuario = Texto(edtUsuario);
@@ -330,20 +334,21 @@ void Tform_configura_conexao::Conectar() {
     bool conectado = false, recusado = false;
     std::string motivo;
     {
-        std::unique_ptr<db::Connection> conexao = UtilsDB::getConexao(
-            conectado, motivo, recusado, Texto(edtIp), "", Texto(edtPorta), Acesso(), kOrigem);
+        std::unique_ptr<db::Connection> conexao = UtilsDB::getConexaoServidor(
+            conectado, motivo, recusado, Texto(edtIp), BancoDoArquivo(), Texto(edtPorta), Acesso(), kOrigem);
         if (conectado) {
+            // The databases that this user may open.
             db::Result r =
-                conexao->Query("SELECT datname         FROM pg_database where datistemplate = false  "
-                               " and datname != 'postgres' order by 1");
+                conexao->Query("SELECT datname FROM pg_database WHERE datistemplate = false AND datname != "
+                               "'postgres' AND datallowconn AND has_database_privilege(oid, 'CONNECT') "
+                               "ORDER BY 1");
             cdsBancos.clear();
             for (r.First(); !r.Eof(); r.Next())
                 cdsBancos.push_back(r.Fields(0).AsString());
             cbbNomeBanco->clear();
             for (const std::string& nome : cdsBancos)
                 cbbNomeBanco->addItem(QString::fromStdString(nome));
-            cbbNomeBanco->setEditText(
-                QString::fromStdString(ini ? ini->ReadString(kSecao, "NOME_BASE", "") : ""));
+            cbbNomeBanco->setEditText(QString::fromStdString(BancoDoArquivo()));
         }
     }
     for (QWidget* w : std::initializer_list<QWidget*>{lblNomeBanco, cbbNomeBanco, btnGravar, btnNovoBanco})
@@ -381,8 +386,8 @@ void Tform_configura_conexao::btnNovoBancoClick() {
             {
                 bool conectado = false, recusado = false;
                 std::string motivo;
-                std::unique_ptr<db::Connection> conexao = UtilsDB::getConexao(
-                    conectado, motivo, recusado, Texto(edtIp), "", porta, Acesso(), kOrigem);
+                std::unique_ptr<db::Connection> conexao = UtilsDB::getConexaoServidor(
+                    conectado, motivo, recusado, Texto(edtIp), BancoDoArquivo(), porta, Acesso(), kOrigem);
                 senha = conexao->Settings().Password;
                 if (!conectado) {
                     MostrarFalha(motivo, recusado);

@@ -77,6 +77,8 @@ private:
     void Conectar();
     // The user and the password to connect with: the typed ones (an empty password: the file's).
     UtilsDB::TAcesso Acesso() const;
+    // NOME_BASE of the connection file; empty when missing.
+    std::string BancoDoArquivo() const;
     // The server's message in a box; after a refused login also where the user and the password are kept.
     void MostrarFalha(const std::string& motivo, bool acessoRecusado);
     // Grows the labels and buttons to their texts under the fonts at hand, moving what follows them.

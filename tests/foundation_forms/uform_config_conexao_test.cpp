@@ -163,6 +163,51 @@ TEST_F(FormConexao, ConectarListsTheUserDatabasesAndShowsTheSavedName) {
     EXPECT_TRUE(caixas->mostradas.empty());
 }
 
+// A user other than the server's superuser, whose password the server checks (scram-sha-256): Conectar
+// reaches the server through the file's database, or a maintenance database when that one is missing, and
+// lists the databases that this user may open.
+TEST_F(FormConexao, ConectarAsAnotherUserWithAPasswordListsTheDatabasesItMayOpen) {
+    const std::string papel = "tavernel_senha_scram"; // scripts/with-postgres checks its password
+    PgTestDb fechado;
+    t.Exec("DROP ROLE IF EXISTS " + papel + "; SET password_encryption = 'scram-sha-256'; CREATE ROLE " + papel +
+           " LOGIN PASSWORD 'c0rreta'; REVOKE CONNECT ON DATABASE \"" + fechado.Name() + "\" FROM PUBLIC");
+    struct Caso {
+        std::string base, senha;
+        bool conecta;
+    } casos[] = {
+        {"salvo_antes", "errada", false}, // the password is checked: the server refuses it
+        {"salvo_antes", "c0rreta", true}, // a database the file names that does not exist
+        {t.Name(), "c0rreta", true},
+        {"", "c0rreta", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.base + " / " + c.senha);
+        root.WriteFile("Conf/PDVService.ini", "[BANCO DE DADOS]\nIP=" + testsupport::PgHost() +
+                                                  "\nPORTA=" + testsupport::PgPort() + "\nNOME_BASE=" + c.base +
+                                                  "\nUSUARIO=" + papel + "\nSENHA=outra\n");
+        caixas->mostradas.clear();
+        auto f = Form();
+        f->edtSenha->setText(QString::fromStdString(c.senha));
+        f->btnConectar->click();
+        ASSERT_EQ(ParteDoBancoVisivel(*f), c.conecta)
+            << (caixas->mostradas.empty() ? "" : caixas->mostradas[0].texto);
+        if (!c.conecta) {
+            ASSERT_EQ(caixas->mostradas.size(), 1u);
+            EXPECT_NE(caixas->mostradas[0].texto.find("password authentication failed"), std::string::npos)
+                << caixas->mostradas[0].texto;
+            continue;
+        }
+        EXPECT_TRUE(caixas->mostradas.empty());
+        const auto& bancos = f->cdsBancos;
+        EXPECT_NE(std::find(bancos.begin(), bancos.end(), t.Name()), bancos.end());
+        EXPECT_EQ(std::find(bancos.begin(), bancos.end(), fechado.Name()), bancos.end()) << "it may not open it";
+        for (const char* nunca : {"postgres", "template0", "template1"})
+            EXPECT_EQ(std::find(bancos.begin(), bancos.end(), nunca), bancos.end()) << nunca;
+        EXPECT_EQ(f->cbbNomeBanco->currentText().toStdString(), c.base);
+    }
+    t.Exec("DROP ROLE " + papel);
+}
+
 // A failed Conectar shows the server's message (never the password), and the dialog stays as it was.
 TEST_F(FormConexao, ConectarToAServerThatDoesNotAnswerShowsTheServersMessage) {
     auto f = Form();
