@@ -180,7 +180,7 @@ TEST(ComandoLinha, RecoverySettingsGoIntoTheUnitFile) {
         ReadFile(root.Path() / "VivovodEzeve.service"),
         "[Unit]\nDescription=Tavernel\nStartLimitIntervalSec=0\n\n[Service]\nExecStart=/opt/moraven/"
         "Tavernel\n"
-        "Restart=always\nRestartSec=500ms\nTimeoutStopSec=900\n\n[Install]\nWantedBy=multi-user.target\n");
+        "Restart=always\nRestartSec=500ms\nTimeoutStopSec=720\n\n[Install]\nWantedBy=multi-user.target\n");
     ASSERT_EQ(boxes.size(), 1u) << "only the missing unit is reported";
     // The box names the file and why.
     EXPECT_EQ(boxes[0].text,
@@ -204,7 +204,7 @@ TEST(ComandoLinha, TheInstalledUnitHoldsItsRecoveryAndIsLeftAsWritten) {
     s.ExecStart = "/opt/moraven/Tavernel";
     const std::string texto = servicehost::UnitText(s);
     for (const std::string& linha : {"Wants=network-online.target\nStartLimitIntervalSec=0\n\n[Service]",
-                                     "KillSignal=SIGTERM\nRestart=always\nRestartSec=500ms\nTimeoutStopSec=900\n\n"
+                                     "KillSignal=SIGTERM\nRestart=always\nRestartSec=500ms\nTimeoutStopSec=720\n\n"
                                      "[Install]"})
         EXPECT_NE(texto.find(linha), std::string::npos) << linha << "\n" << texto;
     const fs::path unidade = root.Path() / "VivovodEzeve.service";
