@@ -93,9 +93,12 @@ void Avisar(const std::string& mensagem) {
         process::WriteStandardErrorNow(mensagem + "\n");
 }
 
+std::string ErroLeitura(const fs::path& p, const std::string& causa) {
+    return "Não foi possível ler " + p.string() + ": " + causa;
+}
+
 std::string ErroLeitura(const fs::path& p, int erro) {
-    return "Não foi possível ler " + p.string() + ": " +
-           files::Cause(std::error_code(erro, std::generic_category()));
+    return ErroLeitura(p, files::Cause(std::error_code(erro, std::generic_category())));
 }
 
 } // namespace
@@ -128,15 +131,21 @@ std::shared_ptr<const TIniFile::Content> TIniFile::Load() const {
 
 TIniFile::Content TIniFile::LoadFile() const {
     Content c;
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO at the name must not hold the reader until someone writes into it.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno != ENOENT && errno != ENOTDIR) c.error = ErroLeitura(path_, errno);
         return c;
     }
     std::string bytes;
     struct stat st{};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        c.error = ErroLeitura(path_, errno);
+    } else if (S_ISDIR(st.st_mode)) {
         c.error = ErroLeitura(path_, EISDIR);
+    } else if (!S_ISREG(st.st_mode)) {
+        // A device or a FIFO (a link to /dev/zero would never end).
+        c.error = ErroLeitura(path_, "o nome não é um arquivo comum");
     } else {
         char bloco[65536];
         for (;;) {

@@ -161,6 +161,10 @@ TEST(ComandoLinha, LerIpIniReadsOnlyWhenAskedOrInDebugMode) {
     EXPECT_EQ(LerIpIni("PERFIL", "104", true), "104");
     paths::SetCommandLine({"Tavernel", "DEBUG"});
     EXPECT_EQ(LerIpIni("EXECUTAR", "NAO", false), "SIM");
+    // A file there that cannot be read is an error of the read: an empty text, not the default.
+    std::filesystem::remove(root.Path() / "conf/IP.INI");
+    std::filesystem::create_directories(root.Path() / "conf/IP.INI");
+    EXPECT_EQ(LerIpIni("EXECUTAR", "NAO", true), "");
 }
 
 TEST(ComandoLinha, RecoverySettingsGoIntoTheUnitFile) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -210,6 +211,7 @@ TEST(Ini, AFileThatCannotBeReadIsToldAndNeverWrittenOver) {
              std::filesystem::permissions(p, std::filesystem::perms::none);
          },
          geteuid() != 0}, // root reads it all the same
+        {"fifo", [](const std::filesystem::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, true},
         {"missing", [](const std::filesystem::path&) {}, false},
         {"readable", [&](const std::filesystem::path& p) { root.WriteFile(p.filename().string(), "[A]\nB=1\n"); },
          false},
