@@ -1,6 +1,7 @@
 // Start-up of Tavernel: the first command-line parameter picks the mode. "--version" writes version.txt,
-// "CONFIG" runs the configuration program, "DEBUG" runs one pass in the foreground, anything else runs the
-// service (or installs or removes it with "/INSTALL" and "/UNINSTALL").
+// "CONFIG" runs the configuration program, "DEBUG" runs one pass in the foreground, none (or a switch the
+// service takes) runs the service, and "/INSTALL" and "/UNINSTALL" install or remove it. Any other first
+// parameter is a mistyped mode: told with the modes, and nothing runs.
 #include "backoffice/dmCofre.h"
 #include "backoffice/ujsonUtils.h"
 #include "foundation/ucGlobal.h"
@@ -8,8 +9,10 @@
 #include "foundation/ucUtilsDB.h"
 #include "platform/files.h"
 #include "platform/format.h"
+#include "platform/ini.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/text.h"
 #include "platform/ui.h"
 #include "records/ucRegistroRecords.h"
 #include "service/forms/uform_configuracao_cofre.h"
@@ -72,21 +75,50 @@ int Servico(int argc, char** argv) {
     UseCNumericLocale();
     CriarModuloPerto();
     VivovodEzeve = std::make_unique<TVivovodEzeve>();
-    const bool silencioso = TVivovodEzeve::Switch("SILENT");
-    int codigo = 0;
-    if (TVivovodEzeve::Switch("INSTALL"))
-        codigo = VivovodEzeve->Instalar(silencioso) ? 0 : 1;
-    else if (TVivovodEzeve::Switch("UNINSTALL"))
-        codigo = VivovodEzeve->Desinstalar(silencioso) ? 0 : 1;
-    else
-        codigo = VivovodEzeve->Executar();
+    const int codigo = VivovodEzeve->Executar();
     VivovodEzeve.reset();
     LiberarModuloPerto();
     return codigo;
 }
 
+// "/INSTALL" and "/UNINSTALL" touch only the unit and systemctl: they work while the database is away (a
+// station being taken down, a server being repaired).
+int InstalarOuRemover(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    UseCNumericLocale();
+    TVivovodEzeve servico;
+    const bool silencioso = TVivovodEzeve::Switch("SILENT");
+    if (TVivovodEzeve::Switch("INSTALL")) return servico.Instalar(silencioso) ? 0 : 1;
+    return servico.Desinstalar(silencioso) ? 0 : 1;
+}
+
+// The first parameters the service itself is started with: none, its switches, and the switches read in any
+// position (reports to files, the back-office staging service).
+bool PrimeiroParametroDoServico(const std::string& psParametro) {
+    return psParametro.empty() || TVivovodEzeve::EhSwitch(psParametro) || psParametro == "SEM_IMPRESSAO" ||
+           psParametro == "HOMOLOGACAO";
+}
+
+// A mistyped mode ("debug", "help", "--install") would start a second service beside the real one.
+int AvisarModoDesconhecido(const std::string& psParametro) {
+    const std::string programa = NomeExecutavel();
+    process::WriteStandardErrorNow(
+        programa + ": \"" + text::TrechoLog(psParametro) + "\" não é um modo nem uma opção do programa; nada foi executado.\n" +
+        "Uso: " + programa +
+        " [--version | CONFIG | DEBUG | /INSTALL | /UNINSTALL] (--version grava version.txt; CONFIG, o programa de "
+        "configuração; DEBUG, um passo em primeiro plano; /INSTALL e /UNINSTALL instalam ou removem o serviço, "
+        "/SILENT sem as caixas; sem parâmetro, o serviço; SEM_IMPRESSAO e HOMOLOGACAO em qualquer posição)\n");
+    return 2;
+}
+
 int Principal(int argc, char** argv) {
     paths::SetCommandLine(argc, argv);
+    // A settings file that is there but cannot be read: the log tells it as a failure, and standard error
+    // (the journal, the operator's terminal) too.
+    TIniFile::SetUnreadableReport([](const std::string& psMensagem) {
+        EscreverLogSistema("ERRO->" + text::TrechoLog(psMensagem));
+        process::WriteStandardErrorNow(NomeExecutavel() + ": " + psMensagem + "\n");
+    });
     // Before any thread exists: only the service's control thread takes the stop signals.
     BloquearSinaisDeControle();
     MilissegundosPorSegundo();
@@ -98,7 +130,10 @@ int Principal(int argc, char** argv) {
 
     const std::string modo = paths::ParamStr(1);
     const bool servico = modo != "--version" && modo != "CONFIG" && modo != "DEBUG";
-    if (!servico) DesbloquearSinaisDeControle();
+    if (servico && !PrimeiroParametroDoServico(modo)) return AvisarModoDesconhecido(modo);
+    const bool instalacao = servico && (TVivovodEzeve::Switch("INSTALL") || TVivovodEzeve::Switch("UNINSTALL"));
+    if (!servico || instalacao) DesbloquearSinaisDeControle();
+    if (instalacao) return InstalarOuRemover(argc, argv);
 
     // In every mode: the run manager with its connection; without a database the process ends here, after
     // saying why on standard error. The configuration program first offers to correct the connection.

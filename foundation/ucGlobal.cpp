@@ -355,10 +355,10 @@ void ConfigurarRecuperacaoServico(const std::string& psArquivoUnidade) {
 std::string LerIpIni(const std::string& psChave, const std::string& psPadrao, bool pbSempre) {
     try {
         if (!pbSempre && !ModoDebug(false)) return psPadrao;
-        fs::path arquivo = paths::StationPath("Conf/Ip.ini");
-        std::error_code ec;
-        if (!fs::is_regular_file(arquivo, ec)) return psPadrao;
-        return TIniFile(arquivo).ReadString("SERVIDOR", psChave, psPadrao);
+        // A missing file gives the default; one that is there but cannot be read, an empty text (and is told).
+        TIniFile ini(paths::StationPath("Conf/Ip.ini"));
+        if (!ini.ReadError().empty()) return "";
+        return ini.ReadString("SERVIDOR", psChave, psPadrao);
     } catch (...) {
         return "";
     }

@@ -55,6 +55,8 @@ struct ConfigBanco {
 
 ConfigBanco LerConfigBanco(const std::string& caminho) {
     TIniFile ini(caminho);
+    // Its defaults would reach another server, database or user without a word.
+    if (std::string erro = ini.ReadError(); !erro.empty()) throw Exception(erro);
     return {ini.ReadString(kSecaoBanco, "IP", "localhost"), ini.ReadString(kSecaoBanco, "NOME_BASE", "posto"),
             ini.ReadString(kSecaoBanco, "PORTA", "5432"), ini.ReadString(kSecaoBanco, "USUARIO", "postgres"),
             ini.ReadString(kSecaoBanco, "SENHA", "")};

@@ -4,16 +4,19 @@
 #include "platform/files.h"
 #include "platform/format.h"
 #include "platform/kept_while_unchanged.h"
+#include "platform/process.h"
 #include "platform/text.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
-#include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -60,7 +63,50 @@ std::string Unquote(const std::string& v) {
     return v;
 }
 
+struct Aviso {
+    std::mutex trava;
+    TIniFile::UnreadableReport relato;
+    std::map<std::string, std::chrono::steady_clock::time_point> ditos; // message: when last told
+};
+
+Aviso& Avisos() {
+    static Aviso aviso;
+    return aviso;
+}
+
+// Once per hour for each file and cause: a pass reads the same file many times.
+void Avisar(const std::string& mensagem) {
+    Aviso& a = Avisos();
+    TIniFile::UnreadableReport relato;
+    {
+        std::lock_guard<std::mutex> l(a.trava);
+        const auto agora = std::chrono::steady_clock::now();
+        auto it = a.ditos.find(mensagem);
+        if (it != a.ditos.end() && agora - it->second < std::chrono::hours(1)) return;
+        if (a.ditos.size() >= 64) a.ditos.clear();
+        a.ditos[mensagem] = agora;
+        relato = a.relato;
+    }
+    if (relato)
+        relato(mensagem);
+    else
+        process::WriteStandardErrorNow(mensagem + "\n");
+}
+
+std::string ErroLeitura(const fs::path& p, const std::string& causa) {
+    return "Não foi possível ler " + p.string() + ": " + causa;
+}
+
+std::string ErroLeitura(const fs::path& p, int erro) {
+    return ErroLeitura(p, files::Cause(std::error_code(erro, std::generic_category())));
+}
+
 } // namespace
+
+void TIniFile::SetUnreadableReport(UnreadableReport report) {
+    std::lock_guard<std::mutex> l(Avisos().trava);
+    Avisos().relato = std::move(report);
+}
 
 TIniFile::TIniFile(fs::path path, Holds holds) : path_(std::move(path)), holds_(holds) {}
 
@@ -69,16 +115,53 @@ std::shared_ptr<const TIniFile::Content> TIniFile::Load() const {
     // is the same.
     static unchanged::KeptWhileUnchanged<std::shared_ptr<const Content>> lidos(64);
     auto lido = lidos.Get(path_.string(), path_, [&] { return std::make_shared<const Content>(LoadFile()); });
-    return lido ? *lido : std::make_shared<const Content>(); // a missing file reads as empty, without an open
+    if (!lido) {
+        // A missing file reads as empty, without an open; one that is there but cannot be looked at (a
+        // folder on its way without access) is said.
+        struct stat st{};
+        if (::stat(path_.c_str(), &st) == 0 || errno == ENOENT || errno == ENOTDIR)
+            return std::make_shared<const Content>();
+        auto c = std::make_shared<Content>();
+        c->error = ErroLeitura(path_, errno);
+        lido = c;
+    }
+    if (!(*lido)->error.empty()) Avisar((*lido)->error);
+    return *lido;
 }
 
 TIniFile::Content TIniFile::LoadFile() const {
     Content c;
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return c;
-    std::ostringstream s;
-    s << in.rdbuf();
-    std::string bytes = s.str();
+    // Without blocking: a FIFO at the name must not hold the reader until someone writes into it.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR) c.error = ErroLeitura(path_, errno);
+        return c;
+    }
+    std::string bytes;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) {
+        c.error = ErroLeitura(path_, errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        c.error = ErroLeitura(path_, EISDIR);
+    } else if (!S_ISREG(st.st_mode)) {
+        // A device or a FIFO (a link to /dev/zero would never end).
+        c.error = ErroLeitura(path_, "o nome não é um arquivo comum");
+    } else {
+        char bloco[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, bloco, sizeof bloco);
+            if (n > 0) {
+                bytes.append(bloco, static_cast<size_t>(n));
+            } else if (n == 0) {
+                break;
+            } else if (errno != EINTR) {
+                c.error = ErroLeitura(path_, errno);
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    if (!c.error.empty()) return c; // nothing of a file read halfway
     std::string_view view(bytes);
     if (view.size() >= 3 && view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
     std::string txt;
@@ -148,6 +231,10 @@ std::vector<std::string> TIniFile::ReadSection(const std::string& section) const
     return keys;
 }
 
+std::string TIniFile::ReadError() const {
+    return Load()->error;
+}
+
 void TIniFile::Put(Content& c, const Value& v) {
     int lastInSection = -1;
     bool replaced = false;
@@ -207,6 +294,8 @@ void TIniFile::WriteStrings(const std::vector<Value>& values) {
     if (!path_.parent_path().empty()) files::CreateFolders(path_.parent_path(), ec);
     TravaPastaIni trava(path_.parent_path());
     Content c = *Load(); // read under the lock: what another process wrote a moment ago is kept
+    // Written over, a file that could not be read would lose every other line it holds.
+    if (!c.error.empty()) throw EInOutError(c.error + "; nada foi gravado");
     for (const Value& v : values) {
         // A file kept in Windows-1252 holds only what that code page can: anything else would come back
         // as "?", a password that is no longer the one typed. The value itself is not told: it may be one.

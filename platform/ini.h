@@ -1,11 +1,14 @@
 #pragma once
 // INI files read and written with the rules of the old platform's profile functions: sections and keys
 // matched without case, blanks around keys and values dropped, a value in matching quotes unquoted,
-// a missing file or key giving the default, and writes that keep every other line of the file.
+// a missing file or key giving the default, and writes that keep every other line of the file. A file that
+// exists but cannot be read (a folder, no permission, an I/O error) reads as empty too, but is said: every
+// read tells the report below, and a write refuses, so that what the file holds is never lost.
 // Files are UTF-8; a file that is not valid UTF-8 is read as Windows-1252 and written back the same way.
 // Each write puts the whole file in place at once (files::WriteWhole): a link at the name is never
 // followed but refused, and a file that holds a password is 0600.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +27,13 @@ public:
     bool SectionExists(const std::string& section) const;
     bool ValueExists(const std::string& section, const std::string& key) const;
     std::vector<std::string> ReadSection(const std::string& section) const;
+    // Why the file cannot be read although it is there: "Não foi possível ler <file>: <cause>"; empty when
+    // it was read or is missing.
+    std::string ReadError() const;
+    // Who is told that a file cannot be read, at most once per hour for each file and cause: standard
+    // error until the program sets its own.
+    using UnreadableReport = std::function<void(const std::string& message)>;
+    static void SetUnreadableReport(UnreadableReport report);
 
     // Raise EInOutError when the file cannot be written, naming the file and why.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
@@ -38,6 +48,7 @@ private:
     struct Content {
         std::vector<std::string> lines;
         bool cp1252 = false;
+        std::string error; // the file is there but could not be read
     };
     std::shared_ptr<const Content> Load() const;
     Content LoadFile() const;

@@ -44,11 +44,12 @@ fs::path UnitPath(const std::string& name) {
 }
 
 const std::vector<UnitSetting>& RecoverySettings() {
-    // TimeoutStopSec: a stop may come during the 180 s pause and then wait for one whole pass.
+    // TimeoutStopSec: a stop ends the pause at once; one that comes during a pass waits for that pass, whose
+    // requests each have their time-out (a pass that hangs past it is killed).
     static const std::vector<UnitSetting> kRecuperacao = {{"Unit", "StartLimitIntervalSec", "0"},
                                                           {"Service", "Restart", "always"},
                                                           {"Service", "RestartSec", "500ms"},
-                                                          {"Service", "TimeoutStopSec", "900"}};
+                                                          {"Service", "TimeoutStopSec", "720"}};
     return kRecuperacao;
 }
 

@@ -87,7 +87,7 @@ void TServicoThread::Execute() {
         TSistemaGerenciamento& gerenciamento = GetSistemaGerenciamento();
         gerenciamento.ServicoIniciar(false);
         while (!Terminated()) {
-            gerenciamento.ServicoProcessar(kSegundosPausaServico);
+            if (!gerenciamento.ServicoProcessar(kSegundosPausaServico, &parada_)) break;
             SincronizarComThreadPrincipal([this] { Executa(); });
         }
         gerenciamento.ServicoFinalizar();
@@ -144,9 +144,10 @@ void TServicoThread::AvisarTerminalNaoEncontrado() {
     const std::string arquivo = TIniPista::Arquivo();
     std::error_code ec;
     const bool existe = std::filesystem::exists(arquivo, ec);
-    std::string onde = existe ? "" : " (arquivo inexistente)";
+    const std::string ilegivel = TIniFile(arquivo).ReadError();
+    std::string onde = !ilegivel.empty() ? " (" + ilegivel + ")" : existe ? "" : " (arquivo inexistente)";
     // A section written without its accents is another section: the person is told the name to give it.
-    if (existe && !TIniFile(arquivo).SectionExists(kSecaoPdv) && TIniFile(arquivo).SectionExists("CONFIGURACAO"))
+    if (ilegivel.empty() && existe && !TIniFile(arquivo).SectionExists(kSecaoPdv) && TIniFile(arquivo).SectionExists("CONFIGURACAO"))
         onde += " (o arquivo tem a secao [CONFIGURACAO], sem acentos, que nao e lida: o nome da secao deve ser "
                 "[" + std::string(kSecaoPdv) + "])";
     // The writer that keeps accents: the line names the section as the file must spell it.

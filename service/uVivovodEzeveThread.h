@@ -4,8 +4,8 @@
 // the message loop runs it; at the end it closes the run. A pass or a creation that fails ends the process,
 // so that the service manager starts the service again.
 #include "platform/db.h"
+#include "service/ucSistemaGerenciamento.h"
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -28,12 +28,13 @@ public:
     void Executa();
 
     // Thread control: the priority choice of the service (0 idle ... 5 highest; others change nothing),
-    // applied when the thread starts; start; ask to end after the current pause and pass; wait for the end.
+    // applied when the thread starts; start; ask to end (at once during the pause, else when the current
+    // pass ends); wait for the end.
     void SetPrioridade(int piPrioridade) { prioridade_ = piPrioridade; }
     void Resume();
     bool Suspended() const { return !iniciada_; }
-    void Terminate() { terminar_ = true; }
-    bool Terminated() const { return terminar_; }
+    void Terminate() { parada_.Pedir(); }
+    bool Terminated() const { return parada_.Pedida(); }
     void WaitFor();
 
 private:
@@ -53,7 +54,7 @@ private:
     std::unique_ptr<TPdv> vPDV;
 
     std::thread thread_;
-    std::atomic<bool> terminar_{false};
+    TParada parada_;
     bool iniciada_ = false;
     int prioridade_ = 3;
 };

@@ -238,8 +238,27 @@ bool TSistemaGerenciamento::AplicacaoIniciar() {
     return true;
 }
 
-bool TSistemaGerenciamento::ServicoProcessar(int piSeguntosWait) {
+void TParada::Pedir() {
+    {
+        std::lock_guard<std::mutex> trava(FTrava);
+        FPedida = true;
+    }
+    FSinal.notify_all();
+}
+
+bool TParada::Pedida() const {
+    std::lock_guard<std::mutex> trava(FTrava);
+    return FPedida;
+}
+
+bool TParada::Aguardar(std::chrono::milliseconds pTempo) {
+    std::unique_lock<std::mutex> trava(FTrava);
+    return FSinal.wait_for(trava, pTempo, [this] { return FPedida; });
+}
+
+bool TSistemaGerenciamento::ServicoProcessar(int piSeguntosWait, TParada* pParada) {
     RegistrarSistemaDispositivo();
+    if (pParada && pParada->Pedida()) return false;
     int processamentos;
     {
         std::lock_guard<std::recursive_mutex> trava(FMutex);
@@ -248,8 +267,14 @@ bool TSistemaGerenciamento::ServicoProcessar(int piSeguntosWait) {
     if (processamentos > 0 && piSeguntosWait > 0) {
         EscreverLogSistema("SistemaGerenciamento - Servico aguardar " + std::to_string(piSeguntosWait) +
                            " segundos");
-        // One sleep that nothing interrupts: a stop takes effect after it and one more pass.
-        std::this_thread::sleep_for(std::chrono::milliseconds(piSeguntosWait * MilissegundosPorSegundo()));
+        const std::chrono::milliseconds pausa(piSeguntosWait * MilissegundosPorSegundo());
+        if (!pParada) {
+            std::this_thread::sleep_for(pausa);
+        } else if (pParada->Aguardar(pausa)) {
+            // A stop (systemctl stop, an upgrade's restart) ends the service now, not after one more pass.
+            EscreverLogSistema("SistemaGerenciamento - Servico parado durante a pausa");
+            return false;
+        }
     }
     std::lock_guard<std::recursive_mutex> trava(FMutex);
     ++iProcessamentos;

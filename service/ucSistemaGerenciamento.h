@@ -6,6 +6,8 @@
 #include "platform/datetime.h"
 #include "platform/db.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -24,6 +26,20 @@ int64_t MilissegundosPorSegundo();
 
 class TSistemaDispositivo;
 
+// A worker's stop: asked for once, it cuts short the wait it finds or the next one.
+class TParada {
+public:
+    void Pedir();
+    bool Pedida() const;
+    // Waits up to the time; true when the stop was asked for, before or during the wait.
+    bool Aguardar(std::chrono::milliseconds pTempo);
+
+private:
+    mutable std::mutex FTrava;
+    std::condition_variable FSinal;
+    bool FPedida = false;
+};
+
 class TSistemaGerenciamento {
 public:
     // Takes the manager's own connection (origin "SistemaGerenciamento") and checks the device table.
@@ -41,8 +57,9 @@ public:
 
     // Start of a run of the service: structure scripts, then the run row. Always true.
     bool ServicoIniciar(bool pbVerificaInicializado);
-    // Before each pass: the device record when due, then (from the second pass of the run on) the pause.
-    bool ServicoProcessar(int piSeguntosWait);
+    // Before each pass: the device record when due, then (from the second pass of the run on) the pause,
+    // which a stop asked for through pParada cuts short. False when that stop came: no pass follows.
+    bool ServicoProcessar(int piSeguntosWait, TParada* pParada = nullptr);
     bool ServicoFinalizar();
     // Logs and spools the failure, then ends the process.
     [[noreturn]] void ServicoGerouException(const std::exception& E);

@@ -146,11 +146,23 @@ int TVivovodEzeve::Executar() {
     return codigo != 0 ? codigo : laco;
 }
 
+namespace {
+
+bool EhOSwitch(const std::string& p, const std::string& psNome) {
+    return p.size() > 1 && (p[0] == '/' || p[0] == '-') && text::SameText(p.substr(1), psNome);
+}
+
+} // namespace
+
 bool TVivovodEzeve::Switch(const std::string& psNome) {
-    for (int i = 1; i <= paths::ParamCount(); ++i) {
-        std::string p = paths::ParamStr(i);
-        if (p.size() > 1 && (p[0] == '/' || p[0] == '-') && text::SameText(p.substr(1), psNome)) return true;
-    }
+    for (int i = 1; i <= paths::ParamCount(); ++i)
+        if (EhOSwitch(paths::ParamStr(i), psNome)) return true;
+    return false;
+}
+
+bool TVivovodEzeve::EhSwitch(const std::string& psParametro) {
+    for (const char* nome : {"INSTALL", "UNINSTALL", "SILENT"})
+        if (EhOSwitch(psParametro, nome)) return true;
     return false;
 }
 

@@ -31,6 +31,8 @@ public:
     // The service application's switches: "INSTALL", "UNINSTALL", "SILENT", after "/" or "-", without case,
     // in any position.
     static bool Switch(const std::string& psNome);
+    // The parameter is one of those switches.
+    static bool EhSwitch(const std::string& psParametro);
     // Writes and enables the unit, or disables and removes it; a box tells the outcome unless "SILENT".
     bool Instalar(bool pbSilencioso);
     bool Desinstalar(bool pbSilencioso);

@@ -400,20 +400,22 @@ TEST_F(TavernelTest, AFailedPassEndsTheProcess) {
     EXPECT_EQ(Log().find("Pausa 3 minutos"), std::string::npos);
 }
 
-TEST_F(TavernelTest, ServiceRunsPassesUntilStopped) {
+// A stop during the pause (systemctl stop, an upgrade's restart) ends the service within seconds, with no
+// further pass; the run row gets its end time.
+TEST_F(TavernelTest, ServiceRunsPassesUntilAStopEndsThePause) {
     Banco();
     Tavernel t(pasta_, nome_);
-    // "config" in small letters is no mode: it runs the service. One second lasts 10 ms here.
-    t.Iniciar({"config"}, {{"TAVERNEL_SEGUNDO_MS", "10"}});
+    // One second lasts 100 ms here: the pause is 18 s.
+    t.Iniciar({}, {{"TAVERNEL_SEGUNDO_MS", "100"}});
     ASSERT_TRUE(EsperarLog("SistemaGerenciamento - Servico aguardar 180 segundos", 60000)) << Log();
     EXPECT_EQ(
         Scalar("select count(*) from sistema_registro where sre_ts_fim is null and sre_bl_aplicacao = false"),
         "1");
-    // A stop during the pause (1.8 s here) takes effect after the pause and one more pass.
+    std::this_thread::sleep_for(1s); // ten of the service's seconds into the pause
     const auto parada = std::chrono::steady_clock::now();
     t.Sinal(SIGTERM);
     ASSERT_TRUE(t.Esperar(60000));
-    EXPECT_GE(std::chrono::steady_clock::now() - parada, 1000ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - parada, 5s);
     EXPECT_TRUE(t.SaiuCom(0)) << Log();
     EXPECT_EQ(Scalar("select count(*) from sistema_registro where sre_ts_fim is not null"), "1");
     EXPECT_EQ(Scalar("select count(*) from sistema_dispositivo"), "1");
@@ -421,16 +423,61 @@ TEST_F(TavernelTest, ServiceRunsPassesUntilStopped) {
     EmOrdem({"SistemaGerenciamento - ServicoIniciar", "RegistrarSistemaDispositivo - gerar lançamento",
              "SistemaGerenciamento - ServicoProcessar - 1", "Pausa 3 minutos",
              "SistemaGerenciamento - Servico aguardar 180 segundos",
-             "SistemaGerenciamento - ServicoProcessar - 2", "SistemaGerenciamento - ServicoFinalizar",
+             "SistemaGerenciamento - Servico parado durante a pausa", "SistemaGerenciamento - ServicoFinalizar",
              "encerrar lançamento - ok"});
-    // Every pass granted ran to its end before the run closed.
-    auto conta = [&](const std::string& s) {
-        size_t n = 0;
-        for (size_t p = log.find(s); p != std::string::npos; p = log.find(s, p + 1))
-            ++n;
-        return n;
-    };
-    EXPECT_EQ(conta("Pausa 3 minutos"), conta("SistemaGerenciamento - ServicoProcessar - "));
+    EXPECT_EQ(log.find("SistemaGerenciamento - ServicoProcessar - 2"), std::string::npos) << log;
+}
+
+// A first parameter that is no mode, no switch of the service and no switch it takes (a mistyped "DEBUG",
+// "help", "--install") runs nothing: standard error tells it with the modes, and the exit code is 2.
+TEST_F(TavernelTest, AFirstParameterThatIsNoModeIsToldAndRunsNothing) {
+    Banco();
+    for (const std::string parametro : {"debug", "help", "install", "--install", "Debug", "config"}) {
+        SCOPED_TRACE(parametro);
+        Tavernel t(pasta_, nome_);
+        t.Iniciar({parametro, "SEM_IMPRESSAO"}, {{"TAVERNEL_SEGUNDO_MS", "10"}});
+        ASSERT_TRUE(t.Esperar(10000)) << "it runs\n" << Log();
+        EXPECT_TRUE(t.SaiuCom(2));
+        const std::string erros = t.Erros();
+        EXPECT_NE(erros.find(nome_ + ": \"" + parametro + "\" não é um modo"), std::string::npos) << erros;
+        for (const char* modo : {"--version", "CONFIG", "DEBUG", "/INSTALL", "/UNINSTALL"})
+            EXPECT_NE(erros.find(modo), std::string::npos) << modo << "\n" << erros;
+    }
+    EXPECT_EQ(Scalar("select count(*) from sistema_registro"), "0");
+    EXPECT_EQ(Log().find("Criou Thread"), std::string::npos) << Log();
+}
+
+// A settings file that is there but cannot be read is named with its cause, apart from a missing one: the
+// terminal's file in the log and on standard error; the connection file ends the start, which never tries
+// the defaults' server.
+TEST_F(TavernelTest, ASettingsFileThatCannotBeReadIsNamed) {
+    Banco();
+    const fs::path pdv = raiz_->Path() / "Conf/Pdv.ini", conexao = raiz_->Path() / "Conf/PDVService.ini";
+    fs::remove(pdv);
+    fs::create_directories(pdv);
+    {
+        Tavernel t(pasta_, nome_);
+        t.Iniciar({"DEBUG"});
+        ASSERT_TRUE(t.Esperar(120000));
+        const std::string dito = "Não foi possível ler " + pdv.string() + ": ";
+        EXPECT_NE(Log().find("ERRO->" + dito), std::string::npos) << Log();
+        EXPECT_NE(t.Erros().find(nome_ + ": " + dito), std::string::npos) << t.Erros();
+        EXPECT_NE(Log().find("ERRO->Terminal 000 nao encontrado"), std::string::npos) << Log();
+    }
+    fs::remove(conexao);
+    fs::create_directories(conexao);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"DEBUG"}, {}}) {
+        SCOPED_TRACE(args.empty() ? "service" : args[0]);
+        Tavernel t(pasta_, nome_);
+        t.Iniciar(args);
+        ASSERT_TRUE(t.Esperar(60000));
+        EXPECT_FALSE(t.SaiuCom(0));
+        const std::string erros = t.Erros();
+        EXPECT_NE(erros.find(nome_ + ": Erro ao conectar no banco de dados: Não foi possível ler " +
+                             conexao.string() + ": "),
+                  std::string::npos)
+            << erros;
+    }
 }
 
 // An upgrade replaces the executable while the service runs (the kernel then names it "... (deleted)"): the
@@ -443,7 +490,7 @@ TEST_F(TavernelTest, ReplacedExeStillEnds) {
                          "\nNOME_BASE=" + db_->Name() + "\nUSUARIO=" + testsupport::PgUser() + "\n");
     Conexao(std::to_string(testsupport::UnusedLocalPort()), "nenhuma");
     Tavernel t(pasta_, nome_);
-    t.Iniciar({"config"}, {{"TAVERNEL_SEGUNDO_MS", "10"}});
+    t.Iniciar({}, {{"TAVERNEL_SEGUNDO_MS", "10"}});
     ASSERT_TRUE(EsperarLog("Pausa 3 minutos", 60000)) << Log();
     fs::remove(t.Exe());
     std::ofstream(t.Exe()) << "the new version";
@@ -464,7 +511,7 @@ TEST_F(TavernelTest, ReplacedExeStillEnds) {
 TEST_F(TavernelTest, FailingCopySparesService) {
     Banco();
     Tavernel servico(pasta_, nome_);
-    servico.Iniciar({"config"}, {{"TAVERNEL_SEGUNDO_MS", "10"}});
+    servico.Iniciar({}, {{"TAVERNEL_SEGUNDO_MS", "10"}});
     ASSERT_TRUE(EsperarLog("Pausa 3 minutos", 60000)) << Log();
     // The same file name in another folder, whose own connection file leads nowhere.
     raiz_->WriteFile(
@@ -481,8 +528,9 @@ TEST_F(TavernelTest, FailingCopySparesService) {
     EXPECT_TRUE(servico.SaiuCom(0)) << Log();
 }
 
+// With the database away (a station being taken down), as with it: install and uninstall touch no database.
 TEST_F(TavernelTest, InstallAndUninstallTheUnit) {
-    Banco();
+    Conexao(std::to_string(testsupport::UnusedLocalPort()), "nenhuma");
     const fs::path bin = raiz_->Path() / "fakebin", unidades = raiz_->Path() / "units",
                    chamadas = raiz_->Path() / "calls";
     fs::create_directories(bin);

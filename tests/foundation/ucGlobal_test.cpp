@@ -161,6 +161,10 @@ TEST(ComandoLinha, LerIpIniReadsOnlyWhenAskedOrInDebugMode) {
     EXPECT_EQ(LerIpIni("PERFIL", "104", true), "104");
     paths::SetCommandLine({"Tavernel", "DEBUG"});
     EXPECT_EQ(LerIpIni("EXECUTAR", "NAO", false), "SIM");
+    // A file there that cannot be read is an error of the read: an empty text, not the default.
+    std::filesystem::remove(root.Path() / "conf/IP.INI");
+    std::filesystem::create_directories(root.Path() / "conf/IP.INI");
+    EXPECT_EQ(LerIpIni("EXECUTAR", "NAO", true), "");
 }
 
 TEST(ComandoLinha, RecoverySettingsGoIntoTheUnitFile) {
@@ -180,7 +184,7 @@ TEST(ComandoLinha, RecoverySettingsGoIntoTheUnitFile) {
         ReadFile(root.Path() / "VivovodEzeve.service"),
         "[Unit]\nDescription=Tavernel\nStartLimitIntervalSec=0\n\n[Service]\nExecStart=/opt/moraven/"
         "Tavernel\n"
-        "Restart=always\nRestartSec=500ms\nTimeoutStopSec=900\n\n[Install]\nWantedBy=multi-user.target\n");
+        "Restart=always\nRestartSec=500ms\nTimeoutStopSec=720\n\n[Install]\nWantedBy=multi-user.target\n");
     ASSERT_EQ(boxes.size(), 1u) << "only the missing unit is reported";
     // The box names the file and why.
     EXPECT_EQ(boxes[0].text,
@@ -204,7 +208,7 @@ TEST(ComandoLinha, TheInstalledUnitHoldsItsRecoveryAndIsLeftAsWritten) {
     s.ExecStart = "/opt/moraven/Tavernel";
     const std::string texto = servicehost::UnitText(s);
     for (const std::string& linha : {"Wants=network-online.target\nStartLimitIntervalSec=0\n\n[Service]",
-                                     "KillSignal=SIGTERM\nRestart=always\nRestartSec=500ms\nTimeoutStopSec=900\n\n"
+                                     "KillSignal=SIGTERM\nRestart=always\nRestartSec=500ms\nTimeoutStopSec=720\n\n"
                                      "[Install]"})
         EXPECT_NE(texto.find(linha), std::string::npos) << linha << "\n" << texto;
     const fs::path unidade = root.Path() / "VivovodEzeve.service";

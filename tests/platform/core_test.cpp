@@ -10,7 +10,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -186,6 +189,58 @@ TEST(Ini, FilesAndFoldersChangedAfterTheySettledAreReadAnew) {
     std::filesystem::rename(root.Path() / "Conf/Instalacao.ini", root.Path() / "Conf/INSTALACAO.INI");
     EXPECT_EQ(paths::StationPath("conf/instalacao.ini"), root.Path() / "Conf/INSTALACAO.INI");
     EXPECT_EQ(TIniFile(paths::StationPath("Conf/outro.ini")).ReadString("A", "B", ""), "1");
+}
+
+// A settings file that is there but cannot be read is told (the file and the cause), once per hour however
+// often it is read, and a write to it refuses instead of replacing what it holds; a missing file is no
+// error.
+TEST(Ini, AFileThatCannotBeReadIsToldAndNeverWrittenOver) {
+    testsupport::TempStationRoot root;
+    std::vector<std::string> ditos;
+    TIniFile::SetUnreadableReport([&](const std::string& m) { ditos.push_back(m); });
+    struct Caso {
+        const char* nome;
+        std::function<void(const std::filesystem::path&)> fazer;
+        bool erro;
+    };
+    const Caso casos[] = {
+        {"folder", [](const std::filesystem::path& p) { std::filesystem::create_directories(p); }, true},
+        {"no permission",
+         [&](const std::filesystem::path& p) {
+             root.WriteFile(p.filename().string(), "[A]\nB=guardado\n");
+             std::filesystem::permissions(p, std::filesystem::perms::none);
+         },
+         geteuid() != 0}, // root reads it all the same
+        {"fifo", [](const std::filesystem::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, true},
+        {"missing", [](const std::filesystem::path&) {}, false},
+        {"readable", [&](const std::filesystem::path& p) { root.WriteFile(p.filename().string(), "[A]\nB=1\n"); },
+         false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ditos.clear();
+        const std::filesystem::path p = root.Path() / (std::string(c.nome) + ".ini");
+        c.fazer(p);
+        TIniFile ini(p);
+        ini.ReadString("A", "B", "");
+        ini.ReadString("A", "C", "");
+        if (!c.erro) {
+            EXPECT_EQ(ini.ReadError(), "");
+            EXPECT_TRUE(ditos.empty()) << ditos.front();
+            continue;
+        }
+        EXPECT_EQ(ini.ReadString("A", "B", "padrao"), "padrao");
+        const std::string erro = ini.ReadError();
+        EXPECT_EQ(erro.rfind("Não foi possível ler " + p.string() + ": ", 0), 0u) << erro;
+        EXPECT_GT(erro.size(), ("Não foi possível ler " + p.string() + ": ").size()) << "the cause";
+        EXPECT_EQ(ditos, std::vector<std::string>{erro});
+        EXPECT_THROW(ini.WriteString("A", "D", "1"), EInOutError);
+        if (std::filesystem::is_regular_file(p)) {
+            std::filesystem::permissions(p, std::filesystem::perms::owner_read);
+            EXPECT_EQ(testsupport::ReadFile(p), "[A]\nB=guardado\n");
+        }
+    }
+    TIniFile::SetUnreadableReport({});
 }
 
 TEST(TestDatabase, RunsAgainstTheThrowAwayCluster) {
