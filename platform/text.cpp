@@ -260,26 +260,6 @@ constexpr char32_t kBlanks[] = {0x85,   0xA0,   0x1680, 0x180E, 0x2000, 0x2001, 
                                 0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200A, 0x200B, 0x200C, 0x200D,
                                 0x2028, 0x2029, 0x202F, 0x205F, 0x2060, 0x3000, 0xFEFF};
 
-std::string Utf8Of(char32_t cp) {
-    std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
-
 // The blank that starts at i, i moved past it; false (i unchanged) when a character that shows starts there.
 bool SkipBlank(std::string_view s, size_t& i) {
     size_t k = i;
@@ -324,8 +304,10 @@ std::string SqlTrimBlanks(std::string_view sqlExpr) {
     // them); the lone Windows-1252 A0 last, only where no UTF-8 lead (with its continuation bytes so far)
     // stands before it.
     std::string blank = "(?:[\\u0001-\\u0020]";
-    for (char32_t cp : kBlanks)
-        blank += "|" + Utf8Of(cp);
+    for (char32_t cp : kBlanks) {
+        blank += "|";
+        AppendUtf8(blank, cp);
+    }
     blank += "|(?<![\\u00c2-\\u00df]|[\\u00e0-\\u00ef][\\u0080-\\u00bf]|[\\u00f0-\\u00f4][\\u0080-\\u00bf]{2})"
              "\\u00a0)";
     return "regexp_replace(" + std::string(sqlExpr) + ", '^" + blank + "+|" + blank + "+$', '', 'g')";
