@@ -41,8 +41,8 @@ void CriarModuloPerto() {
     dm_socket = std::make_unique<Tdm_socket>(Tdm_socket::PortaDoServico(),
                                              Tdm_socket::LimitesDoServico(MilissegundosPorSegundo()));
     TCofreBusiness::DefinirServidorPerto([] { return dm_socket && dm_socket->Ativo(); },
-                                         [] {
-                                             if (dm_socket) dm_socket->Ativar();
+                                         [](int32_t pdv) {
+                                             if (dm_socket) dm_socket->Ativar(pdv);
                                          });
 }
 
