@@ -537,16 +537,30 @@ TEST_F(TavernelTest, AStopWhileTheServiceStartsEndsItAtOnce) {
 
 // A first parameter that is no mode, no switch of the service and no switch it takes (a mistyped "DEBUG",
 // "help", "--install") runs nothing: standard error tells it with the modes, and the exit code is 2.
+// So is one after the service's own switches ("SEM_IMPRESSAO DEBUG", the mode typed second), which the
+// service would pass over.
 TEST_F(TavernelTest, AFirstParameterThatIsNoModeIsToldAndRunsNothing) {
     Banco();
-    for (const std::string parametro : {"debug", "help", "install", "--install", "Debug", "config"}) {
+    const std::pair<std::string, std::vector<std::string>> casos[] = {
+        {"debug", {"debug", "SEM_IMPRESSAO"}},   {"help", {"help", "SEM_IMPRESSAO"}},
+        {"install", {"install", "SEM_IMPRESSAO"}}, {"--install", {"--install", "SEM_IMPRESSAO"}},
+        {"Debug", {"Debug", "SEM_IMPRESSAO"}},   {"config", {"config", "SEM_IMPRESSAO"}},
+        {"DEBUG", {"SEM_IMPRESSAO", "DEBUG"}},   {"CONFIG", {"/SILENT", "CONFIG"}},
+        {"x", {"HOMOLOGACAO", "SEM_IMPRESSAO", "x"}},
+    };
+    for (const auto& [parametro, args] : casos) {
         SCOPED_TRACE(parametro);
         Tavernel t(pasta_, nome_);
-        t.Iniciar({parametro, "SEM_IMPRESSAO"}, {{"TAVERNEL_SEGUNDO_MS", "10"}});
+        t.Iniciar(args, {{"TAVERNEL_SEGUNDO_MS", "10"}});
         ASSERT_TRUE(t.Esperar(10000)) << "it runs\n" << Log();
         EXPECT_TRUE(t.SaiuCom(2));
         const std::string erros = t.Erros();
-        EXPECT_NE(erros.find(nome_ + ": \"" + parametro + "\" não é um modo"), std::string::npos) << erros;
+        const bool depois = args[0] != parametro;
+        EXPECT_NE(erros.find(nome_ + ": \"" + parametro +
+                             (depois && parametro != "x" ? "\" é um modo e vale só como primeiro parâmetro"
+                                                         : "\" não é um modo")),
+                  std::string::npos)
+            << erros;
         for (const char* modo : {"--version", "CONFIG", "DEBUG", "/INSTALL", "/UNINSTALL"})
             EXPECT_NE(erros.find(modo), std::string::npos) << modo << "\n" << erros;
     }
