@@ -1129,7 +1129,18 @@ CommitVerdict OutcomeOfLostCommit(Connection& conn, const ECommitUnknown& e) {
             Result r = conn.Query("SELECT txid_status($1::bigint)", {Param(static_cast<long long>(e.Xid()))});
             return r.Fields(0).IsNull() ? std::string() : r.Fields(0).AsString();
         };
-        std::string s = situacao();
+        // A server that restarts (the loss may have been its restart) takes new sessions again within
+        // seconds: a session that cannot be opened is tried again for a while.
+        std::string s;
+        for (const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);;) {
+            try {
+                s = situacao();
+                break;
+            } catch (const std::exception&) {
+                if (conn.Connected() || std::chrono::steady_clock::now() >= limite) throw;
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            }
+        }
         std::string fim;
         if (s == "in progress") {
             // Its COMMIT never reached the server, or the server is still at it. Only the process that still

@@ -877,24 +877,25 @@ TEST_F(SeguirDepositoTest, AReportThatCanBeNeitherPrintedNorWrittenSaysWhyAndNam
     EXPECT_EQ(linhas[0].find("texto do relatorio em"), std::string::npos) << linhas[0];
 }
 
-// The network drops while the sangria's COMMIT is at the server. A new session learns whether the sangria was
-// stored: a stored one gets its report, once, and its line, and the pass goes on; one that was not stored
-// leaves its deposit pending and the loss ends the pass as before; and when nothing can be learnt, one error
-// line names the deposit and the sangria's printed number.
+// The network drops (or the server restarts) while the sangria's COMMIT is at the server. A new session
+// learns whether the sangria was stored: a stored one gets its report, once, and its line, and the pass goes
+// on; one that was not stored leaves its deposit pending and the loss ends the pass as before; and when
+// nothing can be learnt, one error line names the deposit and the sangria's printed number.
 TEST_F(SeguirDepositoTest, ASangriaWhoseCommitAnswerIsLostGetsItsReportOnceOrALineNamesIt) {
     using Perda = fakes::PgProxy::Perda;
     struct Caso {
         const char* nome;
         Perda perda;
         bool semStatus;     // a server without txid_status: the deposit's link tells
-        bool foraDoAlcance; // the server out of reach once the answer is lost
+        int recusaMs;       // the server takes no session for that long once the answer is lost (-1: never)
         bool gravada;
     };
     const Caso casos[] = {
-        {"answer lost", Perda::Resposta, false, false, true},
-        {"commit lost", Perda::Commit, false, false, false},
-        {"answer lost, no transaction status", Perda::Resposta, true, false, true},
-        {"answer lost, server out of reach", Perda::Resposta, false, true, true},
+        {"answer lost", Perda::Resposta, false, 0, true},
+        {"commit lost", Perda::Commit, false, 0, false},
+        {"answer lost, no transaction status", Perda::Resposta, true, 0, true},
+        {"answer lost, server restarting", Perda::Resposta, false, 1500, true},
+        {"answer lost, server out of reach", Perda::Resposta, false, -1, true},
     };
     int n = 0;
     for (const Caso& caso : casos) {
@@ -918,7 +919,7 @@ TEST_F(SeguirDepositoTest, ASangriaWhoseCommitAnswerIsLostGetsItsReportOnceOrALi
             db::ConnectionSettings s = Con().Settings();
             s.Port = std::to_string(proxy.Port());
             db::Connection conexao(s);
-            proxy.PerderCommit("INSERT INTO sangria_caixa", caso.perda, caso.foraDoAlcance);
+            proxy.PerderCommit("INSERT INTO sangria_caixa", caso.perda, caso.recusaMs);
             try {
                 TCofreBusiness(conexao, 1).EmitirSangria();
             } catch (const EDatabaseError&) {
@@ -935,7 +936,7 @@ TEST_F(SeguirDepositoTest, ASangriaWhoseCommitAnswerIsLostGetsItsReportOnceOrALi
                 k += l.starts_with(inicio);
             return k;
         };
-        if (caso.foraDoAlcance) {
+        if (caso.recusaMs < 0) {
             EXPECT_TRUE(falhou) << "only the station's database ends a pass";
             EXPECT_EQ(impressos() - antes, 0u);
             EXPECT_EQ(comecam("ERRO->Deposito:" + ref + " sangria Numero:" + numero + " (controle " +
