@@ -457,6 +457,33 @@ std::string Utf8OuCp1252(std::string_view bytes) {
     return out;
 }
 std::string Utf8ToCp1252(std::string_view s) { return Iconv(s, "UTF-8", "WINDOWS-1252"); }
+
+bool TryUtf8ToCp1252(std::string_view s, std::string& out) {
+    out.clear();
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const size_t n = SequenciaUtf8(s, i);
+        if (n == 0) {
+            out.clear();
+            return false;
+        }
+        size_t j = i;
+        const char32_t cp = NextCodePoint(s, j);
+        i += n;
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            out += static_cast<char>(cp);
+            continue;
+        }
+        const auto* fim = std::end(kCp1252Alto);
+        const auto* achado = std::find(std::begin(kCp1252Alto), fim, static_cast<char16_t>(cp));
+        if (cp > 0xFFFF || achado == fim) {
+            out.clear();
+            return false;
+        }
+        out += static_cast<char>(0x80 + (achado - std::begin(kCp1252Alto)));
+    }
+    return true;
+}
 std::string Cp850ToUtf8(std::string_view s) { return Iconv(s, "CP850", "UTF-8"); }
 std::string Utf8ToCp850(std::string_view s) { return Iconv(s, "UTF-8", "CP850"); }
 

@@ -75,6 +75,10 @@ std::string Cp1252ToUtf8(std::string_view s);
 // of its own.
 char32_t NextCodePoint(std::string_view s, size_t& i);
 std::string Utf8ToCp1252(std::string_view s);
+// The Windows-1252 bytes of a UTF-8 text, when every character it holds has one (the five bytes the code
+// page leaves undefined stand for the C1 controls of the same number, as Cp1252ToUtf8 reads them); false,
+// and out left empty, for a text that holds any other character or is not valid UTF-8.
+bool TryUtf8ToCp1252(std::string_view s, std::string& out);
 std::string Cp850ToUtf8(std::string_view s);
 std::string Utf8ToCp850(std::string_view s);
 // Base64 of bytes (with "=" padding), and back; blanks and line breaks in the input are skipped,

@@ -30,6 +30,11 @@ TCofreAdapter::TCofreAdapter(db::Connection& pConexao, int32_t vPdvCdPdv) : vCon
 
 TCofreAdapter::~TCofreAdapter() = default;
 
+bool TCofreAdapter::IncluirDeposito(const std::string& psCofre, TDepositoCofreDao& pDao,
+                                    TDepositoCofre& pDeposito) {
+    return cofre::IncluirDepositoImportado(psCofre, pDao, pDeposito, vPdv->pdv_cd_pdv);
+}
+
 namespace cofre {
 
 std::string Instalacao(const std::string& psSecao, const std::string& psChave, const std::string& psPadrao) {
@@ -619,24 +624,29 @@ namespace {
 
 // The duplicate test and the insert of one movement, as one unit of work under the writers' lock: another
 // process of the program (of this installation or another) storing the same movement waits for it, then
-// finds it stored.
+// finds it stored. pGravado runs inside it, after the insert.
 template <class Dao, class Registro>
 bool IncluirNovo(Dao& pDao, Registro& pRegistro,
                  bool (Dao::*pExistente)(const std::string&, const std::string&), const std::string& psId,
-                 const std::string& psTerminal) {
+                 const std::string& psTerminal, const std::function<void()>& pGravado = {}) {
     TTransacao transacao(pDao.conexao);
     UtilsDB::BloquearGravacao(pDao.conexao);
     if ((pDao.*pExistente)(psId, psTerminal)) return false;
     pDao.incluir(pRegistro, false);
+    if (pGravado) pGravado();
     transacao.Confirmar();
     return true;
 }
 
 } // namespace
 
-bool IncluirDepositoNovo(TDepositoCofreDao& pDao, TDepositoCofre& pDeposito) {
+bool IncluirDepositoNovo(TDepositoCofreDao& pDao, TDepositoCofre& pDeposito, int32_t piPdvInstalacao) {
+    // The deposit and the installation that will settle it are stored together.
     return IncluirNovo(pDao, pDeposito, &TDepositoCofreDao::DepositoExistente, pDeposito.dec_ds_ref_deposito,
-                       pDeposito.dec_ds_terminal);
+                       pDeposito.dec_ds_terminal, [&] {
+                           if (piPdvInstalacao > 0)
+                               pDao.RegistrarInstalacao(pDeposito.dec_cd_deposito_cofre, piPdvInstalacao);
+                       });
 }
 
 bool IncluirSaqueNovo(TsaqueCofreDao& pDao, TsaqueCofre& pSaque) {
@@ -656,11 +666,11 @@ bool GravarMovimento(const std::string& psCofre, const std::string& psTipo, cons
     });
 }
 
-bool IncluirDepositoImportado(const std::string& psCofre, TDepositoCofreDao& pDao,
-                              TDepositoCofre& pDeposito) {
+bool IncluirDepositoImportado(const std::string& psCofre, TDepositoCofreDao& pDao, TDepositoCofre& pDeposito,
+                              int32_t piPdvInstalacao) {
     bool incluido = false;
     GravarMovimento(psCofre, "Deposito", pDeposito.dec_ds_ref_deposito, pDeposito.dec_ds_terminal,
-                    pDao.conexao, [&] { incluido = IncluirDepositoNovo(pDao, pDeposito); });
+                    pDao.conexao, [&] { incluido = IncluirDepositoNovo(pDao, pDeposito, piPdvInstalacao); });
     return incluido;
 }
 

@@ -91,6 +91,6 @@ void TSmartSafeBusiness::IncluirResposta(TDepositoCofreDao& pDao, const cofre::T
             d->dec_ts_deposito = cofre::FilhoLido(e, "data_hora", [](const std::string& t) {
                 return cofre::DataHoraDiaPrimeiro(FormataData(t));
             });
-            return [d, &pDao] { cofre::IncluirDepositoImportado(kSecao, pDao, *d); };
+            return [this, d, &pDao] { IncluirDeposito(kSecao, pDao, *d); };
         });
 }

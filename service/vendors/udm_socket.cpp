@@ -111,7 +111,8 @@ bool Tdm_socket::Ativo() const {
     return ServerSocketPerto->isListening();
 }
 
-void Tdm_socket::Ativar() {
+void Tdm_socket::Ativar(int32_t piPdvInstalacao) {
+    pdvInstalacao_ = piPdvInstalacao;
     if (Ativo()) return;
     if (!ServerSocketPerto->listen(QHostAddress::Any, porta_))
         EscreverLogErro("Falha ao abrir a porta " + IntToStr(porta_) +
@@ -333,7 +334,7 @@ bool Tdm_socket::IncluirDepositoPerto(const std::string& psRegistro) {
     // A refusal of the record's own values is for good as well; anything else is raised.
     bool copiado = true;
     cofre::GravarRecusavel(
-        *conexao, [&] { cofre::IncluirDepositoNovo(dao, d); },
+        *conexao, [&] { cofre::IncluirDepositoNovo(dao, d, pdvInstalacao_); },
         [&](const std::exception& e) {
             copiado = RegistroNuncaGravado(psRegistro, e,
                                            "recusado pelo banco de dados (SQLSTATE " + db::SqlState(e) +

@@ -139,9 +139,18 @@ TEST_F(IndicesPlanos, EachPerDepositQueryReadsItsIndex) {
         {"duplicate withdrawal", "saque_cofre", "tavernel_saq_ref_sem_brancos_idx",
          [](db::Connection& c) { TsaqueCofreDao(c, false).saqueExistente("S1", "T1"); }},
         {"pending list", "deposito_cofre", "tavernel_dec_pendente_idx",
-         [](db::Connection& c) { TDepositoCofreDao(c, false).consultaDepositoPendenteSangria(); }},
+         [](db::Connection& c) {
+             TDepositoCofreDao(c, false).consultaDepositoPendenteSangria(
+                 TDepositoCofreDao::InicioJanelaSangria(), 1);
+         }},
+        {"past the window", "deposito_cofre", "tavernel_dec_pendente_idx",
+         [](db::Connection& c) {
+             TDepositoCofreDao(c, false).consultaDepositoForaDaJanela(
+                 TDepositoCofreDao::InicioJanelaSangria(), 1, 20);
+         }},
     };
     for (const Caso& caso : casos) {
+        caso.chamada(Con()); // the program's own tables made, as the first pass makes them
         int lidos = 0;
         for (const Enviado& e : Enviados([&] { caso.chamada(Con()); })) {
             if (!Contem(e.sql, caso.tabela)) continue;

@@ -94,14 +94,14 @@ TEST_F(TDepositoCofreDaoTest, InsertedDepositIsPendingUntilItsSangriaIsSet) {
               "null");
     EXPECT_TRUE(dao.DepositoExistente("NOVO-1", "")); // reported again, it is found
 
-    auto pendentes = dao.consultaDepositoPendenteSangria();
+    auto pendentes = dao.consultaDepositoPendenteSangria(TDepositoCofreDao::InicioJanelaSangria(), 1);
     ASSERT_EQ(pendentes.size(), 1u);
     EXPECT_EQ(pendentes[0]->dec_ds_ref_deposito, "NOVO-1");
     EXPECT_DOUBLE_EQ(pendentes[0]->dec_vl_deposito, 75.25);
 
     pendentes[0]->dec_cd_sangria = 9;
     ASSERT_TRUE(dao.alterar(*pendentes[0], false));
-    EXPECT_TRUE(dao.consultaDepositoPendenteSangria().empty());
+    EXPECT_TRUE(dao.consultaDepositoPendenteSangria(TDepositoCofreDao::InicioJanelaSangria(), 1).empty());
 }
 
 TEST_F(TDepositoCofreDaoTest, PendingDepositsSinceYesterdayOldestFirst) {
@@ -112,7 +112,8 @@ TEST_F(TDepositoCofreDaoTest, PendingDepositsSinceYesterdayOldestFirst) {
          "(3, current_date + time '09:00', 'nove', 'T2', NULL), "
          "(4, current_date + time '08:00', 'oito', 'T1', NULL), "
          "(5, current_date + time '07:00', 'feito', 'T1', 3)");
-    auto pendentes = TDepositoCofreDao(Con(), false).consultaDepositoPendenteSangria();
+    auto pendentes = TDepositoCofreDao(Con(), false)
+                         .consultaDepositoPendenteSangria(TDepositoCofreDao::InicioJanelaSangria(), 1);
     std::vector<std::string> refs;
     for (const auto& d : pendentes) refs.push_back(d->dec_ds_ref_deposito);
     EXPECT_EQ(refs, (std::vector<std::string>{"ontem", "oito", "nove"}));

@@ -600,7 +600,7 @@ TEST_F(PertoRegistroTest, ALockHeldPastItsBoundAndASessionEndedBetweenTheReadAnd
         outro.dec_ds_ref_deposito = "OUTRO";
         outro.dec_ds_terminal = "X";
         outro.dec_ds_tipo = "C";
-        ASSERT_TRUE(cofre::IncluirDepositoNovo(dao, outro));
+        ASSERT_TRUE(cofre::IncluirDepositoNovo(dao, outro, 1));
     }
     const std::string bom = RegistroDeHoje("BOM000000000001");
     {
