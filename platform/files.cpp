@@ -147,10 +147,22 @@ fs::path WriteNew(const fs::path& folder, const std::string& stem, const std::st
         std::string nome = stem;
         if (n > 1) nome.append("_").append(IntToStr(n));
         const fs::path arquivo = folder / nome.append(extension);
-        if (::link(modelo.c_str(), arquivo.c_str()) == 0)
+        if (::link(modelo.c_str(), arquivo.c_str()) == 0) {
             feito = arquivo;
-        else if (errno != EEXIST)
+        } else if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS) {
+            // A file system without hard links: the file is made at its name and written there.
+            const int direto = OpenForWriting(arquivo, Open::Exclusive, ec);
+            if (direto < 0) {
+                if (ec == std::errc::file_exists) continue;
+                ok = false;
+                break;
+            }
+            ok = WriteAll(direto, content, ec);
+            if (::close(direto) != 0 && ok) ok = Falha(ec, errno);
+            if (ok) feito = arquivo;
+        } else if (errno != EEXIST) {
             ok = Falha(ec, errno);
+        }
     }
     if (ok && feito.empty()) Falha(ec, EEXIST);
     ::unlink(modelo.c_str());
