@@ -30,16 +30,21 @@ TDateTime HoraUltimoRegistroCofre(db::Connection& conexao, const std::string& ta
     return q.Fields(0).IsNull() ? pSeNenhum : q.Fields(0).AsDateTime();
 }
 
-std::optional<TRegistroCofreRecente> RegistroCofreRecente(db::Connection& conexao, const std::string& tabela,
-                                                          const std::string& colunaHora,
-                                                          const std::string& colunaReferencia,
-                                                          const std::string& colunaTerminal,
-                                                          const std::string& pTerminal) {
+std::optional<TRegistroCofreRecente>
+RegistroCofreRecente(db::Connection& conexao, const std::string& tabela, const std::string& colunaHora,
+                     const std::string& colunaReferencia, const std::string& colunaTerminal,
+                     const std::string& pTerminal, std::optional<TDateTime> pAte) {
+    db::Params params{db::Param(pTerminal, db::ParamType::Text)};
+    std::string ate;
+    if (pAte) {
+        ate = " and " + colunaHora + " <= $2";
+        params.push_back(db::Param::Timestamp(*pAte));
+    }
     db::Result q =
         conexao.Query("select " + colunaHora + ", " + colunaReferencia + ", " + colunaTerminal + " from " +
                           tabela + " where ($1 = '' or " + colunaTerminal + " = $1) and " + colunaHora +
-                          " is not null order by " + colunaHora + " desc limit 1",
-                      {db::Param(pTerminal, db::ParamType::Text)});
+                          " is not null" + ate + " order by " + colunaHora + " desc limit 1",
+                      params);
     if (q.IsEmpty()) return std::nullopt;
     return TRegistroCofreRecente{q.Fields(0).AsDateTime(), q.Fields(1).AsString(), q.Fields(2).AsString()};
 }
@@ -69,9 +74,9 @@ TDateTime TDepositoCofreDao::getHoraUltimoDepositoPorTerminal(const std::string&
 }
 
 std::optional<TRegistroCofreRecente>
-TDepositoCofreDao::getUltimoDepositoPorTerminal(const std::string& pTerminal) {
+TDepositoCofreDao::getUltimoDepositoPorTerminal(const std::string& pTerminal, std::optional<TDateTime> pAte) {
     return RegistroCofreRecente(conexao, "deposito_cofre", "dec_ts_deposito", "dec_ds_ref_deposito",
-                                "dec_ds_terminal", pTerminal);
+                                "dec_ds_terminal", pTerminal, pAte);
 }
 
 bool TDepositoCofreDao::DepositoExistente(const std::string& pIdDeposito, const std::string& pTerminal) {
