@@ -537,16 +537,30 @@ TEST_F(TavernelTest, AStopWhileTheServiceStartsEndsItAtOnce) {
 
 // A first parameter that is no mode, no switch of the service and no switch it takes (a mistyped "DEBUG",
 // "help", "--install") runs nothing: standard error tells it with the modes, and the exit code is 2.
+// So is one after the service's own switches ("SEM_IMPRESSAO DEBUG", the mode typed second), which the
+// service would pass over.
 TEST_F(TavernelTest, AFirstParameterThatIsNoModeIsToldAndRunsNothing) {
     Banco();
-    for (const std::string parametro : {"debug", "help", "install", "--install", "Debug", "config"}) {
+    const std::pair<std::string, std::vector<std::string>> casos[] = {
+        {"debug", {"debug", "SEM_IMPRESSAO"}},   {"help", {"help", "SEM_IMPRESSAO"}},
+        {"install", {"install", "SEM_IMPRESSAO"}}, {"--install", {"--install", "SEM_IMPRESSAO"}},
+        {"Debug", {"Debug", "SEM_IMPRESSAO"}},   {"config", {"config", "SEM_IMPRESSAO"}},
+        {"DEBUG", {"SEM_IMPRESSAO", "DEBUG"}},   {"CONFIG", {"/SILENT", "CONFIG"}},
+        {"x", {"HOMOLOGACAO", "SEM_IMPRESSAO", "x"}},
+    };
+    for (const auto& [parametro, args] : casos) {
         SCOPED_TRACE(parametro);
         Tavernel t(pasta_, nome_);
-        t.Iniciar({parametro, "SEM_IMPRESSAO"}, {{"TAVERNEL_SEGUNDO_MS", "10"}});
+        t.Iniciar(args, {{"TAVERNEL_SEGUNDO_MS", "10"}});
         ASSERT_TRUE(t.Esperar(10000)) << "it runs\n" << Log();
         EXPECT_TRUE(t.SaiuCom(2));
         const std::string erros = t.Erros();
-        EXPECT_NE(erros.find(nome_ + ": \"" + parametro + "\" não é um modo"), std::string::npos) << erros;
+        const bool depois = args[0] != parametro;
+        EXPECT_NE(erros.find(nome_ + ": \"" + parametro +
+                             (depois && parametro != "x" ? "\" é um modo e vale só como primeiro parâmetro"
+                                                         : "\" não é um modo")),
+                  std::string::npos)
+            << erros;
         for (const char* modo : {"--version", "CONFIG", "DEBUG", "/INSTALL", "/UNINSTALL"})
             EXPECT_NE(erros.find(modo), std::string::npos) << modo << "\n" << erros;
     }
@@ -811,6 +825,11 @@ TEST_F(TavernelTest, PertoSafesPushTheirDepositsOverTcp) {
     EXPECT_EQ(
         Scalar("select count(*) from deposito_cofre where dec_ds_ref_deposito like '%REF000000000001%'"),
         "1");
+    // Stored as the deposit of the installation whose pass switched the link on, terminal 001.
+    EXPECT_EQ(Scalar("select i.tid_cd_pdv from tavernel_instalacao_deposito i join deposito_cofre d on "
+                     "d.dec_cd_deposito_cofre = i.tid_cd_deposito_cofre where d.dec_ds_ref_deposito like "
+                     "'%REF000000000001%'"),
+              "1");
     EXPECT_EQ(Scalar("select count(*) from deposito_cofre where dec_ds_ref_deposito like '%RUIM%'"), "0");
     // The spool holds the record that was acknowledged without being stored, whole.
     std::vector<std::string> spools;
@@ -1206,6 +1225,37 @@ TEST_F(DoisProcessosTest, TwoInstallationsNamingOneSafe) {
     ServicoEOutro({"SEM_IMPRESSAO"}, segunda);
     // Terminal 002 asked the safe too.
     EXPECT_NE(Log(nome_ + "_b", segunda).find("Data Inicial:"), std::string::npos) << Log(nome_ + "_b", segunda);
+}
+
+// Terminal 001's deposit waits for a shift (its own closed); terminal 002, another installation on the
+// database with a Perto safe and a shift open, never settles it. Once 001's shift is open, 002's pass still
+// leaves it and 001's settles it into 001's shift.
+TEST_F(DoisProcessosTest, ADepositWaitingAtItsInstallationIsNotSettledByAnother) {
+    const fs::path segunda = SegundaInstalacao();
+    Exec("UPDATE configpista SET valor_configuracao = 'PERTO' WHERE codpdv = '002' AND chave_configuracao = "
+         "'COFRE_MODELO'");
+    Exec("UPDATE fechacaixa SET fechado = 'S' WHERE idq = 41");
+    Depositos({{"ESPERA1", "25.00"}});
+    auto passo = [&](const std::string& nome, const fs::path& raiz) {
+        Tavernel t(pasta_, nome);
+        std::map<std::string, std::string> ambiente;
+        if (!raiz.empty()) ambiente["MORAVEN_ROOT"] = raiz.string();
+        t.Iniciar({"DEBUG", "SEM_IMPRESSAO"}, ambiente);
+        ASSERT_TRUE(t.Esperar(120000));
+        EXPECT_TRUE(t.SaiuCom(0)) << Log(nome, raiz);
+    };
+    const std::string sangria =
+        "select coalesce((select s.codpdv from deposito_cofre d join sangria_caixa s on "
+        "s.controle = d.dec_cd_sangria where d.dec_ds_ref_deposito = 'ESPERA1'), 'nenhuma')";
+    passo(nome_, {});
+    ASSERT_EQ(Scalar("select count(*) from deposito_cofre where dec_ds_ref_deposito = 'ESPERA1'"), "1");
+    passo(nome_ + "_b", segunda);
+    EXPECT_EQ(Scalar(sangria), "nenhuma") << Log(nome_ + "_b", segunda);
+    Exec("UPDATE fechacaixa SET fechado = 'N' WHERE idq = 41");
+    passo(nome_ + "_c", segunda);
+    EXPECT_EQ(Scalar(sangria), "nenhuma") << Log(nome_ + "_c", segunda);
+    passo(nome_, {});
+    EXPECT_EQ(Scalar(sangria), "001") << Log(nome_);
 }
 
 // Two first starts at the same moment on a station the program never served: one brings the structure up to
