@@ -134,6 +134,7 @@ int Principal(int argc, char** argv) {
     const bool instalacao = servico && (TVivovodEzeve::Switch("INSTALL") || TVivovodEzeve::Switch("UNINSTALL"));
     if (!servico || instalacao) DesbloquearSinaisDeControle();
     if (instalacao) return InstalarOuRemover(argc, argv);
+    if (servico) VigiarParadaDoServico();
 
     // In every mode: the run manager with its connection; without a database the process ends here, after
     // saying why on standard error. The configuration program first offers to correct the connection.

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <thread>
 
 namespace db {
 
@@ -1003,7 +1004,30 @@ void Connection::Commit() {
         --p_->depth;
         return;
     }
-    auto r = p_->Run("COMMIT", {});
+    // The transaction's number, taken before its COMMIT goes out, so that a new session can ask the server
+    // what became of it when the answer is lost. A transaction that an earlier statement aborted is only
+    // rolled back by its COMMIT, and servers before version 10 keep no status to ask for (-1: not known).
+    int64_t xid = -1;
+    if (PQtransactionStatus(p_->conn) == PQTRANS_INERROR)
+        xid = 0;
+    else if (PQserverVersion(p_->conn) >= 100000) {
+        auto n = p_->Run("SELECT txid_current_if_assigned()", {});
+        xid = PQgetisnull(n.get(), 0, 0) ? 0 : std::strtoll(PQgetvalue(n.get(), 0, 0), nullptr, 10);
+    }
+    const int pid = PQbackendPID(p_->conn);
+    std::shared_ptr<PGresult> r;
+    try {
+        r = p_->Run("COMMIT", {});
+    } catch (const EDatabaseError& e) {
+        // The server refused the commit and said so: the transaction is not stored.
+        if (p_->Alive()) throw;
+        // The COMMIT was sent and the session ended before its answer: stored or not, only the server
+        // knows. The transaction is over on this side, so the next statement opens a new session.
+        p_->depth = 0;
+        throw ECommitUnknown("The connection to the database was lost before the answer to COMMIT arrived (" +
+                                 OneLine(e.what()) + "): whether the transaction was stored is not known",
+                             xid, pid);
+    }
     p_->depth = 0;
     // The server answers a commit of an aborted transaction with a rollback and no error.
     if (std::string(PQcmdStatus(r.get())) == "ROLLBACK")
@@ -1064,6 +1088,51 @@ SessionBound::~SessionBound() {
 
 bool SessionBound::Intact() const {
     return c_.p_->Alive() && c_.p_->session == session_;
+}
+
+CommitVerdict OutcomeOfLostCommit(Connection& conn, const ECommitUnknown& e) {
+    const std::string xid = std::to_string(e.Xid());
+    if (e.Xid() == 0) return {CommitOutcome::Aborted, "a transacao nao gravou nada"};
+    if (e.Xid() < 0)
+        return {CommitOutcome::Unknown,
+                "o servidor (anterior a versao 10) nao guarda a situacao das transacoes"};
+    try {
+        auto situacao = [&] {
+            Result r = conn.Query("SELECT txid_status($1::bigint)", {Param(static_cast<long long>(e.Xid()))});
+            return r.Fields(0).IsNull() ? std::string() : r.Fields(0).AsString();
+        };
+        std::string s = situacao();
+        std::string fim;
+        if (s == "in progress") {
+            // Its COMMIT never reached the server, or the server is still at it. Only the process that still
+            // runs this very transaction is ended: the process number may have gone to another session.
+            // A transaction that is committing finishes first; any other is rolled back.
+            try {
+                Result t =
+                    conn.Query("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid = $1 AND "
+                               "backend_xid::text = ($2::bigint % 4294967296)::text",
+                               {Param(e.BackendPid()), Param(static_cast<long long>(e.Xid()))});
+                if (!t.IsEmpty() && t.Fields(0).AsBoolean())
+                    fim = ", processo " + std::to_string(e.BackendPid()) + " do servidor encerrado";
+            } catch (const std::exception& x) {
+                fim = ", processo " + std::to_string(e.BackendPid()) +
+                      " do servidor nao pode ser encerrado: " + OneLine(x.what());
+            }
+            const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (s == "in progress" && std::chrono::steady_clock::now() < limite) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                s = situacao();
+            }
+        }
+        const std::string como = "txid_status(" + xid + ") em nova conexao: ";
+        if (s == "committed") return {CommitOutcome::Committed, como + "gravada" + fim};
+        if (s == "aborted") return {CommitOutcome::Aborted, como + "desfeita" + fim};
+        if (s == "in progress") return {CommitOutcome::Unknown, como + "ainda em andamento" + fim};
+        return {CommitOutcome::Unknown, como + "o servidor nao conhece mais a transacao"};
+    } catch (const std::exception& x) {
+        return {CommitOutcome::Unknown,
+                "a situacao da transacao " + xid + " nao pode ser consultada: " + OneLine(x.what())};
+    }
 }
 
 bool SessionEnded(const std::exception& e, const Connection& conn) {

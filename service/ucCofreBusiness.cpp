@@ -339,9 +339,60 @@ int32_t TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
     // it, to the fraction of a second.
     atual->dec_cd_sangria = sangria.Controle;
     vDepositoDao->alterarColunas(*atual, {"dec_cd_sangria"}, false);
-    transacao.Confirmar();
+    try {
+        transacao.Confirmar();
+    } catch (const db::ECommitUnknown& e) {
+        // The connection went with the answer to COMMIT: the sangria may be stored all the same, and then it
+        // gets its report and its line like any other. Otherwise the loss ends the pass as before.
+        if (!SangriaGravadaAposPerda(e, deposito, sangria.Controle)) throw;
+    }
     deposito.dec_cd_sangria = sangria.Controle;
     return sangria.Controle;
+}
+
+bool TCofreBusiness::SangriaGravadaAposPerda(const db::ECommitUnknown& e, const TDepositoCofre& deposito,
+                                             int32_t piControle) {
+    const std::string sangria = "Deposito:" + text::TrechoLog(deposito.dec_ds_ref_deposito) +
+                                " sangria Numero:" + text::TrechoLog(vNumeroEmitido) + " (controle " +
+                                IntToStr(piControle) + ")";
+    EscreverLog(sangria + ": a resposta do COMMIT nao chegou (" + text::TrechoLog(e.what()) +
+                "); a situacao e consultada em nova conexao");
+    db::CommitVerdict v = db::OutcomeOfLostCommit(*vConexao, e);
+    if (v.Outcome == db::CommitOutcome::Unknown) {
+        // Without the transaction's status the deposit's link tells, read under its row lock: the lock waits
+        // for the lost transaction to end, so what the row then holds is what it left.
+        try {
+            TTransacao leitura(*vConexao);
+            vConexao->Query("SELECT set_config('lock_timeout', $1, true)",
+                            {IntToStr(kEsperaBloqueioSegundos) + "s"});
+            const int32_t ligacao =
+                vDepositoDao->ReadBloqueado(deposito.dec_cd_deposito_cofre)->dec_cd_sangria;
+            leitura.Cancelar();
+            const std::string como = v.How + "; o deposito, lido sob bloqueio, ";
+            if (ligacao == piControle)
+                v = {db::CommitOutcome::Committed, como + "leva a chave da sangria"};
+            else
+                v = {db::CommitOutcome::Aborted,
+                     como + (ligacao == 0 ? "segue sem sangria"
+                                          : "leva outra sangria (controle " + IntToStr(ligacao) + ")")};
+        } catch (const std::exception& x) {
+            v.How += "; o deposito nao pode ser lido: " + text::TrechoLog(x.what());
+        }
+    }
+    switch (v.Outcome) {
+    case db::CommitOutcome::Committed:
+        EscreverLog(sangria + " gravada (" + v.How + ")");
+        return true;
+    case db::CommitOutcome::Aborted:
+        EscreverLog(sangria + " nao gravada (" + v.How + ")" + kPendente);
+        return false;
+    case db::CommitOutcome::Unknown:
+        break;
+    }
+    EscreverLogErro(sangria + ": nao se sabe se foi gravada (" + v.How +
+                    "); confira em sangria_caixa: gravada, o relatorio nao sera impresso pelo programa; nao "
+                    "gravada, o deposito fica pendente e e tentado de novo no proximo passo");
+    return false;
 }
 
 void TCofreBusiness::ImprimirSangria(int32_t piControle, const TDepositoCofre& deposito) {

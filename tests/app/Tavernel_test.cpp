@@ -422,10 +422,63 @@ TEST_F(TavernelTest, ServiceRunsPassesUntilAStopEndsThePause) {
     const std::string log = Log();
     EmOrdem({"SistemaGerenciamento - ServicoIniciar", "RegistrarSistemaDispositivo - gerar lançamento",
              "SistemaGerenciamento - ServicoProcessar - 1", "Pausa 3 minutos",
-             "SistemaGerenciamento - Servico aguardar 180 segundos",
+             "SistemaGerenciamento - Servico aguardar 180 segundos", "Parada solicitada (SIGTERM)",
              "SistemaGerenciamento - Servico parado durante a pausa", "SistemaGerenciamento - ServicoFinalizar",
              "encerrar lançamento - ok"});
     EXPECT_EQ(log.find("SistemaGerenciamento - ServicoProcessar - 2"), std::string::npos) << log;
+}
+
+// A stop while the service starts, before its first pass (its database server does not answer; another
+// process holds the structure update), ends it at once with 0, and the log tells the stop and when it came.
+TEST_F(TavernelTest, AStopWhileTheServiceStartsEndsItAtOnce) {
+    Banco();
+    // A server that takes the connection and never answers: the connection's time-out is a minute.
+    const int mudo = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t tamanho = sizeof a;
+    ASSERT_EQ(bind(mudo, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(mudo, 8), 0);
+    ASSERT_EQ(getsockname(mudo, reinterpret_cast<sockaddr*>(&a), &tamanho), 0);
+    const std::string portaMuda = std::to_string(ntohs(a.sin_port));
+    db::Connection outro(testsupport::SettingsFor(*db_));
+    struct Caso {
+        const char* nome;
+        std::function<void()> preparar;
+        std::string espera; // the line the start waits behind
+    };
+    const Caso casos[] = {
+        {"a server that does not answer", [&] { Conexao(portaMuda, db_->Name()); },
+         "Criando nova conexao - getConexao"},
+        {"another process's structure update",
+         [&] {
+             Conexao(testsupport::PgPort(), db_->Name());
+             outro.Query("SELECT pg_advisory_lock(1413568083, 0)");
+         },
+         "Outro processo do programa atualiza a estrutura do banco de dados"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        fs::remove_all(raiz_->Path() / "LOG");
+        c.preparar();
+        Tavernel t(pasta_, nome_);
+        t.Iniciar({"SEM_IMPRESSAO"}, {{"TAVERNEL_SEGUNDO_MS", "10"}});
+        ASSERT_TRUE(EsperarLog(c.espera, 30000)) << Log();
+        std::this_thread::sleep_for(1s);
+        const auto parada = std::chrono::steady_clock::now();
+        t.Sinal(SIGTERM);
+        ASSERT_TRUE(t.Esperar(70000));
+        EXPECT_LT(std::chrono::steady_clock::now() - parada, 5s);
+        EXPECT_TRUE(t.SaiuCom(0)) << Log();
+        const std::string log = Log();
+        EXPECT_NE(log.find("Parada solicitada (SIGTERM) durante o inicio do servico, antes do primeiro passo: "
+                           "o servico termina agora"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("Consulta Informa"), std::string::npos) << log;
+    }
+    close(mudo);
 }
 
 // A first parameter that is no mode, no switch of the service and no switch it takes (a mistyped "DEBUG",

@@ -1,6 +1,7 @@
 #include "platform/db.h"
 #include "platform/exceptions.h"
 #include "platform/format.h"
+#include "tests/fakes/PgProxy.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -357,6 +358,56 @@ TEST_F(DbTest, ASessionEndedInsideASessionBoundScopeIsNeverReplaced) {
     c.Close();
     Scalar("SELECT 1");
     EXPECT_EQ(substituicoes.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// A COMMIT whose answer never came raises its own failure, and a new session learns from the server what
+// became of the transaction: stored (the answer alone was lost), rolled back (the COMMIT itself was lost: the
+// session still waiting inside it is ended first), or unknown when the server cannot tell.
+TEST_F(DbTest, ACommitWhoseAnswerIsLostIsToldByTheServerOnANewSession) {
+    using Perda = fakes::PgProxy::Perda;
+    struct Caso {
+        const char* nome;
+        Perda perda;
+        bool semStatus; // a server without txid_status
+        db::CommitOutcome esperado;
+        const char* linhas;
+    };
+    const Caso casos[] = {
+        {"answer lost", Perda::Resposta, false, db::CommitOutcome::Committed, "1"},
+        {"commit lost", Perda::Commit, false, db::CommitOutcome::Aborted, "0"},
+        {"no status", Perda::Resposta, true, db::CommitOutcome::Unknown, "1"},
+    };
+    c.Execute("CREATE TABLE t(x int)");
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        c.Execute("DELETE FROM t");
+        fakes::PgProxy proxy(SettingsFor(t).Host, SettingsFor(t).Port);
+        if (caso.semStatus) proxy.Trocar("txid_status", "txid_statux");
+        db::ConnectionSettings s = SettingsFor(t);
+        s.Port = std::to_string(proxy.Port());
+        db::Connection pc{s};
+        proxy.PerderCommit("INSERT INTO t", caso.perda);
+        pc.StartTransaction();
+        pc.Execute("INSERT INTO t VALUES (1)");
+        try {
+            pc.Commit();
+            ADD_FAILURE() << "the commit's answer was lost";
+        } catch (const db::ECommitUnknown& e) {
+            EXPECT_GT(e.Xid(), 0);
+            EXPECT_FALSE(pc.InTransaction());
+            const db::CommitVerdict v = db::OutcomeOfLostCommit(pc, e);
+            EXPECT_EQ(v.Outcome, caso.esperado) << v.How;
+            EXPECT_FALSE(v.How.empty());
+        }
+        EXPECT_TRUE(proxy.Perdeu());
+        EXPECT_EQ(Scalar("SELECT count(*) FROM t"), caso.linhas);
+        // The connection goes on on its new session.
+        EXPECT_EQ(pc.Query("SELECT 1").Fields(0).RawText(), "1");
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "service/vendors/ucCofreAdapter.h"
 #include "service/vendors/ucGunneboBusiness.h"
 #include "service/vendors/ucRecusaBanco.h"
+#include "tests/fakes/PgProxy.h"
 #include "tests/service/ServiceDbTest.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FusoHorario.h"
@@ -874,4 +875,89 @@ TEST_F(SeguirDepositoTest, AReportThatCanBeNeitherPrintedNorWrittenSaysWhyAndNam
     ASSERT_NE(p, std::string::npos) << linhas[0];
     EXPECT_GT(linhas[0].size(), p + dito.size()) << "the cause\n" << linhas[0];
     EXPECT_EQ(linhas[0].find("texto do relatorio em"), std::string::npos) << linhas[0];
+}
+
+// The network drops while the sangria's COMMIT is at the server. A new session learns whether the sangria was
+// stored: a stored one gets its report, once, and its line, and the pass goes on; one that was not stored
+// leaves its deposit pending and the loss ends the pass as before; and when nothing can be learnt, one error
+// line names the deposit and the sangria's printed number.
+TEST_F(SeguirDepositoTest, ASangriaWhoseCommitAnswerIsLostGetsItsReportOnceOrALineNamesIt) {
+    using Perda = fakes::PgProxy::Perda;
+    struct Caso {
+        const char* nome;
+        Perda perda;
+        bool semStatus;     // a server without txid_status: the deposit's link tells
+        bool foraDoAlcance; // the server out of reach once the answer is lost
+        bool gravada;
+    };
+    const Caso casos[] = {
+        {"answer lost", Perda::Resposta, false, false, true},
+        {"commit lost", Perda::Commit, false, false, false},
+        {"answer lost, no transaction status", Perda::Resposta, true, false, true},
+        {"answer lost, server out of reach", Perda::Resposta, false, true, true},
+    };
+    int n = 0;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const std::string ref = "PERDA" + std::to_string(++n);
+        Deposito(ref, "USR07", "current_date + time '10:15:00'", "C", "", 75);
+        // Each case's deposit ends up settled, so each takes the next number.
+        const std::string numero = "000000" + std::to_string(41 + n);
+        auto impressos = [&] {
+            std::error_code ec;
+            return std::filesystem::exists(impressora, ec)
+                       ? testsupport::Occurrences(testsupport::ReadFile(impressora), numero)
+                       : 0;
+        };
+        const size_t antes = impressos();
+        const size_t erros = Linhas("ERRO->").size();
+        bool falhou = false;
+        {
+            fakes::PgProxy proxy(Con().Settings().Host, Con().Settings().Port);
+            if (caso.semStatus) proxy.Trocar("txid_status", "txid_statux");
+            db::ConnectionSettings s = Con().Settings();
+            s.Port = std::to_string(proxy.Port());
+            db::Connection conexao(s);
+            proxy.PerderCommit("INSERT INTO sangria_caixa", caso.perda, caso.foraDoAlcance);
+            try {
+                TCofreBusiness(conexao, 1).EmitirSangria();
+            } catch (const EDatabaseError&) {
+                falhou = true;
+            }
+            ASSERT_TRUE(proxy.Perdeu());
+        }
+        const std::string controle = Sangria(ref);
+        EXPECT_EQ(controle != "<null>", caso.gravada);
+        const std::string emitida = "Sangria emitida: Deposito:" + ref + " Valor:75,00 Numero:" + numero;
+        auto comecam = [&](const std::string& inicio) {
+            size_t k = 0;
+            for (const std::string& l : Linhas(""))
+                k += l.starts_with(inicio);
+            return k;
+        };
+        if (caso.foraDoAlcance) {
+            EXPECT_TRUE(falhou) << "only the station's database ends a pass";
+            EXPECT_EQ(impressos() - antes, 0u);
+            EXPECT_EQ(comecam("ERRO->Deposito:" + ref + " sangria Numero:" + numero + " (controle " +
+                              controle + "): nao se sabe se foi gravada"),
+                      1u)
+                << Log();
+            continue;
+        }
+        EXPECT_EQ(Linhas("ERRO->").size(), erros) << Log();
+        if (caso.gravada) {
+            EXPECT_FALSE(falhou);
+            EXPECT_EQ(impressos() - antes, 2u) << "one report, in the terminal's two copies";
+            EXPECT_EQ(comecam(emitida), 1u) << Log();
+        } else {
+            EXPECT_TRUE(falhou) << "the loss ends the pass as before";
+            EXPECT_EQ(impressos() - antes, 0u);
+            EXPECT_EQ(comecam(emitida), 0u) << Log();
+        }
+        // The next pass settles a deposit that is still pending, and prints nothing twice.
+        Emitir();
+        EXPECT_NE(Sangria(ref), "<null>");
+        EXPECT_EQ(impressos() - antes, 2u);
+        EXPECT_EQ(comecam(emitida), 1u) << Log();
+    }
 }
