@@ -56,8 +56,11 @@ enum : Oid {
 constexpr int kMaxBcdPrecision = 18;
 constexpr int kMaxBcdScale = 4;
 
-// libpq's messages end with a line break and continue on indented lines: one line for log and message.
-std::string OneLine(const char* msg) {
+// libpq's messages end with a line break and continue on indented lines: one line for log and message. A
+// database kept in Windows-1252 quotes its values in those bytes: they are read as Windows-1252 too.
+std::string OneLine(const char* raw) {
+    const std::string lido = text::Utf8OuCp1252(raw ? raw : "");
+    const char* msg = lido.c_str();
     std::string out;
     bool blank = false;
     for (const char* p = msg ? msg : ""; *p; ++p) {
@@ -460,6 +463,7 @@ TDateTime ParseIso(const std::string& s) {
 
 struct Result::Data {
     std::shared_ptr<PGresult> res;
+    bool cp1252 = false; // the values are the bytes of a database kept in Windows-1252
     std::vector<Column> columns;
     int rows = 0;
     int64_t affected = 0;
@@ -529,7 +533,8 @@ bool Field::IsNull() const {
 std::string Field::RawText() const {
     if (IsNull()) return {};
     const auto& d = *r_->d_;
-    return std::string(PQgetvalue(d.res.get(), row_, col_), PQgetlength(d.res.get(), row_, col_));
+    std::string_view valor(PQgetvalue(d.res.get(), row_, col_), PQgetlength(d.res.get(), row_, col_));
+    return d.cp1252 ? text::Utf8OuCp1252(valor) : std::string(valor);
 }
 
 namespace {
@@ -689,6 +694,11 @@ struct Connection::Impl {
     std::string lossReason;
     std::function<void(const std::string&)> onReplaced;
     std::string farewell; // what the server said as it ended an idle session (libpq hands it to notices)
+    // The session's database is SQL_ASCII: the point of sale keeps Windows-1252 bytes there, which the server
+    // neither converts nor lets through as UTF-8. The session then speaks SQL_ASCII (bytes as stored): what
+    // is read and is not UTF-8 is read as Windows-1252, and what is written goes in Windows-1252 whenever
+    // that code page holds all of it, as the point of sale reads it.
+    bool cp1252 = false;
 
     ~Impl() { Drop(); }
 
@@ -815,6 +825,14 @@ struct Connection::Impl {
             throw EDatabaseError(msg);
         }
         PQsetErrorVerbosity(c, PQERRORS_DEFAULT);
+        const char* codificacao = PQparameterStatus(c, "server_encoding");
+        const bool sqlAscii = codificacao && std::string_view(codificacao) == "SQL_ASCII";
+        if (sqlAscii && PQsetClientEncoding(c, "SQL_ASCII") != 0) {
+            std::string msg = OneLine(PQerrorMessage(c));
+            PQfinish(c);
+            throw EDatabaseError(msg.empty() ? "the client encoding SQL_ASCII could not be set" : msg);
+        }
+        cp1252 = sqlAscii;
         farewell.clear();
         PQsetNoticeProcessor(c, &Impl::Notice, this);
         conn = c;
@@ -836,22 +854,30 @@ struct Connection::Impl {
                 throw EServerError("invalid byte sequence for encoding \"UTF8\": 0x00", "22021");
         };
         semNul(sql);
+        // Towards a database kept in Windows-1252, texts go in its bytes when it holds every character;
+        // one it cannot hold keeps its UTF-8 bytes, so that nothing is lost or turned into '?'.
+        std::string emCp1252;
+        auto paraOBanco = [&](const std::string& t) -> const std::string& {
+            return cp1252 && text::TryUtf8ToCp1252(t, emCp1252) ? emCp1252 : t;
+        };
         if (params.empty()) {
-            r = PQexec(conn, sql.c_str());
+            r = PQexec(conn, paraOBanco(sql).c_str());
         } else {
             std::vector<BoundParam> bound;
             bound.reserve(params.size());
             for (const auto& p : params) {
                 bound.push_back(Bind(p));
                 semNul(bound.back().text);
+                if (!bound.back().null) bound.back().text = paraOBanco(bound.back().text);
             }
+            const std::string texto = paraOBanco(sql);
             std::vector<Oid> types;
             std::vector<const char*> values;
             for (const auto& b : bound) {
                 types.push_back(b.type);
                 values.push_back(b.null ? nullptr : b.text.c_str());
             }
-            r = PQexecParams(conn, sql.c_str(), static_cast<int>(params.size()), types.data(), values.data(),
+            r = PQexecParams(conn, texto.c_str(), static_cast<int>(params.size()), types.data(), values.data(),
                              nullptr, nullptr, 0);
         }
         std::shared_ptr<PGresult> res(r, [](PGresult* x) { PQclear(x); });
@@ -922,8 +948,10 @@ struct Connection::Impl {
         for (int i = 0; i < n; ++i) {
             Oid oid = oids[i];
             TypeInfo t = IsBuiltinMapped(oid) ? MapType(oid, PQfmod(r, i)) : types[oid];
-            d->columns.push_back(Column{PQfname(r, i), t.type, t.size, t.precision, oid});
+            d->columns.push_back(Column{cp1252 ? text::Utf8OuCp1252(PQfname(r, i)) : PQfname(r, i), t.type, t.size,
+                                        t.precision, oid});
         }
+        d->cp1252 = cp1252;
         d->res = std::move(res);
         return Result(std::move(d));
     }

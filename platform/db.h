@@ -3,7 +3,10 @@
 // libpq stays inside db.cpp: the rest of the program includes only this header.
 //
 // Every connection is made from separate settings (never a pasted connection string) and sets DateStyle
-// "ISO, DMY" and the client encoding UTF8, so day-first literals read day-first on every station.
+// "ISO, DMY" and the client encoding UTF8, so day-first literals read day-first on every station. A database
+// made as SQL_ASCII, where the point of sale keeps Windows-1252 bytes, is spoken to in SQL_ASCII instead: every
+// text read from it is UTF-8 (each byte that is not UTF-8 read as Windows-1252), and statements and their
+// texts go to it in Windows-1252 whenever that code page holds all of a text.
 // Statement text is sent as written: no macros, no escape sequences, no client-side substitution.
 // Parameters are positional ($1, $2, ...) and always bound, never spliced into the text.
 // Every failure raises EDatabaseError with the server's message.

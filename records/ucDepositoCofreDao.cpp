@@ -1,5 +1,7 @@
 #include "records/ucDepositoCofreDao.h"
 
+#include "platform/text.h"
+
 namespace {
 
 // The expression (over the time column) of the rows of that terminal, of every terminal when empty.
@@ -46,11 +48,11 @@ bool RegistroCofreExistente(db::Connection& conexao, const std::string& tabela,
                             const std::string& colunaReferencia, const std::string& colunaTerminal,
                             const std::string& pReferencia, const std::string& pTerminal) {
     // An empty terminal is stored as null, so that is what an empty one matches. A vendor that sends its id
-    // once with a trailing blank and once without sends one movement: the ids compare without their blanks
-    // (the service's index on the same expression serves the test).
+    // once with a trailing blank and once without sends one movement: the ids compare without their blanks,
+    // by the readers' own definition of a blank (the service's index on the same expression serves the test).
     db::Result q = conexao.Query(
-        "select count(*) > 0 from " + tabela + " where btrim(" + colunaReferencia +
-            ") = btrim($1) and coalesce(" + colunaTerminal + ", '') = $2",
+        "select count(*) > 0 from " + tabela + " where " + text::SqlTrimBlanks(colunaReferencia) + " = " +
+            text::SqlTrimBlanks("$1") + " and coalesce(" + colunaTerminal + ", '') = $2",
         {db::Param(pReferencia, db::ParamType::Text), db::Param(pTerminal, db::ParamType::Text)});
     return q.Fields(0).AsBoolean();
 }

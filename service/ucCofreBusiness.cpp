@@ -167,8 +167,8 @@ void TCofreBusiness::ImportarDepositos() {
 
 std::string TCofreBusiness::AlvoDoCofre() const {
     // The adapters name the safe or account more closely where they know it.
-    if (!text::Trim(vConfig->COFRE_TERMINAL).empty()) return "cofre " + vConfig->COFRE_TERMINAL;
-    if (!text::Trim(vConfig->COFRE_USUARIO).empty()) return "conta " + vConfig->COFRE_USUARIO;
+    if (!text::IsBlank(vConfig->COFRE_TERMINAL)) return "cofre " + vConfig->COFRE_TERMINAL;
+    if (!text::IsBlank(vConfig->COFRE_USUARIO)) return "conta " + vConfig->COFRE_USUARIO;
     return cofre::TAlvoCofre::Nome("terminal", vPdv->pdv_ds_referencia);
 }
 

@@ -62,15 +62,15 @@ private:
     // The deposit's sangria stored and the deposit settled, as one unit of work: the sangria's key, or 0 when
     // the deposit was skipped.
     int32_t EmitirSangriaDeposito(TDepositoCofre& deposito);
-    // The deposits this installation settles that are dated before pDesde, the start of the window, and
-    // still have no sangria: one "ERRO->" line each (the newest, within a bound, then a count), at every
-    // pass, each recorded once per run in the exception log.
-    void NomearForaDaJanela(TDateTime pDesde);
     // After a commit whose answer was lost: whether the deposit's sangria was stored, by the transaction's
     // status on a new session or else by the deposit's link, with the deposit's line; an outcome that cannot
     // be told is an "ERRO->" line naming the deposit and the sangria's printed number.
     bool SangriaGravadaAposPerda(const db::ECommitUnknown& e, const TDepositoCofre& deposito,
                                  int32_t piControle);
+    // The deposits this installation settles that are dated before pDesde, the start of the window, and
+    // still have no sangria: one "ERRO->" line each (the newest, within a bound, then a count), at every
+    // pass, each recorded once per run in the exception log.
+    void NomearForaDaJanela(TDateTime pDesde);
     // The safe or account of the terminal's settings, for the vendor failure lines.
     std::string AlvoDoCofre() const;
     // The stored sangria's report, in the copies the terminal's settings ask for, and the deposit's one line

@@ -56,7 +56,7 @@ void TSmartSafeBusiness::incluirDepositos() {
         const std::string posicao = "posicao " + std::to_string(n + 1) + " de COFRE_TERMINAL";
         // An entry left empty (or blank) names no safe: passed over, its authorization value unused, and said
         // so, since it also tells which value goes with which safe.
-        if (text::Trim(cofres[n]).empty()) {
+        if (text::IsBlank(cofres[n])) {
             EscreverLog("Cofre SMARTSAFE: " + posicao + " sem cofre, passada");
             continue;
         }

@@ -389,6 +389,60 @@ TEST_F(TavernelTest, AHealthyBusyPassTellsEachDepositAndNoError) {
     EXPECT_EQ(log.find("ERRO->"), std::string::npos) << log;
 }
 
+// A station whose database was made as SQL_ASCII, where the point of sale keeps its texts in Windows-1252
+// bytes: a whole pass settles every deposit, and the report, the printer and the log spell the shift, the
+// employee, the account, the company and the terminal as the station does.
+TEST_F(TavernelTest, Windows1252NamesAsSpelled) {
+    db_ = std::make_unique<testsupport::PgTestDb>(std::vector<std::string>{"station_schema.sql"},
+                                                  "ENCODING 'SQL_ASCII' LC_COLLATE 'C' LC_CTYPE 'C'");
+    // The station's rows as its point of sale wrote them, in Windows-1252 ("2º TURNO"), and the names below.
+    Exec(text::Utf8ToCp1252(testsupport::ReadFile(testsupport::FixturesDir() / "station_data.sql")));
+    Exec(testsupport::ReadFile(testsupport::FixturesDir() / ".." / "service" / "sistema_tabelas.sql"));
+    Exec("CREATE TABLE venda_motorista (vmo_cd_venda_motorista serial PRIMARY KEY); CREATE TABLE sat_equipamento "
+         "(sae_cd_sat_equipamento serial PRIMARY KEY)");
+    Exec("UPDATE funcionarios SET nome = 'JO\xC3O DA SILVA' WHERE matr = '0007'; "
+         "UPDATE conta SET con_ds_conta = 'COFRE N\xBA 1' WHERE con_cd_conta = 3; "
+         "UPDATE empresa SET razao_social = 'POSTO S\xC3O JO\xC3O LTDA'; "
+         "UPDATE pdv SET pdv = 'PISTA N\xBA 1' WHERE codpdv = '001'");
+    const fs::path impressora = raiz_->Path() / "impressora.bin";
+    Exec("INSERT INTO configpista (codpdv, grupo, chave_configuracao, valor_configuracao, valor_padrao) VALUES "
+         "('001', 'NAO_FISCAL', 'NAO_FISCAL_CAMINHO', 'FILE:" +
+         impressora.string() + "', ''), ('001', 'NAO_FISCAL', 'NAO_FISCAL_COLUNAS_FONTE_NORMAL', '40', '')");
+    Conexao(testsupport::PgPort(), db_->Name());
+    raiz_->WriteFile("Conf/Pdv.ini", "[CONFIGURAÇÃO]\nPDV=1\n");
+    raiz_->WriteFile("Conf/Ip.ini", "[SERVIDOR]\nEXECUTAR=DEBUG\nURL_RETARGUARDA=http://127.0.0.1:9/\n");
+    fakes::GunneboFake gunnebo;
+    raiz_->WriteFile("Conf/Instalacao.ini", "[GUNNEBO]\nURL=" + gunnebo.Url() + "/\n");
+    gunnebo.Cofres(R"([{"id":"T1"}])");
+    const std::string agora = FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", Now());
+    gunnebo.Movimentos("T1", R"([{"id":"W1","operador":"USR07","caixas_id":"T1","depositos_id":"900","valor":12.5,)"
+                             R"("data":")" + agora + R"(","tipo":"D"},{"id":"W2","operador":"USR07",)"
+                             R"("caixas_id":"T1","depositos_id":"901","valor":30,"data":")" + agora +
+                                 R"(","tipo":"D"}])");
+    Tavernel t(pasta_, nome_);
+    t.Iniciar({"DEBUG"}, {{"LC_ALL", testsupport::kStationLocale}, {"LANG", testsupport::kStationLocale}});
+    ASSERT_TRUE(t.Esperar(120000));
+    EXPECT_TRUE(t.SaiuCom(0)) << Log();
+
+    EXPECT_EQ(Scalar("select count(*) from deposito_cofre where dec_ds_ref_deposito in ('W1', 'W2') and "
+                     "dec_cd_sangria is not null"),
+              "2");
+    // Stored in the bytes the point of sale reads.
+    EXPECT_EQ(Scalar("select string_agg(distinct s.turno, '|') from sangria_caixa s join deposito_cofre d on "
+                     "d.dec_cd_sangria = s.controle where d.dec_ds_ref_deposito in ('W1', 'W2')"),
+              "2\xBA TURNO");
+    const std::string log = Log();
+    EXPECT_EQ(log.find("ERRO->"), std::string::npos) << log;
+    for (const char* id : {"W1", "W2"})
+        EXPECT_EQ(testsupport::Occurrences(log, std::string("Sangria emitida: Deposito:") + id), 1u) << id << log;
+    EXPECT_NE(log.find(",'2º TURNO','0007','001',12.5,"), std::string::npos) << log;
+    // Printed: the company's header and the report's lines, in the printer's code page.
+    const std::string impresso = testsupport::ReadFile(impressora);
+    for (const char* trecho : {"POSTO SÃO JOÃO LTDA", "Movimento:12/06/2025 - 2º TURNO Pdv: PISTA Nº 1",
+                               "Operador:0007 - JOÃO DA SILVA", "Conta:COF - COFRE Nº 1"})
+        EXPECT_NE(impresso.find(text::Utf8ToCp850(trecho)), std::string::npos) << trecho;
+}
+
 TEST_F(TavernelTest, AFailedPassEndsTheProcess) {
     Banco();
     Exec("DROP TABLE deposito_cofre");
@@ -483,16 +537,30 @@ TEST_F(TavernelTest, AStopWhileTheServiceStartsEndsItAtOnce) {
 
 // A first parameter that is no mode, no switch of the service and no switch it takes (a mistyped "DEBUG",
 // "help", "--install") runs nothing: standard error tells it with the modes, and the exit code is 2.
+// So is one after the service's own switches ("SEM_IMPRESSAO DEBUG", the mode typed second), which the
+// service would pass over.
 TEST_F(TavernelTest, AFirstParameterThatIsNoModeIsToldAndRunsNothing) {
     Banco();
-    for (const std::string parametro : {"debug", "help", "install", "--install", "Debug", "config"}) {
+    const std::pair<std::string, std::vector<std::string>> casos[] = {
+        {"debug", {"debug", "SEM_IMPRESSAO"}},   {"help", {"help", "SEM_IMPRESSAO"}},
+        {"install", {"install", "SEM_IMPRESSAO"}}, {"--install", {"--install", "SEM_IMPRESSAO"}},
+        {"Debug", {"Debug", "SEM_IMPRESSAO"}},   {"config", {"config", "SEM_IMPRESSAO"}},
+        {"DEBUG", {"SEM_IMPRESSAO", "DEBUG"}},   {"CONFIG", {"/SILENT", "CONFIG"}},
+        {"x", {"HOMOLOGACAO", "SEM_IMPRESSAO", "x"}},
+    };
+    for (const auto& [parametro, args] : casos) {
         SCOPED_TRACE(parametro);
         Tavernel t(pasta_, nome_);
-        t.Iniciar({parametro, "SEM_IMPRESSAO"}, {{"TAVERNEL_SEGUNDO_MS", "10"}});
+        t.Iniciar(args, {{"TAVERNEL_SEGUNDO_MS", "10"}});
         ASSERT_TRUE(t.Esperar(10000)) << "it runs\n" << Log();
         EXPECT_TRUE(t.SaiuCom(2));
         const std::string erros = t.Erros();
-        EXPECT_NE(erros.find(nome_ + ": \"" + parametro + "\" não é um modo"), std::string::npos) << erros;
+        const bool depois = args[0] != parametro;
+        EXPECT_NE(erros.find(nome_ + ": \"" + parametro +
+                             (depois && parametro != "x" ? "\" é um modo e vale só como primeiro parâmetro"
+                                                         : "\" não é um modo")),
+                  std::string::npos)
+            << erros;
         for (const char* modo : {"--version", "CONFIG", "DEBUG", "/INSTALL", "/UNINSTALL"})
             EXPECT_NE(erros.find(modo), std::string::npos) << modo << "\n" << erros;
     }

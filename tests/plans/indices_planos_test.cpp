@@ -132,11 +132,11 @@ TEST_F(IndicesPlanos, EachPerDepositQueryReadsItsIndex) {
              TSangriaDao(c, false).AlimentaValoresAnteriores(s, EncodeDateTime(2025, 6, 12, 0, 0, 0), "1º TURNO",
                                                              "001", "0007", true, false, 0);
          }},
-        {"duplicate deposit", "deposito_cofre", "tavernel_dec_ref_limpa_idx",
+        {"duplicate deposit", "deposito_cofre", "tavernel_dec_ref_sem_brancos_idx",
          [](db::Connection& c) { TDepositoCofreDao(c, false).DepositoExistente("123", "T2"); }},
-        {"duplicate deposit, no terminal", "deposito_cofre", "tavernel_dec_ref_limpa_idx",
+        {"duplicate deposit, no terminal", "deposito_cofre", "tavernel_dec_ref_sem_brancos_idx",
          [](db::Connection& c) { TDepositoCofreDao(c, false).DepositoExistente("123", ""); }},
-        {"duplicate withdrawal", "saque_cofre", "tavernel_saq_ref_limpa_idx",
+        {"duplicate withdrawal", "saque_cofre", "tavernel_saq_ref_sem_brancos_idx",
          [](db::Connection& c) { TsaqueCofreDao(c, false).saqueExistente("S1", "T1"); }},
         {"pending list", "deposito_cofre", "tavernel_dec_pendente_idx",
          [](db::Connection& c) {

@@ -53,7 +53,7 @@ TEST_F(TDepositoCofreDaoTest, LastDepositTimeByTerminal) {
 TEST_F(TDepositoCofreDaoTest, DuplicateIsFoundByTrimmedReferenceAndExactTerminal) {
     Exec(
         "INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal) "
-        "VALUES (10, now(), 'S4T ', 'T1')");
+        "VALUES (10, now(), 'S4T ', 'T1'), (10, now(), '\xe2\x80\x8bN\xc3\xa0\xc2\xa0', 'T1')");
     TDepositoCofreDao dao(Con(), false);
     struct Caso {
         const char* referencia;
@@ -65,6 +65,10 @@ TEST_F(TDepositoCofreDaoTest, DuplicateIsFoundByTrimmedReferenceAndExactTerminal
         {" 123", "T2", true},          {"A1", "T1", true},    {"O'REF", "T1", true}, {"O''REF", "T1", false},
         {"x' or '1'='1", "T1", false}, {"A1", "", false},     {"S4T", "T1", true},   {"S4T ", "T1", true},
         {"s4t", "T1", false},          {"S4T", "T1 ", false},
+        // Any blank of an id, as the readers trim it; a letter whose last byte is a blank's stays whole.
+        {"S4T\xc2\xa0", "T1", true}, {"\xef\xbb\xbfS4T\xe2\x80\x8b\xe2\x80\xa8", "T1", true},
+        {"\xc2\x85S4T\xe3\x80\x80", "T1", true}, {"N\xc3\xa0", "T1", true}, {"N", "T1", false},
+        {"N\xc3\xa0\xe2\x80\x87", "T1", true},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(dao.DepositoExistente(c.referencia, c.terminal), c.existe) << c.referencia << " / " << c.terminal;
