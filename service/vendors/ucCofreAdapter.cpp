@@ -32,12 +32,25 @@ TCofreAdapter::~TCofreAdapter() = default;
 
 namespace cofre {
 
+namespace {
+
+TIniFile ArquivoInstalacao() {
+    return TIniFile(paths::StationPath("Conf/Instalacao.ini"));
+}
+
+} // namespace
+
 std::string Instalacao(const std::string& psSecao, const std::string& psChave, const std::string& psPadrao) {
     try {
-        return TIniFile(paths::StationPath("Conf/Instalacao.ini")).ReadString(psSecao, psChave, psPadrao);
+        return ArquivoInstalacao().ReadString(psSecao, psChave, psPadrao);
     } catch (const std::exception&) {
         return psPadrao; // an unreadable file reads as a missing one
     }
+}
+
+bool InstalacaoLida(const std::string& psSecao, const std::string& psChave, std::string& psValor,
+                    std::string& psErro) {
+    return ArquivoInstalacao().ReadStringChecked(psSecao, psChave, "", psValor, psErro);
 }
 
 std::string UrlBase(const std::string& psSecao) {
