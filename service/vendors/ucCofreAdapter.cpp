@@ -49,8 +49,12 @@ std::string Instalacao(const std::string& psSecao, const std::string& psChave, c
 }
 
 bool InstalacaoLida(const std::string& psSecao, const std::string& psChave, std::string& psValor,
-                    std::string& psErro) {
-    return ArquivoInstalacao().ReadStringChecked(psSecao, psChave, "", psValor, psErro);
+                    bool& psExiste, std::string& psErro) {
+    // A line of the file never holds a line end: as the default, it tells a missing key.
+    const bool lido = ArquivoInstalacao().ReadStringChecked(psSecao, psChave, "\n", psValor, psErro);
+    psExiste = psValor != "\n";
+    if (!psExiste) psValor.clear();
+    return lido;
 }
 
 std::string UrlBase(const std::string& psSecao) {

@@ -139,13 +139,18 @@ uint16_t Tdm_socket::Porta() const {
 
 bool Tdm_socket::PeerPermitido(const QHostAddress& p) {
     std::string lista, erro;
+    bool existe = false;
     // One look at the file gives the list and whether it could be read: an unreadable file read as one
     // without the list would let every host of the station's networks in.
-    if (cofre::InstalacaoLida("PERTO", "ENDERECOS_PERMITIDOS", lista, erro)) {
-        if (lista_.ilegivel)
+    const bool lido = cofre::InstalacaoLida("PERTO", "ENDERECOS_PERMITIDOS", lista, existe, erro);
+    lista = text::Trim(lista);
+    // A file that lost the key after it named addresses was caught while a program rewrote it, or cut
+    // short: the list stays. The station's networks are asked for by the key left empty.
+    const bool semChave = lido && !existe && lista_.lida && !lista_.texto.empty();
+    if (lido && !semChave) {
+        if (lista_.retida)
             EscreverLog("Cofre: lista ENDERECOS_PERMITIDOS lida de novo: " +
-                        (text::Trim(lista).empty() ? std::string("(vazia)") : ParaLog(text::Trim(lista))));
-        lista = text::Trim(lista);
+                        (lista.empty() ? std::string("(vazia)") : ParaLog(lista)));
         // A mistyped entry admits nobody: said once for each list read.
         if (!lista_.lida || lista != lista_.texto)
             for (const std::string& e : text::Split(lista, ';'))
@@ -153,15 +158,19 @@ bool Tdm_socket::PeerPermitido(const QHostAddress& p) {
                     EscreverLogErro("Cofre: ENDERECOS_PERMITIDOS: '" + ParaLog(text::Trim(e)) +
                                     "' nao e um endereco IP; ignorado");
         lista_ = {true, false, lista};
-    } else if (!lista_.ilegivel) {
-        lista_.ilegivel = true;
+    } else if (!lista_.retida) {
+        lista_.retida = true;
         std::string admitidos = "nenhum endereco admitido ate que seja lida";
         if (lista_.lida)
             admitidos = lista_.texto.empty()
-                            ? "admitidos so os enderecos das redes da estacao, como na "
-                              "ultima leitura (lista vazia)"
+                            ? "admitidos so os enderecos das redes da estacao, como na ultima leitura (lista "
+                              "vazia)"
                             : "admitidos so os enderecos da ultima leitura: " + ParaLog(lista_.texto);
-        EscreverLogErro("Cofre: lista ENDERECOS_PERMITIDOS ilegivel (" + ParaLog(erro) + "): " + admitidos);
+        EscreverLogErro(
+            lido ? "Cofre: lista ENDERECOS_PERMITIDOS ausente de Instalacao.ini (arquivo sendo "
+                   "reescrito?): " +
+                       admitidos + "; para admitir as redes da estacao, ENDERECOS_PERMITIDOS= vazio"
+                 : "Cofre: lista ENDERECOS_PERMITIDOS ilegivel (" + ParaLog(erro) + "): " + admitidos);
     }
     return lista_.lida && NaLista(lista_.texto, p);
 }
@@ -370,8 +379,8 @@ bool Tdm_socket::RegistroNuncaGravado(const std::string& psRegistro, const std::
         return false;
     }
     // The line quotes the record within the log's bound; the copy is the spool's.
-    EscreverLogErro(std::string(ExceptionClassName(e)) + ": " + nome + " - confirmado ao cofre sem gravar: " +
-                    ParaLog(psRegistro));
+    EscreverLogErro(std::string(ExceptionClassName(e)) + ": " + nome +
+                    " - confirmado ao cofre sem gravar: " + ParaLog(psRegistro));
     return true;
 }
 

@@ -76,8 +76,8 @@ private:
     struct TConexao;
 
     void AceitarConexoes();
-    // Whether the peer may connect, by the list as last read: a list that cannot be read any more admits
-    // only the addresses read before it, and one never read admits none.
+    // Whether the peer may connect, by the list as last read: a list that cannot be read any more (or whose
+    // key is gone) admits only the addresses read before it, and one never read admits none.
     bool PeerPermitido(const QHostAddress& p);
     // A refusal's "ERRO->" line: at the first try of its kind, then once per RecusaMs with the tries since.
     void DizerRecusa(const std::string& psLinha);
@@ -117,8 +117,8 @@ private:
     std::map<QTcpSocket*, std::unique_ptr<TConexao>> conexoes_;
     // What ENDERECOS_PERMITIDOS held when Instalacao.ini was last read.
     struct TLista {
-        bool lida = false;     // read at least once
-        bool ilegivel = false; // unreadable since its last read (said once)
+        bool lida = false;   // read at least once
+        bool retida = false; // unreadable, or without the key, since its last read (said once)
         std::string texto;
     } lista_;
     struct TRecusa {

@@ -827,9 +827,10 @@ TEST_F(PertoTest, AByteThatIsNotUtf8IsReadAsWindows1252AndUtf8BesideItStays) {
         "[José João       ]|100.00|PERTO01");
 }
 
-// The list names the safe; then Instalacao.ini can no longer be read (replaced by a folder, as a program
-// rewriting it may leave it): another host of the station's network stays out, the safe stays in, and this
-// is said once. A server that never read the list admits nobody; a list readable again holds again.
+// The list names the safe; then Instalacao.ini can no longer be read (replaced by a folder) or is caught
+// without the key while a program rewrites it: another host of the station's network stays out, the safe
+// stays in, and this is said once. A server that never read the list admits nobody; a list readable again
+// holds again.
 TEST_F(PertoTest, AListThatCanNoLongerBeReadAdmitsOnlyTheAddressesLastRead) {
     const std::filesystem::path arquivo = paths::StationPath("Conf/Instalacao.ini");
     int n = 0;
@@ -868,6 +869,16 @@ TEST_F(PertoTest, AListThatCanNoLongerBeReadAdmitsOnlyTheAddressesLastRead) {
     EXPECT_EQ(tentar("127.0.0.2"), Acks(1));
     EXPECT_EQ(tentar("127.0.0.1"), "");
     EXPECT_EQ(Contar("deposito_cofre"), 3);
+
+    // Caught by a program rewriting it, the file lacks the key: the list stays, said once. The key left
+    // empty is what admits the station's networks.
+    Instalacao("PERTO", "");
+    EXPECT_EQ(tentar("127.0.0.1"), "");
+    EXPECT_EQ(tentar("127.0.0.2"), Acks(1));
+    EXPECT_EQ(Log("ERRO->Cofre: lista ENDERECOS_PERMITIDOS ausente de Instalacao.ini").size(), 1u);
+    Instalacao("PERTO", "", {{"ENDERECOS_PERMITIDOS", ""}});
+    EXPECT_EQ(tentar("127.0.0.1"), Acks(1));
+    EXPECT_EQ(Contar("deposito_cofre"), 5);
 }
 
 // A refused host that opens and closes connections without end writes one line, then one per interval with
