@@ -41,8 +41,8 @@ void CriarModuloPerto() {
     dm_socket = std::make_unique<Tdm_socket>(Tdm_socket::PortaDoServico(),
                                              Tdm_socket::LimitesDoServico(MilissegundosPorSegundo()));
     TCofreBusiness::DefinirServidorPerto([] { return dm_socket && dm_socket->Ativo(); },
-                                         [] {
-                                             if (dm_socket) dm_socket->Ativar();
+                                         [](int32_t pdv) {
+                                             if (dm_socket) dm_socket->Ativar(pdv);
                                          });
 }
 
@@ -92,22 +92,26 @@ int InstalarOuRemover(int argc, char** argv) {
     return servico.Desinstalar(silencioso) ? 0 : 1;
 }
 
-// The first parameters the service itself is started with: none, its switches, and the switches read in any
+// The parameters the service itself is started with: none, its switches, and the switches read in any
 // position (reports to files, the back-office staging service).
-bool PrimeiroParametroDoServico(const std::string& psParametro) {
+bool ParametroDoServico(const std::string& psParametro) {
     return psParametro.empty() || TVivovodEzeve::EhSwitch(psParametro) || psParametro == "SEM_IMPRESSAO" ||
            psParametro == "HOMOLOGACAO";
 }
 
 // A mistyped mode ("debug", "help", "--install") would start a second service beside the real one.
-int AvisarModoDesconhecido(const std::string& psParametro) {
+int AvisarModoDesconhecido(const std::string& psParametro, bool pbPrimeiro = true) {
     const std::string programa = NomeExecutavel();
+    const bool modo = psParametro == "--version" || psParametro == "CONFIG" || psParametro == "DEBUG";
     process::WriteStandardErrorNow(
-        programa + ": \"" + text::TrechoLog(psParametro) + "\" não é um modo nem uma opção do programa; nada foi executado.\n" +
-        "Uso: " + programa +
-        " [--version | CONFIG | DEBUG | /INSTALL | /UNINSTALL] (--version grava version.txt; CONFIG, o programa de "
-        "configuração; DEBUG, um passo em primeiro plano; /INSTALL e /UNINSTALL instalam ou removem o serviço, "
-        "/SILENT sem as caixas; sem parâmetro, o serviço; SEM_IMPRESSAO e HOMOLOGACAO em qualquer posição)\n");
+        programa + ": \"" + text::TrechoLog(psParametro) + "\" " +
+        (modo && !pbPrimeiro ? "é um modo e vale só como primeiro parâmetro"
+                             : "não é um modo nem uma opção do programa") +
+        "; nada foi executado.\nUso: " + programa +
+        " [--version | CONFIG | DEBUG | /INSTALL | /UNINSTALL] (--version grava version.txt; CONFIG, o "
+        "programa de configuração; DEBUG, um passo em primeiro plano; /INSTALL e /UNINSTALL instalam ou "
+        "removem o serviço, /SILENT sem as caixas; sem parâmetro, o serviço; SEM_IMPRESSAO e HOMOLOGACAO em "
+        "qualquer posição)\n");
     return 2;
 }
 
@@ -130,10 +134,18 @@ int Principal(int argc, char** argv) {
 
     const std::string modo = paths::ParamStr(1);
     const bool servico = modo != "--version" && modo != "CONFIG" && modo != "DEBUG";
-    if (servico && !PrimeiroParametroDoServico(modo)) return AvisarModoDesconhecido(modo);
-    const bool instalacao = servico && (TVivovodEzeve::Switch("INSTALL") || TVivovodEzeve::Switch("UNINSTALL"));
+    if (servico && !ParametroDoServico(modo)) return AvisarModoDesconhecido(modo);
+    const bool instalacao =
+        servico && (TVivovodEzeve::Switch("INSTALL") || TVivovodEzeve::Switch("UNINSTALL"));
+    // The service passes over any other parameter: a mode typed after its switches ("SEM_IMPRESSAO DEBUG")
+    // would start a second service as silently as a mistyped one.
+    if (servico && !instalacao)
+        for (int i = 2; i <= paths::ParamCount(); ++i)
+            if (!ParametroDoServico(paths::ParamStr(i)))
+                return AvisarModoDesconhecido(paths::ParamStr(i), false);
     if (!servico || instalacao) DesbloquearSinaisDeControle();
     if (instalacao) return InstalarOuRemover(argc, argv);
+    if (servico) VigiarParadaDoServico();
 
     // In every mode: the run manager with its connection; without a database the process ends here, after
     // saying why on standard error. The configuration program first offers to correct the connection.

@@ -90,6 +90,18 @@ std::vector<TEntradaCatalogo> EntradasCatalogo(TBlocoCatalogo bloco) {
     return entradas;
 }
 
+std::vector<TEntradaCatalogo> EntradasCatalogoPdv() {
+    std::vector<TEntradaCatalogo> pdv = EntradasCatalogo(TBlocoCatalogo::PdvBloco1);
+    for (auto& e : EntradasCatalogo(TBlocoCatalogo::PdvBloco2))
+        pdv.push_back(std::move(e));
+    const int inicioRegistro = static_cast<int>(pdv.size());
+    for (auto& e : EntradasCatalogo(TBlocoCatalogo::Registro)) {
+        e.Numero += inicioRegistro;
+        pdv.push_back(std::move(e));
+    }
+    return pdv;
+}
+
 void AdicionarTextosCatalogo(TBlocoCatalogo bloco, std::vector<std::string>& lista) {
     for (auto& e : EntradasCatalogo(bloco))
         lista.push_back(std::move(e.Texto));

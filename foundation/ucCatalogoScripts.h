@@ -25,5 +25,8 @@ struct TEntradaCatalogo {
 
 // The entries of a block in order. Raises Exception when the built-in data is malformed.
 std::vector<TEntradaCatalogo> EntradasCatalogo(TBlocoCatalogo bloco);
+// The point-of-sale catalogue as the updater runs it: blocks 1 and 2, then the registry list, whose entries
+// are numbered on from the end of block 2.
+std::vector<TEntradaCatalogo> EntradasCatalogoPdv();
 // Their texts alone, appended to the list.
 void AdicionarTextosCatalogo(TBlocoCatalogo bloco, std::vector<std::string>& lista);

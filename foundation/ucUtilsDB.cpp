@@ -192,8 +192,10 @@ void RegistrarAvisoEsperaEstrutura(TAvisoEsperaEstrutura aviso) {
 std::string UtilsDB::CaminhoIniConexao() {
     if (TituloAplicacao() == "MoravenPDV") return paths::StationPath("Conf/PDV.ini").string();
     std::filesystem::path proprio = paths::BesideExe("Conf/" + NomeExecutavel() + ".ini");
+    // Whatever is at the name is the program's own file: one that cannot be read (a folder, a link whose
+    // target is gone) is told by its reader, never passed over for the station's file and its database.
     std::error_code ec;
-    if (std::filesystem::is_regular_file(proprio, ec)) return proprio.string();
+    if (std::filesystem::exists(std::filesystem::symlink_status(proprio, ec))) return proprio.string();
     return paths::StationPath("Conf/PDVService.ini").string();
 }
 

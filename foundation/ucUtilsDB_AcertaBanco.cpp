@@ -251,15 +251,10 @@ void AtualizaScriptsServicos(db::Connection& pConexao) {
 
 void AtualizaScriptsPdv(db::Connection& pConexao) {
     TEsperaBloqueio espera(pConexao);
-    Catalogo pdv{"PDV", EntradasCatalogo(TBlocoCatalogo::PdvBloco1)};
-    for (auto& e : EntradasCatalogo(TBlocoCatalogo::PdvBloco2))
-        pdv.entradas.push_back(std::move(e));
+    Catalogo pdv{"PDV", EntradasCatalogoPdv()};
     const int64_t contador = std::llabs(LerInteiroOuZero(pConexao, "SELECT IDSCRIPTPDV FROM empresa"));
     VerificaColunaOrigemPdv(pConexao);
     const int64_t linhasPdv = LinhasOrigemPdv(pConexao);
-    // The registry list follows as entries 1755 to 1828.
-    for (auto& e : EntradasCatalogo(TBlocoCatalogo::Registro))
-        pdv.entradas.push_back(std::move(e));
     const int64_t total = pdv.Total();
 
     if (linhasPdv == 0 || TituloAplicacao() == kTituloPdv) {

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <thread>
 
 namespace db {
 
@@ -55,8 +56,11 @@ enum : Oid {
 constexpr int kMaxBcdPrecision = 18;
 constexpr int kMaxBcdScale = 4;
 
-// libpq's messages end with a line break and continue on indented lines: one line for log and message.
-std::string OneLine(const char* msg) {
+// libpq's messages end with a line break and continue on indented lines: one line for log and message. A
+// database kept in Windows-1252 quotes its values in those bytes: they are read as Windows-1252 too.
+std::string OneLine(const char* raw) {
+    const std::string lido = text::Utf8OuCp1252(raw ? raw : "");
+    const char* msg = lido.c_str();
     std::string out;
     bool blank = false;
     for (const char* p = msg ? msg : ""; *p; ++p) {
@@ -459,6 +463,7 @@ TDateTime ParseIso(const std::string& s) {
 
 struct Result::Data {
     std::shared_ptr<PGresult> res;
+    bool cp1252 = false; // the values are the bytes of a database kept in Windows-1252
     std::vector<Column> columns;
     int rows = 0;
     int64_t affected = 0;
@@ -528,7 +533,8 @@ bool Field::IsNull() const {
 std::string Field::RawText() const {
     if (IsNull()) return {};
     const auto& d = *r_->d_;
-    return std::string(PQgetvalue(d.res.get(), row_, col_), PQgetlength(d.res.get(), row_, col_));
+    std::string_view valor(PQgetvalue(d.res.get(), row_, col_), PQgetlength(d.res.get(), row_, col_));
+    return d.cp1252 ? text::Utf8OuCp1252(valor) : std::string(valor);
 }
 
 namespace {
@@ -688,6 +694,11 @@ struct Connection::Impl {
     std::string lossReason;
     std::function<void(const std::string&)> onReplaced;
     std::string farewell; // what the server said as it ended an idle session (libpq hands it to notices)
+    // The session's database is SQL_ASCII: the point of sale keeps Windows-1252 bytes there, which the server
+    // neither converts nor lets through as UTF-8. The session then speaks SQL_ASCII (bytes as stored): what
+    // is read and is not UTF-8 is read as Windows-1252, and what is written goes in Windows-1252 whenever
+    // that code page holds all of it, as the point of sale reads it.
+    bool cp1252 = false;
 
     ~Impl() { Drop(); }
 
@@ -814,6 +825,14 @@ struct Connection::Impl {
             throw EDatabaseError(msg);
         }
         PQsetErrorVerbosity(c, PQERRORS_DEFAULT);
+        const char* codificacao = PQparameterStatus(c, "server_encoding");
+        const bool sqlAscii = codificacao && std::string_view(codificacao) == "SQL_ASCII";
+        if (sqlAscii && PQsetClientEncoding(c, "SQL_ASCII") != 0) {
+            std::string msg = OneLine(PQerrorMessage(c));
+            PQfinish(c);
+            throw EDatabaseError(msg.empty() ? "the client encoding SQL_ASCII could not be set" : msg);
+        }
+        cp1252 = sqlAscii;
         farewell.clear();
         PQsetNoticeProcessor(c, &Impl::Notice, this);
         conn = c;
@@ -835,22 +854,30 @@ struct Connection::Impl {
                 throw EServerError("invalid byte sequence for encoding \"UTF8\": 0x00", "22021");
         };
         semNul(sql);
+        // Towards a database kept in Windows-1252, texts go in its bytes when it holds every character;
+        // one it cannot hold keeps its UTF-8 bytes, so that nothing is lost or turned into '?'.
+        std::string emCp1252;
+        auto paraOBanco = [&](const std::string& t) -> const std::string& {
+            return cp1252 && text::TryUtf8ToCp1252(t, emCp1252) ? emCp1252 : t;
+        };
         if (params.empty()) {
-            r = PQexec(conn, sql.c_str());
+            r = PQexec(conn, paraOBanco(sql).c_str());
         } else {
             std::vector<BoundParam> bound;
             bound.reserve(params.size());
             for (const auto& p : params) {
                 bound.push_back(Bind(p));
                 semNul(bound.back().text);
+                if (!bound.back().null) bound.back().text = paraOBanco(bound.back().text);
             }
+            const std::string texto = paraOBanco(sql);
             std::vector<Oid> types;
             std::vector<const char*> values;
             for (const auto& b : bound) {
                 types.push_back(b.type);
                 values.push_back(b.null ? nullptr : b.text.c_str());
             }
-            r = PQexecParams(conn, sql.c_str(), static_cast<int>(params.size()), types.data(), values.data(),
+            r = PQexecParams(conn, texto.c_str(), static_cast<int>(params.size()), types.data(), values.data(),
                              nullptr, nullptr, 0);
         }
         std::shared_ptr<PGresult> res(r, [](PGresult* x) { PQclear(x); });
@@ -921,8 +948,10 @@ struct Connection::Impl {
         for (int i = 0; i < n; ++i) {
             Oid oid = oids[i];
             TypeInfo t = IsBuiltinMapped(oid) ? MapType(oid, PQfmod(r, i)) : types[oid];
-            d->columns.push_back(Column{PQfname(r, i), t.type, t.size, t.precision, oid});
+            d->columns.push_back(Column{cp1252 ? text::Utf8OuCp1252(PQfname(r, i)) : PQfname(r, i), t.type, t.size,
+                                        t.precision, oid});
         }
+        d->cp1252 = cp1252;
         d->res = std::move(res);
         return Result(std::move(d));
     }
@@ -1003,7 +1032,30 @@ void Connection::Commit() {
         --p_->depth;
         return;
     }
-    auto r = p_->Run("COMMIT", {});
+    // The transaction's number, taken before its COMMIT goes out, so that a new session can ask the server
+    // what became of it when the answer is lost. A transaction that an earlier statement aborted is only
+    // rolled back by its COMMIT, and servers before version 10 keep no status to ask for (-1: not known).
+    int64_t xid = -1;
+    if (PQtransactionStatus(p_->conn) == PQTRANS_INERROR)
+        xid = 0;
+    else if (PQserverVersion(p_->conn) >= 100000) {
+        auto n = p_->Run("SELECT txid_current_if_assigned()", {});
+        xid = PQgetisnull(n.get(), 0, 0) ? 0 : std::strtoll(PQgetvalue(n.get(), 0, 0), nullptr, 10);
+    }
+    const int pid = PQbackendPID(p_->conn);
+    std::shared_ptr<PGresult> r;
+    try {
+        r = p_->Run("COMMIT", {});
+    } catch (const EDatabaseError& e) {
+        // The server refused the commit and said so: the transaction is not stored.
+        if (p_->Alive()) throw;
+        // The COMMIT was sent and the session ended before its answer: stored or not, only the server
+        // knows. The transaction is over on this side, so the next statement opens a new session.
+        p_->depth = 0;
+        throw ECommitUnknown("The connection to the database was lost before the answer to COMMIT arrived (" +
+                                 OneLine(e.what()) + "): whether the transaction was stored is not known",
+                             xid, pid);
+    }
     p_->depth = 0;
     // The server answers a commit of an aborted transaction with a rollback and no error.
     if (std::string(PQcmdStatus(r.get())) == "ROLLBACK")
@@ -1064,6 +1116,51 @@ SessionBound::~SessionBound() {
 
 bool SessionBound::Intact() const {
     return c_.p_->Alive() && c_.p_->session == session_;
+}
+
+CommitVerdict OutcomeOfLostCommit(Connection& conn, const ECommitUnknown& e) {
+    const std::string xid = std::to_string(e.Xid());
+    if (e.Xid() == 0) return {CommitOutcome::Aborted, "a transacao nao gravou nada"};
+    if (e.Xid() < 0)
+        return {CommitOutcome::Unknown,
+                "o servidor (anterior a versao 10) nao guarda a situacao das transacoes"};
+    try {
+        auto situacao = [&] {
+            Result r = conn.Query("SELECT txid_status($1::bigint)", {Param(static_cast<long long>(e.Xid()))});
+            return r.Fields(0).IsNull() ? std::string() : r.Fields(0).AsString();
+        };
+        std::string s = situacao();
+        std::string fim;
+        if (s == "in progress") {
+            // Its COMMIT never reached the server, or the server is still at it. Only the process that still
+            // runs this very transaction is ended: the process number may have gone to another session.
+            // A transaction that is committing finishes first; any other is rolled back.
+            try {
+                Result t =
+                    conn.Query("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid = $1 AND "
+                               "backend_xid::text = ($2::bigint % 4294967296)::text",
+                               {Param(e.BackendPid()), Param(static_cast<long long>(e.Xid()))});
+                if (!t.IsEmpty() && t.Fields(0).AsBoolean())
+                    fim = ", processo " + std::to_string(e.BackendPid()) + " do servidor encerrado";
+            } catch (const std::exception& x) {
+                fim = ", processo " + std::to_string(e.BackendPid()) +
+                      " do servidor nao pode ser encerrado: " + OneLine(x.what());
+            }
+            const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (s == "in progress" && std::chrono::steady_clock::now() < limite) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                s = situacao();
+            }
+        }
+        const std::string como = "txid_status(" + xid + ") em nova conexao: ";
+        if (s == "committed") return {CommitOutcome::Committed, como + "gravada" + fim};
+        if (s == "aborted") return {CommitOutcome::Aborted, como + "desfeita" + fim};
+        if (s == "in progress") return {CommitOutcome::Unknown, como + "ainda em andamento" + fim};
+        return {CommitOutcome::Unknown, como + "o servidor nao conhece mais a transacao"};
+    } catch (const std::exception& x) {
+        return {CommitOutcome::Unknown,
+                "a situacao da transacao " + xid + " nao pode ser consultada: " + OneLine(x.what())};
+    }
 }
 
 bool SessionEnded(const std::exception& e, const Connection& conn) {

@@ -3,7 +3,10 @@
 // libpq stays inside db.cpp: the rest of the program includes only this header.
 //
 // Every connection is made from separate settings (never a pasted connection string) and sets DateStyle
-// "ISO, DMY" and the client encoding UTF8, so day-first literals read day-first on every station.
+// "ISO, DMY" and the client encoding UTF8, so day-first literals read day-first on every station. A database
+// made as SQL_ASCII, where the point of sale keeps Windows-1252 bytes, is spoken to in SQL_ASCII instead: every
+// text read from it is UTF-8 (each byte that is not UTF-8 read as Windows-1252), and statements and their
+// texts go to it in Windows-1252 whenever that code page holds all of a text.
 // Statement text is sent as written: no macros, no escape sequences, no client-side substitution.
 // Parameters are positional ($1, $2, ...) and always bound, never spliced into the text.
 // Every failure raises EDatabaseError with the server's message.
@@ -243,6 +246,39 @@ public:
     using EDatabaseError::EDatabaseError;
     const char* ClassName() const noexcept override { return "EDatabaseError"; }
 };
+// A COMMIT went to the server and its answer never came back: the session was lost with it, so the
+// transaction may have been stored or not. It carries what a new session needs to ask the server: the
+// transaction's number (txid_current, 0 when it wrote nothing) and the server process that ran it.
+// Everything that treats a lost connection as such still does (it is an EDatabaseError, and the connection
+// reads as not connected).
+class ECommitUnknown : public EDatabaseError {
+public:
+    ECommitUnknown(std::string message, int64_t xid, int backendPid)
+        : EDatabaseError(std::move(message)), xid_(xid), pid_(backendPid) {}
+    int64_t Xid() const noexcept { return xid_; }
+    int BackendPid() const noexcept { return pid_; }
+    const char* ClassName() const noexcept override { return "EDatabaseError"; }
+
+private:
+    int64_t xid_;
+    int pid_;
+};
+
+// What became of a transaction whose commit answer was lost, as the server tells it on a new session.
+enum class CommitOutcome { Committed, Aborted, Unknown };
+struct CommitVerdict {
+    CommitOutcome Outcome = CommitOutcome::Unknown;
+    // How it was learnt, or why it could not be: one line for the log.
+    std::string How;
+};
+// Asks on conn (which opens a new session in place of the lost one) the status of the transaction. One
+// still in progress (its COMMIT never reached the server, or the server is still at it) is ended by
+// terminating its server process, when that process still runs that transaction, and asked again for up to
+// a few seconds: a transaction that was committing finishes first, any other is rolled back. Unknown when
+// the server cannot be reached, has no such function or refuses it, or the transaction is still running.
+// Never raises.
+CommitVerdict OutcomeOfLostCommit(Connection& conn, const ECommitUnknown& e);
+
 // Whether a failure ended the connection's session: the statement failed with it (a terminated backend, a
 // restart, a network that dropped) or it raised ESessionLost.
 bool SessionEnded(const std::exception& e, const Connection& conn);

@@ -153,21 +153,30 @@ bool MakePrivate(const fs::path& file, unsigned& before, std::error_code& ec) {
 
 fs::path WriteNew(const fs::path& folder, const std::string& stem, const std::string& extension,
                   std::string_view content, std::error_code& ec) {
-    for (int n = 1; n < 1000; ++n) {
+    ec.clear();
+    // Written whole under a hidden name first and then linked to its own: a reader (the spool's replay in
+    // another process) never sees the file half written, and a name that is taken is never written over.
+    std::string modelo = (folder / ".").string() + stem + extension + ".XXXXXX";
+    const int fd = ::mkostemp(modelo.data(), O_CLOEXEC);
+    if (fd < 0) {
+        Falha(ec, errno);
+        return {};
+    }
+    bool ok = ::fchmod(fd, kFileMode) == 0 ? WriteAll(fd, content, ec) : Falha(ec, errno);
+    if (::close(fd) != 0 && ok) ok = Falha(ec, errno);
+    fs::path feito;
+    for (int n = 1; ok && n < 1000 && feito.empty(); ++n) {
         std::string nome = stem;
         if (n > 1) nome.append("_").append(IntToStr(n));
         const fs::path arquivo = folder / nome.append(extension);
-        const int fd = OpenForWriting(arquivo, Open::Exclusive, ec);
-        if (fd < 0) {
-            if (ec == std::errc::file_exists) continue;
-            return {};
-        }
-        bool ok = WriteAll(fd, content, ec);
-        if (::close(fd) != 0 && ok) ok = Falha(ec, errno);
-        return ok ? arquivo : fs::path();
+        if (::link(modelo.c_str(), arquivo.c_str()) == 0)
+            feito = arquivo;
+        else if (errno != EEXIST)
+            ok = Falha(ec, errno);
     }
-    Falha(ec, EEXIST);
-    return {};
+    if (ok && feito.empty()) Falha(ec, EEXIST);
+    ::unlink(modelo.c_str());
+    return feito;
 }
 
 } // namespace files

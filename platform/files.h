@@ -62,8 +62,9 @@ bool WriteWhole(const std::filesystem::path& file, std::string_view content, std
 bool MakePrivate(const std::filesystem::path& file, unsigned& before, std::error_code& ec);
 
 // Writes the content into a new file of the folder named stem + extension, or stem_2 + extension and so on
-// when the name is taken (never over a file that exists, up to 999 names); 0644. The path of the file made,
-// or an empty path with ec set.
+// when the name is taken (never over a file that exists, up to 999 names); 0644. The file appears whole:
+// written under a hidden name of the folder first, then linked to its own. The path of the file made, or an
+// empty path with ec set.
 std::filesystem::path WriteNew(const std::filesystem::path& folder, const std::string& stem,
                                const std::string& extension, std::string_view content, std::error_code& ec);
 

@@ -102,6 +102,38 @@ std::string ErroLeitura(const fs::path& p, int erro) {
     return ErroLeitura(p, files::Cause(std::error_code(erro, std::generic_category())));
 }
 
+// A name the system calls missing may be a link whose target is gone (a share not mounted, a file moved
+// away), at the file's name or at one of its folders': that is no missing file, and its defaults would reach
+// another server or terminal without a word. The cause, naming the link and the target at the end of its
+// chain; empty when nothing is at the name.
+std::string LinkSemDestino(const fs::path& p) {
+    fs::path caminho;
+    for (const fs::path& parte : p) {
+        caminho /= parte;
+        struct stat st{};
+        if (::lstat(caminho.c_str(), &st) != 0) return ""; // nothing at this name: the file is missing
+        if (!S_ISLNK(st.st_mode) || ::stat(caminho.c_str(), &st) == 0) continue;
+        fs::path alvo = caminho;
+        for (int elo = 0; elo < 40; ++elo) {
+            std::error_code ec;
+            fs::path proximo = fs::read_symlink(alvo, ec);
+            if (ec) break;
+            alvo = (proximo.is_relative() ? alvo.parent_path() / proximo : proximo).lexically_normal();
+            if (::lstat(alvo.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        }
+        return (caminho == p ? std::string("é um link para ")
+                             : "a pasta " + caminho.string() + " é um link para ") +
+               alvo.string() + ", que não existe";
+    }
+    return "";
+}
+
+// The cause of a name that cannot be opened as missing (ENOENT, ENOTDIR): empty when it is missing.
+std::string CausaDeAusente(const fs::path& p) {
+    const std::string link = LinkSemDestino(p);
+    return link.empty() ? "" : ErroLeitura(p, link);
+}
+
 } // namespace
 
 void TIniFile::SetUnreadableReport(UnreadableReport report) {
@@ -120,10 +152,12 @@ std::shared_ptr<const TIniFile::Content> TIniFile::Load() const {
         // A missing file reads as empty, without an open; one that is there but cannot be looked at (a
         // folder on its way without access) is said.
         struct stat st{};
-        if (::stat(path_.c_str(), &st) == 0 || errno == ENOENT || errno == ENOTDIR)
-            return std::make_shared<const Content>();
+        std::string erro;
+        if (::stat(path_.c_str(), &st) != 0)
+            erro = errno == ENOENT || errno == ENOTDIR ? CausaDeAusente(path_) : ErroLeitura(path_, errno);
+        if (erro.empty()) return std::make_shared<const Content>();
         auto c = std::make_shared<Content>();
-        c->error = ErroLeitura(path_, errno);
+        c->error = std::move(erro);
         lido = c;
     }
     if (!(*lido)->error.empty()) Avisar((*lido)->error);
@@ -135,7 +169,7 @@ TIniFile::Content TIniFile::LoadFile() const {
     // Without blocking: a FIFO at the name must not hold the reader until someone writes into it.
     const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        if (errno != ENOENT && errno != ENOTDIR) c.error = ErroLeitura(path_, errno);
+        c.error = errno == ENOENT || errno == ENOTDIR ? CausaDeAusente(path_) : ErroLeitura(path_, errno);
         return c;
     }
     std::string bytes;

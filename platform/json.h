@@ -24,18 +24,13 @@ struct Member;
 class Value {
 public:
     Value() = default; // null
-    static Value Null() { return Value(); }
+    static Value Null();
     static Value Boolean(bool b);
     static Value String(std::string s);
     // Any whole number type (int, size_t, int64_t, ...): its digits.
     template <class T>
         requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-    static Value Number(T v) {
-        if constexpr (std::is_signed_v<T>)
-            return IntegerNumber(static_cast<int64_t>(v), false);
-        else
-            return IntegerNumber(static_cast<int64_t>(static_cast<uint64_t>(v)), true);
-    }
+    static Value Number(T v);
     // General format with up to 15 significant digits and a point ("150", "0.1", "1E-5", "1.5E20").
     // A value that is not finite has no JSON form: EJSONException.
     static Value Number(double v);
@@ -115,6 +110,18 @@ struct Member {
     Value value;
     bool operator==(const Member& o) const = default;
 };
+
+// Defined here and not in the class: a Value may only be made or destroyed once Member is complete.
+inline Value Value::Null() { return Value(); }
+
+template <class T>
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
+Value Value::Number(T v) {
+    if constexpr (std::is_signed_v<T>)
+        return IntegerNumber(static_cast<int64_t>(v), false);
+    else
+        return IntegerNumber(static_cast<int64_t>(static_cast<uint64_t>(v)), true);
+}
 
 // Strict parse: exactly one value, nothing but blanks after it, no raw control characters in strings,
 // valid UTF-8. EJSONParseException with the place and the reason otherwise.

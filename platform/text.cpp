@@ -2,9 +2,11 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace text {
 
@@ -251,6 +253,66 @@ std::string TrimRight(std::string_view s) {
     return std::string(s.substr(0, n));
 }
 
+namespace {
+
+// The blanks past the space, in code point order.
+constexpr char32_t kBlanks[] = {0x85,   0xA0,   0x1680, 0x180E, 0x2000, 0x2001, 0x2002, 0x2003, 0x2004,
+                                0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200A, 0x200B, 0x200C, 0x200D,
+                                0x2028, 0x2029, 0x202F, 0x205F, 0x2060, 0x3000, 0xFEFF};
+
+// The blank that starts at i, i moved past it; false (i unchanged) when a character that shows starts there.
+bool SkipBlank(std::string_view s, size_t& i) {
+    size_t k = i;
+    const char32_t cp = NextCodePoint(s, k);
+    // A byte that starts no valid sequence is a Windows-1252 character: of those, only A0 is a blank.
+    const bool lone = k == i + 1 && cp >= 0x80;
+    if (lone ? cp != 0xA0 : !IsBlankCodePoint(cp)) return false;
+    i = k;
+    return true;
+}
+
+} // namespace
+
+bool IsBlankCodePoint(char32_t cp) {
+    return cp <= 0x20 || std::binary_search(std::begin(kBlanks), std::end(kBlanks), cp);
+}
+
+bool IsBlank(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size())
+        if (!SkipBlank(s, i)) return false;
+    return true;
+}
+
+std::string TrimBlanks(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size() && SkipBlank(s, i)) {
+    }
+    // The end of the last character that shows.
+    size_t fim = i;
+    for (size_t k = i; k < s.size();) {
+        if (SkipBlank(s, k)) continue;
+        NextCodePoint(s, k);
+        fim = k;
+    }
+    return std::string(s.substr(i, fim - i));
+}
+
+std::string SqlTrimBlanks(std::string_view sqlExpr) {
+    // The control characters and the space as one class (NUL is never in a text of the database); every
+    // other blank as the whole of its UTF-8 sequence, written as it is (no quote nor backslash is among
+    // them); the lone Windows-1252 A0 last, only where no UTF-8 lead (with its continuation bytes so far)
+    // stands before it.
+    std::string blank = "(?:[\\u0001-\\u0020]";
+    for (char32_t cp : kBlanks) {
+        blank += "|";
+        AppendUtf8(blank, cp);
+    }
+    blank += "|(?<![\\u00c2-\\u00df]|[\\u00e0-\\u00ef][\\u0080-\\u00bf]|[\\u00f0-\\u00f4][\\u0080-\\u00bf]{2})"
+             "\\u00a0)";
+    return "regexp_replace(" + std::string(sqlExpr) + ", '^" + blank + "+|" + blank + "+$', '', 'g')";
+}
+
 std::string UpperCase(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = ToUpperAscii(c);
@@ -395,6 +457,33 @@ std::string Utf8OuCp1252(std::string_view bytes) {
     return out;
 }
 std::string Utf8ToCp1252(std::string_view s) { return Iconv(s, "UTF-8", "WINDOWS-1252"); }
+
+bool TryUtf8ToCp1252(std::string_view s, std::string& out) {
+    out.clear();
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const size_t n = SequenciaUtf8(s, i);
+        if (n == 0) {
+            out.clear();
+            return false;
+        }
+        size_t j = i;
+        const char32_t cp = NextCodePoint(s, j);
+        i += n;
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            out += static_cast<char>(cp);
+            continue;
+        }
+        const auto* fim = std::end(kCp1252Alto);
+        const auto* achado = std::find(std::begin(kCp1252Alto), fim, static_cast<char16_t>(cp));
+        if (cp > 0xFFFF || achado == fim) {
+            out.clear();
+            return false;
+        }
+        out += static_cast<char>(0x80 + (achado - std::begin(kCp1252Alto)));
+    }
+    return true;
+}
 std::string Cp850ToUtf8(std::string_view s) { return Iconv(s, "CP850", "UTF-8"); }
 std::string Utf8ToCp850(std::string_view s) { return Iconv(s, "UTF-8", "CP850"); }
 

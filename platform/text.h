@@ -25,6 +25,25 @@ std::string Trim(std::string_view s);
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 
+// Blanks of an id (a vendor's movement, a safe of a list, a Perto reference, and the duplicate test that
+// compares them): the control characters up to the space, every other Unicode White_Space character
+// (U+0085, U+00A0, U+1680, U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F, U+3000) and the characters of
+// no width (U+180E, U+200B to U+200D, U+2060, U+FEFF). A byte that is no part of valid UTF-8 is read as
+// Windows-1252, where A0 (the safe's no-break space) is the only blank past the space. The one definition:
+// every reader and comparison of ids uses these, and the SQL below is written from the same list.
+bool IsBlankCodePoint(char32_t cp);
+// True when the text holds nothing but blanks (an empty text included): an id that names nothing.
+bool IsBlank(std::string_view s);
+// The text without the blanks at both ends.
+std::string TrimBlanks(std::string_view s);
+// The SQL expression sqlExpr (a column, a parameter) without the blanks at both ends, by the same
+// definition, on a UTF-8 database and on one made as SQL_ASCII alike: each blank is an alternative of the
+// whole sequence of its UTF-8 bytes (one character on a UTF-8 database, its bytes in order on SQL_ASCII, so
+// no byte of a letter is ever cut), and on SQL_ASCII a byte A0 that follows no UTF-8 lead is the
+// Windows-1252 no-break space. Immutable, so an index can be made on it; the query and the index must be
+// written by this one function for the index to serve the query.
+std::string SqlTrimBlanks(std::string_view sqlExpr);
+
 // Case mapping of the letters A to Z only (the rule for names of fields, members and switches).
 std::string UpperCase(std::string_view s);
 std::string LowerCase(std::string_view s);
@@ -56,6 +75,10 @@ std::string Cp1252ToUtf8(std::string_view s);
 // of its own.
 char32_t NextCodePoint(std::string_view s, size_t& i);
 std::string Utf8ToCp1252(std::string_view s);
+// The Windows-1252 bytes of a UTF-8 text, when every character it holds has one (the five bytes the code
+// page leaves undefined stand for the C1 controls of the same number, as Cp1252ToUtf8 reads them); false,
+// and out left empty, for a text that holds any other character or is not valid UTF-8.
+bool TryUtf8ToCp1252(std::string_view s, std::string& out);
 std::string Cp850ToUtf8(std::string_view s);
 std::string Utf8ToCp850(std::string_view s);
 // Base64 of bytes (with "=" padding), and back; blanks and line breaks in the input are skipped,

@@ -41,25 +41,14 @@ std::string PacoteConfiguracao(db::Connection& conexao, const std::string& filtr
                                              : "case when trim(p.valor_configuracao) = '' "
                                                "then p.valor_padrao else p.valor_configuracao end";
     const std::string chave = pbMaiusculas ? "upper(p.chave_configuracao)" : "p.chave_configuracao";
-    // The packet travels as the hex of its bytes as stored: a database made as SQL_ASCII keeps the point of
-    // sale's Windows-1252 bytes, which the server refuses to send as UTF-8 text (the read would fail at every
-    // pass); read here, each byte that is not UTF-8 is read as Windows-1252.
-    const std::string sql =
-        "select encode(convert_to('{\"CAM\":' || coalesce(json_agg(" + chave +
-        ")::text, 'null') || ',\"DAD\":' || coalesce(json_agg(" + valor +
-        ")::text, 'null') || ',\"GRU\":' || coalesce(json_agg(p.grupo)::text, 'null') || ',\"PAD\":' || "
-        "coalesce(json_agg(p.valor_padrao)::text, 'null') || ',\"TER\":' || "
-        "coalesce(to_json(min(p.codpdv))::text, 'null') || '}', 'SQL_ASCII'), 'hex') "
-        "from configpista p " +
-        filtro + " and p.grupo in (" + lista + ")";
+    const std::string sql = "select '{\"CAM\":' || coalesce(json_agg(" + chave +
+                            ")::text, 'null') || ',\"DAD\":' || coalesce(json_agg(" + valor +
+                            ")::text, 'null') || ',\"GRU\":' || coalesce(json_agg(p.grupo)::text, 'null') || "
+                            "',\"PAD\":' || coalesce(json_agg(p.valor_padrao)::text, 'null') || ',\"TER\":' || "
+                            "coalesce(to_json(min(p.codpdv))::text, 'null') || '}' from configpista p " +
+                            filtro + " and p.grupo in (" + lista + ")";
     db::Result q = conexao.Query(sql, {parametro});
-    const std::string hex = q.IsEmpty() ? std::string() : q.Fields(0).AsString();
-    std::string bytes;
-    bytes.reserve(hex.size() / 2);
-    auto digito = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes += static_cast<char>(digito(hex[i]) << 4 | digito(hex[i + 1]));
-    const std::string pacote = text::Utf8OuCp1252(bytes);
+    const std::string pacote = q.IsEmpty() ? std::string() : q.Fields(0).AsString();
     // No row: the packet says so in its one form.
     if (pacote.empty() || pacote.rfind(R"({"CAM":null,)", 0) == 0) return PacoteConfiguracaoVazio;
     return pacote;

@@ -1,5 +1,7 @@
 #include "records/ucDepositoCofreDao.h"
 
+#include "platform/text.h"
+
 namespace {
 
 // The expression (over the time column) of the rows of that terminal, of every terminal when empty.
@@ -12,8 +14,9 @@ db::Result HoraDosRegistros(db::Connection& conexao, const std::string& expressa
 
 } // namespace
 
-TDateTime HoraUltimoRegistroCofre(db::Connection& conexao, const std::string& tabela, const std::string& colunaHora,
-                                  const std::string& colunaTerminal, const std::string& pTerminal) {
+TDateTime HoraUltimoRegistroCofre(db::Connection& conexao, const std::string& tabela,
+                                  const std::string& colunaHora, const std::string& colunaTerminal,
+                                  const std::string& pTerminal) {
     return HoraDosRegistros(conexao, "coalesce(max(" + colunaHora + "), current_date)", tabela,
                             colunaTerminal, pTerminal)
         .Fields(0)
@@ -41,21 +44,22 @@ std::optional<TRegistroCofreRecente> RegistroCofreRecente(db::Connection& conexa
     return TRegistroCofreRecente{q.Fields(0).AsDateTime(), q.Fields(1).AsString(), q.Fields(2).AsString()};
 }
 
-bool RegistroCofreExistente(db::Connection& conexao, const std::string& tabela, const std::string& colunaReferencia,
-                            const std::string& colunaTerminal, const std::string& pReferencia,
-                            const std::string& pTerminal) {
+bool RegistroCofreExistente(db::Connection& conexao, const std::string& tabela,
+                            const std::string& colunaReferencia, const std::string& colunaTerminal,
+                            const std::string& pReferencia, const std::string& pTerminal) {
     // An empty terminal is stored as null, so that is what an empty one matches. A vendor that sends its id
-    // once with a trailing blank and once without sends one movement: the ids compare without their blanks
-    // (the service's index on the same expression serves the test).
+    // once with a trailing blank and once without sends one movement: the ids compare without their blanks,
+    // by the readers' own definition of a blank (the service's index on the same expression serves the test).
     db::Result q = conexao.Query(
-        "select count(*) > 0 from " + tabela + " where btrim(" + colunaReferencia +
-            ") = btrim($1) and coalesce(" + colunaTerminal + ", '') = $2",
+        "select count(*) > 0 from " + tabela + " where " + text::SqlTrimBlanks(colunaReferencia) + " = " +
+            text::SqlTrimBlanks("$1") + " and coalesce(" + colunaTerminal + ", '') = $2",
         {db::Param(pReferencia, db::ParamType::Text), db::Param(pTerminal, db::ParamType::Text)});
     return q.Fields(0).AsBoolean();
 }
 
 TDateTime TDepositoCofreDao::getHoraUltimoDepositoPorTerminal(const std::string& pTerminal) {
-    return HoraUltimoRegistroCofre(conexao, "deposito_cofre", "dec_ts_deposito", "dec_ds_terminal", pTerminal);
+    return HoraUltimoRegistroCofre(conexao, "deposito_cofre", "dec_ts_deposito", "dec_ds_terminal",
+                                   pTerminal);
 }
 
 TDateTime TDepositoCofreDao::getHoraUltimoDepositoPorTerminal(const std::string& pTerminal,
@@ -71,12 +75,97 @@ TDepositoCofreDao::getUltimoDepositoPorTerminal(const std::string& pTerminal) {
 }
 
 bool TDepositoCofreDao::DepositoExistente(const std::string& pIdDeposito, const std::string& pTerminal) {
-    return RegistroCofreExistente(conexao, "deposito_cofre", "dec_ds_ref_deposito", "dec_ds_terminal", pIdDeposito,
-                                  pTerminal);
+    return RegistroCofreExistente(conexao, "deposito_cofre", "dec_ds_ref_deposito", "dec_ds_terminal",
+                                  pIdDeposito, pTerminal);
 }
 
-TObjectList<TDepositoCofre> TDepositoCofreDao::consultaDepositoPendenteSangria() {
-    return readList("select TDepositoCofre.* from TDepositoCofre where TDepositoCofre.dec_cd_sangria is null "
-                    "and TDepositoCofre.dec_ts_deposito >= current_date - 1 "
-                    "order by TDepositoCofre.dec_ts_deposito ");
+namespace {
+
+// The program's record of which installation stored a deposit: its terminal's pdv_cd_pdv by the deposit's
+// key. No foreign key: a constraint would put triggers of ours on the point-of-sale's table.
+constexpr const char* kTabelaInstalacao = "tavernel_instalacao_deposito";
+constexpr const char* kCriaInstalacao = R"(CREATE TABLE IF NOT EXISTS tavernel_instalacao_deposito (
+  tid_cd_deposito_cofre integer NOT NULL,
+  tid_cd_pdv integer NOT NULL,
+  tid_ts_gravacao timestamp without time zone NOT NULL DEFAULT now(),
+  CONSTRAINT tavernel_instalacao_deposito_pkey PRIMARY KEY (tid_cd_deposito_cofre)
+))";
+
+// The table, made when it is missing. Looked up first, so that a user who may not create tables in the
+// schema still reads and writes the table once it is there; a process that made it at the same moment
+// leaves it made (the loser's insert into the catalogue clashes after the winner's commit).
+void GarantirTabelaInstalacao(db::Connection& conexao) {
+    if (!conexao.Query(std::string("select to_regclass('") + kTabelaInstalacao + "') is null")
+             .Fields(0)
+             .AsBoolean())
+        return;
+    try {
+        TTransacao savepoint(conexao);
+        conexao.Execute(kCriaInstalacao);
+        savepoint.Confirmar();
+    } catch (const std::exception& e) {
+        const std::string estado = db::SqlState(e);
+        if (estado != "23505" && estado != "42P07") throw;
+    }
+}
+
+// The deposits of the installation of terminal $2 (the one parameter the callers put second): its own and
+// those of which no installation is recorded. One text for every query that settles or names deposits.
+const std::string kDaInstalacao =
+    std::string("not exists (select 1 from ") + kTabelaInstalacao +
+    " i where i.tid_cd_deposito_cofre = d.dec_cd_deposito_cofre and i.tid_cd_pdv <> $2)";
+
+db::Params ParametrosJanela(TDateTime pDesde, int32_t pCdPdv) {
+    return {db::Param::Timestamp(pDesde), db::Param(pCdPdv)};
+}
+
+} // namespace
+
+TDateTime TDepositoCofreDao::InicioJanelaSangria() {
+    return IncDay(Date(), -1);
+}
+
+TObjectList<TDepositoCofre> TDepositoCofreDao::consultaDepositoPendenteSangria(TDateTime pDesde,
+                                                                               int32_t pCdPdv) {
+    GarantirTabelaInstalacao(conexao);
+    return readList(
+        "select d.* from deposito_cofre d where d.dec_cd_sangria is null and d.dec_ts_deposito >= "
+        "$1 and " +
+            kDaInstalacao + " order by d.dec_ts_deposito",
+        ParametrosJanela(pDesde, pCdPdv));
+}
+
+TObjectList<TDepositoCofre> TDepositoCofreDao::consultaDepositoForaDaJanela(TDateTime pDesde, int32_t pCdPdv,
+                                                                            int piLimite) {
+    GarantirTabelaInstalacao(conexao);
+    db::Params params = ParametrosJanela(pDesde, pCdPdv);
+    params.emplace_back(piLimite);
+    return readList(
+        "select d.* from deposito_cofre d where d.dec_cd_sangria is null and d.dec_ts_deposito < $1 "
+        "and " +
+            kDaInstalacao + " order by d.dec_ts_deposito desc, d.dec_cd_deposito_cofre desc limit $3",
+        params);
+}
+
+TForaDaJanela TDepositoCofreDao::contaDepositoForaDaJanela(TDateTime pDesde, int32_t pCdPdv) {
+    GarantirTabelaInstalacao(conexao);
+    db::Result r = conexao.Query("select count(*), min(d.dec_ts_deposito) from deposito_cofre d where "
+                                 "d.dec_cd_sangria is null and d.dec_ts_deposito < $1 and " +
+                                     kDaInstalacao,
+                                 ParametrosJanela(pDesde, pCdPdv));
+    TForaDaJanela f;
+    f.total = r.Fields(0).AsLargeInt();
+    if (!r.Fields(1).IsNull()) f.maisAntigo = r.Fields(1).AsDateTime();
+    return f;
+}
+
+void TDepositoCofreDao::RegistrarInstalacao(int32_t pCdDeposito, int32_t pCdPdv) {
+    GarantirTabelaInstalacao(conexao);
+    // A key drawn again (the point of sale removed the deposit that held it) belongs to the deposit now
+    // stored under it.
+    conexao.Execute(std::string("insert into ") + kTabelaInstalacao +
+                        " (tid_cd_deposito_cofre, tid_cd_pdv) values ($1, $2) on conflict "
+                        "(tid_cd_deposito_cofre) do update set tid_cd_pdv = excluded.tid_cd_pdv, "
+                        "tid_ts_gravacao = now()",
+                    {db::Param(pCdDeposito), db::Param(pCdPdv)});
 }

@@ -4,8 +4,15 @@
 #include "persistence/ucGenericDao.h"
 #include "records/ucDepositoCofre.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
+
+// The deposits without a sangria dated before the window of the automatic sangria: how many, and the oldest.
+struct TForaDaJanela {
+    int64_t total = 0;
+    TDateTime maisAntigo;
+};
 
 // The newest row of a terminal's movements: its time, the vendor's id and the terminal it is stored under.
 struct TRegistroCofreRecente {
@@ -28,8 +35,23 @@ public:
     // A deposit of that vendor id and terminal is stored; both compared exactly. An empty terminal finds
     // a deposit stored without one.
     bool DepositoExistente(const std::string& pIdDeposito, const std::string& pTerminal);
-    // Deposits without a sangria made since yesterday 00:00, oldest first.
-    TObjectList<TDepositoCofre> consultaDepositoPendenteSangria();
+    // Where the automatic sangria's window starts: 00:00 of the station's yesterday, on the station's clock
+    // (the database server may run in another zone, and its date be another).
+    static TDateTime InicioJanelaSangria();
+    // The deposits that pCdPdv's installation settles: those it stored (its terminal's pdv_cd_pdv is
+    // recorded beside them) and those of which no installation is recorded (stored before this was
+    // recorded, or by another program). dec_ds_terminal is the vendor's safe, not the point of sale's
+    // terminal, so the record is a table of the program's own; the point-of-sale's tables get no column.
+    // Deposits without a sangria dated at or after pDesde, oldest first.
+    TObjectList<TDepositoCofre> consultaDepositoPendenteSangria(TDateTime pDesde, int32_t pCdPdv);
+    // Those dated before pDesde, which no pass settles any more: the newest piLimite of them, newest first,
+    // and how many there are.
+    TObjectList<TDepositoCofre> consultaDepositoForaDaJanela(TDateTime pDesde, int32_t pCdPdv, int piLimite);
+    TForaDaJanela contaDepositoForaDaJanela(TDateTime pDesde, int32_t pCdPdv);
+    // Records that the deposit of that key was stored by pCdPdv's installation; inside the transaction
+    // that stores the deposit, so that the two stand or fall together. Makes the program's table when it is
+    // missing.
+    void RegistrarInstalacao(int32_t pCdDeposito, int32_t pCdPdv);
 };
 
 // The queries shared with the withdrawals: the latest time of a terminal's rows and the duplicate test.

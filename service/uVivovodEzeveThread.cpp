@@ -16,6 +16,7 @@
 #include <QThread>
 
 #include <filesystem>
+#include <utility>
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -88,6 +89,7 @@ void TServicoThread::Execute() {
         gerenciamento.ServicoIniciar(false);
         while (!Terminated()) {
             if (!gerenciamento.ServicoProcessar(kSegundosPausaServico, &parada_)) break;
+            if (antesDoPrimeiroPasso_ && !std::exchange(antesDoPrimeiroPasso_, nullptr)()) break;
             SincronizarComThreadPrincipal([this] { Executa(); });
         }
         gerenciamento.ServicoFinalizar();

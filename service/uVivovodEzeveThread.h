@@ -31,6 +31,8 @@ public:
     // applied when the thread starts; start; ask to end (at once during the pause, else when the current
     // pass ends); wait for the end.
     void SetPrioridade(int piPrioridade) { prioridade_ = piPrioridade; }
+    // Asked once, before the thread's first pass: false ends the thread without it (the service's stop).
+    void SetAntesDoPrimeiroPasso(std::function<bool()> pAntes) { antesDoPrimeiroPasso_ = std::move(pAntes); }
     void Resume();
     bool Suspended() const { return !iniciada_; }
     void Terminate() { parada_.Pedir(); }
@@ -49,6 +51,7 @@ private:
     void ExecutaEmitirSangria();
 
     std::function<void(const std::exception&)> aoFalharPasso_;
+    std::function<bool()> antesDoPrimeiroPasso_;
     std::unique_ptr<db::Connection> vConexao;
     std::unique_ptr<TCofreBusiness> vCofre;
     std::unique_ptr<TPdv> vPDV;

@@ -60,7 +60,7 @@ std::vector<TAdaptador>& Adaptadores() {
 
 struct TServidorPerto {
     std::function<bool()> ativo;
-    std::function<void()> ativar;
+    std::function<void(int32_t)> ativar;
 };
 TServidorPerto& ServidorPerto() {
     static TServidorPerto servidor;
@@ -69,6 +69,9 @@ TServidorPerto& ServidorPerto() {
 
 // The end of a line that tells a deposit left without its sangria in this pass.
 const char* const kPendente = " - deposito fica pendente, tentado de novo no proximo passo";
+
+// The deposits past the window that a pass names one by one.
+constexpr int kForaDaJanelaNomeados = 20;
 
 // Width of sangria_caixa.san_ds_numero_documento.
 constexpr int kColunaNumeroDocumento = 20;
@@ -109,7 +112,7 @@ bool TCofreBusiness::DefinirImportacao(const std::string& psModelo, TImportacaoC
     return false;
 }
 
-void TCofreBusiness::DefinirServidorPerto(std::function<bool()> ativo, std::function<void()> ativar) {
+void TCofreBusiness::DefinirServidorPerto(std::function<bool()> ativo, std::function<void(int32_t)> ativar) {
     ServidorPerto() = {std::move(ativo), std::move(ativar)};
 }
 
@@ -135,7 +138,7 @@ void TCofreBusiness::ImportarDepositos() {
             EscreverLog("Cofre PERTO: servidor de depositos inexistente neste modo, nada importado");
             return;
         }
-        if (!servidor.ativo || !servidor.ativo()) servidor.ativar();
+        if (!servidor.ativo || !servidor.ativo()) servidor.ativar(vPdv->pdv_cd_pdv);
         return;
     }
     for (const auto& a : Adaptadores()) {
@@ -164,14 +167,18 @@ void TCofreBusiness::ImportarDepositos() {
 
 std::string TCofreBusiness::AlvoDoCofre() const {
     // The adapters name the safe or account more closely where they know it.
-    if (!text::Trim(vConfig->COFRE_TERMINAL).empty()) return "cofre " + vConfig->COFRE_TERMINAL;
-    if (!text::Trim(vConfig->COFRE_USUARIO).empty()) return "conta " + vConfig->COFRE_USUARIO;
+    if (!text::IsBlank(vConfig->COFRE_TERMINAL)) return "cofre " + vConfig->COFRE_TERMINAL;
+    if (!text::IsBlank(vConfig->COFRE_USUARIO)) return "conta " + vConfig->COFRE_USUARIO;
     return cofre::TAlvoCofre::Nome("terminal", vPdv->pdv_ds_referencia);
 }
 
 void TCofreBusiness::EmitirSangria() {
     if (!Sim(vConfig->COFRE_SANGRIA_AUTOMATICA)) return;
-    TObjectList<TDepositoCofre> pendentes = vDepositoDao->consultaDepositoPendenteSangria();
+    // One window for the pass, on the station's clock: what it leaves out is named, what it holds is tried.
+    const TDateTime desde = TDepositoCofreDao::InicioJanelaSangria();
+    NomearForaDaJanela(desde);
+    TObjectList<TDepositoCofre> pendentes =
+        vDepositoDao->consultaDepositoPendenteSangria(desde, vPdv->pdv_cd_pdv);
     for (auto& deposito : pendentes) {
         int32_t controle = 0;
         try {
@@ -199,6 +206,32 @@ void TCofreBusiness::EmitirSangria() {
         }
         if (controle > 0) ImprimirSangria(controle, *deposito);
     }
+}
+
+void TCofreBusiness::NomearForaDaJanela(TDateTime pDesde) {
+    // A deposit that left the window is never tried again, while its cash still shows in the shift it left:
+    // each is named at every pass until someone settles it by hand (README), the newest first, within a bound
+    // that keeps a station with years of such deposits from filling its log.
+    const int32_t pdv = vPdv->pdv_cd_pdv;
+    TObjectList<TDepositoCofre> fora =
+        vDepositoDao->consultaDepositoForaDaJanela(pDesde, pdv, kForaDaJanelaNomeados);
+    if (fora.empty()) return;
+    const std::string janela = "fora da janela da sangria automatica (desde " + DateTimeToStr(pDesde) + ")";
+    for (const auto& d : fora)
+        cofre::RegistrarRecusa("ForaDaJanela\x1f" + IntToStr(d->dec_cd_deposito_cofre), "TCofreBusiness",
+                               "Deposito:" + text::TrechoLog(d->dec_ds_ref_deposito) +
+                                   " Valor:" + FormatFloat("0.00", d->dec_vl_deposito) + " Data Hora:" +
+                                   DateTimeToStr(d->dec_ts_deposito) + " sem sangria e " + janela +
+                                   ": nenhuma sangria sera emitida por este programa (deposito_cofre "
+                                   "dec_cd_deposito_cofre " +
+                                   IntToStr(d->dec_cd_deposito_cofre) + ")");
+    if (static_cast<int>(fora.size()) < kForaDaJanelaNomeados) return;
+    const TForaDaJanela total = vDepositoDao->contaDepositoForaDaJanela(pDesde, pdv);
+    if (total.total <= kForaDaJanelaNomeados) return;
+    cofre::RegistrarRecusa("ForaDaJanela\x1fresumo", "TCofreBusiness",
+                           IntToStr(total.total) + " depositos sem sangria " + janela +
+                               ", o mais antigo de " + DateTimeToStr(total.maisAntigo) +
+                               ": nomeados acima os " + IntToStr(kForaDaJanelaNomeados) + " mais recentes");
 }
 
 int32_t TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
@@ -306,9 +339,60 @@ int32_t TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
     // it, to the fraction of a second.
     atual->dec_cd_sangria = sangria.Controle;
     vDepositoDao->alterarColunas(*atual, {"dec_cd_sangria"}, false);
-    transacao.Confirmar();
+    try {
+        transacao.Confirmar();
+    } catch (const db::ECommitUnknown& e) {
+        // The connection went with the answer to COMMIT: the sangria may be stored all the same, and then it
+        // gets its report and its line like any other. Otherwise the loss ends the pass as before.
+        if (!SangriaGravadaAposPerda(e, deposito, sangria.Controle)) throw;
+    }
     deposito.dec_cd_sangria = sangria.Controle;
     return sangria.Controle;
+}
+
+bool TCofreBusiness::SangriaGravadaAposPerda(const db::ECommitUnknown& e, const TDepositoCofre& deposito,
+                                             int32_t piControle) {
+    const std::string sangria = "Deposito:" + text::TrechoLog(deposito.dec_ds_ref_deposito) +
+                                " sangria Numero:" + text::TrechoLog(vNumeroEmitido) + " (controle " +
+                                IntToStr(piControle) + ")";
+    EscreverLog(sangria + ": a resposta do COMMIT nao chegou (" + text::TrechoLog(e.what()) +
+                "); a situacao e consultada em nova conexao");
+    db::CommitVerdict v = db::OutcomeOfLostCommit(*vConexao, e);
+    if (v.Outcome == db::CommitOutcome::Unknown) {
+        // Without the transaction's status the deposit's link tells, read under its row lock: the lock waits
+        // for the lost transaction to end, so what the row then holds is what it left.
+        try {
+            TTransacao leitura(*vConexao);
+            vConexao->Query("SELECT set_config('lock_timeout', $1, true)",
+                            {IntToStr(kEsperaBloqueioSegundos) + "s"});
+            const int32_t ligacao =
+                vDepositoDao->ReadBloqueado(deposito.dec_cd_deposito_cofre)->dec_cd_sangria;
+            leitura.Cancelar();
+            const std::string como = v.How + "; o deposito, lido sob bloqueio, ";
+            if (ligacao == piControle)
+                v = {db::CommitOutcome::Committed, como + "leva a chave da sangria"};
+            else
+                v = {db::CommitOutcome::Aborted,
+                     como + (ligacao == 0 ? "segue sem sangria"
+                                          : "leva outra sangria (controle " + IntToStr(ligacao) + ")")};
+        } catch (const std::exception& x) {
+            v.How += "; o deposito nao pode ser lido: " + text::TrechoLog(x.what());
+        }
+    }
+    switch (v.Outcome) {
+    case db::CommitOutcome::Committed:
+        EscreverLog(sangria + " gravada (" + v.How + ")");
+        return true;
+    case db::CommitOutcome::Aborted:
+        EscreverLog(sangria + " nao gravada (" + v.How + ")" + kPendente);
+        return false;
+    case db::CommitOutcome::Unknown:
+        break;
+    }
+    EscreverLogErro(sangria + ": nao se sabe se foi gravada (" + v.How +
+                    "); confira em sangria_caixa: gravada, o relatorio nao sera impresso pelo programa; nao "
+                    "gravada, o deposito fica pendente e e tentado de novo no proximo passo");
+    return false;
 }
 
 void TCofreBusiness::ImprimirSangria(int32_t piControle, const TDepositoCofre& deposito) {

@@ -6,6 +6,7 @@
 // A vendor adapter is a class with a constructor (db::Connection&, int32_t terminal code) and an import
 // operation IncluirDepositos() (incluirDepositos() for one vendor); it is wired by one line of the table in
 // ucCofreBusiness.cpp.
+#include "platform/datetime.h"
 #include "platform/db.h"
 
 #include <cstdint>
@@ -53,13 +54,23 @@ public:
     // names no vendor. An empty function means the vendor has no adapter in this build.
     static bool DefinirImportacao(const std::string& psModelo, TImportacaoCofre importacao);
 
-    // The Perto link's server, in the modes that have one: whether it listens, and switching it on.
-    static void DefinirServidorPerto(std::function<bool()> ativo, std::function<void()> ativar);
+    // The Perto link's server, in the modes that have one: whether it listens, and switching it on for the
+    // installation of a terminal (its pdv_cd_pdv), which stores the safe's records and settles them.
+    static void DefinirServidorPerto(std::function<bool()> ativo, std::function<void(int32_t)> ativar);
 
 private:
     // The deposit's sangria stored and the deposit settled, as one unit of work: the sangria's key, or 0 when
     // the deposit was skipped.
     int32_t EmitirSangriaDeposito(TDepositoCofre& deposito);
+    // After a commit whose answer was lost: whether the deposit's sangria was stored, by the transaction's
+    // status on a new session or else by the deposit's link, with the deposit's line; an outcome that cannot
+    // be told is an "ERRO->" line naming the deposit and the sangria's printed number.
+    bool SangriaGravadaAposPerda(const db::ECommitUnknown& e, const TDepositoCofre& deposito,
+                                 int32_t piControle);
+    // The deposits this installation settles that are dated before pDesde, the start of the window, and
+    // still have no sangria: one "ERRO->" line each (the newest, within a bound, then a count), at every
+    // pass, each recorded once per run in the exception log.
+    void NomearForaDaJanela(TDateTime pDesde);
     // The safe or account of the terminal's settings, for the vendor failure lines.
     std::string AlvoDoCofre() const;
     // The stored sangria's report, in the copies the terminal's settings ask for, and the deposit's one line

@@ -14,14 +14,20 @@
 #include "platform/text.h"
 #include "service/ucSistemaDispositivoDao.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -407,30 +413,122 @@ bool TSistemaGerenciamento::RegistrarExceptionLOG(const std::string& psTipo, con
     }
 }
 
+namespace {
+
+// The failure's row once: a row that a replay committed before it lost its answer, or before the process
+// ended short of removing the file, is not written a second time (an empty text is stored as null). The
+// values are bound, never run.
+const char* const kInsertExceptionUmaVez =
+    "insert into sistema_exception (sie_cd_registro, sie_ts_evento, sie_ds_tipo, sie_ds_classe, sie_ds_unit, "
+    "sie_ds_formulario, sie_ds_componente, sie_ds_descricao) select $1::integer, $2::timestamp, $3::varchar, "
+    "$4::varchar, $5::varchar, $6::varchar, $7::varchar, $8::text where not exists (select 1 from "
+    "sistema_exception where sie_cd_registro = $1::integer and sie_ts_evento = $2::timestamp and "
+    "coalesce(sie_ds_tipo, '') = coalesce($3::varchar, '') and coalesce(sie_ds_classe, '') = "
+    "coalesce($4::varchar, '') and coalesce(sie_ds_unit, '') = coalesce($5::varchar, '') and "
+    "coalesce(sie_ds_formulario, '') = coalesce($6::varchar, '') and coalesce(sie_ds_componente, '') = "
+    "coalesce($7::varchar, '') and coalesce(sie_ds_descricao, '') = coalesce($8::text, ''))";
+
+// Past this a file is no spool line the program wrote.
+constexpr off_t kMaxArquivoSpool = 16 * 1024 * 1024;
+
+// One spool file opened and locked for its replay: the descriptor holds an exclusive lock, so a second
+// process replaying at the same moment passes the file over, and a file already removed by the process
+// that held it is seen as such.
+class TArquivoSpool {
+public:
+    explicit TArquivoSpool(const fs::path& pArquivo) {
+        fd_ = ::open(pArquivo.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd_ < 0) return;
+        struct stat st;
+        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_nlink == 0) {
+            Fechar();
+            return;
+        }
+        tamanho_ = st.st_size;
+    }
+    ~TArquivoSpool() { Fechar(); }
+    TArquivoSpool(const TArquivoSpool&) = delete;
+    TArquivoSpool& operator=(const TArquivoSpool&) = delete;
+    // Open, locked, and still at its name.
+    bool Tomado() const { return fd_ >= 0; }
+    bool Conteudo(std::string& psTexto) const {
+        if (tamanho_ > kMaxArquivoSpool) return false;
+        psTexto.clear();
+        char bloco[8192];
+        for (;;) {
+            const ssize_t n = ::read(fd_, bloco, sizeof bloco);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return false;
+            if (n == 0) return true;
+            psTexto.append(bloco, static_cast<size_t>(n));
+            if (psTexto.size() > static_cast<size_t>(kMaxArquivoSpool)) return false;
+        }
+    }
+
+private:
+    void Fechar() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    int fd_ = -1;
+    off_t tamanho_ = 0;
+};
+
+} // namespace
+
 void TSistemaGerenciamento::GravarExceptionLOGs() {
     std::lock_guard<std::recursive_mutex> trava(FMutex);
 
     try {
+        // In the order of their names, which is the order of the failures (the name holds their time).
+        std::vector<fs::path> arquivos;
         std::error_code ec;
         for (const auto& entrada : fs::directory_iterator(PastaSpool(), ec)) {
-            try {
-                std::string nome = entrada.path().filename().string();
-                if (!text::StartsText("LogRegSis_", nome) || !text::EndsText(".log", nome)) continue;
-                // Only files the program wrote: a link at a spool name is neither read nor removed.
-                if (entrada.is_symlink() || !entrada.is_regular_file()) continue;
-                std::ifstream in(entrada.path(), std::ios::binary);
-                std::stringstream conteudo;
-                conteudo << in.rdbuf();
-                in.close();
-                fs::remove(entrada.path());
-                TLinhaSpool l;
-                // Only a file of exactly the spool line's form is taken: its values are bound, never run.
-                if (!LerLinhaSpool(conteudo.str(), l)) continue;
-                ExecutaSql(kInsertException, false,
-                           {l.Registro, l.Evento, l.Tipo, l.Classe, l.Unit, l.Formulario, l.Componente,
-                            l.Descricao});
-            } catch (...) {
+            const std::string nome = entrada.path().filename().string();
+            if (!text::StartsText("LogRegSis_", nome) || !text::EndsText(".log", nome)) continue;
+            // Only files the program wrote: a link at a spool name is neither read nor removed.
+            std::error_code e2;
+            if (entrada.is_symlink(e2) || !entrada.is_regular_file(e2)) continue;
+            arquivos.push_back(entrada.path());
+        }
+        std::sort(arquivos.begin(), arquivos.end());
+        for (size_t n = 0; n < arquivos.size(); ++n) {
+            const fs::path& arquivo = arquivos[n];
+            const std::string nome = arquivo.filename().string();
+            TArquivoSpool spool(arquivo);
+            if (!spool.Tomado()) continue; // gone, or another process replays it now
+            std::string conteudo;
+            TLinhaSpool l;
+            // Only a file of exactly the spool line's form is taken: its values are bound, never run. Any
+            // other text is none of the program's copies.
+            if (!spool.Conteudo(conteudo) || !LerLinhaSpool(conteudo, l)) {
+                std::error_code e2;
+                fs::remove(arquivo, e2);
+                continue;
             }
+            try {
+                FConexao->Execute(kInsertExceptionUmaVez, {l.Registro, l.Evento, l.Tipo, l.Classe, l.Unit,
+                                                           l.Formulario, l.Componente, l.Descricao});
+            } catch (const std::exception& e) {
+                // The file is the failure's only copy: it is removed once its row is there, never before.
+                if (db::RefusedForItsValues(e, *FConexao)) {
+                    EscreverLogSistema("ERRO->SistemaGerenciamento - sistema_exception - " + nome +
+                                       " recusado pelo banco de dados (SQLSTATE " + db::SqlState(e) +
+                                       "), fica no spool " + PastaSpool() + ": " + text::TrechoLog(e.what()));
+                    continue;
+                }
+                // The database is gone (a restart, a dropped network) or cannot take any row: this file and
+                // the rest wait for the next start.
+                EscreverLogSistema("ERRO->SistemaGerenciamento - sistema_exception - gravacao do spool "
+                                   "interrompida em " +
+                                   nome + ": " + text::TrechoLog(e.what()) + " - " +
+                                   std::to_string(arquivos.size() - n) + " arquivo(s) ficam no spool " +
+                                   PastaSpool() + " para o proximo inicio");
+                break;
+            }
+            std::error_code e2;
+            fs::remove(arquivo, e2);
         }
     } catch (...) {
     }

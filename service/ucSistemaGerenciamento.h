@@ -75,7 +75,11 @@ public:
     bool RegistrarExceptionLOG(const std::string& psTipo, const std::string& psDescricao,
                                const std::string& psClasse, const std::string& psUnit,
                                const std::string& psFormulario, const std::string& psComponente);
-    // Every spool file into sistema_exception; each file is deleted before its row is inserted.
+    // Every spool file into sistema_exception, in the order of their names, each under a lock of its own so
+    // that two processes never both replay one; a file is removed only once its row is committed (a row
+    // already there is not written twice). A file the database refuses for its own values stays, with an
+    // "ERRO->" line naming it at every replay; a failure of any other kind (the database lost) stops the
+    // replay with its line, and the file and those after it wait for the next start.
     void GravarExceptionLOGs();
     // The failure straight into sistema_exception.
     void RegistrarException(const std::string& psTipo, const std::string& psDescricao,

@@ -3,6 +3,7 @@
 #include "foundation/ucGlobal.h"
 #include "foundation/ucLogs.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/servicehost.h"
 #include "platform/text.h"
 #include "service/uVivovodEzeveThread.h"
@@ -10,10 +11,13 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -27,6 +31,56 @@ sigset_t SinaisDeControle() {
     sigaddset(&s, SIGTERM);
     sigaddset(&s, SIGINT);
     return s;
+}
+
+// The stop signals of the service, taken by a thread of their own from the start of the process on: until
+// the first pass begins a stop ends the process at once (nothing of a pass is under way: a connection that
+// waits for its server, a structure update that waits for another process are taken up again at the next
+// start); from then on it is handed to the control thread, which stops the worker.
+enum EtapaServico : int { kIniciando, kPassos, kParando };
+std::atomic<int> gEtapa{kIniciando};
+
+// The stops asked for, counted: the control thread waits for the next one.
+struct TPedidosParada {
+    std::mutex trava;
+    std::condition_variable sinal;
+    unsigned pedidos = 0;
+};
+
+TPedidosParada& PedidosParada() {
+    static TPedidosParada p;
+    return p;
+}
+
+const char* NomeSinal(int sinal) {
+    return sinal == SIGINT ? "SIGINT" : "SIGTERM";
+}
+
+void VigiarSinais() {
+    const sigset_t sinais = SinaisDeControle();
+    for (unsigned vez = 1;; ++vez) {
+        int sinal = 0;
+        if (sigwait(&sinais, &sinal) != 0) {
+            --vez;
+            continue;
+        }
+        int etapa = kIniciando;
+        if (gEtapa.compare_exchange_strong(etapa, kParando)) {
+            EscreverLogSistema(std::string("Parada solicitada (") + NomeSinal(sinal) +
+                               ") durante o inicio do servico, antes do primeiro passo: o servico termina agora");
+            process::EndProcess(0);
+        }
+        EscreverLogSistema(std::string(vez == 1 ? "Parada solicitada (" : "Parada solicitada de novo (") +
+                           NomeSinal(sinal) +
+                           (vez == 1 ? "): o servico termina na pausa, ou ao fim do passo em andamento"
+                                     : "): o servico termina ao fim do passo em andamento"));
+        TPedidosParada& p = PedidosParada();
+        {
+            std::lock_guard<std::mutex> l(p.trava);
+            ++p.pedidos;
+        }
+        p.sinal.notify_all();
+    }
 }
 
 void EncerrarLaco(int codigo) {
@@ -97,6 +151,7 @@ bool TVivovodEzeve::IniciarServicoThread(int piPrioridade) {
     try {
         ServicoThread = std::make_unique<TServicoThread>(true);
         ServicoThread->SetPrioridade(piPrioridade);
+        ServicoThread->SetAntesDoPrimeiroPasso(ComecarPassosDoServico);
         ServicoThread->Resume();
         return !ServicoThread->Suspended();
     } catch (...) {
@@ -118,14 +173,26 @@ bool TVivovodEzeve::PararServicoThread() {
 }
 
 void TVivovodEzeve::ServiceExecute() {
-    const sigset_t sinais = SinaisDeControle();
-    for (;;) {
-        int sinal = 0;
-        if (sigwait(&sinais, &sinal) != 0) continue;
+    TPedidosParada& p = PedidosParada();
+    for (unsigned atendidos = 0;;) {
+        {
+            std::unique_lock<std::mutex> l(p.trava);
+            p.sinal.wait(l, [&] { return p.pedidos > atendidos; });
+            atendidos = p.pedidos;
+        }
         bool parado = false;
         ServiceStop(parado);
         if (parado) return;
     }
+}
+
+void VigiarParadaDoServico() {
+    std::thread(VigiarSinais).detach();
+}
+
+bool ComecarPassosDoServico() {
+    int etapa = kIniciando;
+    return gEtapa.compare_exchange_strong(etapa, kPassos) || etapa == kPassos;
 }
 
 int TVivovodEzeve::Executar() {

@@ -21,7 +21,8 @@ public:
 
     void ServiceStart(bool& Started);
     void ServiceStop(bool& Stopped);
-    // Body of the service's control thread: waits for stop requests until the service has stopped.
+    // Body of the service's control thread: waits for the stops that VigiarParadaDoServico hands on, until
+    // the service has stopped.
     void ServiceExecute();
 
     // Runs the service: the control thread starts it and waits for the stop while the calling (main)
@@ -46,7 +47,15 @@ private:
 extern std::unique_ptr<TVivovodEzeve> VivovodEzeve;
 
 // Blocks SIGTERM and SIGINT in the calling thread and every thread made after, so that only the service's
-// control thread takes them. Called first thing in main().
+// watcher (VigiarParadaDoServico) takes them. Called first thing in main().
 void BloquearSinaisDeControle();
 // Gives them their default action back (the modes without the service: a stop signal ends the process).
 void DesbloquearSinaisDeControle();
+
+// In the service mode, from the start of the process on: a thread takes SIGTERM and SIGINT and logs each
+// stop asked for. Until the worker begins its first pass a stop ends the process at once with 0 (a start
+// that waits for its database server or behind another process's structure update holds nobody); then it
+// goes to the control thread (ServiceExecute): at once during the pause, else once the pass ends.
+void VigiarParadaDoServico();
+// The worker's first pass is about to begin: false when a stop has ended the start already.
+bool ComecarPassosDoServico();

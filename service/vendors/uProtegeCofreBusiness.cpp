@@ -113,6 +113,6 @@ void TProtegeCofreBusiness::IncluirDepositos() {
             d->dec_vl_deposito = automatico.value_or(0) + manual.value_or(0);
             const std::string data = cofre::MembroTextoOpcional(e, "data", "0");
             d->dec_ts_deposito = cofre::LerCampo("data", data, cofre::DataHoraPorPosicao);
-            return [d, &dao] { cofre::IncluirDepositoImportado(kSecao, dao, *d); };
+            return [this, d, &dao] { IncluirDeposito(kSecao, dao, *d); };
         });
 }

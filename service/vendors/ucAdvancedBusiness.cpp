@@ -55,6 +55,6 @@ void TAdvancedBusiness::IncluirDepositos() {
             d->dec_ds_ref_funcionario = cofre::MembroTextoOpcional(e, "UserReg", "");
             const std::string data = cofre::MembroTextoOpcional(e, "DepositDate", "0");
             d->dec_ts_deposito = cofre::LerCampo("DepositDate", data, cofre::DataHoraPorPosicao);
-            return [d, &dao] { cofre::IncluirDepositoImportado(kSecao, dao, *d); };
+            return [this, d, &dao] { IncluirDeposito(kSecao, dao, *d); };
         });
 }

@@ -72,6 +72,6 @@ void TBrinksBusiness::IncluirDepositos() {
             d->dec_ts_deposito = cofre::LerCampo("DATAHORA_DEPOSITO", Campo(linha, "DATAHORA_DEPOSITO"),
                                                  cofre::DataHoraIsoLocal);
             d->dec_ds_tipo = Campo(linha, "VIA_LEITORA_DE_NOTAS") == "S" ? "C" : "E";
-            return [d, &dao] { cofre::IncluirDepositoImportado("BRINKS", dao, *d); };
+            return [this, d, &dao] { IncluirDeposito("BRINKS", dao, *d); };
         });
 }

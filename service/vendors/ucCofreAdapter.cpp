@@ -30,6 +30,11 @@ TCofreAdapter::TCofreAdapter(db::Connection& pConexao, int32_t vPdvCdPdv) : vCon
 
 TCofreAdapter::~TCofreAdapter() = default;
 
+bool TCofreAdapter::IncluirDeposito(const std::string& psCofre, TDepositoCofreDao& pDao,
+                                    TDepositoCofre& pDeposito) {
+    return cofre::IncluirDepositoImportado(psCofre, pDao, pDeposito, vPdv->pdv_cd_pdv);
+}
+
 namespace cofre {
 
 namespace {
@@ -139,7 +144,7 @@ TAlvoCofre::TAlvoCofre(const std::string& psTipo, const std::string& psValor)
     : TAlvoCofre(Nome(psTipo, psValor)) {}
 
 std::string TAlvoCofre::Nome(const std::string& psTipo, const std::string& psValor) {
-    return psTipo + " " + (text::Trim(psValor).empty() ? std::string("(nao configurado)") : psValor);
+    return psTipo + " " + (text::IsBlank(psValor) ? std::string("(nao configurado)") : psValor);
 }
 
 TAlvoCofre::~TAlvoCofre() {
@@ -563,32 +568,6 @@ std::vector<json::Value> ArrayJson(const TRespostaCofre& pResposta) {
     return LerResposta(pResposta, [](const std::string& t) { return ArrayJson(t); });
 }
 
-namespace {
-
-// True when a text shows nothing: control characters and blanks, the no-break and the other Unicode spaces
-// and the characters of no width included (an id of "\u00a0" names no movement any more than " " does).
-bool SoBrancos(std::string_view s) {
-    static const char* const kBrancos[] = {"\xc2\xa0",     "\xe2\x80\x80", "\xe2\x80\x81", "\xe2\x80\x82",
-                                           "\xe2\x80\x83", "\xe2\x80\x84", "\xe2\x80\x85", "\xe2\x80\x86",
-                                           "\xe2\x80\x87", "\xe2\x80\x88", "\xe2\x80\x89", "\xe2\x80\x8a",
-                                           "\xe2\x80\x8b", "\xe2\x80\x8c", "\xe2\x80\x8d", "\xe2\x80\xaf",
-                                           "\xe2\x81\x9f", "\xe2\x81\xa0", "\xe3\x80\x80", "\xef\xbb\xbf"};
-    while (!s.empty()) {
-        if (static_cast<unsigned char>(s[0]) <= 32) {
-            s.remove_prefix(1);
-            continue;
-        }
-        const char* const* b = std::find_if(std::begin(kBrancos), std::end(kBrancos), [&](const char* x) {
-            return s.substr(0, std::char_traits<char>::length(x)) == x;
-        });
-        if (b == std::end(kBrancos)) return false;
-        s.remove_prefix(std::char_traits<char>::length(*b));
-    }
-    return true;
-}
-
-} // namespace
-
 void ImportarMovimentos(const std::string& psCofre, const std::string& psTipo, size_t piTotal,
                         const std::function<std::string(size_t)>& pId,
                         const std::function<TGravacao(size_t)>& pLer, const std::string& psMembroId) {
@@ -599,7 +578,7 @@ void ImportarMovimentos(const std::string& psCofre, const std::string& psTipo, s
             // Blanks name no movement: stored, a second blank id would pass for a resend of the first.
             if (gravar) {
                 const std::string id = pId(i);
-                if (SoBrancos(id)) throw ECampoIlegivel(psMembroId, id, "o movimento nao tem id (vazio)");
+                if (text::IsBlank(id)) throw ECampoIlegivel(psMembroId, id, "o movimento nao tem id (vazio)");
             }
         } catch (const std::exception& e) {
             if (FalhaDoBanco(e)) throw;
@@ -610,7 +589,7 @@ void ImportarMovimentos(const std::string& psCofre, const std::string& psTipo, s
             } catch (const std::exception& x) {
                 if (FalhaDoBanco(x)) throw;
             }
-            if (SoBrancos(id)) id = "#" + IntToStr(i + 1);
+            if (text::IsBlank(id)) id = "#" + IntToStr(i + 1);
             std::string onde;
             if (auto* c = dynamic_cast<const ECampoIlegivel*>(&e))
                 onde = " - " + text::TrechoLog(c->Membro()) + ": '" + text::TrechoLog(c->Texto()) + "'";
@@ -642,13 +621,14 @@ void ImportarCadaCofre(const std::string& psCofre, const std::string& psTipo, co
         psCofre, psTipo, piTotal,
         [&](size_t i) {
             std::string id = pId(i);
-            return text::Trim(id).empty() ? std::string() : id;
+            return text::IsBlank(id) ? std::string() : id;
         },
         [&](size_t i) -> TGravacao {
             std::string id = pId(i);
-            if (text::Trim(id).empty())
+            if (text::IsBlank(id))
                 throw ECampoIlegivel(psMembroId, id, "o " + psTipo + " nao tem id", "EConvertError");
-            if (!pedidos.insert(id).second) {
+            // Ids compare without their blanks, as the duplicate test compares them.
+            if (!pedidos.insert(text::TrimBlanks(id)).second) {
                 EscreverLog("Cofre " + psCofre + " " + psTipo + " " + text::TrechoLog(id) +
                             " repetido na lista (#" + IntToStr(i + 1) + "): pedido uma vez");
                 return {};
@@ -661,24 +641,29 @@ namespace {
 
 // The duplicate test and the insert of one movement, as one unit of work under the writers' lock: another
 // process of the program (of this installation or another) storing the same movement waits for it, then
-// finds it stored.
+// finds it stored. pGravado runs inside it, after the insert.
 template <class Dao, class Registro>
 bool IncluirNovo(Dao& pDao, Registro& pRegistro,
                  bool (Dao::*pExistente)(const std::string&, const std::string&), const std::string& psId,
-                 const std::string& psTerminal) {
+                 const std::string& psTerminal, const std::function<void()>& pGravado = {}) {
     TTransacao transacao(pDao.conexao);
     UtilsDB::BloquearGravacao(pDao.conexao);
     if ((pDao.*pExistente)(psId, psTerminal)) return false;
     pDao.incluir(pRegistro, false);
+    if (pGravado) pGravado();
     transacao.Confirmar();
     return true;
 }
 
 } // namespace
 
-bool IncluirDepositoNovo(TDepositoCofreDao& pDao, TDepositoCofre& pDeposito) {
+bool IncluirDepositoNovo(TDepositoCofreDao& pDao, TDepositoCofre& pDeposito, int32_t piPdvInstalacao) {
+    // The deposit and the installation that will settle it are stored together.
     return IncluirNovo(pDao, pDeposito, &TDepositoCofreDao::DepositoExistente, pDeposito.dec_ds_ref_deposito,
-                       pDeposito.dec_ds_terminal);
+                       pDeposito.dec_ds_terminal, [&] {
+                           if (piPdvInstalacao > 0)
+                               pDao.RegistrarInstalacao(pDeposito.dec_cd_deposito_cofre, piPdvInstalacao);
+                       });
 }
 
 bool IncluirSaqueNovo(TsaqueCofreDao& pDao, TsaqueCofre& pSaque) {
@@ -698,11 +683,11 @@ bool GravarMovimento(const std::string& psCofre, const std::string& psTipo, cons
     });
 }
 
-bool IncluirDepositoImportado(const std::string& psCofre, TDepositoCofreDao& pDao,
-                              TDepositoCofre& pDeposito) {
+bool IncluirDepositoImportado(const std::string& psCofre, TDepositoCofreDao& pDao, TDepositoCofre& pDeposito,
+                              int32_t piPdvInstalacao) {
     bool incluido = false;
     GravarMovimento(psCofre, "Deposito", pDeposito.dec_ds_ref_deposito, pDeposito.dec_ds_terminal,
-                    pDao.conexao, [&] { incluido = IncluirDepositoNovo(pDao, pDeposito); });
+                    pDao.conexao, [&] { incluido = IncluirDepositoNovo(pDao, pDeposito, piPdvInstalacao); });
     return incluido;
 }
 

@@ -37,6 +37,10 @@ public:
     TCofreAdapter& operator=(const TCofreAdapter&) = delete;
 
 protected:
+    // A deposit of the vendor's answer stored (cofre::IncluirDepositoImportado) as this terminal's
+    // installation's, which alone settles it.
+    bool IncluirDeposito(const std::string& psCofre, TDepositoCofreDao& pDao, TDepositoCofre& pDeposito);
+
     db::Connection& vConexao;
     std::unique_ptr<TPdv> vPdv;
     std::unique_ptr<TConfigPistaCofre> vConfig;
@@ -228,8 +232,9 @@ void ImportarCadaCofre(const std::string& psCofre, const std::string& psTipo, co
 // terminal is stored; true when inserted. The test and the insert are one transaction under the writers'
 // lock of the database (UtilsDB::BloquearGravacao: ETerminalOcupado when another process of the program
 // holds it past the bound), so that two processes, of one installation or two, never both store one
-// movement. The stored id stays as the vendor sent it.
-bool IncluirDepositoNovo(TDepositoCofreDao& pDao, TDepositoCofre& pDeposito);
+// movement. The stored id stays as the vendor sent it. A deposit is stored with the installation that stores
+// it, piPdvInstalacao (its terminal's pdv_cd_pdv), which alone settles it (0: none recorded, any settles it).
+bool IncluirDepositoNovo(TDepositoCofreDao& pDao, TDepositoCofre& pDeposito, int32_t piPdvInstalacao);
 bool IncluirSaqueNovo(TsaqueCofreDao& pDao, TsaqueCofre& pSaque);
 
 // A polled vendor's movement: its statements (pGravar) run so that a refusal of the movement's own values
@@ -246,7 +251,8 @@ bool GravarMovimento(const std::string& psCofre, const std::string& psTipo, cons
                      const std::function<void()>& pGravar);
 // IncluirDepositoNovo and IncluirSaqueNovo for a polled vendor: true when inserted, false when the movement
 // was stored already or the database refused it.
-bool IncluirDepositoImportado(const std::string& psCofre, TDepositoCofreDao& pDao, TDepositoCofre& pDeposito);
+bool IncluirDepositoImportado(const std::string& psCofre, TDepositoCofreDao& pDao, TDepositoCofre& pDeposito,
+                              int32_t piPdvInstalacao);
 bool IncluirSaqueImportado(const std::string& psCofre, TsaqueCofreDao& pDao, TsaqueCofre& pSaque);
 
 // ---- templates ----------------------------------------------------------------------------------------

@@ -123,7 +123,7 @@ cofre::TGravacao TGunneboBusiness::LerMovimento(const json::Value& pMovimento, T
         d->dec_vl_deposito = valor;
         d->dec_ts_deposito = data;
         d->dec_ds_tipo = tipo;
-        return [d, &pDepositos] { cofre::IncluirDepositoImportado(kSecao, pDepositos, *d); };
+        return [this, d, &pDepositos] { IncluirDeposito(kSecao, pDepositos, *d); };
     }
     auto s = std::make_shared<TsaqueCofre>();
     s->saq_ds_ref_saque = id;

@@ -75,7 +75,7 @@ void TMaxiCofreBusiness::IncluirDepositos() {
             d->dec_vl_deposito = cofre::FilhoLido(e, "valor_deposito", cofre::ValorReais);
             d->dec_ts_deposito = cofre::FilhoLido(e, "data_hora", cofre::DataHoraDiaPrimeiro);
             d->dec_ds_tipo = cofre::TextoFilho(e, "tipodeposito") == "Coleta" ? "C" : "E";
-            return [d, &dao] { cofre::IncluirDepositoImportado(kSecao, dao, *d); };
+            return [this, d, &dao] { IncluirDeposito(kSecao, dao, *d); };
         });
 }
 

@@ -58,6 +58,6 @@ void TPentaSisBusiness::ImportarTerminal(const std::string& psChave, const std::
             dep->dec_ds_ref_funcionario = d.UserReg.value_or("");
             dep->dec_ds_num_envelope = d.EnvelopNumber.value_or("");
             dep->dec_ds_tipo = d.Type_.value_or("");
-            return [dep, &dao] { cofre::IncluirDepositoImportado("PENTASIS", dao, *dep); };
+            return [this, dep, &dao] { IncluirDeposito("PENTASIS", dao, *dep); };
         });
 }

@@ -77,6 +77,6 @@ void TProsegurCofreBusiness::IncluirDepositos() {
             d->dec_vl_deposito = cofre::MembroValor(e, "dec_vl_deposito");
             const std::string data = cofre::MembroTexto(e, "dec_ts_deposito");
             d->dec_ts_deposito = cofre::LerCampo("dec_ts_deposito", data, cofre::DataHoraIsoLocal);
-            return [d, &dao] { cofre::IncluirDepositoImportado("PROSEGUR", dao, *d); };
+            return [this, d, &dao] { IncluirDeposito("PROSEGUR", dao, *d); };
         });
 }

@@ -69,7 +69,7 @@ void TSafeIntelBusiness::IncluirDepositosDoCofre() {
                 d->dec_ds_num_envelope = cofre::MembroTexto(e, "DepositoID");
                 d->dec_vl_deposito = cofre::MembroValor(e, "Amount");
                 d->dec_ds_tipo = cofre::MembroTexto(e, "TipoDeposito");
-                return [d, &depositos] { cofre::IncluirDepositoImportado(kSecao, depositos, *d); };
+                return [this, d, &depositos] { IncluirDeposito(kSecao, depositos, *d); };
             });
     }
 }

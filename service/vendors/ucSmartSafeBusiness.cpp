@@ -56,7 +56,7 @@ void TSmartSafeBusiness::incluirDepositos() {
         const std::string posicao = "posicao " + std::to_string(n + 1) + " de COFRE_TERMINAL";
         // An entry left empty (or blank) names no safe: passed over, its authorization value unused, and said
         // so, since it also tells which value goes with which safe.
-        if (text::Trim(cofres[n]).empty()) {
+        if (text::IsBlank(cofres[n])) {
             EscreverLog("Cofre SMARTSAFE: " + posicao + " sem cofre, passada");
             continue;
         }
@@ -91,6 +91,6 @@ void TSmartSafeBusiness::IncluirResposta(TDepositoCofreDao& pDao, const cofre::T
             d->dec_ts_deposito = cofre::FilhoLido(e, "data_hora", [](const std::string& t) {
                 return cofre::DataHoraDiaPrimeiro(FormataData(t));
             });
-            return [d, &pDao] { cofre::IncluirDepositoImportado(kSecao, pDao, *d); };
+            return [this, d, &pDao] { IncluirDeposito(kSecao, pDao, *d); };
         });
 }

@@ -126,7 +126,8 @@ bool Tdm_socket::Ativo() const {
     return ServerSocketPerto->isListening();
 }
 
-void Tdm_socket::Ativar() {
+void Tdm_socket::Ativar(int32_t piPdvInstalacao) {
+    pdvInstalacao_ = piPdvInstalacao;
     if (Ativo()) return;
     if (!ServerSocketPerto->listen(QHostAddress::Any, porta_))
         EscreverLogErro("Falha ao abrir a porta " + IntToStr(porta_) +
@@ -360,7 +361,7 @@ bool Tdm_socket::TratarRegistro(QTcpSocket* Socket, const std::string& psBytes) 
 
 std::string Tdm_socket::NomeDoRegistro(const std::string& psRegistro) {
     const int L = text::Length(psRegistro);
-    const std::string terminal = text::Trim(text::Copy(psRegistro, 11, 12));
+    const std::string terminal = text::TrimBlanks(text::Copy(psRegistro, 11, 12));
     return "Cofre PERTO terminal " + (terminal.empty() ? std::string("(vazio)") : ParaLog(terminal)) +
            " Deposito:" + ParaLog(text::Copy(psRegistro, L - 18, 15));
 }
@@ -401,10 +402,10 @@ TDepositoCofre Tdm_socket::LerDepositoPerto(const std::string& psRegistro) {
         cofre::DataHoraDiaPrimeiro);
     // Blanks name no deposit: stored, the next record without a reference would pass for its resend.
     d.dec_ds_ref_deposito = c(L - 18, 15);
-    if (text::Trim(d.dec_ds_ref_deposito).empty())
+    if (text::IsBlank(d.dec_ds_ref_deposito))
         throw cofre::ECampoIlegivel("referencia", d.dec_ds_ref_deposito, "o movimento nao tem id (vazio)");
     d.dec_ds_ref_funcionario = c(41, 16);
-    d.dec_ds_terminal = text::Trim(c(11, 12));
+    d.dec_ds_terminal = text::TrimBlanks(c(11, 12));
     d.dec_ds_num_envelope = "0";
     d.dec_ds_tipo = "C";
     return d;
@@ -425,7 +426,7 @@ bool Tdm_socket::IncluirDepositoPerto(const std::string& psRegistro) {
     // A refusal of the record's own values is for good as well; anything else is raised.
     bool copiado = true;
     cofre::GravarRecusavel(
-        *conexao, [&] { cofre::IncluirDepositoNovo(dao, d); },
+        *conexao, [&] { cofre::IncluirDepositoNovo(dao, d, pdvInstalacao_); },
         [&](const std::exception& e) {
             copiado = RegistroNuncaGravado(psRegistro, e,
                                            "recusado pelo banco de dados (SQLSTATE " + db::SqlState(e) +

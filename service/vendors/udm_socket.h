@@ -63,8 +63,9 @@ public:
     // ServerSocketPerto's Active state.
     bool Ativo() const;
     // Starts listening; a port that cannot be opened is logged ("ERRO->...") and leaves the server inactive,
-    // so the next pass tries again.
-    void Ativar();
+    // so the next pass tries again. piPdvInstalacao: the terminal (pdv_cd_pdv) of the installation whose
+    // pass switches it on, which stores the records and alone settles them (0: none recorded).
+    void Ativar(int32_t piPdvInstalacao = 0);
     // The port listened on (0 while inactive).
     uint16_t Porta() const;
 
@@ -113,6 +114,7 @@ private:
 
     uint16_t porta_;
     TLimitesPerto limites_;
+    int32_t pdvInstalacao_ = 0;
     std::unique_ptr<QTcpServer> ServerSocketPerto;
     std::map<QTcpSocket*, std::unique_ptr<TConexao>> conexoes_;
     // What ENDERECOS_PERMITIDOS held when Instalacao.ini was last read.

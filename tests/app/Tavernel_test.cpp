@@ -389,6 +389,60 @@ TEST_F(TavernelTest, AHealthyBusyPassTellsEachDepositAndNoError) {
     EXPECT_EQ(log.find("ERRO->"), std::string::npos) << log;
 }
 
+// A station whose database was made as SQL_ASCII, where the point of sale keeps its texts in Windows-1252
+// bytes: a whole pass settles every deposit, and the report, the printer and the log spell the shift, the
+// employee, the account, the company and the terminal as the station does.
+TEST_F(TavernelTest, Windows1252NamesAsSpelled) {
+    db_ = std::make_unique<testsupport::PgTestDb>(std::vector<std::string>{"station_schema.sql"},
+                                                  "ENCODING 'SQL_ASCII' LC_COLLATE 'C' LC_CTYPE 'C'");
+    // The station's rows as its point of sale wrote them, in Windows-1252 ("2º TURNO"), and the names below.
+    Exec(text::Utf8ToCp1252(testsupport::ReadFile(testsupport::FixturesDir() / "station_data.sql")));
+    Exec(testsupport::ReadFile(testsupport::FixturesDir() / ".." / "service" / "sistema_tabelas.sql"));
+    Exec("CREATE TABLE venda_motorista (vmo_cd_venda_motorista serial PRIMARY KEY); CREATE TABLE sat_equipamento "
+         "(sae_cd_sat_equipamento serial PRIMARY KEY)");
+    Exec("UPDATE funcionarios SET nome = 'JO\xC3O DA SILVA' WHERE matr = '0007'; "
+         "UPDATE conta SET con_ds_conta = 'COFRE N\xBA 1' WHERE con_cd_conta = 3; "
+         "UPDATE empresa SET razao_social = 'POSTO S\xC3O JO\xC3O LTDA'; "
+         "UPDATE pdv SET pdv = 'PISTA N\xBA 1' WHERE codpdv = '001'");
+    const fs::path impressora = raiz_->Path() / "impressora.bin";
+    Exec("INSERT INTO configpista (codpdv, grupo, chave_configuracao, valor_configuracao, valor_padrao) VALUES "
+         "('001', 'NAO_FISCAL', 'NAO_FISCAL_CAMINHO', 'FILE:" +
+         impressora.string() + "', ''), ('001', 'NAO_FISCAL', 'NAO_FISCAL_COLUNAS_FONTE_NORMAL', '40', '')");
+    Conexao(testsupport::PgPort(), db_->Name());
+    raiz_->WriteFile("Conf/Pdv.ini", "[CONFIGURAÇÃO]\nPDV=1\n");
+    raiz_->WriteFile("Conf/Ip.ini", "[SERVIDOR]\nEXECUTAR=DEBUG\nURL_RETARGUARDA=http://127.0.0.1:9/\n");
+    fakes::GunneboFake gunnebo;
+    raiz_->WriteFile("Conf/Instalacao.ini", "[GUNNEBO]\nURL=" + gunnebo.Url() + "/\n");
+    gunnebo.Cofres(R"([{"id":"T1"}])");
+    const std::string agora = FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", Now());
+    gunnebo.Movimentos("T1", R"([{"id":"W1","operador":"USR07","caixas_id":"T1","depositos_id":"900","valor":12.5,)"
+                             R"("data":")" + agora + R"(","tipo":"D"},{"id":"W2","operador":"USR07",)"
+                             R"("caixas_id":"T1","depositos_id":"901","valor":30,"data":")" + agora +
+                                 R"(","tipo":"D"}])");
+    Tavernel t(pasta_, nome_);
+    t.Iniciar({"DEBUG"}, {{"LC_ALL", testsupport::kStationLocale}, {"LANG", testsupport::kStationLocale}});
+    ASSERT_TRUE(t.Esperar(120000));
+    EXPECT_TRUE(t.SaiuCom(0)) << Log();
+
+    EXPECT_EQ(Scalar("select count(*) from deposito_cofre where dec_ds_ref_deposito in ('W1', 'W2') and "
+                     "dec_cd_sangria is not null"),
+              "2");
+    // Stored in the bytes the point of sale reads.
+    EXPECT_EQ(Scalar("select string_agg(distinct s.turno, '|') from sangria_caixa s join deposito_cofre d on "
+                     "d.dec_cd_sangria = s.controle where d.dec_ds_ref_deposito in ('W1', 'W2')"),
+              "2\xBA TURNO");
+    const std::string log = Log();
+    EXPECT_EQ(log.find("ERRO->"), std::string::npos) << log;
+    for (const char* id : {"W1", "W2"})
+        EXPECT_EQ(testsupport::Occurrences(log, std::string("Sangria emitida: Deposito:") + id), 1u) << id << log;
+    EXPECT_NE(log.find(",'2º TURNO','0007','001',12.5,"), std::string::npos) << log;
+    // Printed: the company's header and the report's lines, in the printer's code page.
+    const std::string impresso = testsupport::ReadFile(impressora);
+    for (const char* trecho : {"POSTO SÃO JOÃO LTDA", "Movimento:12/06/2025 - 2º TURNO Pdv: PISTA Nº 1",
+                               "Operador:0007 - JOÃO DA SILVA", "Conta:COF - COFRE Nº 1"})
+        EXPECT_NE(impresso.find(text::Utf8ToCp850(trecho)), std::string::npos) << trecho;
+}
+
 TEST_F(TavernelTest, AFailedPassEndsTheProcess) {
     Banco();
     Exec("DROP TABLE deposito_cofre");
@@ -422,24 +476,91 @@ TEST_F(TavernelTest, ServiceRunsPassesUntilAStopEndsThePause) {
     const std::string log = Log();
     EmOrdem({"SistemaGerenciamento - ServicoIniciar", "RegistrarSistemaDispositivo - gerar lançamento",
              "SistemaGerenciamento - ServicoProcessar - 1", "Pausa 3 minutos",
-             "SistemaGerenciamento - Servico aguardar 180 segundos",
+             "SistemaGerenciamento - Servico aguardar 180 segundos", "Parada solicitada (SIGTERM)",
              "SistemaGerenciamento - Servico parado durante a pausa", "SistemaGerenciamento - ServicoFinalizar",
              "encerrar lançamento - ok"});
     EXPECT_EQ(log.find("SistemaGerenciamento - ServicoProcessar - 2"), std::string::npos) << log;
 }
 
+// A stop while the service starts, before its first pass (its database server does not answer; another
+// process holds the structure update), ends it at once with 0, and the log tells the stop and when it came.
+TEST_F(TavernelTest, AStopWhileTheServiceStartsEndsItAtOnce) {
+    Banco();
+    // A server that takes the connection and never answers: the connection's time-out is a minute.
+    const int mudo = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t tamanho = sizeof a;
+    ASSERT_EQ(bind(mudo, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(mudo, 8), 0);
+    ASSERT_EQ(getsockname(mudo, reinterpret_cast<sockaddr*>(&a), &tamanho), 0);
+    const std::string portaMuda = std::to_string(ntohs(a.sin_port));
+    db::Connection outro(testsupport::SettingsFor(*db_));
+    struct Caso {
+        const char* nome;
+        std::function<void()> preparar;
+        std::string espera; // the line the start waits behind
+    };
+    const Caso casos[] = {
+        {"a server that does not answer", [&] { Conexao(portaMuda, db_->Name()); },
+         "Criando nova conexao - getConexao"},
+        {"another process's structure update",
+         [&] {
+             Conexao(testsupport::PgPort(), db_->Name());
+             outro.Query("SELECT pg_advisory_lock(1413568083, 0)");
+         },
+         "Outro processo do programa atualiza a estrutura do banco de dados"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        fs::remove_all(raiz_->Path() / "LOG");
+        c.preparar();
+        Tavernel t(pasta_, nome_);
+        t.Iniciar({"SEM_IMPRESSAO"}, {{"TAVERNEL_SEGUNDO_MS", "10"}});
+        ASSERT_TRUE(EsperarLog(c.espera, 30000)) << Log();
+        std::this_thread::sleep_for(1s);
+        const auto parada = std::chrono::steady_clock::now();
+        t.Sinal(SIGTERM);
+        ASSERT_TRUE(t.Esperar(70000));
+        EXPECT_LT(std::chrono::steady_clock::now() - parada, 5s);
+        EXPECT_TRUE(t.SaiuCom(0)) << Log();
+        const std::string log = Log();
+        EXPECT_NE(log.find("Parada solicitada (SIGTERM) durante o inicio do servico, antes do primeiro passo: "
+                           "o servico termina agora"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("Consulta Informa"), std::string::npos) << log;
+    }
+    close(mudo);
+}
+
 // A first parameter that is no mode, no switch of the service and no switch it takes (a mistyped "DEBUG",
 // "help", "--install") runs nothing: standard error tells it with the modes, and the exit code is 2.
+// So is one after the service's own switches ("SEM_IMPRESSAO DEBUG", the mode typed second), which the
+// service would pass over.
 TEST_F(TavernelTest, AFirstParameterThatIsNoModeIsToldAndRunsNothing) {
     Banco();
-    for (const std::string parametro : {"debug", "help", "install", "--install", "Debug", "config"}) {
+    const std::pair<std::string, std::vector<std::string>> casos[] = {
+        {"debug", {"debug", "SEM_IMPRESSAO"}},   {"help", {"help", "SEM_IMPRESSAO"}},
+        {"install", {"install", "SEM_IMPRESSAO"}}, {"--install", {"--install", "SEM_IMPRESSAO"}},
+        {"Debug", {"Debug", "SEM_IMPRESSAO"}},   {"config", {"config", "SEM_IMPRESSAO"}},
+        {"DEBUG", {"SEM_IMPRESSAO", "DEBUG"}},   {"CONFIG", {"/SILENT", "CONFIG"}},
+        {"x", {"HOMOLOGACAO", "SEM_IMPRESSAO", "x"}},
+    };
+    for (const auto& [parametro, args] : casos) {
         SCOPED_TRACE(parametro);
         Tavernel t(pasta_, nome_);
-        t.Iniciar({parametro, "SEM_IMPRESSAO"}, {{"TAVERNEL_SEGUNDO_MS", "10"}});
+        t.Iniciar(args, {{"TAVERNEL_SEGUNDO_MS", "10"}});
         ASSERT_TRUE(t.Esperar(10000)) << "it runs\n" << Log();
         EXPECT_TRUE(t.SaiuCom(2));
         const std::string erros = t.Erros();
-        EXPECT_NE(erros.find(nome_ + ": \"" + parametro + "\" não é um modo"), std::string::npos) << erros;
+        const bool depois = args[0] != parametro;
+        EXPECT_NE(erros.find(nome_ + ": \"" + parametro +
+                             (depois && parametro != "x" ? "\" é um modo e vale só como primeiro parâmetro"
+                                                         : "\" não é um modo")),
+                  std::string::npos)
+            << erros;
         for (const char* modo : {"--version", "CONFIG", "DEBUG", "/INSTALL", "/UNINSTALL"})
             EXPECT_NE(erros.find(modo), std::string::npos) << modo << "\n" << erros;
     }
@@ -704,6 +825,11 @@ TEST_F(TavernelTest, PertoSafesPushTheirDepositsOverTcp) {
     EXPECT_EQ(
         Scalar("select count(*) from deposito_cofre where dec_ds_ref_deposito like '%REF000000000001%'"),
         "1");
+    // Stored as the deposit of the installation whose pass switched the link on, terminal 001.
+    EXPECT_EQ(Scalar("select i.tid_cd_pdv from tavernel_instalacao_deposito i join deposito_cofre d on "
+                     "d.dec_cd_deposito_cofre = i.tid_cd_deposito_cofre where d.dec_ds_ref_deposito like "
+                     "'%REF000000000001%'"),
+              "1");
     EXPECT_EQ(Scalar("select count(*) from deposito_cofre where dec_ds_ref_deposito like '%RUIM%'"), "0");
     // The spool holds the record that was acknowledged without being stored, whole.
     std::vector<std::string> spools;
@@ -1099,6 +1225,37 @@ TEST_F(DoisProcessosTest, TwoInstallationsNamingOneSafe) {
     ServicoEOutro({"SEM_IMPRESSAO"}, segunda);
     // Terminal 002 asked the safe too.
     EXPECT_NE(Log(nome_ + "_b", segunda).find("Data Inicial:"), std::string::npos) << Log(nome_ + "_b", segunda);
+}
+
+// Terminal 001's deposit waits for a shift (its own closed); terminal 002, another installation on the
+// database with a Perto safe and a shift open, never settles it. Once 001's shift is open, 002's pass still
+// leaves it and 001's settles it into 001's shift.
+TEST_F(DoisProcessosTest, ADepositWaitingAtItsInstallationIsNotSettledByAnother) {
+    const fs::path segunda = SegundaInstalacao();
+    Exec("UPDATE configpista SET valor_configuracao = 'PERTO' WHERE codpdv = '002' AND chave_configuracao = "
+         "'COFRE_MODELO'");
+    Exec("UPDATE fechacaixa SET fechado = 'S' WHERE idq = 41");
+    Depositos({{"ESPERA1", "25.00"}});
+    auto passo = [&](const std::string& nome, const fs::path& raiz) {
+        Tavernel t(pasta_, nome);
+        std::map<std::string, std::string> ambiente;
+        if (!raiz.empty()) ambiente["MORAVEN_ROOT"] = raiz.string();
+        t.Iniciar({"DEBUG", "SEM_IMPRESSAO"}, ambiente);
+        ASSERT_TRUE(t.Esperar(120000));
+        EXPECT_TRUE(t.SaiuCom(0)) << Log(nome, raiz);
+    };
+    const std::string sangria =
+        "select coalesce((select s.codpdv from deposito_cofre d join sangria_caixa s on "
+        "s.controle = d.dec_cd_sangria where d.dec_ds_ref_deposito = 'ESPERA1'), 'nenhuma')";
+    passo(nome_, {});
+    ASSERT_EQ(Scalar("select count(*) from deposito_cofre where dec_ds_ref_deposito = 'ESPERA1'"), "1");
+    passo(nome_ + "_b", segunda);
+    EXPECT_EQ(Scalar(sangria), "nenhuma") << Log(nome_ + "_b", segunda);
+    Exec("UPDATE fechacaixa SET fechado = 'N' WHERE idq = 41");
+    passo(nome_ + "_c", segunda);
+    EXPECT_EQ(Scalar(sangria), "nenhuma") << Log(nome_ + "_c", segunda);
+    passo(nome_, {});
+    EXPECT_EQ(Scalar(sangria), "001") << Log(nome_);
 }
 
 // Two first starts at the same moment on a station the program never served: one brings the structure up to

@@ -15,15 +15,17 @@ using Relogio = std::chrono::steady_clock;
 
 // A registry written up to the list's last number by an application outside the point-of-sale family: the
 // catalogues are looked at again at every start.
-const std::string kRegistroOutraAplicacao =
-    "CREATE TABLE sistema_script (scr_cd_registro serial PRIMARY KEY, scr_cd_id integer NOT NULL, "
-    "scr_ds_app varchar(50), scr_bl_origem_pdv boolean);"
-    "INSERT INTO sistema_script (scr_cd_id, scr_ds_app) VALUES (73, 'BrisoltPay')";
+std::string RegistroOutraAplicacao() {
+    return RegistroNoFim("BrisoltPay", false);
+}
 
+// The service counter beyond its catalogue, the point-of-sale one far beyond its own.
+const std::string kServicosAdiante = std::to_string(TotalServicos() + 33);
 const std::string kContadoresAdiante = "ALTER TABLE empresa ADD IDSCRIPTSERVICOS integer;"
                                        "ALTER TABLE empresa ADD unn_cd_pre_venda_dias_aberta integer "
                                        "NOT NULL DEFAULT 0;"
-                                       "UPDATE empresa SET IDSCRIPTSERVICOS = 300, IDSCRIPTPDV = 5000";
+                                       "UPDATE empresa SET IDSCRIPTSERVICOS = " +
+                                       kServicosAdiante + ", IDSCRIPTPDV = 5000";
 
 std::string Contadores(const StationDb& e) {
     return e.Scalar("SELECT idscriptservicos || '/' || idscriptpdv FROM empresa");
@@ -31,7 +33,7 @@ std::string Contadores(const StationDb& e) {
 
 TEST(ContadoresDoPdv, ACounterBeyondTheCatalogueStaysAtEveryStart) {
     // With the registry of the family, and with one of another application (the catalogues run again).
-    for (const std::string& registro : {std::string(), kRegistroOutraAplicacao}) {
+    for (const std::string& registro : {std::string(), RegistroOutraAplicacao()}) {
         SCOPED_TRACE(registro.empty() ? "no registry" : "registry of another application");
         testsupport::TempStationRoot raiz;
         paths::SetCommandLine(std::vector<std::string>{paths::ExePath().string()});
@@ -40,7 +42,7 @@ TEST(ContadoresDoPdv, ACounterBeyondTheCatalogueStaysAtEveryStart) {
         StationDb estacao(kContadoresAdiante + ";" + registro);
 
         UtilsDB::AcertaBanco(*estacao.conn);
-        EXPECT_EQ(Contadores(estacao), "300/5000");
+        EXPECT_EQ(Contadores(estacao), kServicosAdiante + "/5000");
         // Nothing of either catalogue ran: a newer program has applied all of it.
         EXPECT_TRUE(StartingWith(LogMessages(raiz.Path()), "Script nao executado: ").empty());
 
@@ -48,12 +50,12 @@ TEST(ContadoresDoPdv, ACounterBeyondTheCatalogueStaysAtEveryStart) {
         // under the point-of-sale's own title, sets it back.
         estacao.t.Exec("UPDATE empresa SET IDSCRIPTPDV = 5100");
         UtilsDB::AcertaBanco(*estacao.conn);
-        EXPECT_EQ(Contadores(estacao), "300/5100");
+        EXPECT_EQ(Contadores(estacao), kServicosAdiante + "/5100");
         TSistemaScriptBusiness::AtualizaEstruturaBanco(*estacao.conn);
         DefinirTituloAplicacao("MoravenPDV");
         UtilsDB::AcertaBanco(*estacao.conn);
         DefinirTituloAplicacao("");
-        EXPECT_EQ(Contadores(estacao), "300/5100");
+        EXPECT_EQ(Contadores(estacao), kServicosAdiante + "/5100");
         EXPECT_TRUE(StartingWith(LogMessages(raiz.Path()), "ERRO->").empty());
         paths::SetCommandLine(std::vector<std::string>{});
     }
@@ -143,10 +145,11 @@ TEST_F(TabelaEmUso, TheFirstStartNeverHoldsTheTillsBehindALock) {
     EXPECT_EQ(Scalar("SELECT count(*) FROM information_schema.columns WHERE table_name = 'sangria_caixa' "
                      "AND column_name = 'hsmov'"),
               "1");
-    EXPECT_EQ(Scalar("SELECT tca_cd_proximo FROM tavernel_catalogo WHERE tca_ds_catalogo = 'PDV'"), "1829");
+    EXPECT_EQ(Scalar("SELECT tca_cd_proximo FROM tavernel_catalogo WHERE tca_ds_catalogo = 'PDV'"),
+              std::to_string(TotalPdv()));
     // Over the two entries it had not passed, to the next one held only by its number.
     EXPECT_EQ(Scalar("SELECT idscriptpdv FROM empresa"), "145");
-    EXPECT_EQ(Int("SELECT count(DISTINCT scr_cd_id) FROM sistema_script"), 74);
+    EXPECT_EQ(Int("SELECT count(DISTINCT scr_cd_id) FROM sistema_script"), TotalRegistro());
     EXPECT_EQ(LogStartingWith(linha).size(), 1u);
     EXPECT_TRUE(LogStartingWith("ERRO->").empty());
 }
@@ -189,7 +192,7 @@ TEST_F(TabelaEmUso, ARegistryScriptBehindATableInUseRunsAtTheNextServiceStart) {
     EXPECT_TRUE(TSistemaScriptBusiness::AtualizaEstruturaBanco(*conn));
     EXPECT_EQ(Scalar("SELECT (scr_ts_execucao IS NOT NULL)::text FROM sistema_script WHERE scr_cd_id = 10"),
               "true");
-    EXPECT_EQ(Scalar("SELECT max(scr_cd_id) FROM sistema_script"), "73");
+    EXPECT_EQ(Scalar("SELECT max(scr_cd_id) FROM sistema_script"), std::to_string(TotalRegistro() - 1));
 }
 
 } // namespace

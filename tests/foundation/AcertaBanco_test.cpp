@@ -19,12 +19,14 @@ namespace {
 TEST(CatalogoScripts, BlocksHoldTheirEntriesByKind) {
     struct Bloco {
         TBlocoCatalogo bloco;
-        int primeiro, total;
+        int primeiro;
     };
-    const Bloco blocos[] = {{TBlocoCatalogo::Servicos, 0, 267},
-                            {TBlocoCatalogo::PdvBloco1, 0, 472},
-                            {TBlocoCatalogo::PdvBloco2, 472, 1283},
-                            {TBlocoCatalogo::Registro, 0, 74}};
+    // Block 2 of the point-of-sale catalogue numbers on from the end of block 1.
+    const int fimBloco1 = static_cast<int>(EntradasCatalogo(TBlocoCatalogo::PdvBloco1).size());
+    const Bloco blocos[] = {{TBlocoCatalogo::Servicos, 0},
+                            {TBlocoCatalogo::PdvBloco1, 0},
+                            {TBlocoCatalogo::PdvBloco2, fimBloco1},
+                            {TBlocoCatalogo::Registro, 0}};
     // kind: entries in the service catalogue, point-of-sale blocks 1 and 2, and the registry list
     const std::map<std::string, std::array<int, 4>> porTipo = {
         {"add-column", {172, 238, 844, 59}},
@@ -56,9 +58,9 @@ TEST(CatalogoScripts, BlocksHoldTheirEntriesByKind) {
     for (int b = 0; b < 4; ++b) {
         SCOPED_TRACE(b);
         auto entradas = EntradasCatalogo(blocos[b].bloco);
-        ASSERT_EQ(static_cast<int>(entradas.size()), blocos[b].total);
+        ASSERT_FALSE(entradas.empty());
         EXPECT_EQ(entradas.front().Numero, blocos[b].primeiro);
-        EXPECT_EQ(entradas.back().Numero, blocos[b].primeiro + blocos[b].total - 1);
+        EXPECT_EQ(entradas.back().Numero, blocos[b].primeiro + static_cast<int>(entradas.size()) - 1);
         std::map<std::string, int> contagem;
         for (const auto& e : entradas)
             ++contagem[e.Tipo];
@@ -156,17 +158,15 @@ TEST(CatalogoScripts, NoEntryDropsDeletesOrOverwritesWhatTheStationHas) {
 // ---- the catalogue updater on a station database ------------------------------------------------------
 
 // A registry row written by the point-of-sale family, at the registry list's last number.
-const std::string kRegistroPdv =
-    "CREATE TABLE sistema_script (scr_cd_registro serial PRIMARY KEY, scr_cd_id integer NOT NULL, "
-    "scr_ds_app varchar(50), scr_bl_origem_pdv boolean);"
-    "INSERT INTO sistema_script (scr_cd_id, scr_ds_app, scr_bl_origem_pdv) VALUES (73, 'MoravenPDV', true)";
+std::string RegistroPdv() {
+    return RegistroNoFim("MoravenPDV", true);
+}
 
 // A registry that only an application outside the point-of-sale family wrote, up to the list's last number:
 // the registry list has nothing left to run, and no row counts as of point-of-sale origin.
-const std::string kRegistroOutraAplicacao =
-    "CREATE TABLE sistema_script (scr_cd_registro serial PRIMARY KEY, scr_cd_id integer NOT NULL, "
-    "scr_ds_app varchar(50), scr_bl_origem_pdv boolean);"
-    "INSERT INTO sistema_script (scr_cd_id, scr_ds_app) VALUES (73, 'BrisoltPay')";
+std::string RegistroOutraAplicacao() {
+    return RegistroNoFim("BrisoltPay", false);
+}
 
 struct AcertaBancoTest : UpdaterStation {
     // "name type(size) not null default ..." of each column, in order, as information_schema has them.
@@ -282,7 +282,7 @@ TEST_F(AcertaBancoTest, BringsAStationBeforeTheServiceUpToDate) {
     EXPECT_EQ(Scalar("SELECT string_agg(tca_ds_catalogo || '=' || tca_cd_proximo, ',' "
                      "ORDER BY tca_ds_catalogo) "
                      "FROM tavernel_catalogo"),
-              "PDV=1829,SERVICOS=267");
+              "PDV=" + std::to_string(TotalPdv()) + ",SERVICOS=" + std::to_string(TotalServicos()));
     EXPECT_EQ(TimeZoneSetting(), "TimeZone=" + FusoHorarioGmt());
 
     // Nothing the catalogues do not name was lost; the changed column kept its values.
@@ -305,14 +305,9 @@ TEST_F(AcertaBancoTest, BringsAStationBeforeTheServiceUpToDate) {
     std::vector<std::string> esperadas;
     const auto s = EntradasCatalogo(TBlocoCatalogo::Servicos);
     esperadas.push_back(s.at(130).Texto);
-    std::vector<TEntradaCatalogo> pdv = EntradasCatalogo(TBlocoCatalogo::PdvBloco1);
-    for (auto& e : EntradasCatalogo(TBlocoCatalogo::PdvBloco2))
-        pdv.push_back(std::move(e));
-    for (auto& e : EntradasCatalogo(TBlocoCatalogo::Registro))
-        pdv.push_back({e.Numero + 1755, e.Tipo, e.Objeto, e.Texto});
-    ASSERT_EQ(pdv.size(), 1829u);
+    const std::vector<TEntradaCatalogo> pdv = EntradasCatalogoPdv();
     // Repeats, among them the functions that the service catalogue has created just before.
-    const std::set<int> repetidas = {657, 1153, 1200, 1210, 1240, 1241, 1646, 1755 + 53};
+    const std::set<int> repetidas = {657, 1153, 1200, 1210, 1240, 1241, 1646, InicioRegistroNoPdv() + 53};
     int dialeto = 0, tipos = 0, marcadores = 0;
     for (const auto& e : pdv) {
         const bool tipoNomeado = e.Texto.find("CAST(NULL AS ") != std::string::npos || e.Numero == 171;
@@ -339,14 +334,15 @@ TEST_F(AcertaBancoTest, BringsAStationBeforeTheServiceUpToDate) {
 
     // Then the registry ran its list once more: each number once, most failing since the catalogue has just
     // applied them; the re-creatable ones succeed.
-    EXPECT_EQ(Int("SELECT count(DISTINCT scr_cd_id) FROM sistema_script"), 74);
-    EXPECT_EQ(Int("SELECT count(*) FROM sistema_script"), 74);
-    EXPECT_EQ(Int("SELECT count(*) FROM sistema_script_historico"), 74);
+    EXPECT_EQ(Int("SELECT count(DISTINCT scr_cd_id) FROM sistema_script"), TotalRegistro());
+    EXPECT_EQ(Int("SELECT count(*) FROM sistema_script"), TotalRegistro());
+    EXPECT_EQ(Int("SELECT count(*) FROM sistema_script_historico"), TotalRegistro());
     EXPECT_EQ(Scalar("SELECT string_agg(scr_cd_id::text, ',' ORDER BY scr_cd_id) FROM sistema_script "
                      "WHERE scr_ts_execucao IS NOT NULL"),
               "5,54,60,61");
     EXPECT_EQ(
-        Int("SELECT count(*) FROM sistema_script WHERE scr_ds_falha <> '' AND scr_ts_falha IS NOT NULL"), 70);
+        Int("SELECT count(*) FROM sistema_script WHERE scr_ds_falha <> '' AND scr_ts_falha IS NOT NULL"),
+        TotalRegistro() - 4);
 
     // The sales sequence moved up to the largest sale.
     EXPECT_EQ(Scalar("SELECT last_value || '/' || is_called FROM pedido_codi_seq"), "12/true");
@@ -357,7 +353,7 @@ TEST_F(AcertaBancoTest, SecondRunExecutesNothingNewAndChangesNothing) {
     // After the first run the registry holds rows of point-of-sale origin, so the catalogues are passed by;
     // with a registry of another application only, they are looked at again and their progress decides.
     const std::string pdvUltima = EntradasCatalogo(TBlocoCatalogo::Registro).back().Texto;
-    for (const std::string& preparo : {std::string(), kRegistroOutraAplicacao}) {
+    for (const std::string& preparo : {std::string(), RegistroOutraAplicacao()}) {
         SCOPED_TRACE(preparo.empty() ? "own registry" : "registry of another application");
         testsupport::TempStationRoot raiz;
         StationDb estacao(preparo);
@@ -435,31 +431,36 @@ TEST_F(AcertaBancoTest, CountersDecideWhereEachCatalogueStarts) {
     const std::string servicos =
         "ALTER TABLE empresa ADD IDSCRIPTSERVICOS integer;"
         "ALTER TABLE empresa ADD unn_cd_pre_venda_dias_aberta integer NOT NULL DEFAULT 0;";
-    const std::string pdvNoFim = "UPDATE empresa SET IDSCRIPTPDV = 1829;";
+    // The catalogues' ends, and counters a newer program left beyond them.
+    const std::string fimServicos = std::to_string(TotalServicos()), fimPdv = std::to_string(TotalPdv());
+    const std::string alemServicos = std::to_string(TotalServicos() + 33);
+    const std::string alemPdv = std::to_string(TotalPdv() + 171);
+    const std::string pdvNoFim = "UPDATE empresa SET IDSCRIPTPDV = " + fimPdv + ";";
+    const std::string servicosNoFim =
+        servicos + "UPDATE empresa SET IDSCRIPTSERVICOS = " + fimServicos + ", ";
     const Caso casos[] = {
         {"service counter beyond its catalogue (a newer program's): stays, nothing runs",
-         servicos + pdvNoFim + "UPDATE empresa SET IDSCRIPTSERVICOS = 300", false, false, "300/1829", true},
-        {"service counter at its end", servicos + pdvNoFim + "UPDATE empresa SET IDSCRIPTSERVICOS = 267",
-         false, false, "267/1829", true},
+         servicos + pdvNoFim + "UPDATE empresa SET IDSCRIPTSERVICOS = " + alemServicos, false, false,
+         alemServicos + "/" + fimPdv, true},
+        {"service counter at its end",
+         servicos + pdvNoFim + "UPDATE empresa SET IDSCRIPTSERVICOS = " + fimServicos, false, false,
+         fimServicos + "/" + fimPdv, true},
         {"service counter at a known entry: moves over it and stops at the next stand-in",
-         servicos + pdvNoFim + "UPDATE empresa SET IDSCRIPTSERVICOS = 149", false, false, "150/1829", true},
-        {"point-of-sale counter beyond its catalogue: stays",
-         servicos + "UPDATE empresa SET IDSCRIPTSERVICOS = 267, IDSCRIPTPDV = 2000", false, false, "267/2000",
+         servicos + pdvNoFim + "UPDATE empresa SET IDSCRIPTSERVICOS = 149", false, false, "150/" + fimPdv,
          true},
-        {"point-of-sale counter negative, taken as its size",
-         servicos + "UPDATE empresa SET IDSCRIPTSERVICOS = 267, IDSCRIPTPDV = -1829", false, false,
-         "267/-1829", true},
-        {"point-of-sale counter at two known entries: moves over both",
-         servicos + "UPDATE empresa SET IDSCRIPTSERVICOS = 267, IDSCRIPTPDV = 635", false, true, "267/637",
-         true},
+        {"point-of-sale counter beyond its catalogue: stays", servicosNoFim + "IDSCRIPTPDV = " + alemPdv,
+         false, false, fimServicos + "/" + alemPdv, true},
+        {"point-of-sale counter negative, taken as its size", servicosNoFim + "IDSCRIPTPDV = -" + fimPdv,
+         false, false, fimServicos + "/-" + fimPdv, true},
+        {"point-of-sale counter at two known entries: moves over both", servicosNoFim + "IDSCRIPTPDV = 635",
+         false, true, fimServicos + "/637", true},
         {"point-of-sale counter at the registry list, all of it known",
-         servicos + "UPDATE empresa SET IDSCRIPTSERVICOS = 267, IDSCRIPTPDV = 1755", false, true, "267/1829",
-         true},
-        {"point-of-sale counter at a stand-in: stays",
-         servicos + "UPDATE empresa SET IDSCRIPTSERVICOS = 267, IDSCRIPTPDV = 1700", false, true, "267/1700",
-         true},
+         servicosNoFim + "IDSCRIPTPDV = " + std::to_string(InicioRegistroNoPdv()), false, true,
+         fimServicos + "/" + fimPdv, true},
+        {"point-of-sale counter at a stand-in: stays", servicosNoFim + "IDSCRIPTPDV = 1700", false, true,
+         fimServicos + "/1700", true},
         {"a registry row of point-of-sale origin: neither catalogue runs",
-         servicos + "UPDATE empresa SET IDSCRIPTSERVICOS = 100, IDSCRIPTPDV = 5;" + kRegistroPdv, false,
+         servicos + "UPDATE empresa SET IDSCRIPTSERVICOS = 100, IDSCRIPTPDV = 5;" + RegistroPdv(), false,
          false, "100/5", false},
     };
     const std::string servico0 = LinhaFalha(EntradasCatalogo(TBlocoCatalogo::Servicos).at(0).Texto);

@@ -5,6 +5,7 @@
 #include "foundation/ucSistemaScriptBusiness.h"
 #include "tests/foundation/updater_test_support.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -36,7 +37,7 @@ struct IndicesServico : UpdaterStation {
 TEST_F(IndicesServico, MadeOnceWhereTheirTablesAndColumnsAreThenQuiet) {
     CriaIndicesServico(*conn);
     // No saque_cofre on this station, and its sangria table has no san_ds_coo: those are left out, unlogged.
-    EXPECT_EQ(Criados(), (std::vector<std::string>{"Indice criado: tavernel_dec_ref_limpa_idx",
+    EXPECT_EQ(Criados(), (std::vector<std::string>{"Indice criado: tavernel_dec_ref_sem_brancos_idx",
                                                    "Indice criado: tavernel_dec_pendente_idx",
                                                    "Indice criado: tavernel_san_turno_idx"}));
     const std::string antes = Indices();
@@ -58,14 +59,14 @@ TEST_F(IndicesServico, MadeOnceWhereTheirTablesAndColumnsAreThenQuiet) {
     const auto criados = Criados();
     ASSERT_GE(criados.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(criados.begin() + 3, criados.end()),
-              (std::vector<std::string>{"Indice criado: tavernel_saq_ref_limpa_idx",
+              (std::vector<std::string>{"Indice criado: tavernel_saq_ref_sem_brancos_idx",
                                         "Indice criado: tavernel_san_coo_idx"}));
     EXPECT_EQ(Int("SELECT count(*) FROM pg_indexes WHERE indexname LIKE 'tavernel\\_%'"), 5);
 }
 
 TEST_F(IndicesServico, TheStructureUpdateAtStartMakesThem) {
     TSistemaScriptBusiness::AtualizaEstruturaBanco(*conn);
-    EXPECT_EQ(Int("SELECT count(*) FROM pg_indexes WHERE indexname IN ('tavernel_dec_ref_limpa_idx', "
+    EXPECT_EQ(Int("SELECT count(*) FROM pg_indexes WHERE indexname IN ('tavernel_dec_ref_sem_brancos_idx', "
                   "'tavernel_dec_pendente_idx', 'tavernel_san_turno_idx')"),
               3);
 }
@@ -89,12 +90,29 @@ TEST_F(IndicesServico, ATableInUseLeavesTheRestForTheNextStartAfterOneWait) {
     EXPECT_EQ(Int("SELECT count(*) FROM pg_indexes WHERE indexname LIKE 'tavernel\\_%'"), 0);
     const auto linhas = Criados();
     ASSERT_EQ(linhas.size(), 2u) << testing::PrintToString(Log());
-    EXPECT_EQ(linhas[0].rfind("Indice nao criado: tavernel_dec_ref_limpa_idx - ", 0), 0u) << linhas[0];
+    EXPECT_EQ(linhas[0].rfind("Indice nao criado: tavernel_dec_ref_sem_brancos_idx - ", 0), 0u) << linhas[0];
     EXPECT_EQ(linhas[1],
-              "Indices do servico ficam para o proximo inicio (tabela em uso): tavernel_dec_ref_limpa_idx, "
+              "Indices do servico ficam para o proximo inicio (tabela em uso): tavernel_dec_ref_sem_brancos_idx, "
               "tavernel_dec_pendente_idx, tavernel_san_turno_idx");
 
     pdv.Execute("COMMIT");
     CriaIndicesServico(*conn);
     EXPECT_EQ(Int("SELECT count(*) FROM pg_indexes WHERE indexname LIKE 'tavernel\\_%'"), 3);
+}
+
+// A station that ran an earlier version has the duplicate test's old index (it trimmed spaces only): the new
+// one is made and the old one, which no query reads any more, dropped; a later start is quiet again.
+TEST_F(IndicesServico, TheDuplicateTestsOldIndexIsReplaced) {
+    t().Exec("CREATE INDEX tavernel_dec_ref_limpa_idx ON deposito_cofre ((btrim(dec_ds_ref_deposito)), "
+             "dec_ds_terminal)");
+    CriaIndicesServico(*conn);
+    const auto criados = Criados();
+    EXPECT_NE(std::find(criados.begin(), criados.end(), "Indice criado: tavernel_dec_ref_sem_brancos_idx"),
+              criados.end());
+    EXPECT_NE(std::find(criados.begin(), criados.end(), "Indice removido: tavernel_dec_ref_limpa_idx"),
+              criados.end());
+    EXPECT_EQ(Int("SELECT count(*) FROM pg_indexes WHERE indexname = 'tavernel_dec_ref_limpa_idx'"), 0);
+    const size_t linhas = Log().size();
+    CriaIndicesServico(*conn);
+    EXPECT_EQ(Log().size(), linhas);
 }

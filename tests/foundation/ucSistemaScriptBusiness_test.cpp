@@ -56,19 +56,21 @@ TEST_F(ScriptRegistry, FreshDatabaseGetsBothTablesAndEveryEntryOnceWithItsOutcom
               "sistema_script_historico_pkey,sistema_script_pkey");
 
     const auto lista = Registro();
-    ASSERT_EQ(lista.size(), 74u);
-    EXPECT_EQ(Int("SELECT count(DISTINCT scr_cd_id) FROM sistema_script WHERE scr_cd_id BETWEEN 0 AND 73"),
-              74);
-    EXPECT_EQ(Int("SELECT count(*) FROM sistema_script"), 74);
-    EXPECT_EQ(Int("SELECT count(*) FROM sistema_script_historico"), 74);
+    const int total = TotalRegistro();
+    ASSERT_EQ(static_cast<int>(lista.size()), total);
+    EXPECT_EQ(Int("SELECT count(DISTINCT scr_cd_id) FROM sistema_script WHERE scr_cd_id BETWEEN 0 AND " +
+                  std::to_string(total - 1)),
+              total);
+    EXPECT_EQ(Int("SELECT count(*) FROM sistema_script"), total);
+    EXPECT_EQ(Int("SELECT count(*) FROM sistema_script_historico"), total);
     EXPECT_EQ(
         Int("SELECT count(*) FROM sistema_script WHERE scr_bl_origem_pdv AND scr_cd_execucoes = 1 "
             "AND scr_ds_app = 'test_foundation' AND scr_ds_versao = '25.06.1.1' AND scr_ds_md5 IS NULL"),
-        74);
+        total);
     EXPECT_EQ(Int("SELECT count(*) FROM sistema_script s JOIN sistema_script_historico h ON h.sch_cd_id = "
                   "s.scr_cd_id "
                   "WHERE h.sch_ds_script = s.scr_ds_script AND s.scr_ds_script IS NOT NULL"),
-              74);
+              total);
 
     // Entry 53 repeats entry 48: the one failure, with the database's message; the run went on past it.
     EXPECT_EQ(
@@ -79,15 +81,15 @@ TEST_F(ScriptRegistry, FreshDatabaseGetsBothTablesAndEveryEntryOnceWithItsOutcom
     EXPECT_EQ(Scalar("SELECT sch_ds_falha FROM sistema_script_historico WHERE sch_cd_id = 53"), falha);
     EXPECT_EQ(
         Int("SELECT count(*) FROM sistema_script WHERE scr_ts_execucao IS NOT NULL AND scr_ds_falha IS NULL"),
-        73);
+        total - 1);
     // A history row after a success carries an empty failure text, not a null.
-    EXPECT_EQ(Int("SELECT count(*) FROM sistema_script_historico WHERE sch_ds_falha = ''"), 73);
+    EXPECT_EQ(Int("SELECT count(*) FROM sistema_script_historico WHERE sch_ds_falha = ''"), total - 1);
 
     auto log = Log();
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log[1], "--> AtualizaEstruturaBanco"); // after the connection's line
-    EXPECT_EQ(LogStartingWith("Script executado: ").size(), 73u);
-    EXPECT_EQ(LogStartingWith("Script executado: 73").size(), 1u);
+    EXPECT_EQ(static_cast<int>(LogStartingWith("Script executado: ").size()), total - 1);
+    EXPECT_EQ(LogStartingWith("Script executado: " + std::to_string(total - 1)).size(), 1u);
     EXPECT_EQ(
         LogStartingWith("Script NÃO executado: "),
         std::vector<std::string>{"Script NÃO executado: 53 - " + lista[53] + " ### VALIDAÇÃO: " + falha});
@@ -119,14 +121,15 @@ TEST_F(ScriptRegistry, StartsAfterTheHighestNumberRecordedByAnyApplication) {
         int registrado; // the number another application recorded before the run
         std::vector<int> executados;
     };
+    const int ultimo = TotalRegistro() - 1;
     const Caso casos[] = {
-        {70, {71, 72, 73}},
-        {73, {}},
+        {ultimo - 3, {ultimo - 2, ultimo - 1, ultimo}},
+        {ultimo, {}},
         // a highest number of 0 starts again at 0
         {0,
-         [] {
+         [ultimo] {
              std::vector<int> v;
-             for (int i = 0; i <= 73; ++i)
+             for (int i = 0; i <= ultimo; ++i)
                  v.push_back(i);
              return v;
          }()},
@@ -262,10 +265,12 @@ TEST_F(ScriptRegistry, ConsistencyRerunOnlyForTheSiblingProgramBeforeItsFixedVer
             EXPECT_EQ(
                 db.Scalar("SELECT count(*) FROM sistema_script WHERE scr_cd_id = 4 AND scr_cd_execucoes = 1"),
                 "1");
-            EXPECT_EQ(db.Scalar("SELECT count(*) FROM sistema_script_historico"), "76");
+            EXPECT_EQ(db.Scalar("SELECT count(*) FROM sistema_script_historico"),
+                      std::to_string(TotalRegistro() + 2));
         } else {
             EXPECT_EQ(novas, std::vector<std::string>{"--> AtualizaEstruturaBanco"});
-            EXPECT_EQ(db.Scalar("SELECT count(*) FROM sistema_script_historico"), "74");
+            EXPECT_EQ(db.Scalar("SELECT count(*) FROM sistema_script_historico"),
+                      std::to_string(TotalRegistro()));
         }
     }
 }
@@ -290,8 +295,8 @@ TEST_F(ScriptRegistry, TestFileBesideTheExecutableReplacesTheListOnlyInDebugMode
     const std::string teste = "ALTER TABLE produtos ADD pro_ds_teste varchar(10)";
     const Caso casos[] = {
         // without the switch the service's list runs, whatever the file says
-        {{}, "", "74 entries"}, {{"DEBUG"}, "", "0:" + teste}, {{"CONFIG", "DEBUG"}, "0", "0:" + teste},
-        {{"DEBUG"}, "5", ""},   {{"debug"}, "", "74 entries"},
+        {{}, "", "the list"}, {{"DEBUG"}, "", "0:" + teste}, {{"CONFIG", "DEBUG"}, "0", "0:" + teste},
+        {{"DEBUG"}, "5", ""}, {{"debug"}, "", "the list"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(testing::PrintToString(c.parametros) + " after " + c.registradoAntes);
@@ -312,8 +317,9 @@ TEST_F(ScriptRegistry, TestFileBesideTheExecutableReplacesTheListOnlyInDebugMode
         paths::SetCommandLine(std::vector<std::string>{});
 
         const std::string gravado =
-            db.Scalar("SELECT count(*) FROM sistema_script WHERE scr_ds_app = 'test_foundation'") == "74"
-                ? "74 entries"
+            db.Scalar("SELECT count(*) FROM sistema_script WHERE scr_ds_app = 'test_foundation'") ==
+                    std::to_string(TotalRegistro())
+                ? "the list"
                 : db.Scalar("SELECT COALESCE(string_agg(scr_cd_id || ':' || scr_ds_script, ','), '') "
                             "FROM sistema_script WHERE scr_ds_app = 'test_foundation'");
         EXPECT_EQ(gravado, c.esperado);

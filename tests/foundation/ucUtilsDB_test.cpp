@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -316,6 +317,8 @@ TEST(ArquivoConexaoCopia, Escolha) {
     EXPECT_EQ(UtilsDB::CaminhoIniConexao(), paths::StationPath("Conf/PDV.ini").string());
 }
 
+// The own file is the one whatever is at its name: one that cannot be read (a folder, a link whose target is
+// gone) is told as such by its reader, never passed over for the station's file and its other database.
 TEST(ArquivoConexao, TheProgramsOwnFileBesideTheExecutableComesFirst) {
     TempStationRoot root;
     root.WriteFile("Conf/PDVService.ini", "[BANCO DE DADOS]\nIP=x\n");
@@ -325,13 +328,22 @@ TEST(ArquivoConexao, TheProgramsOwnFileBesideTheExecutableComesFirst) {
     fs::permissions(copia, fs::perms::owner_all);
     fs::create_directories(dir / "Conf");
     fs::path ini = dir / "Conf" / "COPIA_DB.ini"; // found whatever its case
-    std::ofstream(ini) << "[BANCO DE DADOS]\nIP=y\n";
+    const std::pair<const char*, std::function<void()>> casos[] = {
+        {"file", [&] { std::ofstream(ini) << "[BANCO DE DADOS]\nIP=y\n"; }},
+        {"folder", [&] { fs::create_directories(ini); }},
+        {"dangling link", [&] { fs::create_symlink(dir / "desmontado" / "COPIA_DB.ini", ini); }},
+    };
     setenv("TAVERNEL_INI_PROPRIO", ini.c_str(), 1);
-    int rc = std::system(
-        ("'" + copia.string() + "' --gtest_filter=ArquivoConexaoCopia.* >/dev/null 2>&1").c_str());
+    for (const auto& [nome, fazer] : casos) {
+        SCOPED_TRACE(nome);
+        fs::remove_all(ini);
+        fazer();
+        int rc = std::system(
+            ("'" + copia.string() + "' --gtest_filter=ArquivoConexaoCopia.* >/dev/null 2>&1").c_str());
+        EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << rc;
+    }
     unsetenv("TAVERNEL_INI_PROPRIO");
     fs::remove_all(dir);
-    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << rc;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the structure updater tests: a station database as the point-of-sale programs leave it before
 // the service ever ran, a connection to it made by the program's own factory, and the run's log messages.
+#include "foundation/ucCatalogoScripts.h"
 #include "foundation/ucGlobal.h"
 #include "foundation/ucUtilsDB.h"
 #include "platform/paths.h"
@@ -18,6 +19,32 @@
 
 using testsupport::LogMessages;
 using testsupport::StartingWith;
+
+// The sizes of the catalogues, read from the data the updaters run, so that an entry added to a catalogue
+// changes no expectation: the service catalogue, the registry list, and the point-of-sale catalogue, whose
+// entries from InicioRegistroNoPdv() on are the registry list's.
+inline int TotalServicos() {
+    return static_cast<int>(EntradasCatalogo(TBlocoCatalogo::Servicos).size());
+}
+inline int TotalRegistro() {
+    return static_cast<int>(EntradasCatalogo(TBlocoCatalogo::Registro).size());
+}
+inline int TotalPdv() {
+    return static_cast<int>(EntradasCatalogoPdv().size());
+}
+inline int InicioRegistroNoPdv() {
+    return TotalPdv() - TotalRegistro();
+}
+
+// A registry table whose one row, at the registry list's last number, the given application wrote: of
+// point-of-sale origin, or with the origin left empty as applications outside that family leave it.
+inline std::string RegistroNoFim(const std::string& aplicacao, bool origemPdv) {
+    return "CREATE TABLE sistema_script (scr_cd_registro serial PRIMARY KEY, scr_cd_id integer NOT NULL, "
+           "scr_ds_app varchar(50), scr_bl_origem_pdv boolean);"
+           "INSERT INTO sistema_script (scr_cd_id, scr_ds_app" +
+           std::string(origemPdv ? ", scr_bl_origem_pdv" : "") + ") VALUES (" +
+           std::to_string(TotalRegistro() - 1) + ", '" + aplicacao + "'" + (origemPdv ? ", true" : "") + ")";
+}
 
 // A station database, optionally prepared further, and a connection to it made by the program's factory.
 struct StationDb {

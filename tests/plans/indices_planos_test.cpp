@@ -132,16 +132,25 @@ TEST_F(IndicesPlanos, EachPerDepositQueryReadsItsIndex) {
              TSangriaDao(c, false).AlimentaValoresAnteriores(s, EncodeDateTime(2025, 6, 12, 0, 0, 0), "1º TURNO",
                                                              "001", "0007", true, false, 0);
          }},
-        {"duplicate deposit", "deposito_cofre", "tavernel_dec_ref_limpa_idx",
+        {"duplicate deposit", "deposito_cofre", "tavernel_dec_ref_sem_brancos_idx",
          [](db::Connection& c) { TDepositoCofreDao(c, false).DepositoExistente("123", "T2"); }},
-        {"duplicate deposit, no terminal", "deposito_cofre", "tavernel_dec_ref_limpa_idx",
+        {"duplicate deposit, no terminal", "deposito_cofre", "tavernel_dec_ref_sem_brancos_idx",
          [](db::Connection& c) { TDepositoCofreDao(c, false).DepositoExistente("123", ""); }},
-        {"duplicate withdrawal", "saque_cofre", "tavernel_saq_ref_limpa_idx",
+        {"duplicate withdrawal", "saque_cofre", "tavernel_saq_ref_sem_brancos_idx",
          [](db::Connection& c) { TsaqueCofreDao(c, false).saqueExistente("S1", "T1"); }},
         {"pending list", "deposito_cofre", "tavernel_dec_pendente_idx",
-         [](db::Connection& c) { TDepositoCofreDao(c, false).consultaDepositoPendenteSangria(); }},
+         [](db::Connection& c) {
+             TDepositoCofreDao(c, false).consultaDepositoPendenteSangria(
+                 TDepositoCofreDao::InicioJanelaSangria(), 1);
+         }},
+        {"past the window", "deposito_cofre", "tavernel_dec_pendente_idx",
+         [](db::Connection& c) {
+             TDepositoCofreDao(c, false).consultaDepositoForaDaJanela(
+                 TDepositoCofreDao::InicioJanelaSangria(), 1, 20);
+         }},
     };
     for (const Caso& caso : casos) {
+        caso.chamada(Con()); // the program's own tables made, as the first pass makes them
         int lidos = 0;
         for (const Enviado& e : Enviados([&] { caso.chamada(Con()); })) {
             if (!Contem(e.sql, caso.tabela)) continue;

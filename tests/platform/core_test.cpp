@@ -216,15 +216,19 @@ TEST(Ini, FilesAndFoldersChangedAfterTheySettledAreReadAnew) {
 
 // A settings file that is there but cannot be read is told (the file and the cause), once per hour however
 // often it is read, and a write to it refuses instead of replacing what it holds; a missing file is no
-// error.
+// error. A link whose target is gone, at the file's name or at its folder's, is there: told, naming the
+// target.
 TEST(Ini, AFileThatCannotBeReadIsToldAndNeverWrittenOver) {
     testsupport::TempStationRoot root;
     std::vector<std::string> ditos;
     TIniFile::SetUnreadableReport([&](const std::string& m) { ditos.push_back(m); });
+    const std::filesystem::path longe = root.Path() / "desmontado" / "Conf";
     struct Caso {
         const char* nome;
         std::function<void(const std::filesystem::path&)> fazer;
         bool erro;
+        std::string diz = {};        // what the cause names
+        std::string onde = nome;     // the file, under the root, without its ".ini"
     };
     const Caso casos[] = {
         {"folder", [](const std::filesystem::path& p) { std::filesystem::create_directories(p); }, true},
@@ -235,14 +239,27 @@ TEST(Ini, AFileThatCannotBeReadIsToldAndNeverWrittenOver) {
          },
          geteuid() != 0}, // root reads it all the same
         {"fifo", [](const std::filesystem::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, true},
+        {"dangling link",
+         [&](const std::filesystem::path& p) { std::filesystem::create_symlink(longe / "PDVService.ini", p); },
+         true, (longe / "PDVService.ini").string()},
+        {"link to a dangling link",
+         [&](const std::filesystem::path& p) {
+             std::filesystem::create_symlink(longe / "PDVService.ini", root.Path() / "meio.ini");
+             std::filesystem::create_symlink("meio.ini", p);
+         },
+         true, (longe / "PDVService.ini").string()},
+        {"folder that is a dangling link",
+         [&](const std::filesystem::path& p) { std::filesystem::create_symlink(longe, p.parent_path()); }, true,
+         longe.string(), "Longe/pasta"},
         {"missing", [](const std::filesystem::path&) {}, false},
+        {"missing in a missing folder", [](const std::filesystem::path&) {}, false, "", "Nada/missing"},
         {"readable", [&](const std::filesystem::path& p) { root.WriteFile(p.filename().string(), "[A]\nB=1\n"); },
          false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         ditos.clear();
-        const std::filesystem::path p = root.Path() / (std::string(c.nome) + ".ini");
+        const std::filesystem::path p = root.Path() / (c.onde + ".ini");
         c.fazer(p);
         TIniFile ini(p);
         ini.ReadString("A", "B", "");
@@ -256,6 +273,7 @@ TEST(Ini, AFileThatCannotBeReadIsToldAndNeverWrittenOver) {
         const std::string erro = ini.ReadError();
         EXPECT_EQ(erro.rfind("Não foi possível ler " + p.string() + ": ", 0), 0u) << erro;
         EXPECT_GT(erro.size(), ("Não foi possível ler " + p.string() + ": ").size()) << "the cause";
+        if (!c.diz.empty()) EXPECT_NE(erro.find(c.diz), std::string::npos) << erro;
         EXPECT_EQ(ditos, std::vector<std::string>{erro});
         EXPECT_THROW(ini.WriteString("A", "D", "1"), EInOutError);
         if (std::filesystem::is_regular_file(p)) {

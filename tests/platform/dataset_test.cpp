@@ -279,9 +279,11 @@ TEST(DataSet, MalformedPacketsRaiseTheMismatchError) {
         "not xml at all",
         "<?xml version=\"1.0\"?><ROOT/>",
         "<?xml version=\"1.0\"?><DATAPACKET><METADATA/></DATAPACKET>",
-        "<?xml version=\"1.0\"?><DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"weird\"/></FIELDS></METADATA></DATAPACKET>",
-        "<?xml version=\"1.0\"?><DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/></FIELDS></METADATA>"
-        "<ROWDATA><ROW A=\"x1\"/></ROWDATA></DATAPACKET>",
+        "<?xml version=\"1.0\"?><DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" "
+        "fieldtype=\"weird\"/></FIELDS></METADATA></DATAPACKET>",
+        ("<?xml version=\"1.0\"?><DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" "
+         "fieldtype=\"i4\"/></FIELDS></METADATA>"
+         "<ROWDATA><ROW A=\"x1\"/></ROWDATA></DATAPACKET>"),
         "TVDS\x01\x05",
     };
     for (const char* text : bad) {

@@ -1,6 +1,7 @@
 #include "platform/db.h"
 #include "platform/exceptions.h"
 #include "platform/format.h"
+#include "tests/fakes/PgProxy.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,40 @@ TEST_F(DbTest, BoundTextIsStoredLiterally) {
     // The same text as an untyped comparison value, and a placeholder-like text in the statement itself.
     EXPECT_EQ(Scalar("SELECT count(*) FROM t WHERE s = $1", {nasty}), "1");
     EXPECT_EQ(Scalar("SELECT ':x ?'"), ":x ?");
+}
+
+// A station database made as SQL_ASCII, where the point of sale writes Windows-1252: what it stored reads as
+// the station spells it, and what the program writes goes in the bytes the point of sale reads, bound or in
+// the statement's text; a character the code page has no byte for keeps its UTF-8 bytes.
+TEST(DbWindows1252, ADatabaseKeptInWindows1252IsReadAndWrittenAsTheStationSpellsIt) {
+    PgTestDb t({}, "ENCODING 'SQL_ASCII' LC_COLLATE 'C' LC_CTYPE 'C'");
+    t.Exec("CREATE TABLE nomes (id int, nome varchar(12), fixo char(8)); INSERT INTO nomes VALUES "
+           "(1, '1\xBA TURNO', 'JO\xC3O'), (2, 'Jos\xC3\xA9', NULL)");
+    db::Connection c{SettingsFor(t)};
+    auto r = c.Query("SELECT nome, fixo, nome AS \"nº\" FROM nomes ORDER BY id");
+    EXPECT_EQ(r.Fields(0).AsString(), "1º TURNO");
+    EXPECT_EQ(r.Fields(1).AsString(), "JOÃO");
+    EXPECT_EQ(r.Columns(2).Name, "nº");
+    r.Next();
+    EXPECT_EQ(r.Fields(0).AsString(), "José"); // UTF-8 that another writer stored stays
+    EXPECT_EQ(c.Query("SELECT id FROM nomes WHERE nome = $1", {"1º TURNO"}).Fields(0).AsString(), "1");
+
+    // A full-width name fits its column: one byte per character.
+    c.Execute("INSERT INTO nomes VALUES (3, $1, 'N\u00BA 1')", {"PISTA Nº 1 º"});
+    EXPECT_EQ(t.Scalar("SELECT nome || '|' || fixo FROM nomes WHERE id = 3"), "PISTA N\xBA 1 \xBA|N\xBA 1");
+    c.Execute("INSERT INTO nomes VALUES (4, $1, NULL)", {db::Param("PISTA → 1", db::ParamType::Text)});
+    EXPECT_EQ(t.Scalar("SELECT nome FROM nomes WHERE id = 4"), "PISTA → 1");
+    EXPECT_EQ(c.Query("SELECT nome FROM nomes WHERE id = 4").Fields(0).AsString(), "PISTA → 1");
+
+    // The server's words quoting a stored value, and a session opened anew, read the same way.
+    try {
+        c.Query("SELECT nome::int FROM nomes WHERE id = 1");
+        ADD_FAILURE() << "converted";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("\"1º TURNO\""), std::string::npos) << e.what();
+    }
+    c.Close();
+    EXPECT_EQ(c.Query("SELECT fixo FROM nomes WHERE id = 1").Fields(0).AsString(), "JOÃO");
 }
 
 // A text holding a NUL byte cannot be stored as it stands: it is refused as a value (class 22), never cut at
@@ -357,6 +392,56 @@ TEST_F(DbTest, ASessionEndedInsideASessionBoundScopeIsNeverReplaced) {
     c.Close();
     Scalar("SELECT 1");
     EXPECT_EQ(substituicoes.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// A COMMIT whose answer never came raises its own failure, and a new session learns from the server what
+// became of the transaction: stored (the answer alone was lost), rolled back (the COMMIT itself was lost: the
+// session still waiting inside it is ended first), or unknown when the server cannot tell.
+TEST_F(DbTest, ACommitWhoseAnswerIsLostIsToldByTheServerOnANewSession) {
+    using Perda = fakes::PgProxy::Perda;
+    struct Caso {
+        const char* nome;
+        Perda perda;
+        bool semStatus; // a server without txid_status
+        db::CommitOutcome esperado;
+        const char* linhas;
+    };
+    const Caso casos[] = {
+        {"answer lost", Perda::Resposta, false, db::CommitOutcome::Committed, "1"},
+        {"commit lost", Perda::Commit, false, db::CommitOutcome::Aborted, "0"},
+        {"no status", Perda::Resposta, true, db::CommitOutcome::Unknown, "1"},
+    };
+    c.Execute("CREATE TABLE t(x int)");
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        c.Execute("DELETE FROM t");
+        fakes::PgProxy proxy(SettingsFor(t).Host, SettingsFor(t).Port);
+        if (caso.semStatus) proxy.Trocar("txid_status", "txid_statux");
+        db::ConnectionSettings s = SettingsFor(t);
+        s.Port = std::to_string(proxy.Port());
+        db::Connection pc{s};
+        proxy.PerderCommit("INSERT INTO t", caso.perda);
+        pc.StartTransaction();
+        pc.Execute("INSERT INTO t VALUES (1)");
+        try {
+            pc.Commit();
+            ADD_FAILURE() << "the commit's answer was lost";
+        } catch (const db::ECommitUnknown& e) {
+            EXPECT_GT(e.Xid(), 0);
+            EXPECT_FALSE(pc.InTransaction());
+            const db::CommitVerdict v = db::OutcomeOfLostCommit(pc, e);
+            EXPECT_EQ(v.Outcome, caso.esperado) << v.How;
+            EXPECT_FALSE(v.How.empty());
+        }
+        EXPECT_TRUE(proxy.Perdeu());
+        EXPECT_EQ(Scalar("SELECT count(*) FROM t"), caso.linhas);
+        // The connection goes on on its new session.
+        EXPECT_EQ(pc.Query("SELECT 1").Fields(0).RawText(), "1");
+    }
 }
 
 } // namespace

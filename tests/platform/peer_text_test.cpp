@@ -37,6 +37,34 @@ TEST(TextoDeFora, EachByteThatIsNotUtf8IsReadAsWindows1252) {
     EXPECT_EQ(text::Cp1252ToUtf8("Jo\xe3o \xc3\xa3 \x81\x80"), "João Ã£ \u0081€");
 }
 
+// What goes to a database kept in Windows-1252: its bytes when the code page holds every character, read back
+// as they were; nothing otherwise (the caller keeps the UTF-8 bytes).
+TEST(TextoDeFora, ATextGoesToWindows1252OnlyWhenEveryCharacterHasAByte) {
+    struct Caso {
+        std::string texto;
+        bool cabe;
+        std::string bytes;
+    };
+    const Caso casos[] = {
+        {"1º TURNO", true, "1\xba TURNO"},
+        {"JOÃO ç é ü ÿ", true, "JO\xc3O \xe7 \xe9 \xfc \xff"},
+        {"“x” € – ™ Ÿ", true, "\x93x\x94 \x80 \x96 \x99 \x9f"},
+        {"\u0081\u008d\u008f\u0090\u009d", true, "\x81\x8d\x8f\x90\x9d"}, // as Cp1252ToUtf8 reads them
+        {"ASCII", true, "ASCII"},
+        {"", true, ""},
+        {"\u0080", false, ""},   // a C1 control that the code page puts a letter on
+        {"PISTA → 1", false, ""}, // no byte for the arrow
+        {"😀", false, ""},
+        {"Jo\xe3o", false, ""}, // not UTF-8
+    };
+    for (const Caso& c : casos) {
+        std::string bytes = "resto";
+        EXPECT_EQ(text::TryUtf8ToCp1252(c.texto, bytes), c.cabe) << c.texto;
+        EXPECT_EQ(bytes, c.bytes) << c.texto;
+        if (c.cabe) EXPECT_EQ(text::Utf8OuCp1252(bytes), c.texto) << c.texto;
+    }
+}
+
 TEST(TextoDeFora, AnAnswerIsConvertedWholeWhenItNamesALatinCharset) {
     const std::string misto = "Jo\xe3o Jos\xc3\xa9"; // a Latin-1 byte and a UTF-8 letter
     struct Caso {

@@ -53,7 +53,7 @@ TEST_F(TDepositoCofreDaoTest, LastDepositTimeByTerminal) {
 TEST_F(TDepositoCofreDaoTest, DuplicateIsFoundByTrimmedReferenceAndExactTerminal) {
     Exec(
         "INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal) "
-        "VALUES (10, now(), 'S4T ', 'T1')");
+        "VALUES (10, now(), 'S4T ', 'T1'), (10, now(), '\xe2\x80\x8bN\xc3\xa0\xc2\xa0', 'T1')");
     TDepositoCofreDao dao(Con(), false);
     struct Caso {
         const char* referencia;
@@ -65,6 +65,10 @@ TEST_F(TDepositoCofreDaoTest, DuplicateIsFoundByTrimmedReferenceAndExactTerminal
         {" 123", "T2", true},          {"A1", "T1", true},    {"O'REF", "T1", true}, {"O''REF", "T1", false},
         {"x' or '1'='1", "T1", false}, {"A1", "", false},     {"S4T", "T1", true},   {"S4T ", "T1", true},
         {"s4t", "T1", false},          {"S4T", "T1 ", false},
+        // Any blank of an id, as the readers trim it; a letter whose last byte is a blank's stays whole.
+        {"S4T\xc2\xa0", "T1", true}, {"\xef\xbb\xbfS4T\xe2\x80\x8b\xe2\x80\xa8", "T1", true},
+        {"\xc2\x85S4T\xe3\x80\x80", "T1", true}, {"N\xc3\xa0", "T1", true}, {"N", "T1", false},
+        {"N\xc3\xa0\xe2\x80\x87", "T1", true},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(dao.DepositoExistente(c.referencia, c.terminal), c.existe) << c.referencia << " / " << c.terminal;
@@ -90,14 +94,14 @@ TEST_F(TDepositoCofreDaoTest, InsertedDepositIsPendingUntilItsSangriaIsSet) {
               "null");
     EXPECT_TRUE(dao.DepositoExistente("NOVO-1", "")); // reported again, it is found
 
-    auto pendentes = dao.consultaDepositoPendenteSangria();
+    auto pendentes = dao.consultaDepositoPendenteSangria(TDepositoCofreDao::InicioJanelaSangria(), 1);
     ASSERT_EQ(pendentes.size(), 1u);
     EXPECT_EQ(pendentes[0]->dec_ds_ref_deposito, "NOVO-1");
     EXPECT_DOUBLE_EQ(pendentes[0]->dec_vl_deposito, 75.25);
 
     pendentes[0]->dec_cd_sangria = 9;
     ASSERT_TRUE(dao.alterar(*pendentes[0], false));
-    EXPECT_TRUE(dao.consultaDepositoPendenteSangria().empty());
+    EXPECT_TRUE(dao.consultaDepositoPendenteSangria(TDepositoCofreDao::InicioJanelaSangria(), 1).empty());
 }
 
 TEST_F(TDepositoCofreDaoTest, PendingDepositsSinceYesterdayOldestFirst) {
@@ -108,7 +112,8 @@ TEST_F(TDepositoCofreDaoTest, PendingDepositsSinceYesterdayOldestFirst) {
          "(3, current_date + time '09:00', 'nove', 'T2', NULL), "
          "(4, current_date + time '08:00', 'oito', 'T1', NULL), "
          "(5, current_date + time '07:00', 'feito', 'T1', 3)");
-    auto pendentes = TDepositoCofreDao(Con(), false).consultaDepositoPendenteSangria();
+    auto pendentes = TDepositoCofreDao(Con(), false)
+                         .consultaDepositoPendenteSangria(TDepositoCofreDao::InicioJanelaSangria(), 1);
     std::vector<std::string> refs;
     for (const auto& d : pendentes) refs.push_back(d->dec_ds_ref_deposito);
     EXPECT_EQ(refs, (std::vector<std::string>{"ontem", "oito", "nove"}));

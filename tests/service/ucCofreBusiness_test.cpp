@@ -3,16 +3,21 @@
 #include "foundation/ucUtilsDB.h"
 #include "platform/exceptions.h"
 #include "platform/format.h"
+#include "records/ucDepositoCofreDao.h"
 #include "service/uVivovodEzeveThread.h"
 #include "service/ucConfigPistaNaoFiscal.h"
 #include "service/ucSistemaGerenciamento.h"
+#include "service/vendors/ucCofreAdapter.h"
 #include "service/vendors/ucGunneboBusiness.h"
 #include "service/vendors/ucRecusaBanco.h"
+#include "tests/fakes/PgProxy.h"
 #include "tests/service/ServiceDbTest.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FusoHorario.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -109,7 +114,7 @@ TEST_F(CofreBusinessTest, PertoSwitchesTheServerOnOnce) {
     EXPECT_NE(Log().find("Cofre PERTO: servidor de depositos inexistente neste modo"), std::string::npos);
     bool ativo = false;
     int ativacoes = 0;
-    TCofreBusiness::DefinirServidorPerto([&] { return ativo; }, [&] { ativo = true, ++ativacoes; });
+    TCofreBusiness::DefinirServidorPerto([&] { return ativo; }, [&](int32_t) { ativo = true, ++ativacoes; });
     TCofreBusiness(Con(), 1).ImportarDepositos();
     TCofreBusiness(Con(), 1).ImportarDepositos();
     EXPECT_TRUE(ativo);
@@ -421,6 +426,149 @@ TEST_F(CofreBusinessTest, ASangriaKeySequenceBehindItsTableCostsNoPass) {
     EXPECT_EQ(Log().find("recusada"), std::string::npos) << Log();
 }
 
+// ---- whose deposit it is, and the window of the automatic sangria
+// ---------------------------------------------------------------
+
+class InstalacaoTest : public CofreBusinessTest {
+protected:
+    // Terminal 002 as a second installation on this database: the safe settings of 001 and a shift open
+    // since 12/06/2025 14:30.
+    void SegundaInstalacao() {
+        Exec("INSERT INTO configpista (codpdv, grupo, chave_configuracao, valor_configuracao, valor_padrao) "
+             "SELECT '002', grupo, chave_configuracao, valor_configuracao, valor_padrao FROM configpista "
+             "WHERE codpdv = '001' AND grupo = 'COFRE'");
+        Exec("INSERT INTO fechacaixa (turno, dtmov, fechado, codpdv, matricula, idq, cai_cd_caixa, "
+             "integracaoweb, "
+             "cai_ts_abertura, cai_ts_fechamento, cai_fl_pendente_abertura, cai_cd_turno, consolidado, "
+             "cai_fl_liberado_data_posterior) VALUES ('2º TURNO', '2025-06-12', 'N', '002', '0008', 42, 42, "
+             "'N', '2025-06-12 14:30', NULL, 'N', 2, 'N', 'N')");
+    }
+    // A deposit of USR07 stored by the installation of terminal pdv, through the store step every vendor
+    // and the Perto link share.
+    void Importado(const std::string& ref, TDateTime quando, int32_t pdv, db::Connection& conexao) {
+        TDepositoCofreDao dao(conexao, false);
+        TDepositoCofre d;
+        d.dec_vl_deposito = 100;
+        d.dec_ts_deposito = quando;
+        d.dec_ds_ref_deposito = ref;
+        d.dec_ds_ref_funcionario = "USR07";
+        d.dec_ds_terminal = "T1";
+        d.dec_ds_tipo = "C";
+        ASSERT_TRUE(cofre::IncluirDepositoNovo(dao, d, pdv));
+    }
+    std::string PdvDaSangria(const std::string& ref) {
+        return Scalar("SELECT s.codpdv FROM sangria_caixa s JOIN deposito_cofre d ON d.dec_cd_sangria = "
+                      "s.controle WHERE d.dec_ds_ref_deposito = '" +
+                      ref + "'");
+    }
+    static std::string Sql(TDateTime t) { return "'" + FormatDateTime("yyyy-mm-dd hh:nn:ss", t) + "'"; }
+};
+
+// 001's deposit waits: its shift is closed. 002's passes, with a shift open, never settle it, not even once
+// 001's shift is open again; 001 settles it into its own shift. A deposit of which no installation is
+// recorded (the point of sale's, or stored before) is settled by whichever reaches it, as before.
+TEST_F(InstalacaoTest, ADepositWaitingAtItsInstallationIsSettledOnlyThere) {
+    SegundaInstalacao();
+    Exec("UPDATE fechacaixa SET fechado = 'S' WHERE idq = 41");
+    Importado("DE001", Now(), 1, Con());
+    Deposito("SEMDONO", "USR07", "now()");
+    TCofreBusiness(Con(), 2).EmitirSangria();
+    TCofreBusiness(Con(), 1).EmitirSangria();
+    EXPECT_EQ(Sangria("DE001"), "<null>");
+    EXPECT_EQ(PdvDaSangria("SEMDONO"), "002");
+    EXPECT_EQ(testsupport::Occurrences(Log(), "Emitindo Sangria Deposito:DE001"), 1u) << Log();
+
+    Exec("UPDATE fechacaixa SET fechado = 'N' WHERE idq = 41");
+    TCofreBusiness(Con(), 2).EmitirSangria();
+    EXPECT_EQ(Sangria("DE001"), "<null>");
+    TCofreBusiness(Con(), 1).EmitirSangria();
+    EXPECT_EQ(PdvDaSangria("DE001"), "001");
+    // The point of sale's table is as it was: the installation is the program's own record.
+    EXPECT_EQ(
+        Scalar("SELECT count(*) FROM information_schema.columns WHERE table_name = 'deposito_cofre' AND "
+               "column_name LIKE 'tid%'"),
+        "0");
+}
+
+// A deposit that left the window (the station's yesterday and today) without a sangria is never tried
+// again: each pass names it, its amount and time, and the exception log has it once per run. One settled,
+// one of another installation and one inside the window are not named; past twenty, a count says the rest.
+TEST_F(InstalacaoTest, ADepositPastTheWindowIsNamedAtEveryPass) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    const TDateTime desde = IncDay(Date(), -1);
+    const TDateTime antes = IncSecond(desde, -1);
+    Deposito("FORA", "NINGUEM", Sql(antes));
+    Deposito("DENTRO", "USR07", Sql(desde));
+    Deposito("FEITO", "USR07", Sql(antes));
+    Exec("UPDATE deposito_cofre SET dec_cd_sangria = 1 WHERE dec_ds_ref_deposito = 'FEITO'");
+    Importado("ALHEIO", antes, 2, Con());
+    TCofreBusiness cofre(Con(), 1);
+    std::vector<std::string> spool;
+    cofre::DefinirSpoolRecusa([&spool](const std::string&, const std::string& descricao) {
+        spool.push_back(descricao);
+        return true;
+    });
+    cofre.EmitirSangria();
+    cofre.EmitirSangria();
+    const std::string chave =
+        Scalar("SELECT dec_cd_deposito_cofre FROM deposito_cofre WHERE dec_ds_ref_deposito = 'FORA'");
+    const std::string linha = "Deposito:FORA Valor:100,00 Data Hora:" + DateTimeToStr(antes) +
+                              " sem sangria e fora da janela da sangria automatica (desde " +
+                              FormatDateTime("dd/mm/yyyy", desde) +
+                              "): nenhuma sangria sera emitida por este programa (deposito_cofre "
+                              "dec_cd_deposito_cofre " +
+                              chave + ")";
+    EXPECT_EQ(testsupport::Occurrences(Log(), "ERRO->" + linha), 2u) << Log();
+    EXPECT_EQ(testsupport::Occurrences(Log(), "fora da janela"), 2u) << Log();
+    EXPECT_NE(Sangria("DENTRO"), "<null>");
+    EXPECT_EQ(spool, std::vector<std::string>{linha});
+
+    // Years of deposits without a sangria: the newest twenty by name, and how many there are.
+    for (int i = 1; i <= 24; ++i)
+        Deposito("VELHO" + std::to_string(i), "USR07", Sql(IncDay(antes, -i)));
+    cofre.EmitirSangria();
+    cofre::DefinirSpoolRecusa({});
+    const std::string log = Log();
+    EXPECT_EQ(testsupport::Occurrences(log, "fora da janela"), 2u + 21u) << log;
+    EXPECT_EQ(testsupport::Occurrences(log, "Deposito:VELHO19 "), 1u) << log;
+    EXPECT_EQ(testsupport::Occurrences(log, "Deposito:VELHO20 "), 0u) << log;
+    EXPECT_NE(log.find("ERRO->25 depositos sem sangria fora da janela da sangria automatica (desde " +
+                       FormatDateTime("dd/mm/yyyy", desde) + "), o mais antigo de " +
+                       DateTimeToStr(IncDay(antes, -24)) + ": nomeados acima os 20 mais recentes"),
+              std::string::npos)
+        << log;
+}
+
+// The database server runs in a zone three hours ahead of the station's, whose clock reads 22h: the server's
+// date is already the station's tomorrow. The window is still the station's yesterday and today: yesterday
+// evening's deposit gets its sangria, and only the one before the window is named.
+TEST_F(InstalacaoTest, AServerWhoseDateIsAheadOfTheStationsMovesNoWindow) {
+    const int horaUtc = static_cast<int>(std::time(nullptr) / 3600 % 24);
+    int fuso = 22 - horaUtc; // the station's offset from UTC, in hours
+    if (fuso > 11) fuso -= 24;
+    auto zona = [](int horas) {
+        return "Etc/GMT" + std::string(horas > 0 ? "-" : "+") + std::to_string(std::abs(horas));
+    };
+    testsupport::FusoHorario estacao(zona(fuso).c_str());
+    Exec("ALTER DATABASE " + Scalar("SELECT current_database()") + " SET timezone = '" + zona(fuso + 3) +
+         "'");
+    auto conexao = NovaConexao();
+    ASSERT_EQ(conexao->Query("SELECT current_date > '" + FormatDateTime("yyyy-mm-dd", Date()) + "'::date")
+                  .Fields(0)
+                  .AsBoolean(),
+              true);
+    const TDateTime ontemNoite = IncSecond(IncDay(Date(), -1), 22 * 3600);
+    const TDateTime anteontem = IncSecond(IncDay(Date(), -2), 23 * 3600);
+    Deposito("ONTEMNOITE", "USR07", Sql(ontemNoite));
+    Deposito("ANTEONTEM", "USR07", Sql(anteontem));
+    TCofreBusiness(*conexao, 1).EmitirSangria();
+    EXPECT_NE(Sangria("ONTEMNOITE"), "<null>") << Log();
+    EXPECT_EQ(Sangria("ANTEONTEM"), "<null>");
+    EXPECT_EQ(testsupport::Occurrences(Log(), "ERRO->Deposito:ANTEONTEM "), 1u) << Log();
+    EXPECT_EQ(testsupport::Occurrences(Log(), "fora da janela"), 1u) << Log();
+}
+
 // ---- one deposit's own data never blocks the others
 // -------------------------------------------------------------------
 
@@ -608,7 +756,7 @@ TEST_F(CofreBusinessTest, ASettingOfAWrongShapeStopsNoPassAndIsToldOncePerPass) 
     Exec("INSERT INTO configpista VALUES ('001', 'SUPER_TROCO', 'TIMEOUT_SUPER_TROCO', '1,5', '')");
     Config("COFRE_MODELO", "PERTO");
     int ativacoes = 0;
-    TCofreBusiness::DefinirServidorPerto([&] { return ativacoes > 0; }, [&] { ++ativacoes; });
+    TCofreBusiness::DefinirServidorPerto([&] { return ativacoes > 0; }, [&](int32_t) { ++ativacoes; });
     trabalhador.Executa();
     EXPECT_EQ(falhas, std::vector<std::string>{});
     EXPECT_EQ(ativacoes, 1);
@@ -727,4 +875,89 @@ TEST_F(SeguirDepositoTest, AReportThatCanBeNeitherPrintedNorWrittenSaysWhyAndNam
     ASSERT_NE(p, std::string::npos) << linhas[0];
     EXPECT_GT(linhas[0].size(), p + dito.size()) << "the cause\n" << linhas[0];
     EXPECT_EQ(linhas[0].find("texto do relatorio em"), std::string::npos) << linhas[0];
+}
+
+// The network drops while the sangria's COMMIT is at the server. A new session learns whether the sangria was
+// stored: a stored one gets its report, once, and its line, and the pass goes on; one that was not stored
+// leaves its deposit pending and the loss ends the pass as before; and when nothing can be learnt, one error
+// line names the deposit and the sangria's printed number.
+TEST_F(SeguirDepositoTest, ASangriaWhoseCommitAnswerIsLostGetsItsReportOnceOrALineNamesIt) {
+    using Perda = fakes::PgProxy::Perda;
+    struct Caso {
+        const char* nome;
+        Perda perda;
+        bool semStatus;     // a server without txid_status: the deposit's link tells
+        bool foraDoAlcance; // the server out of reach once the answer is lost
+        bool gravada;
+    };
+    const Caso casos[] = {
+        {"answer lost", Perda::Resposta, false, false, true},
+        {"commit lost", Perda::Commit, false, false, false},
+        {"answer lost, no transaction status", Perda::Resposta, true, false, true},
+        {"answer lost, server out of reach", Perda::Resposta, false, true, true},
+    };
+    int n = 0;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const std::string ref = "PERDA" + std::to_string(++n);
+        Deposito(ref, "USR07", "current_date + time '10:15:00'", "C", "", 75);
+        // Each case's deposit ends up settled, so each takes the next number.
+        const std::string numero = "000000" + std::to_string(41 + n);
+        auto impressos = [&] {
+            std::error_code ec;
+            return std::filesystem::exists(impressora, ec)
+                       ? testsupport::Occurrences(testsupport::ReadFile(impressora), numero)
+                       : 0;
+        };
+        const size_t antes = impressos();
+        const size_t erros = Linhas("ERRO->").size();
+        bool falhou = false;
+        {
+            fakes::PgProxy proxy(Con().Settings().Host, Con().Settings().Port);
+            if (caso.semStatus) proxy.Trocar("txid_status", "txid_statux");
+            db::ConnectionSettings s = Con().Settings();
+            s.Port = std::to_string(proxy.Port());
+            db::Connection conexao(s);
+            proxy.PerderCommit("INSERT INTO sangria_caixa", caso.perda, caso.foraDoAlcance);
+            try {
+                TCofreBusiness(conexao, 1).EmitirSangria();
+            } catch (const EDatabaseError&) {
+                falhou = true;
+            }
+            ASSERT_TRUE(proxy.Perdeu());
+        }
+        const std::string controle = Sangria(ref);
+        EXPECT_EQ(controle != "<null>", caso.gravada);
+        const std::string emitida = "Sangria emitida: Deposito:" + ref + " Valor:75,00 Numero:" + numero;
+        auto comecam = [&](const std::string& inicio) {
+            size_t k = 0;
+            for (const std::string& l : Linhas(""))
+                k += l.starts_with(inicio);
+            return k;
+        };
+        if (caso.foraDoAlcance) {
+            EXPECT_TRUE(falhou) << "only the station's database ends a pass";
+            EXPECT_EQ(impressos() - antes, 0u);
+            EXPECT_EQ(comecam("ERRO->Deposito:" + ref + " sangria Numero:" + numero + " (controle " +
+                              controle + "): nao se sabe se foi gravada"),
+                      1u)
+                << Log();
+            continue;
+        }
+        EXPECT_EQ(Linhas("ERRO->").size(), erros) << Log();
+        if (caso.gravada) {
+            EXPECT_FALSE(falhou);
+            EXPECT_EQ(impressos() - antes, 2u) << "one report, in the terminal's two copies";
+            EXPECT_EQ(comecam(emitida), 1u) << Log();
+        } else {
+            EXPECT_TRUE(falhou) << "the loss ends the pass as before";
+            EXPECT_EQ(impressos() - antes, 0u);
+            EXPECT_EQ(comecam(emitida), 0u) << Log();
+        }
+        // The next pass settles a deposit that is still pending, and prints nothing twice.
+        Emitir();
+        EXPECT_NE(Sangria(ref), "<null>");
+        EXPECT_EQ(impressos() - antes, 2u);
+        EXPECT_EQ(comecam(emitida), 1u) << Log();
+    }
 }

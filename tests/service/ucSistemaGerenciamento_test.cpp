@@ -10,7 +10,9 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <thread>
 #include <unistd.h>
 
@@ -189,6 +191,95 @@ TEST_F(SistemaGerenciamentoTest, ReplayTakesOnlyFilesOfTheSpoolLinesForm) {
     EXPECT_TRUE(fs::is_symlink(resto[0]));
     EXPECT_EQ(resto[1].filename(), "outro.log");
     EXPECT_EQ(testsupport::ReadFile(alheio), MontaLinhaSpool(l));
+}
+
+// The spool is the only copy of what it holds (a record a safe was told was taken, a failure of the run). A
+// replay that loses the database (the server restarting, say) stops and keeps the file it was at and every
+// one after it; the next start writes them all, in the order of their names, and only then removes them.
+TEST_F(SistemaGerenciamentoTest, AReplayThatLosesTheDatabaseKeepsEveryFileForTheNextStart) {
+    auto g = Gerenciamento();
+    g->ServicoIniciar(false);
+    for (int n = 1; n <= 3; ++n)
+        EscreverSpool("LogRegSis_20261214_15304" + std::to_string(n) + "000.log",
+                      MontaLinhaSpool({7, "2026-12-14 15:30:4" + std::to_string(n), "Erro", "EDatabaseError", "",
+                                       "", "", "registro " + std::to_string(n)}));
+    // The server ends the session and is not back yet.
+    const db::ConnectionSettings servidor = g->Conexao().Settings();
+    db::ConnectionSettings fora = servidor;
+    fora.Host = "127.0.0.1";
+    fora.Port = std::to_string(testsupport::UnusedLocalPort());
+    fora.ConnectTimeoutSeconds = 5;
+    const std::string pid = g->Conexao().Query("select pg_backend_pid()").Fields(0).AsString();
+    g->Conexao().SetSettings(fora);
+    Exec("select pg_terminate_backend(" + pid + ")");
+    g->GravarExceptionLOGs();
+    EXPECT_EQ(Spools().size(), 3u);
+    EXPECT_EQ(Scalar("select count(*) from sistema_exception"), "0");
+    const std::string interrompida = "ERRO->SistemaGerenciamento - sistema_exception - gravacao do spool "
+                                     "interrompida em LogRegSis_20261214_153041000.log: ";
+    EXPECT_NE(Log().find(interrompida), std::string::npos) << Log();
+    EXPECT_NE(Log().find(" - 3 arquivo(s) ficam no spool "), std::string::npos);
+
+    // The server is back.
+    g->Conexao().SetSettings(servidor);
+    g->GravarExceptionLOGs();
+    EXPECT_TRUE(Spools().empty());
+    EXPECT_EQ(Scalar("select string_agg(sie_ds_descricao, ',' order by sie_cd_exception) from sistema_exception"),
+              "registro 1,registro 2,registro 3");
+}
+
+// A file the database refuses for its own values (a rule the station added, a value past its column) stays,
+// named by one line at every start, while the others are written; a row that is there already (its commit
+// went through, but its answer or the removal did not) is not written again; a file that another process is
+// replaying at that moment is left to it.
+TEST_F(SistemaGerenciamentoTest, AFileTheDatabaseRefusesStaysAndIsNamedAtEveryStart) {
+    Exec("ALTER TABLE sistema_exception ADD CONSTRAINT sem_recusa CHECK (sie_ds_descricao NOT LIKE 'RECUSA%')");
+    auto linha = [](const std::string& descricao) {
+        return MontaLinhaSpool({7, "2026-12-14 15:30:45", "Erro", "EConvertError", "", "", "", descricao});
+    };
+    EscreverSpool("LogRegSis_1.log", linha("primeiro"));
+    EscreverSpool("LogRegSis_2.log", linha("RECUSA do banco"));
+    EscreverSpool("LogRegSis_3.log", linha("ja gravado"));
+    EscreverSpool("LogRegSis_4.log", linha("ultimo"));
+    EscreverSpool("LogRegSis_5.log", linha("em uso"));
+    Exec("insert into sistema_exception (sie_cd_registro, sie_ts_evento, sie_ds_tipo, sie_ds_classe, "
+         "sie_ds_descricao) values (7, '2026-12-14 15:30:45', 'Erro', 'EConvertError', 'ja gravado')");
+    const fs::path emUso = fs::path(TSistemaGerenciamento::PastaSpool()) / "LogRegSis_5.log";
+    const int fd = ::open(emUso.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const std::string recusado =
+        "ERRO->SistemaGerenciamento - sistema_exception - LogRegSis_2.log recusado pelo banco de dados (SQLSTATE "
+        "23514), fica no spool ";
+    auto vezes = [&](const std::string& trecho) {
+        const std::string log = Log();
+        int n = 0;
+        for (size_t p = log.find(trecho); p != std::string::npos; p = log.find(trecho, p + 1))
+            ++n;
+        return n;
+    };
+    for (int inicio = 1; inicio <= 2; ++inicio) {
+        auto g = Gerenciamento();
+        g->ServicoIniciar(false);
+        EXPECT_EQ(vezes(recusado), inicio);
+        auto resto = Spools();
+        std::sort(resto.begin(), resto.end());
+        ASSERT_EQ(resto.size(), 2u);
+        EXPECT_EQ(resto[0].filename(), "LogRegSis_2.log");
+        EXPECT_EQ(resto[1].filename(), "LogRegSis_5.log");
+        EXPECT_EQ(Scalar("select string_agg(sie_ds_descricao, ',' order by sie_cd_exception) from "
+                         "sistema_exception"),
+                  "ja gravado,primeiro,ultimo");
+    }
+    EXPECT_EQ(vezes("gravacao do spool interrompida"), 0);
+    ::close(fd);
+
+    // Once the rule is mended, the next start writes it.
+    Exec("ALTER TABLE sistema_exception DROP CONSTRAINT sem_recusa");
+    auto g = Gerenciamento();
+    g->ServicoIniciar(false);
+    EXPECT_TRUE(Spools().empty());
+    EXPECT_EQ(Scalar("select string_agg(sie_ds_descricao, ',' order by sie_cd_exception) from sistema_exception"),
+              "ja gravado,primeiro,ultimo,RECUSA do banco,em uso");
 }
 
 TEST(LinhaSpool, ReadsBackWhatItWritesAndNothingElse) {

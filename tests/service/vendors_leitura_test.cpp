@@ -394,6 +394,8 @@ TEST_F(LeituraTest, AMovementWithABlankIdIsLeftOutUnderItsPosition) {
         {"  ", "   "},
         {"\xc2\xa0", " \xc2\xa0"},                    // no-break spaces
         {"\xe2\x80\x8b", "\xef\xbb\xbf\xe2\x80\x83"}, // no width, an em space
+        {"\xc2\x85", " \xe2\x80\xa8"},                // the next line, the line separator
+        {"\xe1\x9a\x80", "\xe2\x80\xa9\xe1\xa0\x8e"},    // the ogham space, the paragraph separator
     };
     for (const Caso& c : casos) {
         for (const auto& [segundoId, quartoId] : brancos) {

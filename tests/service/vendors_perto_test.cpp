@@ -562,6 +562,61 @@ TEST_F(PertoRegistroTest, ARecordWithABlankReferenceOrANulIsSpooledWholeAndNever
               2);
 }
 
+// A reference of blanks other than the space names no deposit either: no-break spaces (the safe's own byte
+// A0, or UTF-8), figure spaces, spaces of no width, byte-order marks. Stored, the next such record of another
+// amount would be taken for its resend and never stored. Each is left out alone, spooled whole and
+// acknowledged with its line, and the record after it is stored.
+TEST_F(PertoRegistroTest, AReferenceOfAnyUnicodeBlankIsARecordThatCanNeverBeStored) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    auto vezes = [](const std::string& b, int n) {
+        std::string r;
+        for (int i = 0; i < n; ++i)
+            r += b;
+        return r;
+    };
+    struct Caso {
+        std::string enviada; // the reference as the safe sends it
+        std::string lida;    // as the line says it
+    };
+    const Caso casos[] = {
+        {vezes("\xa0", 15), vezes("\xc2\xa0", 15)},
+        {vezes("\xc2\xa0", 15), vezes("\xc2\xa0", 15)},
+        {vezes("\xe2\x80\x87", 15), vezes("\xe2\x80\x87", 15)},
+        {vezes("\xe2\x80\x8b", 15), vezes("\xe2\x80\x8b", 15)},
+        {vezes("\xef\xbb\xbf", 15), vezes("\xef\xbb\xbf", 15)},
+        {" " + vezes("\xc2\xa0", 7) + vezes("\xe2\x80\x8b", 7), " " + vezes("\xc2\xa0", 7) + vezes("\xe2\x80\x8b", 7)},
+    };
+    int bom = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(text::TrechoLog(c.lida));
+        spool.clear();
+        // Amounts of their own: the byte A0 and UTF-8's no-break space are one record once read.
+        char ref[16], valor1[13], valor2[13];
+        std::snprintf(ref, sizeof ref, "BOM%012d", ++bom);
+        std::snprintf(valor1, sizeof valor1, "%012d", 100 * bom);
+        std::snprintf(valor2, sizeof valor2, "%012d", 100 * bom + 50);
+        const std::string primeiro = RegistroDeHoje(c.enviada, valor1), segundo = RegistroDeHoje(c.enviada, valor2);
+        const std::string linha = "ERRO->EConvertError: Cofre PERTO terminal PERTO01 Deposito:" + c.lida +
+                                  " ilegivel - referencia: '" + c.lida +
+                                  "': o movimento nao tem id (vazio) - confirmado ao cofre sem gravar: ";
+        const int antes = Vezes(linha);
+        LadoCofre lado(Porta());
+        lado.Enviar(primeiro);
+        lado.Enviar(segundo);
+        lado.Enviar(RegistroDeHoje(ref));
+        EXPECT_EQ(lado.Terminar(), Acks(3));
+        EXPECT_EQ(Contar("deposito_cofre"), bom);
+        EXPECT_EQ(Contar("deposito_cofre", std::string("dec_ds_ref_deposito = '") + ref + "'"), 1);
+        EXPECT_EQ(Vezes(linha), antes + 2);
+        ASSERT_EQ(spool.size(), 2u);
+        for (const std::string& lido : {primeiro, segundo}) {
+            const std::string r = text::Utf8OuCp1252(lido);
+            EXPECT_EQ(Spoolados(text::TrechoLog(r, r.size(), true)), 1);
+        }
+    }
+}
+
 // The store waits for the writers' lock that another session of the program holds; past its bound the
 // record is not stored and gets no 06, and the resend is stored once the lock is free.
 TEST_F(PertoRegistroTest, ALockHeldPastItsBoundAndASessionEndedBetweenTheReadAndTheStoreGetNo06) {
@@ -577,7 +632,7 @@ TEST_F(PertoRegistroTest, ALockHeldPastItsBoundAndASessionEndedBetweenTheReadAnd
         outro.dec_ds_ref_deposito = "OUTRO";
         outro.dec_ds_terminal = "X";
         outro.dec_ds_tipo = "C";
-        ASSERT_TRUE(cofre::IncluirDepositoNovo(dao, outro));
+        ASSERT_TRUE(cofre::IncluirDepositoNovo(dao, outro, 1));
     }
     const std::string bom = RegistroDeHoje("BOM000000000001");
     {

@@ -1,0 +1,70 @@
+#pragma once
+// A TCP proxy on 127.0.0.1 between the program and the test's PostgreSQL server. It passes everything both
+// ways, and when asked loses one COMMIT as a network that drops packets does: the program's side of that
+// connection is closed with no answer, while the server's side stays open. It reads the frontend protocol of
+// what the program sends (the start-up packets, then typed messages) to find the statements.
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fakes {
+
+class PgProxy {
+public:
+    enum class Perda {
+        // The COMMIT reaches the server, which commits; its answer never reaches the program.
+        Resposta,
+        // The COMMIT never reaches the server: the session waits there inside its transaction.
+        Commit,
+    };
+
+    // Listens at a free port and forwards each connection to host:port.
+    PgProxy(std::string host, std::string port);
+    ~PgProxy();
+    PgProxy(const PgProxy&) = delete;
+    PgProxy& operator=(const PgProxy&) = delete;
+
+    int Port() const { return port_; }
+
+    // On the first connection that sends a statement holding apos (without regard to case), the next COMMIT
+    // is lost as perda says. Once lost, recusarDepois makes the proxy stop listening: new connections are
+    // refused, as by a server out of reach.
+    void PerderCommit(std::string apos, Perda perda, bool recusarDepois = false);
+    // The program's statements reach the server with de replaced by para (of the same length): a server
+    // without a function, say.
+    void Trocar(std::string de, std::string para);
+    // Whether a COMMIT was lost.
+    bool Perdeu() const { return perdeu_; }
+
+private:
+    void Aceitar();
+    void Servir(int cliente, int servidor);
+    void DeixarDeOuvir();
+
+    std::string host_, portaServidor_;
+    int escuta_ = -1;
+    int port_ = 0;
+    int fimPipe_[2] = {-1, -1}; // readable once the proxy ends: wakes every thread
+    int recusa_[2] = {-1, -1};  // readable once the proxy is to stop listening
+    std::atomic<bool> fim_{false};
+    std::atomic<bool> recusar_{false};
+    bool fechada_ = false; // the listening socket is closed (under mu_)
+
+    mutable std::mutex mu_;
+    std::condition_variable cv_;
+    std::string apos_;
+    Perda perda_ = Perda::Resposta;
+    bool recusarDepois_ = false;
+    bool armado_ = false;
+    std::atomic<bool> perdeu_{false};
+    std::string de_, para_;
+
+    std::thread aceitador_;
+    std::vector<std::thread> ligacoes_;
+};
+
+} // namespace fakes

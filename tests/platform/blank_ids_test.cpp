@@ -1,0 +1,79 @@
+// One definition of a blank id: what the readers trim and call blank, and the SQL the duplicate test and its
+// index compare with, the same on a UTF-8 database and on one made as SQL_ASCII.
+#include "platform/text.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct Caso {
+    std::string texto;
+    std::string aparado; // without the blanks at both ends
+};
+
+// Every blank alone, and blanks around what shows; letters whose bytes hold a blank's last byte stay whole.
+const Caso kCasos[] = {
+    {"", ""},
+    {" \t\r\n\x01\x1f", ""},
+    {"\xc2\x85", ""},                   // U+0085, the next line
+    {"\xc2\xa0", ""},                   // U+00A0
+    {"\xa0\xa0", ""},                   // the safe's Windows-1252 no-break space
+    {"\xe1\x9a\x80", ""},               // U+1680
+    {"\xe1\xa0\x8e", ""},               // U+180E
+    {"\xe2\x80\x80\xe2\x80\x87\xe2\x80\x8a", ""}, // U+2000, U+2007, U+200A
+    {"\xe2\x80\x8b\xe2\x80\x8c\xe2\x80\x8d", ""}, // U+200B to U+200D
+    {"\xe2\x80\xa8\xe2\x80\xa9", ""},   // U+2028, U+2029
+    {"\xe2\x80\xaf\xe2\x81\x9f\xe2\x81\xa0", ""}, // U+202F, U+205F, U+2060
+    {"\xe3\x80\x80\xef\xbb\xbf", ""},   // U+3000, U+FEFF
+    {" 12\xc2\xa0", "12"},
+    {"\xef\xbb\xbfREF 01\xe2\x80\x8b\xe2\x80\xa8", "REF 01"},
+    {"\xa0" "A1\xa0\xa0", "A1"},
+    {"Jo\xc3\xa0", "Jo\xc3\xa0"},                 // à ends in A0
+    {"\xe2\x80\x8b\xc3\xa0\xe2\x80\x8b", "\xc3\xa0"},
+    {"x\xe2\x80\xa0", "x\xe2\x80\xa0"},           // † ends in A0
+    {"\xe2\x82\xac", "\xe2\x82\xac"},             // € begins as the blanks of U+2000 do
+    {"\x85", "\x85"},                             // Windows-1252's ellipsis, not U+0085
+    {"\xc2\xad", "\xc2\xad"},                     // the soft hyphen shows where a line breaks
+    {"\xe3\x81\x82 ", "\xe3\x81\x82"},
+};
+
+bool Utf8(const std::string& s) {
+    return text::IsValidUtf8(s);
+}
+
+} // namespace
+
+TEST(IdEmBranco, BlankAndTrimmedByOneDefinition) {
+    for (const Caso& c : kCasos) {
+        SCOPED_TRACE(text::TrechoLog(c.texto, 200, true));
+        EXPECT_EQ(text::TrimBlanks(c.texto), c.aparado);
+        EXPECT_EQ(text::IsBlank(c.texto), c.aparado.empty());
+    }
+    EXPECT_FALSE(text::IsBlank("\xe2\x80\x8b" "0"));
+}
+
+// The SQL expression gives what TrimBlanks gives, and can be indexed: on a UTF-8 database (where a text is
+// always UTF-8) and on a SQL_ASCII one, whose texts are bytes, UTF-8 or Windows-1252.
+TEST(IdEmBranco, TheSqlTrimsAsTheReadersDoOnUtf8AndOnSqlAscii) {
+    const testsupport::PgTestDb utf8;
+    const testsupport::PgTestDb ascii({}, "ENCODING 'SQL_ASCII' LC_COLLATE 'C' LC_CTYPE 'C'");
+    for (const testsupport::PgTestDb* banco : {&utf8, &ascii}) {
+        const bool soUtf8 = banco == &utf8;
+        SCOPED_TRACE(soUtf8 ? "UTF8" : "SQL_ASCII");
+        banco->Exec("CREATE TABLE ids (ref varchar NOT NULL); CREATE INDEX ids_ref_idx ON ids ((" +
+                    text::SqlTrimBlanks("ref") + "))");
+        for (const Caso& c : kCasos) {
+            if (soUtf8 && !Utf8(c.texto)) continue;
+            SCOPED_TRACE(text::TrechoLog(c.texto, 200, true));
+            EXPECT_EQ(banco->Scalar("SELECT " + text::SqlTrimBlanks("'" + c.texto + "'::varchar")), c.aparado);
+            banco->Exec("INSERT INTO ids VALUES ('" + c.texto + "')");
+        }
+        // The index holds the trimmed texts.
+        EXPECT_EQ(banco->Scalar("SELECT count(*) FROM ids WHERE " + text::SqlTrimBlanks("ref") + " = 'A1'"),
+                  soUtf8 ? "0" : "1");
+        EXPECT_EQ(banco->Scalar("SELECT count(*) FROM ids WHERE " + text::SqlTrimBlanks("ref") + " = '12'"), "1");
+    }
+}
