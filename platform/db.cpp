@@ -893,9 +893,9 @@ struct Connection::Impl {
                 Lose(msg);
                 depth = open;
             }
-            auto campo = [r](int codigo) {
+            auto campo = [r, this](int codigo) {
                 const char* v = r ? PQresultErrorField(r, codigo) : nullptr;
-                return std::string(v ? v : "");
+                return cp1252 ? text::Utf8OuCp1252(v ? v : "") : std::string(v ? v : "");
             };
             throw EServerError(msg, campo(PG_DIAG_SQLSTATE), campo(PG_DIAG_SCHEMA_NAME),
                                campo(PG_DIAG_TABLE_NAME), campo(PG_DIAG_CONSTRAINT_NAME));

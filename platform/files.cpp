@@ -129,6 +129,28 @@ bool WriteWhole(const fs::path& file, std::string_view content, std::error_code&
     return ok;
 }
 
+bool MakePrivate(const fs::path& file, unsigned& before, std::error_code& ec) {
+    ec.clear();
+    before = 0;
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 077) == 0) return false;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return Falha(ec, errno);
+    bool ok = ::fstat(fd, &st) == 0;
+    int err = errno;
+    if (ok && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0) {
+        before = st.st_mode & 07777;
+        ok = ::fchmod(fd, kPrivateFileMode) == 0;
+        err = errno;
+    } else if (ok) {
+        ok = false; // replaced meanwhile by something that needs nothing
+        err = 0;
+    }
+    ::close(fd);
+    if (!ok && err != 0) return Falha(ec, err);
+    return ok;
+}
+
 fs::path WriteNew(const fs::path& folder, const std::string& stem, const std::string& extension,
                   std::string_view content, std::error_code& ec) {
     ec.clear();

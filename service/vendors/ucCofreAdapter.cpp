@@ -37,12 +37,29 @@ bool TCofreAdapter::IncluirDeposito(const std::string& psCofre, TDepositoCofreDa
 
 namespace cofre {
 
+namespace {
+
+TIniFile ArquivoInstalacao() {
+    return TIniFile(paths::StationPath("Conf/Instalacao.ini"));
+}
+
+} // namespace
+
 std::string Instalacao(const std::string& psSecao, const std::string& psChave, const std::string& psPadrao) {
     try {
-        return TIniFile(paths::StationPath("Conf/Instalacao.ini")).ReadString(psSecao, psChave, psPadrao);
+        return ArquivoInstalacao().ReadString(psSecao, psChave, psPadrao);
     } catch (const std::exception&) {
         return psPadrao; // an unreadable file reads as a missing one
     }
+}
+
+bool InstalacaoLida(const std::string& psSecao, const std::string& psChave, std::string& psValor,
+                    bool& psExiste, std::string& psErro) {
+    // A line of the file never holds a line end: as the default, it tells a missing key.
+    const bool lido = ArquivoInstalacao().ReadStringChecked(psSecao, psChave, "\n", psValor, psErro);
+    psExiste = psValor != "\n";
+    if (!psExiste) psValor.clear();
+    return lido;
 }
 
 std::string UrlBase(const std::string& psSecao) {

@@ -52,6 +52,11 @@ namespace cofre {
 // COFRE_MODELO value: "GUNNEBO", "MAXI", ...); the default when the file or the key is missing.
 std::string Instalacao(const std::string& psSecao, const std::string& psChave,
                        const std::string& psPadrao = "");
+// The same key, in one look at the file: whether it is there in psExiste; false, with why in psErro, when
+// the file is there but cannot be read (a folder at its name, no permission). psValor is empty when the key
+// is not there or the file cannot be read.
+bool InstalacaoLida(const std::string& psSecao, const std::string& psChave, std::string& psValor,
+                    bool& psExiste, std::string& psErro);
 // The vendor's base address (key URL), without a trailing "/".
 std::string UrlBase(const std::string& psSecao);
 
