@@ -5,6 +5,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <mutex>
 #include <set>
@@ -107,12 +108,27 @@ bool FlagConfiguracao(std::string_view psChave) {
 }
 
 std::optional<TConfiguracaoIlegivel> FlagEmOutraCaixa(std::string_view psChave, std::string_view psValor) {
-    if (!FlagConfiguracao(psChave) || ChaveSim(psValor) || text::UpperCase(text::Trim(psValor)) != "SIM")
+    // Around the letters, blanks of any kind; past the space, none is the terminal's blank, and the line
+    // names them, since a reader sees a no-break or zero-width one as a space or nothing.
+    const std::string letras = text::TrimBlanks(psValor);
+    if (!FlagConfiguracao(psChave) || ChaveSim(psValor) || text::UpperCase(letras) != "SIM")
         return std::nullopt;
+    std::string outros;
+    const std::string_view cercas[] = {psValor.substr(0, psValor.find(letras)),
+                                       psValor.substr(psValor.find(letras) + letras.size())};
+    for (std::string_view cerca : cercas)
+        for (size_t i = 0; i < cerca.size();) {
+            const char32_t cp = text::NextCodePoint(cerca, i);
+            if (cp <= U' ') continue;
+            char u[16];
+            std::snprintf(u, sizeof u, " U+%04X", static_cast<unsigned>(cp));
+            outros += u;
+        }
     TConfiguracaoIlegivel c;
     c.chave = std::string(psChave);
     c.valor = std::string(psValor);
-    c.tipo = "SIM em maiusculas";
+    c.tipo = std::string(letras == "SIM" ? "SIM" : "SIM em maiusculas") +
+             (outros.empty() ? "" : " sem outros brancos (tem" + outros + ")");
     c.lido = "NAO";
     c.regra = true;
     return c;

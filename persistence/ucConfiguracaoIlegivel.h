@@ -46,8 +46,9 @@ std::string DescricaoFaixa(const TFaixaConfiguracao& pFaixa);
 // A flag of the settings that the program reads: on when its value, without the blanks around it, is "SIM"
 // (the point of sale's own rule for its terminal's flags).
 bool ChaveSim(std::string_view psValor);
-// Whether the loader tells a flag's value that says SIM in another case ("sim", " Sim "): such a value
-// means no, and one line per pass names the key and the value.
+// Whether the loader tells a flag's value that says SIM in another case ("sim", " Sim ") or with a blank past
+// the space around it (a no-break or zero-width space): such a value means no, and one line per pass names
+// the key, the value and those blanks' code points.
 bool FlagConfiguracao(std::string_view psChave);
 // That line's setting when psValor is such a value of the flag psChave; nothing otherwise.
 std::optional<TConfiguracaoIlegivel> FlagEmOutraCaixa(std::string_view psChave, std::string_view psValor);

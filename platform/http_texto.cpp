@@ -69,9 +69,11 @@ bool CharsetCp1252(std::string_view charset) {
 }
 
 std::string TextoDaResposta(const Response& r, std::string_view charsetPadrao) {
-    const std::string_view corpo = r.body;
+    std::string_view corpo = r.body;
     if (corpo.substr(0, 2) == "\xFF\xFE" || corpo.substr(0, 2) == "\xFE\xFF")
         return DeUtf16(corpo, corpo[0] == '\xFE');
+    // The UTF-8 mark says how the text is written, and is no part of it: an answer of the mark alone is empty.
+    if (corpo.substr(0, 3) == "\xEF\xBB\xBF") corpo.remove_prefix(3);
     std::string cs = CharsetDaResposta(r);
     if (cs.empty()) cs = std::string(charsetPadrao);
     if (CharsetCp1252(cs)) return text::Cp1252ToUtf8(corpo);

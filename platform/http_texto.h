@@ -20,7 +20,7 @@ bool CharsetCp1252(std::string_view charset);
 // The answer's body as UTF-8: converted whole from Windows-1252 when the answer names ISO-8859-1 or
 // Windows-1252 (or names nothing and the fallback is one of them); from UTF-16 when the body starts with
 // its byte-order mark; otherwise valid UTF-8 stays as it is and each byte that is not part of it is read
-// as Windows-1252.
+// as Windows-1252. A byte-order mark is no part of the text.
 std::string TextoDaResposta(const Response& r, std::string_view charsetPadrao = "");
 
 } // namespace http

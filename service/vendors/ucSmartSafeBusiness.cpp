@@ -7,10 +7,15 @@
 #include "records/ucDepositoCofreDao.h"
 #include "service/vendors/ucXmlCofre.h"
 
+#include <algorithm>
+
 namespace {
 
 const char* const kSecao = "SMARTSAFE";
 const int kTimeout = 60000;
+// The most days of a safe asked in a pass (one request each): a safe whose newest movement is older is asked
+// for this many days back, and the log says so.
+const int kDiasNoMaximo = 31;
 
 } // namespace
 
@@ -47,11 +52,23 @@ void TSmartSafeBusiness::incluirDepositos() {
     TDepositoCofreDao dao(vConexao, false);
     const std::vector<std::string> cofres = SepararTexto(';', idCofre);
     const std::vector<std::string> senhas = SepararTexto(';', Senha);
-    // Yesterday as well as today: what a safe took after yesterday's last pass (or during an outage over
-    // midnight) is only in yesterday's answer. The debug settings name one test day.
-    std::vector<std::string> dias{DataTeste};
-    if (DataTeste.empty())
-        dias = {FormatDateTime("yyyymmdd", IncDay(Date(), -1)), FormatDateTime("yyyymmdd", Date())};
+    // Each day from the safe's newest stored movement on, and yesterday as well as today: what a safe took
+    // after its last pass (or during an outage of days) is only in the answers of the days since. The debug
+    // settings name one test day.
+    auto diasDoCofre = [&](const std::string& psCofre) {
+        if (!DataTeste.empty()) return std::vector<std::string>{DataTeste};
+        const TDateTime hoje = Date();
+        TDateTime dia = std::min(DateOf(cofre::InicioJanela(kSecao, vConexao, psCofre)), IncDay(hoje, -1));
+        if (dia < IncDay(hoje, 1 - kDiasNoMaximo)) {
+            EscreverLog("Cofre SMARTSAFE cofre " + text::TrechoLog(psCofre) + ": ultimo movimento em " +
+                        DateToStr(dia) + ", pedidos os ultimos " + std::to_string(kDiasNoMaximo) + " dias");
+            dia = IncDay(hoje, 1 - kDiasNoMaximo);
+        }
+        std::vector<std::string> dias;
+        for (; dia <= hoje; dia = IncDay(dia, 1))
+            dias.push_back(FormatDateTime("yyyymmdd", dia));
+        return dias;
+    };
     for (size_t n = 0; n < cofres.size(); ++n) {
         const std::string posicao = "posicao " + std::to_string(n + 1) + " de COFRE_TERMINAL";
         // An entry left empty (or blank) names no safe: passed over, its authorization value unused, and said
@@ -65,7 +82,7 @@ void TSmartSafeBusiness::incluirDepositos() {
                              " (" + posicao + "): List index out of bounds (" + std::to_string(n) + ")");
         // Each day of each safe is a step of its own: a request that fails (yesterday's refused, cut or
         // unreachable) ends only itself, and the safe's next day and the next safe are still asked.
-        for (const std::string& dia : dias)
+        for (const std::string& dia : diasDoCofre(cofres[n]))
             cofre::ImportarCofre(kSecao, cofre::TAlvoCofre::Nome("cofre", cofres[n]), [&] {
                 IncluirResposta(dao, Dados(senhas[n], HOST_COFRE + "smartsafe/api/movimento/" +
                                                           http::UrlEncode(cofres[n]) + "/" + dia));

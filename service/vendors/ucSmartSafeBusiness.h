@@ -1,6 +1,7 @@
 #pragma once
 // SmartSafe safes: for each configured safe, a GET with the safe's own Authorization value answers the
-// movements of a day as XML elements without a common root. Collections are not imported.
+// movements of a day as XML elements without a common root; each day from the safe's newest stored movement
+// (at most a month back), yesterday and today are asked. Collections are not imported.
 #include "service/vendors/ucCofreAdapter.h"
 
 #include <string>

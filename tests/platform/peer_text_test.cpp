@@ -90,7 +90,8 @@ TEST(TextoDeFora, AnAnswerIsConvertedWholeWhenItNamesALatinCharset) {
          "<?xml version='1.0' encoding='ISO-8859-1'?><a>Ã£</a>"},
         {"text/xml; charset=utf-8",
          "\xef\xbb\xbf <?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xc3\xa3\xe3</a>",
-         "\xef\xbb\xbf <?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>ãã</a>"},
+         " <?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>ãã</a>"},
+        {"application/json", "\xef\xbb\xbf", ""}, // a mark alone says nothing
         {"text/xml", std::string("\xff\xfe<\0a\0>\0\xe3\0<\0/\0a\0>\0", 18),
          "<a>ã</a>"}, // UTF-16 with its mark
     };

@@ -236,15 +236,21 @@ TEST_F(CofreBusinessTest, EnvelopeNoteAndNoAccountFlagged) {
 // The safe's flags are read as the terminal's: blanks around "SIM" are no part of it. SIM in another case
 // means no, and a line says so once per pass, naming the key and the value.
 TEST_F(CofreBusinessTest, AFlagIsReadWithoutItsBlanksAndSimInAnotherCaseIsTold) {
+    // A blank past the space (a no-break space pasted with the value, a zero-width one) is no blank the
+    // terminal takes: such a value means no as well, and the line names the character the reader cannot see.
     struct Caso {
         const char* valor;
         bool emite;
         bool dito;
+        const char* tipo = "SIM em maiusculas";
     } casos[] = {{"sim", false, true},
                  {"Sim", false, true},
                  {"NAO", false, false},
                  {"SIM ", true, false},
-                 {" SIM\t", true, false}};
+                 {" SIM\t", true, false},
+                 {"SIM\u00A0", false, true, "SIM sem outros brancos (tem U+00A0)"},
+                 {"\u3000SIM\u200B ", false, true, "SIM sem outros brancos (tem U+3000 U+200B)"},
+                 {"sim\u00A0", false, true, "SIM em maiusculas sem outros brancos (tem U+00A0)"}};
     int n = 0;
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string("[") + c.valor + "]");
@@ -254,7 +260,7 @@ TEST_F(CofreBusinessTest, AFlagIsReadWithoutItsBlanksAndSimInAnotherCaseIsTold) 
              "' WHERE codpdv = '001' AND chave_configuracao = 'COFRE_SANGRIA_AUTOMATICA'");
         const std::string linha = std::string("ERRO->Configuracao do terminal 001 grupo \"COFRE\" chave "
                                               "\"COFRE_SANGRIA_AUTOMATICA\": valor \"") +
-                                  c.valor + "\" nao e SIM em maiusculas; lida como NAO";
+                                  c.valor + "\" nao e " + c.tipo + "; lida como NAO";
         const size_t antes = testsupport::Occurrences(Log(), linha);
         for (int passo = 1; passo <= 2; ++passo) {
             Emitir();

@@ -189,3 +189,18 @@ TEST_F(SafeIntelTest, ANewerRowOfAnotherTerminalDoesNotMoveTheWindowPastYesterda
     for (const auto& r : fake.Requests())
         EXPECT_EQ(r.body.substr(0, 26), R"({"dataInicial":")" + Hoje("yyyy-mm-dd", -1)) << r.path;
 }
+
+// A server that opens its answers with a byte-order mark: an empty list (or nothing after the mark) holds
+// nothing, and the movements after it are stored.
+TEST_F(SafeIntelTest, AnAnswerOpenedByAByteOrderMarkIsReadAsTheTextAfterIt) {
+    SemMovimentos();
+    const std::string bom = "\xEF\xBB\xBF";
+    Responde(bom + "[]", bom);
+    TSafeIntelBusiness(Con(), kPdv).IncluirDepositos();
+    EXPECT_EQ(Log("ERRO->"), std::vector<std::string>{});
+    Responde(bom + R"([{"ID":"D1","UserReg":"U","TerminalNumber":"S1","DepositoID":"1","Amount":1,"DepositDate":"2025-06-13T08:05:09","TipoDeposito":"C"}])",
+             bom + " \r\n");
+    TSafeIntelBusiness(Con(), kPdv).IncluirDepositos();
+    EXPECT_EQ(Log("ERRO->"), std::vector<std::string>{});
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'D1'"), 1);
+}

@@ -1,5 +1,5 @@
-// SmartSafe: GETs of yesterday's and today's movements per configured safe, each with its own Authorization
-// value; collections passed over; a bad answer ends only its own handling, a database failure is logged.
+// SmartSafe: GETs of each day's movements per configured safe (from its newest stored movement, yesterday and
+// today), each with its own Authorization value; collections passed over; a bad answer ends only its own handling, a database failure is logged.
 #include "service/vendors/ucSmartSafeBusiness.h"
 #include "tests/service/vendors_fixture.h"
 #include "tests/support/FusoHorario.h"
@@ -47,8 +47,17 @@ TEST_F(SmartSafeTest, EachSafeIsAskedWithItsOwnAuthorization) {
                                                       Movimento("2", "10", "30,00", "COLETA") +
                                                       Movimento("3", "10", "") + Movimento("4", "10", "1");
     respostas["/smartsafe/api/movimento/20/" + dia] = Movimento("1", "20", "99");
-    for (int passo = 0; passo < 2; ++passo)
-        TSmartSafeBusiness(Con(), kPdv).incluirDepositos();
+    // Nothing stored of either safe: yesterday then today, per safe.
+    SemMovimentos();
+    TSmartSafeBusiness(Con(), kPdv).incluirDepositos();
+    auto pedidos = fake.Requests();
+    ASSERT_EQ(pedidos.size(), 2u * 2);
+    EXPECT_EQ(pedidos[0].path, "/smartsafe/api/movimento/10/" + Hoje("yyyymmdd", -1));
+    EXPECT_EQ(pedidos[1].path, "/smartsafe/api/movimento/10/" + dia);
+    EXPECT_EQ(pedidos[0].Header("Authorization"), "Bearer a");
+    EXPECT_EQ(pedidos[1].Header("Authorization"), "Bearer a");
+    EXPECT_EQ(pedidos[2].Header("Authorization"), "Bearer b"); // the empty id's value is not used
+    TSmartSafeBusiness(Con(), kPdv).incluirDepositos();
 
     EXPECT_EQ(Scalar("SELECT string_agg(concat_ws('|', dec_vl_deposito, dec_ts_deposito, dec_ds_terminal, "
                      "dec_ds_tipo), ';' ORDER BY dec_ds_terminal) FROM deposito_cofre WHERE "
@@ -57,16 +66,7 @@ TEST_F(SmartSafeTest, EachSafeIsAskedWithItsOwnAuthorization) {
     // The collection is passed over; the empty amount leaves deposit 3 out alone, and deposit 4 is stored.
     EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito IN ('2', '3')"), 0);
     EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = '4'"), 1);
-    EXPECT_EQ(Contar("deposito_cofre"), 3 + 3);
-
-    // Per pass and safe, yesterday then today.
-    auto pedidos = fake.Requests();
-    ASSERT_EQ(pedidos.size(), 2u * 2 * 2);
-    EXPECT_EQ(pedidos[0].path, "/smartsafe/api/movimento/10/" + Hoje("yyyymmdd", -1));
-    EXPECT_EQ(pedidos[1].path, "/smartsafe/api/movimento/10/" + dia);
-    EXPECT_EQ(pedidos[0].Header("Authorization"), "Bearer a");
-    EXPECT_EQ(pedidos[1].Header("Authorization"), "Bearer a");
-    EXPECT_EQ(pedidos[2].Header("Authorization"), "Bearer b"); // the empty id's value is not used
+    EXPECT_EQ(Contar("deposito_cofre"), 3);
     EXPECT_TRUE(Logou("SmartSafeBusiness.getDados - StatusCode: 200"));
     EXPECT_FALSE(Logou("Bearer a"));
     // The deposit that cannot be read is named at each pass.
@@ -206,4 +206,40 @@ TEST_F(SmartSafeTest, AnEntryOfTheSafeListThatNamesNoSafeOrHasNoValueIsSaid) {
         Log("ERRO->Cofre SMARTSAFE cofre 10; ;20: importacao interrompida neste passo - EListError: "
             "COFRE_CHAVE_ACESSO nao tem o valor do cofre 20 (posicao 3 de COFRE_TERMINAL)");
     EXPECT_EQ(linhas.size(), 1u);
+}
+
+// An outage of days: every day from the safe's newest stored movement on is asked, so what the safe took in
+// the days before yesterday is stored too; a row of another safe, or one dated in the future, moves nothing.
+TEST_F(SmartSafeTest, AfterAnOutageOfDaysEveryDaySinceTheNewestMovementIsAsked) {
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    SemMovimentos();
+    Cofre({{"COFRE_TERMINAL", "10"}, {"COFRE_CHAVE_ACESSO", "Bearer a"}});
+    auto insere = [&](const std::string& ref, const std::string& cofre, int dias) {
+        Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal) "
+             "VALUES (1, '" + Hoje("yyyy-mm-dd", dias) + " 10:00:00', '" + ref + "', '" + cofre + "')");
+    };
+    insere("VELHO", "10", -5);
+    insere("OUTRO", "20", 0);
+    insere("FUTURO", "10", 3);
+    respostas["/smartsafe/api/movimento/10/" + Hoje("yyyymmdd", -3)] =
+        Movimento("PERDIDO", "10", "5", "DEPOSITO", Hoje("ddmmyyyy", -3) + " 1200");
+    TSmartSafeBusiness(Con(), kPdv).incluirDepositos();
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'PERDIDO'"), 1);
+    std::vector<std::string> pedidos, esperados;
+    for (const auto& r : fake.Requests())
+        pedidos.push_back(r.path);
+    for (int d = -5; d <= 0; ++d)
+        esperados.push_back("/smartsafe/api/movimento/10/" + Hoje("yyyymmdd", d));
+    EXPECT_EQ(pedidos, esperados);
+
+    // A safe quiet for months is asked for a month, and the log says so.
+    SemMovimentos();
+    insere("ANTIGO", "10", -100);
+    const size_t antes = fake.Count();
+    TSmartSafeBusiness(Con(), kPdv).incluirDepositos();
+    EXPECT_EQ(fake.Count() - antes, 31u);
+    EXPECT_EQ(fake.Last().path, "/smartsafe/api/movimento/10/" + Hoje("yyyymmdd"));
+    EXPECT_EQ(Vezes("Cofre SMARTSAFE cofre 10: ultimo movimento em " + Hoje("dd/mm/yyyy", -100) +
+                    ", pedidos os ultimos 31 dias"),
+              1);
 }
