@@ -936,6 +936,48 @@ TEST_F(PertoTest, AListThatCanNoLongerBeReadAdmitsOnlyTheAddressesLastRead) {
     EXPECT_EQ(Contar("deposito_cofre"), 5);
 }
 
+// An entry of the list is read as a person writes an address: four decimal numbers (zeros before a number
+// change nothing) or an IPv6 address, the IPv4-mapped form naming the IPv4 host. A shortened or numeric form
+// names no host: it admits nobody and is said, never read as some other address.
+TEST_F(PertoTest, AnEntryOfTheListIsTheAddressItsReaderSees) {
+    struct Caso {
+        const char* lista;
+        const char* admitido; // nullptr: nobody of these
+        const char* recusado;
+        bool dito;            // said as no address
+    };
+    const Caso casos[] = {
+        {"127.0.0.010", "127.0.0.10", "127.0.0.8", false},
+        {"127.000.000.002", "127.0.0.2", "127.0.0.1", false},
+        {"::ffff:127.0.0.2", "127.0.0.2", "127.0.0.1", false},
+        {"127.1", nullptr, "127.0.0.1", true},
+        {"127.0.2", nullptr, "127.0.0.2", true},
+        {"2130706433", nullptr, "127.0.0.1", true},
+        {"0x7f.0.0.1", nullptr, "127.0.0.1", true},
+        {"127.0.0.256", nullptr, "127.0.0.1", true},
+    };
+    int n = 0;
+    auto tentar = [&](const char* origem) {
+        LadoCofre c(Porta(), origem);
+        c.Enviar(RegistroDeposito(++n));
+        return c.Terminar();
+    };
+    int depositos = 0;
+    for (const Caso& caso : casos) {
+        Instalacao("PERTO", "", {{"ENDERECOS_PERMITIDOS", caso.lista}});
+        if (caso.admitido) {
+            EXPECT_EQ(tentar(caso.admitido), Acks(1)) << caso.lista;
+            ++depositos;
+        }
+        EXPECT_EQ(tentar(caso.recusado), "") << caso.lista;
+        EXPECT_EQ(Linhas(std::string("ERRO->Cofre: ENDERECOS_PERMITIDOS: '") + caso.lista +
+                         "' nao e um endereco IP; ignorado"),
+                  caso.dito ? 1 : 0)
+            << caso.lista;
+    }
+    EXPECT_EQ(Contar("deposito_cofre"), depositos);
+}
+
 // A refused host that opens and closes connections without end writes one line, then one per interval with
 // the tries since; and so does an admitted one past the sixteen.
 TEST_F(PertoTest, ARefusedAddressIsSaidAtItsFirstTryThenOncePerIntervalWithItsCount) {
