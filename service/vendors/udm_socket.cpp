@@ -87,6 +87,8 @@ bool PeerFechou(QTcpSocket* s) {
 
 // Refusals of as many addresses kept for their counts; past them the one said longest ago is forgotten.
 constexpr size_t kRecusasLembradas = 1024;
+// Refusals of kinds not seen before that get a line of their own in one interval; the others are counted.
+constexpr size_t kRecusasNovasDitas = 16;
 
 // Text from the safe as one log line: CR, LF, the backslash and the other control characters escaped, so
 // that a peer cannot forge lines; a long text is cut, with its whole size said.
@@ -204,6 +206,20 @@ void Tdm_socket::DizerRecusa(const std::string& psLinha) {
     const auto agora = std::chrono::steady_clock::now();
     auto it = recusas_.find(psLinha);
     if (it == recusas_.end()) {
+        if (agora - novas_.inicio >= std::chrono::milliseconds(limites_.RecusaMs)) {
+            if (novas_.caladas > 0)
+                EscreverLogErro("Cofre recusado: " + std::to_string(novas_.caladas) +
+                                " tentativas recusadas de outros enderecos, nao nomeados, desde o aviso anterior");
+            novas_ = {agora, 0, 0};
+        }
+        if (novas_.ditas >= kRecusasNovasDitas) {
+            if (novas_.caladas++ == 0)
+                EscreverLogErro("Cofre recusado: conexoes de mais de " + std::to_string(kRecusasNovasDitas) +
+                                " enderecos novos em uma hora: as tentativas de outros sao so contadas, numa "
+                                "linha por hora");
+            return;
+        }
+        ++novas_.ditas;
         if (recusas_.size() >= kRecusasLembradas)
             recusas_.erase(
                 std::min_element(recusas_.begin(), recusas_.end(),

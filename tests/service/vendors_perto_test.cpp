@@ -1012,6 +1012,45 @@ TEST_F(PertoTest, ARefusedAddressIsSaidAtItsFirstTryThenOncePerIntervalWithItsCo
     EXPECT_EQ(contadas, tentativas);
 }
 
+// A host that takes ever new addresses (IPv6 gives each host many; a network of refused hosts) writes no
+// line per address: past the first ones the refusals are counted, and the count is said after the interval.
+TEST_F(PertoTest, RefusalsOfEverNewAddressesAreBoundedAndCounted) {
+    Instalacao("PERTO", "", {{"ENDERECOS_PERMITIDOS", "10.1.1.1"}});
+    TLimitesPerto limites;
+    limites.FragmentoMs = 30000;
+    limites.RecusaMs = 1500;
+    Servidor(limites);
+    const int enderecos = 300;
+    for (int i = 0; i < enderecos; ++i) {
+        const std::string origem = "127.0." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250);
+        LadoCofre c(Porta(), origem.c_str());
+        c.Fechamento();
+    }
+    Rodar();
+    const size_t ditas = Log("ERRO->Cofre recusado").size();
+    EXPECT_LE(ditas, 20u);
+    EXPECT_EQ(Linhas("ERRO->Cofre recusado: conexao de 127.0.1.1"), 1);
+    Aguardar(std::chrono::milliseconds(1600));
+    {
+        LadoCofre c(Porta(), "127.0.3.1");
+        c.Fechamento();
+    }
+    Rodar();
+    const auto linhas = Log("ERRO->Cofre recusado");
+    ASSERT_GE(linhas.size(), ditas + 1);
+    int nomeadas = 0, contadas = 0;
+    std::string todas;
+    for (const std::string& l : linhas) {
+        todas += l + "\n";
+        if (l.find("conexao de 127.0.") != std::string::npos && l.find('(') == std::string::npos) ++nomeadas;
+        const size_t p = l.find("recusado: ");
+        if (l.find("tentativas recusadas de outros enderecos") != std::string::npos)
+            contadas += std::stoi(l.substr(p + 10));
+    }
+    // Every try is either named or counted.
+    EXPECT_EQ(nomeadas + contadas, enderecos + 1) << todas;
+}
+
 // Sixteen admitted peers that each send a blank or a line end now and then send no data: each is closed
 // after the idle time, and the safe gets its place.
 TEST_F(PertoTest, SixteenPeersSendingOnlySeparatorsKeepTheSafeOutNoLongerThanTheIdleBound) {
