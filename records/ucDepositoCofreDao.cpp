@@ -98,7 +98,8 @@ constexpr const char* kCriaInstalacao = R"(CREATE TABLE IF NOT EXISTS tavernel_i
 
 // The table, made when it is missing. Looked up first, so that a user who may not create tables in the
 // schema still reads and writes the table once it is there; a process that made it at the same moment
-// leaves it made (the loser's insert into the catalogue clashes after the winner's commit).
+// leaves it made (the loser's insert into the catalogue clashes after the winner's commit, or the loser
+// finds the winner's row type already there).
 void GarantirTabelaInstalacao(db::Connection& conexao) {
     if (!conexao.Query(std::string("select to_regclass('") + kTabelaInstalacao + "') is null")
              .Fields(0)
@@ -110,7 +111,7 @@ void GarantirTabelaInstalacao(db::Connection& conexao) {
         savepoint.Confirmar();
     } catch (const std::exception& e) {
         const std::string estado = db::SqlState(e);
-        if (estado != "23505" && estado != "42P07") throw;
+        if (estado != "23505" && estado != "42P07" && estado != "42710") throw;
     }
 }
 
