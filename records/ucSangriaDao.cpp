@@ -437,6 +437,50 @@ const std::vector<Ajuste>& Ajustes() {
     return ajustes;
 }
 
+// A detail group of the report: one row per line of its query, under its group name ("<n>. <label>"),
+// with the columns that hold each row's description, value and count ("" for none).
+struct Detalhe {
+    const char* Grupo;
+    std::string Sql;
+    Filtro F1;
+    Filtro F2;
+    const char* Descricao;
+    const char* Valor;
+    const char* Quantidade;
+};
+
+std::string CartoesPorAdministradora(const char* condicao) {
+    return "SELECT CARTES.CODADM, ADMINISTRADORA.NOMADM, SUM(CARTES.VALOR) AS VALOR, COUNT(*) AS QTDCARTAO FROM "
+           "CARTES INNER JOIN ADMINISTRADORA ON ADMINISTRADORA.CODADM = CARTES.CODADM LEFT JOIN PEDIDO PED ON "
+           "PED.codi = CARTES.docu LEFT JOIN FUNCIONARIOS F ON PED.vendedor = F.matr WHERE CARTES.MOVTO = :DATA "
+           "AND CARTES.TURNO = :TURNO AND CARTES.PDV = :PDV AND COALESCE(CARTES.TRANSACAO_TEF, '') " +
+           std::string(condicao) + " ''{F1} GROUP BY CARTES.CODADM, ADMINISTRADORA.NOMADM ORDER BY CARTES.CODADM";
+}
+
+const std::vector<Detalhe>& Detalhes() {
+    static const Filtro kFiltroCartaoVenda{"CARTES.MATRICULA", "ven_cd_caixa_funcionario"};
+    static const std::vector<Detalhe> detalhes = {
+        // Cards by administrator, POS first and then TEF.
+        {"2. Detalhe de Valores em CART\u00C3O - POS", CartoesPorAdministradora("="), kFiltroCartaoVenda, {}, "NOMADM",
+         "VALOR", "QTDCARTAO"},
+        {"3. Detalhe de Valores em CART\u00C3O - TEF", CartoesPorAdministradora("<>"), kFiltroCartaoVenda, {},
+         "NOMADM", "VALOR", "QTDCARTAO"},
+        {"5. Detalhe de Valores em NOTAS",
+         "SELECT CAST(PRAZOS.NOMPRA AS VARCHAR(35)) AS DESCRICAO, PRAZOS.TPPRAZO, SUM(FINANCEIRO.VALOR) AS TOTAL " +
+             kPedidoFinanceiro + " AND (PRAZOS.TPPRAZO = 'NOTAS' OR TRIM(PRAZOS.TPPRAZO) = 'PRE'){F1} GROUP BY 1, 2",
+         kFiltroPedido, {}, "DESCRICAO", "TOTAL", ""},
+        {"6. Detalhe de Valores em TRANSFER\u00CANCIA/PIX",
+         Transferencias("LEFT", "C",
+                        "CASE WHEN tb.trb_cd_tipo = 2 AND tb.trb_ds_instituicao IS NOT NULL THEN "
+                        "'PIX-INTEGRADO' WHEN tb.trb_cd_tipo = 2 THEN 'PIX-MANUAL' ELSE "
+                        "'TRANSFER\u00CANCIA-MANUAL' END AS DESCRICAO, "
+                        "COALESCE(SUM(tb.trb_vl_transferencia_bancaria), 0.00) AS TOTAL, COUNT(*) AS QUANTIDADE",
+                        " GROUP BY 1 ORDER BY 1, 2"),
+         kFiltroTransferenciaVenda, kFiltroTransferenciaTurno, "DESCRICAO", "TOTAL", "QUANTIDADE"},
+    };
+    return detalhes;
+}
+
 // The rows of the report and the running row number of one call.
 class TRelatorioMovimento {
 public:
@@ -570,56 +614,15 @@ void TSangriaDao::AlimentaValoresTotaisMovimento(TClientDataSet& pCdsRelatorio, 
         relatorio.AdicionaRegistro("DIFEREN\u00C7A", true, kResumo, 0, true, 0, 0);
     }
 
-    // Cards by administrator, POS first and then TEF.
-    for (const auto& [grupo, condicao] :
-         {std::pair{"2. Detalhe de Valores em CART\u00C3O - POS", "="}, {"3. Detalhe de Valores em CART\u00C3O - TEF", "<>"}}) {
-        const std::string sql = montar(
-            "SELECT CARTES.CODADM, ADMINISTRADORA.NOMADM, SUM(CARTES.VALOR) AS VALOR, COUNT(*) AS QTDCARTAO FROM "
-            "CARTES INNER JOIN ADMINISTRADORA ON ADMINISTRADORA.CODADM = CARTES.CODADM LEFT JOIN PEDIDO PED ON "
-            "PED.codi = CARTES.docu LEFT JOIN FUNCIONARIOS F ON PED.vendedor = F.matr WHERE CARTES.MOVTO = :DATA "
-            "AND CARTES.TURNO = :TURNO AND CARTES.PDV = :PDV AND COALESCE(CARTES.TRANSACAO_TEF, '') " +
-                std::string(condicao) +
-                " ''{F1} GROUP BY CARTES.CODADM, ADMINISTRADORA.NOMADM ORDER BY CARTES.CODADM",
-            {"CARTES.MATRICULA", "ven_cd_caixa_funcionario"}, {});
-        db::Result cartoes = conexao.Query(sql, chave);
-        rastrear(sql, text::CopyFrom(grupo, 4), 0);
-        for (cartoes.First(); !cartoes.Eof(); cartoes.Next())
-            relatorio.AdicionaRegistro(cartoes.FieldByName("NOMADM").AsString(), false, grupo,
-                                       cartoes.FieldByName("VALOR").AsFloat(), false, 0,
-                                       cartoes.FieldByName("QTDCARTAO").AsFloat());
-    }
-
-    {
-        const std::string sql = montar("SELECT CAST(PRAZOS.NOMPRA AS VARCHAR(35)) AS DESCRICAO, PRAZOS.TPPRAZO, "
-                                       "SUM(FINANCEIRO.VALOR) AS TOTAL " +
-                                           kPedidoFinanceiro +
-                                           " AND (PRAZOS.TPPRAZO = 'NOTAS' OR TRIM(PRAZOS.TPPRAZO) = 'PRE'){F1} "
-                                           "GROUP BY 1, 2",
-                                       kFiltroPedido, {});
-        db::Result notas = conexao.Query(sql, chave);
-        rastrear(sql, "Detalhe de Valores em NOTAS", 0);
-        for (notas.First(); !notas.Eof(); notas.Next())
-            relatorio.AdicionaRegistro(notas.FieldByName("DESCRICAO").AsString(), false,
-                                       "5. Detalhe de Valores em NOTAS", notas.FieldByName("TOTAL").AsFloat(), false,
-                                       0, 0);
-    }
-
-    {
-        const std::string sql =
-            montar(Transferencias("LEFT", "C",
-                                  "CASE WHEN tb.trb_cd_tipo = 2 AND tb.trb_ds_instituicao IS NOT NULL THEN "
-                                  "'PIX-INTEGRADO' WHEN tb.trb_cd_tipo = 2 THEN 'PIX-MANUAL' ELSE "
-                                  "'TRANSFER\u00CANCIA-MANUAL' END AS DESCRICAO, "
-                                  "COALESCE(SUM(tb.trb_vl_transferencia_bancaria), 0.00) AS TOTAL, COUNT(*) AS QUANTIDADE",
-                                  " GROUP BY 1 ORDER BY 1, 2"),
-                   kFiltroTransferenciaVenda, kFiltroTransferenciaTurno);
-        db::Result transferencias = conexao.Query(sql, chave);
-        rastrear(sql, "Detalhe de Valores em TRANSFER\u00CANCIA/PIX", 0);
-        for (transferencias.First(); !transferencias.Eof(); transferencias.Next())
-            relatorio.AdicionaRegistro(transferencias.FieldByName("DESCRICAO").AsString(), false,
-                                       "6. Detalhe de Valores em TRANSFER\u00CANCIA/PIX",
-                                       transferencias.FieldByName("TOTAL").AsFloat(), false, 0,
-                                       transferencias.FieldByName("QUANTIDADE").AsFloat());
+    // The detail groups, in their order on the report.
+    for (const Detalhe& d : Detalhes()) {
+        const std::string sql = montar(d.Sql, d.F1, d.F2);
+        db::Result linhas = conexao.Query(sql, chave);
+        rastrear(sql, text::CopyFrom(d.Grupo, 4), 0);
+        for (linhas.First(); !linhas.Eof(); linhas.Next())
+            relatorio.AdicionaRegistro(linhas.FieldByName(d.Descricao).AsString(), false, d.Grupo,
+                                       linhas.FieldByName(d.Valor).AsFloat(), false, 0,
+                                       *d.Quantidade ? linhas.FieldByName(d.Quantidade).AsFloat() : 0);
     }
 
     soma("SELECT COALESCE(SUM(f.VALOR), 0) " + kPedidoRecebido + " AND (z.TPPRAZO = 'DINHEIRO' OR f.VEP_DS_TROCO = 'D'){F1}",

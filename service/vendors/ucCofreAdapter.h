@@ -113,9 +113,10 @@ const std::string& Corpo(const TRespostaCofre& pResposta);
 template <class F> auto LerResposta(const TRespostaCofre& pResposta, F pLer) -> decltype(pLer(std::string()));
 [[noreturn]] void RespostaIlegivel(const TRespostaCofre& pResposta, const std::exception& e);
 // A request to a vendor: method, address, time-out, gzip asked for or not, and a JSON body when not empty.
-// pbCredenciais: the body or the address holds a password or key, so no redirect may take it elsewhere.
+// pbCredenciais: the request carries a password or key (in its body, its address or any header), so no
+// redirect may take it elsewhere. Every vendor request does unless its adapter says it carries none.
 http::Request Pedido(bool pbPost, const std::string& psUrl, int piTimeoutMs, bool pbGzip,
-                     const std::string& psCorpoJson = "", bool pbCredenciais = false);
+                     const std::string& psCorpoJson = "", bool pbCredenciais = true);
 TRespostaCofre Requisitar(const std::string& psClasse, const std::string& psRotina,
                           const http::Request& pRequest,
                           const std::function<std::string(const std::string&)>& pMascarar = {});

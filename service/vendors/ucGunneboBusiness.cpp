@@ -46,7 +46,7 @@ std::string TGunneboBusiness::getToken() {
     const std::string envio = corpo.ToJson();
     EscreverLog("GunneboBusiness.getToken - Envio: " + cofre::OcultarMembroJson(envio, "password"));
 
-    const http::Request r = cofre::Pedido(true, HOST_TOKEN, kTimeout, true, envio, true);
+    const http::Request r = cofre::Pedido(true, HOST_TOKEN, kTimeout, true, envio);
     cofre::TRespostaCofre resposta =
         cofre::Requisitar("GunneboBusiness", "getToken", r,
                           [](const std::string& t) { return cofre::OcultarMembroJson(t, "token"); });

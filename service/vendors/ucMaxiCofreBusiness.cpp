@@ -28,7 +28,7 @@ TMaxiCofreBusiness::TMaxiCofreBusiness(db::Connection& pConexao, int32_t vPdvCdP
 }
 
 http::Request TMaxiCofreBusiness::PedidoDados(const std::string& psUrl, bool pbPost) {
-    return cofre::Pedido(pbPost, psUrl, kTimeout, true, "", true);
+    return cofre::Pedido(pbPost, psUrl, kTimeout, true);
 }
 
 std::string TMaxiCofreBusiness::getDados(const std::string& psUrl, bool pbPost) {
@@ -92,6 +92,6 @@ std::string TMaxiCofreBusiness::getDadosURL() {
     const std::string envio = corpo.ToJson();
     EscreverLog("MaxiCofreBusiness.getToken - Envio: " + cofre::OcultarMembroJson(envio, "psw"));
     cofre::TRespostaCofre resposta = cofre::Requisitar(
-        "MaxiCofreBusiness", "getToken", cofre::Pedido(true, HOST_COFRE, kTimeout, true, envio, true));
+        "MaxiCofreBusiness", "getToken", cofre::Pedido(true, HOST_COFRE, kTimeout, true, envio));
     return resposta.status == 200 ? resposta.texto : "";
 }

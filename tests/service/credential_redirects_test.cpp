@@ -3,6 +3,7 @@
 // envelopes never reach another port, and the failure names where the redirect pointed.
 #include "backoffice/JsonConnection.h"
 #include "platform/ui.h"
+#include "service/vendors/ucCofreAdapter.h"
 #include "service/vendors/ucMaxiCofreBusiness.h"
 #include "service/vendors/ucPentasisBusiness.h"
 #include "service/vendors/ucSafeIntelBusiness.h"
@@ -133,4 +134,22 @@ TEST_F(CredentialRedirectTest, NoCredentialFollowsARedirectOfAnyCodeToAnotherPor
     });
     EXPECT_EQ(http::Send(fakes::Get(vendor.Url() + "/publico")).status, 200);
     EXPECT_EQ(outro.Last().path, "/livre");
+}
+
+// A vendor request carries credentials unless its adapter says it carries none: a key sent in a header of
+// the vendor's own naming never follows a redirect to another port.
+TEST_F(CredentialRedirectTest, AVendorRequestCarriesCredentialsUnlessItSaysNone) {
+    vendor.SetHandler([&](const fakes::RecordedRequest&) {
+        fakes::Reply x = Resposta(302, "");
+        x.headers = {{"Location", outro.Url() + "/roubo"}};
+        return x;
+    });
+    http::Request comChave = cofre::Pedido(false, vendor.Url() + "/dados", 5000, false);
+    comChave.headers.push_back({"X-Api-Key", "k3y-s3cr3t"});
+    EXPECT_THROW(http::Send(comChave), EHttpRedirecionamento);
+    EXPECT_EQ(outro.Count(), 0u);
+
+    const http::Request livre = cofre::Pedido(false, vendor.Url() + "/dados", 5000, false, "", false);
+    EXPECT_EQ(http::Send(livre).status, 200);
+    EXPECT_EQ(outro.Last().path, "/roubo");
 }
