@@ -1,6 +1,7 @@
 #include "service/vendors/ucSmartSafeBusiness.h"
 
 #include "foundation/ucGlobal.h"
+#include "platform/exceptions.h"
 #include "platform/http.h"
 #include "platform/text.h"
 #include "records/ucConfigPistaCofre.h"
@@ -91,8 +92,15 @@ void TSmartSafeBusiness::incluirDepositos() {
 }
 
 void TSmartSafeBusiness::IncluirResposta(TDepositoCofreDao& pDao, const cofre::TRespostaCofre& pResposta) {
+    if (cofre::RespostaVazia(pResposta)) return;
+    // The movements are elements side by side; a text among them (a message instead of the movements) says
+    // the answer is something else.
     const auto xml = cofre::LerResposta(pResposta, [](const std::string& t) {
-        return std::make_unique<cofre::TXmlCofre>("<Depositos>" + t + "</Depositos>");
+        auto x = std::make_unique<cofre::TXmlCofre>("<Depositos>" + t + "</Depositos>");
+        for (const pugi::xml_node& n : x->Raiz().children())
+            if ((n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) && !text::IsBlank(n.value()))
+                throw EXmlError("texto fora dos movimentos");
+        return x;
     });
     const std::vector<pugi::xml_node> elementos = cofre::Elementos(xml->Raiz());
     cofre::ImportarMovimentos(

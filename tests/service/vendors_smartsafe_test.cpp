@@ -243,3 +243,26 @@ TEST_F(SmartSafeTest, AfterAnOutageOfDaysEveryDaySinceTheNewestMovementIsAsked) 
                     ", pedidos os ultimos 31 dias"),
               1);
 }
+
+// A success that holds no movements but a text (a revoked key's message, an error in JSON) is the vendor's
+// failure, said at every pass; an empty answer stays silent.
+TEST_F(SmartSafeTest, ASuccessfulAnswerThatIsATextIsTheVendorsFailure) {
+    Cofre({{"COFRE_TERMINAL", "10"}, {"COFRE_CHAVE_ACESSO", "Bearer a"}});
+    const std::string falha = "ERRO->Cofre SMARTSAFE cofre 10: importacao interrompida neste passo - "
+                              "SmartSafeBusiness.getDados http://127.0.0.1:";
+    const std::string hoje = "/smartsafe/api/movimento/10/" + Hoje("yyyymmdd");
+    for (const char* texto : {"Chave de acesso revogada", R"({"erro":"token invalido"})"}) {
+        SCOPED_TRACE(texto);
+        respostas[hoje] = texto;
+        const int antes = Vezes(falha);
+        TSmartSafeBusiness(Con(), kPdv).incluirDepositos();
+        const auto linhas = Log(falha);
+        ASSERT_EQ(static_cast<int>(linhas.size()), antes + 1);
+        EXPECT_THAT(linhas.back(), ::testing::HasSubstr(hoje + " - resposta ilegivel: "));
+        EXPECT_THAT(linhas.back(), ::testing::HasSubstr(texto));
+    }
+    respostas[hoje] = " \r\n";
+    const int antes = Vezes("ERRO->");
+    TSmartSafeBusiness(Con(), kPdv).incluirDepositos();
+    EXPECT_EQ(Vezes("ERRO->"), antes);
+}
