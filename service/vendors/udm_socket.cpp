@@ -114,7 +114,7 @@ struct Tdm_socket::TConexao {
     std::string peer; // its address, for the lines
     std::string buffer;
     QTimer* fragmento; // restarted by every read that leaves a record incomplete
-    QTimer* ocioso;    // restarted by every read
+    QTimer* ocioso;    // restarted by every record handled
 };
 
 Tdm_socket::Tdm_socket(uint16_t piPorta, TLimitesPerto limites)
@@ -328,8 +328,8 @@ void Tdm_socket::ServerSocketPertoClientRead(QTcpSocket* Socket) {
     while (Socket->bytesAvailable() > 0) {
         const QByteArray bytes = Socket->read(kLeituraMaxima);
         const std::string_view lidos(bytes.constData(), static_cast<size_t>(bytes.size()));
-        // Separators alone are no data: a peer that only sends blanks keeps no place of the sixteen.
-        if (!SoSeparadores(lidos)) c.ocioso->start();
+        // Only a record is data: a peer that sends blanks, or trickles a record that never ends, keeps no
+        // place of the sixteen past the idle time.
         c.buffer.append(lidos);
         // Every complete record, in order; each acknowledged only once it is handled.
         for (size_t fim = c.buffer.find("BRL"); fim != std::string::npos && fim <= limites_.BytesSemFim;
@@ -343,6 +343,7 @@ void Tdm_socket::ServerSocketPertoClientRead(QTcpSocket* Socket) {
                 return;
             }
             Confirmar(Socket);
+            c.ocioso->start();
         }
         const size_t semFim = std::min(c.buffer.find("BRL"), c.buffer.size());
         if (semFim > limites_.BytesSemFim) {
@@ -370,6 +371,7 @@ void Tdm_socket::FragmentoVencido(QTcpSocket* Socket) {
         return;
     }
     Confirmar(Socket);
+    if (auto c = conexoes_.find(Socket); c != conexoes_.end()) c->second->ocioso->start();
 }
 
 void Tdm_socket::Confirmar(QTcpSocket* Socket) {

@@ -32,8 +32,8 @@ struct TLimitesPerto {
     size_t BytesSemFim = 4096;
     // A record left incomplete this long after its last byte is handled as a read without "BRL".
     int64_t FragmentoMs = 2000;
-    // A connection that sends nothing but separators (blanks, CR, LF, control characters) this long is
-    // closed: they are no data.
+    // A connection that brings no record this long is closed: separators (blanks, CR, LF, control
+    // characters) and a record trickled byte by byte without end are no data.
     int64_t OciosoMs = 300000;
     // A refused address is said at its first try, then at most once in this time, with its count.
     int64_t RecusaMs = 3600000;

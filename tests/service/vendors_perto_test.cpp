@@ -1051,27 +1051,33 @@ TEST_F(PertoTest, RefusalsOfEverNewAddressesAreBoundedAndCounted) {
     EXPECT_EQ(nomeadas + contadas, enderecos + 1) << todas;
 }
 
-// Sixteen admitted peers that each send a blank or a line end now and then send no data: each is closed
-// after the idle time, and the safe gets its place.
-TEST_F(PertoTest, SixteenPeersSendingOnlySeparatorsKeepTheSafeOutNoLongerThanTheIdleBound) {
-    TLimitesPerto limites;
-    limites.FragmentoMs = 30000;
-    limites.OciosoMs = 400;
-    Servidor(limites);
-    std::vector<std::unique_ptr<LadoCofre>> lentos;
-    for (int i = 0; i < 16; ++i)
-        lentos.push_back(std::make_unique<LadoCofre>(Porta()));
-    const auto fim = std::chrono::steady_clock::now() + std::chrono::milliseconds(1200);
-    for (int i = 0; std::chrono::steady_clock::now() < fim; ++i) {
-        for (auto& l : lentos)
-            l->Enviar(i % 2 ? " " : "\r\n");
-        Aguardar(std::chrono::milliseconds(50));
+// Sixteen admitted peers that each send a blank or a line end now and then, or trickle a record that never
+// ends, byte by byte: none of them brings a record, so each is closed after the idle time, and the safe gets
+// its place.
+TEST_F(PertoTest, SixteenPeersThatBringNoRecordKeepTheSafeOutNoLongerThanTheIdleBound) {
+    const char* gotas[][2] = {{" ", "\r\n"}, {"0", "1"}};
+    int ref = 0;
+    for (const auto& gota : gotas) {
+        TLimitesPerto limites;
+        limites.FragmentoMs = 30000;
+        limites.OciosoMs = 400;
+        Servidor(limites);
+        const int antes = Linhas("ERRO->Cofre sem enviar dados: conexao de 127.0.0.1 encerrada");
+        std::vector<std::unique_ptr<LadoCofre>> lentos;
+        for (int i = 0; i < 16; ++i)
+            lentos.push_back(std::make_unique<LadoCofre>(Porta()));
+        const auto fim = std::chrono::steady_clock::now() + std::chrono::milliseconds(1200);
+        for (int i = 0; std::chrono::steady_clock::now() < fim; ++i) {
+            for (auto& l : lentos)
+                l->Enviar(gota[i % 2]);
+            Aguardar(std::chrono::milliseconds(50));
+        }
+        LadoCofre cofre(Porta());
+        cofre.Enviar(RegistroDeposito(++ref));
+        EXPECT_EQ(cofre.Terminar(), Acks(1)) << gota[0];
+        EXPECT_EQ(Contar("deposito_cofre"), ref) << gota[0];
+        EXPECT_EQ(Linhas("ERRO->Cofre sem enviar dados: conexao de 127.0.0.1 encerrada") - antes, 16) << gota[0];
     }
-    LadoCofre cofre(Porta());
-    cofre.Enviar(RegistroDeposito(1));
-    EXPECT_EQ(cofre.Terminar(), Acks(1));
-    EXPECT_EQ(Contar("deposito_cofre"), 1);
-    EXPECT_EQ(Linhas("ERRO->Cofre sem enviar dados: conexao de 127.0.0.1 encerrada"), 16);
 }
 
 // Sixteen safes that closed their connections before the server's loop turned again hold no place: the next
