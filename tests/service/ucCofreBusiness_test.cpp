@@ -279,6 +279,29 @@ TEST_F(CofreBusinessTest, DepositsWithoutEmployeeOrShiftStayPending) {
     EXPECT_NE(Sangria("SEMCAIXA"), "<null>");
 }
 
+// The depositor's id is an id like the deposit's: a safe that pads it with its no-break space (the Perto's
+// byte A0, read as U+00A0) or sends another blank around it, and an id the point of sale stored with one,
+// still name the employee, by the one definition of a blank.
+TEST_F(CofreBusinessTest, ADepositorsIdAmongAnyBlanksFindsItsEmployee) {
+    const struct {
+        const char* ref;
+        const char* funcionario;
+        const char* guardado; // fun_ds_ref_cofre of 0007, as the point of sale left it
+    } casos[] = {
+        {"NBSP", "USR07\u00a0\u00a0\u00a0", "USR07  "},
+        {"FIGURA", "\u2007USR07\u2007", "USR07  "},
+        {"BOM", "\ufeffUSR07\u200b", "USR07  "},
+        {"GUARDADO", "USR07", "USR07\u00a0\u3000"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.ref);
+        Exec(std::string("UPDATE funcionarios SET fun_ds_ref_cofre = '") + c.guardado + "' WHERE matr = '0007'");
+        Deposito(c.ref, c.funcionario, "now()");
+        Emitir();
+        EXPECT_NE(Sangria(c.ref), "<null>") << Log();
+    }
+}
+
 TEST_F(CofreBusinessTest, ByTerminalADepositBeforeTheShiftsOpeningWaits) {
     Exec("UPDATE fechacaixa SET cai_ts_abertura = current_date + time '08:00' WHERE idq = 41");
     Deposito("ANTES", "USR07", "current_date + time '07:59:59'");
