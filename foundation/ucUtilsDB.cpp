@@ -3,13 +3,16 @@
 #include "foundation/ucEsperaBloqueio.h"
 #include "foundation/ucGlobal.h"
 #include "platform/exceptions.h"
+#include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <random>
 #include <stdexcept>
@@ -53,7 +56,39 @@ struct ConfigBanco {
     std::string ip, base, porta, usuario, senha;
 };
 
+// The connection file holds the database's password: one found readable by others (written under umask
+// 022, copied) is made 0600 and said. One this process may not change is said once per hour and cause, not
+// at every connection.
+void SoDoDono(const std::string& caminho) {
+    unsigned antes = 0;
+    std::error_code ec;
+    const bool mudou = files::MakePrivate(caminho, antes, ec);
+    if (!mudou && !ec) return;
+    char modo[8];
+    std::snprintf(modo, sizeof modo, "%04o", antes);
+    if (mudou) {
+        EscreverLog("Arquivo de conexao " + caminho + " podia ser lido por outros usuarios (modo " + modo +
+                    "): agora 0600, so o dono o le");
+        return;
+    }
+    static std::mutex trava;
+    static std::map<std::string, std::chrono::steady_clock::time_point> ditos;
+    const std::string linha =
+        "Arquivo de conexao " + caminho +
+        " pode ser lido por outros usuarios e nao foi possivel deixa-lo 0600: " + files::Cause(ec);
+    {
+        std::lock_guard<std::mutex> l(trava);
+        const auto agora = std::chrono::steady_clock::now();
+        auto it = ditos.find(linha);
+        if (it != ditos.end() && agora - it->second < std::chrono::hours(1)) return;
+        if (ditos.size() >= 16) ditos.clear();
+        ditos[linha] = agora;
+    }
+    EscreverLogErro(linha);
+}
+
 ConfigBanco LerConfigBanco(const std::string& caminho) {
+    SoDoDono(caminho);
     TIniFile ini(caminho);
     // Its defaults would reach another server, database or user without a word.
     if (std::string erro = ini.ReadError(); !erro.empty()) throw Exception(erro);

@@ -4,6 +4,8 @@
 #include "platform/format.h"
 #include "platform/text.h"
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <set>
 
@@ -21,7 +23,9 @@ std::string LinhaConfiguracaoIlegivel(const TConfiguracaoIlegivel& c) {
     if (!c.terminal.empty()) linha += " do terminal " + text::TrechoLog(c.terminal, 60);
     if (!c.grupo.empty()) linha += " grupo " + Aspas(c.grupo);
     linha += " chave " + Aspas(c.chave) + ": valor " + Aspas(c.valor) + " nao e " + c.tipo + "; lida como " +
-             (c.padrao ? "o padrao da chave " + Aspas(c.lido) : c.lido + " (sem padrao legivel)");
+             (c.regra    ? c.lido
+              : c.padrao ? "o padrao da chave " + Aspas(c.lido)
+                         : c.lido + " (sem padrao legivel)");
     return linha;
 }
 
@@ -39,11 +43,84 @@ void NovoPassoConfiguracao() {
     ditas.clear();
 }
 
+namespace {
+
+// The numbers the program takes from the point of sale's settings. Copies of a sangria's report: each is a
+// receipt (or a file) per deposit. Columns: the widest receipt paper in the smallest font. Line feeds, the
+// printer's buffer and its line spacing (one byte of the printer's command): what paper and a printer's
+// memory hold. A serial speed outside the ports' rates means none of them: the usual 9600.
+const TFaixaConfiguracao kFaixas[] = {
+    {"PDV_QUANTIDADE_VIA_SANGRIA", 0, 10, std::nullopt},
+    {"NAO_FISCAL_COLUNAS_FONTE_NORMAL", 0, 96, std::nullopt},
+    {"NAO_FISCAL_LINHA_ENTRE_CUPONS", 0, 50, std::nullopt},
+    {"NAO_FISCAL_LINHA_BUFFER", 0, 1000, std::nullopt},
+    {"NAO_FISCAL_ESPACO_ENTRE_LINHAS", 0, 255, std::nullopt},
+    {"NAO_FICAL_VELOCIDADE_PORTA", 300, 921600, 9600},
+};
+
+// The flags the program reads, of the safe and of the terminal.
+const std::string_view kFlags[] = {"COFRE_SANGRIA_AUTOMATICA", "COFRE_SANGRIA_POR_FUNCIONARIO",
+                                   "COFRE_USA_PROXY", "PDV_EMITE_SANGRIA_POR_OPERADOR",
+                                   "IMPRIME_CONTAGEM_CEDULAS"};
+
+// Digits with an optional sign (a text already trimmed).
+bool FormaInteira(const std::string& t) {
+    const size_t p = (!t.empty() && (t[0] == '+' || t[0] == '-')) ? 1 : 0;
+    return p < t.size() && t.find_first_not_of("0123456789", p) == std::string::npos;
+}
+
+// A whole number of the settings' shape; one past 64 bits is the largest (or smallest) of them.
+bool InteiroSaturado(std::string_view psTexto, int64_t& pValor) {
+    const std::string t = text::Trim(psTexto);
+    if (!FormaInteira(t)) return false;
+    if (!TryStrToInt64(t, pValor)) pValor = t[0] == '-' ? INT64_MIN : INT64_MAX;
+    return true;
+}
+
+} // namespace
+
+const TFaixaConfiguracao* FaixaConfiguracao(std::string_view psChave) {
+    const auto f = std::find_if(std::begin(kFaixas), std::end(kFaixas), [&](const TFaixaConfiguracao& x) {
+        return text::SameText(x.chave, psChave);
+    });
+    return f == std::end(kFaixas) ? nullptr : &*f;
+}
+
+std::optional<int64_t> ForaDaFaixa(const TFaixaConfiguracao& pFaixa, std::string_view psTexto) {
+    int64_t n;
+    if (!InteiroSaturado(psTexto, n) || (n >= pFaixa.minimo && n <= pFaixa.maximo)) return std::nullopt;
+    if (pFaixa.foraDaFaixa) return *pFaixa.foraDaFaixa;
+    return n < pFaixa.minimo ? pFaixa.minimo : pFaixa.maximo;
+}
+
+std::string DescricaoFaixa(const TFaixaConfiguracao& pFaixa) {
+    return "um numero de " + std::to_string(pFaixa.minimo) + " a " + std::to_string(pFaixa.maximo);
+}
+
+bool ChaveSim(std::string_view psValor) {
+    return text::Trim(psValor) == "SIM";
+}
+
+bool FlagConfiguracao(std::string_view psChave) {
+    return std::any_of(std::begin(kFlags), std::end(kFlags),
+                       [&](std::string_view f) { return text::SameText(f, psChave); });
+}
+
+std::optional<TConfiguracaoIlegivel> FlagEmOutraCaixa(std::string_view psChave, std::string_view psValor) {
+    if (!FlagConfiguracao(psChave) || ChaveSim(psValor) || text::UpperCase(text::Trim(psValor)) != "SIM")
+        return std::nullopt;
+    TConfiguracaoIlegivel c;
+    c.chave = std::string(psChave);
+    c.valor = std::string(psValor);
+    c.tipo = "SIM em maiusculas";
+    c.lido = "NAO";
+    c.regra = true;
+    return c;
+}
+
 bool LerInteiroConfiguracao(std::string_view psTexto, int64_t& pValor) {
     const std::string t = text::Trim(psTexto);
-    const size_t p = (!t.empty() && (t[0] == '+' || t[0] == '-')) ? 1 : 0;
-    if (p == t.size() || t.find_first_not_of("0123456789", p) != std::string::npos) return false;
-    return TryStrToInt64(t, pValor);
+    return FormaInteira(t) && TryStrToInt64(t, pValor);
 }
 
 bool LerDecimalConfiguracao(std::string_view psTexto, double& pValor) {

@@ -3,6 +3,7 @@
 // empty text for a whole number). The settings packet loader reads such a key as its default, or as its
 // type's zero when the default has no better shape, and tells it here; nothing stops on it.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,7 @@ struct TConfiguracaoIlegivel {
     std::string tipo;     // what the key takes: "numero inteiro", "numero decimal", ...
     std::string lido;     // what the key reads instead, as text
     bool padrao = false;  // lido is the key's default
+    bool regra = false;   // lido is what the key's rule reads instead (a bound of its range, "NAO")
 };
 
 // One "ERRO->" line per pass for each terminal, group, key and value: the readers of a pass read the same
@@ -23,6 +25,32 @@ void AvisarConfiguracaoIlegivel(const TConfiguracaoIlegivel& pConfiguracao);
 std::string LinhaConfiguracaoIlegivel(const TConfiguracaoIlegivel& pConfiguracao);
 // A pass starts: each setting of a wrong shape is told again, once.
 void NovoPassoConfiguracao();
+
+// A number that a setting gives, as far as paper, printers and ports can take it: its range, and what a value
+// outside it reads as, the nearest bound or, where a bound would say something else than the person meant
+// (a serial speed), the range's own default. The settings packet loader reads every key of the table so;
+// a whole number of any size is outside (a value of another shape is the key's wrong shape, not this).
+struct TFaixaConfiguracao {
+    std::string_view chave;
+    int64_t minimo;
+    int64_t maximo;
+    std::optional<int64_t> foraDaFaixa; // nothing: the nearest bound
+};
+// The range of a key (a property's name); nullptr when the program states none.
+const TFaixaConfiguracao* FaixaConfiguracao(std::string_view psChave);
+// What psTexto reads as under the range when it is a whole number outside it; nothing otherwise.
+std::optional<int64_t> ForaDaFaixa(const TFaixaConfiguracao& pFaixa, std::string_view psTexto);
+// "um numero de 0 a 10", as the line of a value outside the range says it.
+std::string DescricaoFaixa(const TFaixaConfiguracao& pFaixa);
+
+// A flag of the settings that the program reads: on when its value, without the blanks around it, is "SIM"
+// (the point of sale's own rule for its terminal's flags).
+bool ChaveSim(std::string_view psValor);
+// Whether the loader tells a flag's value that says SIM in another case ("sim", " Sim "): such a value
+// means no, and one line per pass names the key and the value.
+bool FlagConfiguracao(std::string_view psChave);
+// That line's setting when psValor is such a value of the flag psChave; nothing otherwise.
+std::optional<TConfiguracaoIlegivel> FlagEmOutraCaixa(std::string_view psChave, std::string_view psValor);
 
 // A setting's text as a whole number: digits with an optional sign, blanks around them allowed (" 30 " is 30;
 // "1,5", "abc", "$1E" and "" are none), within 64 bits.

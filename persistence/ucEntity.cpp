@@ -294,14 +294,45 @@ void TGenericEntity::CarregarConfiguracao(const rtti::TRttiProperty& prop, const
             return false;
         }
     };
-    if (atribuir(valor)) return;
+    // A whole number past the key's range reads as the range says (its nearest bound or its default).
+    const TFaixaConfiguracao* faixa = FaixaConfiguracao(prop.Name());
+    auto naFaixa = [&](const json::Value& v) -> std::optional<json::Value> {
+        if (!faixa || !(v.IsString() || v.IsNumber())) return std::nullopt;
+        const std::optional<int64_t> n = ForaDaFaixa(*faixa, TextoValor(v));
+        if (!n) return std::nullopt;
+        return json::Value::String(std::to_string(*n));
+    };
+    auto dizer = [&] {
+        AvisarConfiguracaoIlegivel(contexto);
+        vConfiguracoesIlegiveis.push_back(std::move(contexto));
+    };
+    if (std::optional<json::Value> limite = naFaixa(valor); limite && atribuir(*limite)) {
+        contexto.valor = TextoValor(valor);
+        contexto.tipo = DescricaoFaixa(*faixa);
+        contexto.lido = TextoValor(*limite);
+        contexto.regra = true;
+        dizer();
+        return;
+    }
+    if (atribuir(valor)) {
+        // A flag that says SIM in another case means no, and is told.
+        if (std::optional<TConfiguracaoIlegivel> flag = FlagEmOutraCaixa(prop.Name(), TextoValor(valor))) {
+            flag->terminal = std::move(contexto.terminal);
+            flag->grupo = std::move(contexto.grupo);
+            contexto = std::move(*flag);
+            dizer();
+        }
+        return;
+    }
     contexto.valor = TextoValor(valor);
     contexto.tipo = NomeTipoConfiguracao(tipo);
     // An empty default says nothing for a text: it would keep what the creation set anyway.
     const bool temPadrao = padrao && !(tipo == TipoConfiguracao::Texto && TextoValor(*padrao).empty());
-    if (temPadrao && atribuir(*padrao)) {
+    const std::optional<json::Value> padraoLimitado = temPadrao ? naFaixa(*padrao) : std::nullopt;
+    if (temPadrao && atribuir(padraoLimitado ? *padraoLimitado : *padrao)) {
         contexto.padrao = true;
-        contexto.lido = TextoValor(*padrao);
+        contexto.lido = TextoValor(padraoLimitado ? *padraoLimitado : *padrao);
+        contexto.regra = padraoLimitado.has_value();
     } else {
         contexto.lido = ZeroTipoConfiguracao(tipo);
         // A text keeps what the creation set, as an empty value does.
@@ -313,8 +344,7 @@ void TGenericEntity::CarregarConfiguracao(const rtti::TRttiProperty& prop, const
             }
         }
     }
-    AvisarConfiguracaoIlegivel(contexto);
-    vConfiguracoesIlegiveis.push_back(std::move(contexto));
+    dizer();
 }
 
 void TGenericEntity::CarregarObjeto(const json::Value& objeto) {

@@ -893,9 +893,9 @@ struct Connection::Impl {
                 Lose(msg);
                 depth = open;
             }
-            auto campo = [r](int codigo) {
+            auto campo = [r, this](int codigo) {
                 const char* v = r ? PQresultErrorField(r, codigo) : nullptr;
-                return std::string(v ? v : "");
+                return cp1252 ? text::Utf8OuCp1252(v ? v : "") : std::string(v ? v : "");
             };
             throw EServerError(msg, campo(PG_DIAG_SQLSTATE), campo(PG_DIAG_SCHEMA_NAME),
                                campo(PG_DIAG_TABLE_NAME), campo(PG_DIAG_CONSTRAINT_NAME));
@@ -1129,7 +1129,18 @@ CommitVerdict OutcomeOfLostCommit(Connection& conn, const ECommitUnknown& e) {
             Result r = conn.Query("SELECT txid_status($1::bigint)", {Param(static_cast<long long>(e.Xid()))});
             return r.Fields(0).IsNull() ? std::string() : r.Fields(0).AsString();
         };
-        std::string s = situacao();
+        // A server that restarts (the loss may have been its restart) takes new sessions again within
+        // seconds: a session that cannot be opened is tried again for a while.
+        std::string s;
+        for (const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);;) {
+            try {
+                s = situacao();
+                break;
+            } catch (const std::exception&) {
+                if (conn.Connected() || std::chrono::steady_clock::now() >= limite) throw;
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            }
+        }
         std::string fim;
         if (s == "in progress") {
             // Its COMMIT never reached the server, or the server is still at it. Only the process that still

@@ -274,9 +274,9 @@ struct CommitVerdict {
 // Asks on conn (which opens a new session in place of the lost one) the status of the transaction. One
 // still in progress (its COMMIT never reached the server, or the server is still at it) is ended by
 // terminating its server process, when that process still runs that transaction, and asked again for up to
-// a few seconds: a transaction that was committing finishes first, any other is rolled back. Unknown when
-// the server cannot be reached, has no such function or refuses it, or the transaction is still running.
-// Never raises.
+// a few seconds: a transaction that was committing finishes first, any other is rolled back. A server that
+// takes no session (it may be restarting) is tried again for ten seconds. Unknown when the server cannot be
+// reached, has no such function or refuses it, or the transaction is still running. Never raises.
 CommitVerdict OutcomeOfLostCommit(Connection& conn, const ECommitUnknown& e);
 
 // Whether a failure ended the connection's session: the statement failed with it (a terminated backend, a

@@ -129,6 +129,28 @@ bool WriteWhole(const fs::path& file, std::string_view content, std::error_code&
     return ok;
 }
 
+bool MakePrivate(const fs::path& file, unsigned& before, std::error_code& ec) {
+    ec.clear();
+    before = 0;
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 077) == 0) return false;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return Falha(ec, errno);
+    bool ok = ::fstat(fd, &st) == 0;
+    int err = errno;
+    if (ok && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0) {
+        before = st.st_mode & 07777;
+        ok = ::fchmod(fd, kPrivateFileMode) == 0;
+        err = errno;
+    } else if (ok) {
+        ok = false; // replaced meanwhile by something that needs nothing
+        err = 0;
+    }
+    ::close(fd);
+    if (!ok && err != 0) return Falha(ec, err);
+    return ok;
+}
+
 fs::path WriteNew(const fs::path& folder, const std::string& stem, const std::string& extension,
                   std::string_view content, std::error_code& ec) {
     ec.clear();
@@ -147,10 +169,22 @@ fs::path WriteNew(const fs::path& folder, const std::string& stem, const std::st
         std::string nome = stem;
         if (n > 1) nome.append("_").append(IntToStr(n));
         const fs::path arquivo = folder / nome.append(extension);
-        if (::link(modelo.c_str(), arquivo.c_str()) == 0)
+        if (::link(modelo.c_str(), arquivo.c_str()) == 0) {
             feito = arquivo;
-        else if (errno != EEXIST)
+        } else if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS) {
+            // A file system without hard links: the file is made at its name and written there.
+            const int direto = OpenForWriting(arquivo, Open::Exclusive, ec);
+            if (direto < 0) {
+                if (ec == std::errc::file_exists) continue;
+                ok = false;
+                break;
+            }
+            ok = WriteAll(direto, content, ec);
+            if (::close(direto) != 0 && ok) ok = Falha(ec, errno);
+            if (ok) feito = arquivo;
+        } else if (errno != EEXIST) {
             ok = Falha(ec, errno);
+        }
     }
     if (ok && feito.empty()) Falha(ec, EEXIST);
     ::unlink(modelo.c_str());

@@ -55,6 +55,12 @@ inline constexpr Whole kPrivateSettings{kPrivateFileMode, false, true};
 bool WriteWhole(const std::filesystem::path& file, std::string_view content, std::error_code& ec,
                 const Whole& how = {});
 
+// A file that holds a password found readable or writable by others than its owner (written under umask
+// 022, copied with cp) made 0600, by its own descriptor. A link or anything but a regular file at the name
+// is left as it is. True when the mode was changed, with the mode it had in `before`; false with ec set
+// when it could not be changed, or with ec clear when there was nothing to do (0600 or stricter, missing).
+bool MakePrivate(const std::filesystem::path& file, unsigned& before, std::error_code& ec);
+
 // Writes the content into a new file of the folder named stem + extension, or stem_2 + extension and so on
 // when the name is taken (never over a file that exists, up to 999 names); 0644. The file appears whole:
 // written under a hidden name of the folder first, then linked to its own. The path of the file made, or an

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -227,17 +228,33 @@ void TIniFile::Save(const Content& c) const {
     throw EInOutError("Não foi possível gravar " + path_.string() + ": " + files::Cause(ec));
 }
 
-std::string TIniFile::ReadString(const std::string& section, const std::string& key,
-                                 const std::string& def) const {
-    const auto c = Load();
+namespace {
+
+std::string ValueOf(const std::vector<std::string>& lines, const std::string& section, const std::string& key,
+                    const std::string& def) {
     std::string value = def;
-    EachLineOfSection(c->lines, section, [&](size_t i) {
+    EachLineOfSection(lines, section, [&](size_t i) {
         std::string k, v;
-        if (!SplitKeyLine(c->lines[i], k, v) || !text::AnsiSameText(k, key)) return true;
+        if (!SplitKeyLine(lines[i], k, v) || !text::AnsiSameText(k, key)) return true;
         value = Unquote(v);
         return false;
     });
     return value;
+}
+
+} // namespace
+
+std::string TIniFile::ReadString(const std::string& section, const std::string& key,
+                                 const std::string& def) const {
+    return ValueOf(Load()->lines, section, key, def);
+}
+
+bool TIniFile::ReadStringChecked(const std::string& section, const std::string& key, const std::string& def,
+                                 std::string& value, std::string& error) const {
+    const auto c = Load();
+    error = c->error;
+    value = error.empty() ? ValueOf(c->lines, section, key, def) : def;
+    return error.empty();
 }
 
 int TIniFile::ReadInteger(const std::string& section, const std::string& key, int def) const {
@@ -323,7 +340,18 @@ private:
 
 } // namespace
 
+std::string TIniFile::RefusedValue(const Value& v) {
+    if (v.value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos) return "";
+    // The value itself is not told: it may be a password.
+    return "o valor da chave " + v.key + " da seção [" + v.section +
+           "] tem uma quebra de linha (CR ou LF) ou um caractere NUL, que uma linha do arquivo não guarda";
+}
+
 void TIniFile::WriteStrings(const std::vector<Value>& values) {
+    for (const Value& v : values)
+        if (const std::string recusa = RefusedValue(v); !recusa.empty())
+            throw EInOutError("Não foi possível gravar " + path_.string() + ": " + recusa +
+                              "; nada foi gravado");
     std::error_code ec;
     if (!path_.parent_path().empty()) files::CreateFolders(path_.parent_path(), ec);
     TravaPastaIni trava(path_.parent_path());

@@ -23,6 +23,11 @@ public:
     const std::filesystem::path& FileName() const { return path_; }
 
     std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
+    // The same read, and whether the file could be read in that one look at it: false with ReadError's
+    // message in error (value then def) for a file that is there but cannot be read. A reader that must not
+    // take an unreadable file for one without the key asks this, never ReadString then ReadError.
+    bool ReadStringChecked(const std::string& section, const std::string& key, const std::string& def,
+                           std::string& value, std::string& error) const;
     int ReadInteger(const std::string& section, const std::string& key, int def) const;
     bool SectionExists(const std::string& section) const;
     bool ValueExists(const std::string& section, const std::string& key) const;
@@ -35,7 +40,9 @@ public:
     using UnreadableReport = std::function<void(const std::string& message)>;
     static void SetUnreadableReport(UnreadableReport report);
 
-    // Raise EInOutError when the file cannot be written, naming the file and why.
+    // Raise EInOutError when the file cannot be written, naming the file and why. A value that a line of the
+    // file cannot hold (CR, LF or NUL: the rest would become lines, keys or sections of their own) is refused
+    // the same way, naming its key, and nothing is written.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, int value);
     struct Value {
@@ -43,6 +50,9 @@ public:
     };
     // Every value in one write of the file.
     void WriteStrings(const std::vector<Value>& values);
+    // Why the value cannot be written to a settings file ("o valor da chave K da seção [S] ..."), or empty:
+    // what the writes refuse, for a caller that asks before it does anything else.
+    static std::string RefusedValue(const Value& v);
 
 private:
     struct Content {

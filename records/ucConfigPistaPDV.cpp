@@ -12,7 +12,7 @@
 namespace {
 
 // Derivation rules, named as in ucConfigPistaPDV_derivados.inc.
-bool RegraSimAparado(const std::string& v) { return text::Trim(v) == "SIM"; }
+bool RegraSimAparado(const std::string& v) { return ChaveSim(v); }
 bool RegraSimExato(const std::string& v) { return v == "SIM"; }
 bool RegraSimOuVazio(const std::string& v) {
     const std::string t = text::Trim(v);
@@ -154,7 +154,7 @@ void TConfigPistaPDV::Inicializar(const std::string& pJson) {
     TGenericEntity::Inicializar(pJson);
 }
 
-bool TConfigPistaPDV::ChaveHabilitada(const std::string& Value) { return text::Trim(Value) == "SIM"; }
+bool TConfigPistaPDV::ChaveHabilitada(const std::string& Value) { return ChaveSim(Value); }
 
 bool TConfigPistaPDV::DestacarDescontoAcrescimo(double pdValorProduto, double dPrecoEspecial) const {
     return (DestacaDescontoPrecoEspecial && pdValorProduto > dPrecoEspecial) ||

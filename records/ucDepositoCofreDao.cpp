@@ -31,16 +31,21 @@ TDateTime HoraUltimoRegistroCofre(db::Connection& conexao, const std::string& ta
     return q.Fields(0).IsNull() ? pSeNenhum : q.Fields(0).AsDateTime();
 }
 
-std::optional<TRegistroCofreRecente> RegistroCofreRecente(db::Connection& conexao, const std::string& tabela,
-                                                          const std::string& colunaHora,
-                                                          const std::string& colunaReferencia,
-                                                          const std::string& colunaTerminal,
-                                                          const std::string& pTerminal) {
+std::optional<TRegistroCofreRecente>
+RegistroCofreRecente(db::Connection& conexao, const std::string& tabela, const std::string& colunaHora,
+                     const std::string& colunaReferencia, const std::string& colunaTerminal,
+                     const std::string& pTerminal, std::optional<TDateTime> pAte) {
+    db::Params params{db::Param(pTerminal, db::ParamType::Text)};
+    std::string ate;
+    if (pAte) {
+        ate = " and " + colunaHora + " <= $2";
+        params.push_back(db::Param::Timestamp(*pAte));
+    }
     db::Result q =
         conexao.Query("select " + colunaHora + ", " + colunaReferencia + ", " + colunaTerminal + " from " +
                           tabela + " where ($1 = '' or " + colunaTerminal + " = $1) and " + colunaHora +
-                          " is not null order by " + colunaHora + " desc limit 1",
-                      {db::Param(pTerminal, db::ParamType::Text)});
+                          " is not null" + ate + " order by " + colunaHora + " desc limit 1",
+                      params);
     if (q.IsEmpty()) return std::nullopt;
     return TRegistroCofreRecente{q.Fields(0).AsDateTime(), q.Fields(1).AsString(), q.Fields(2).AsString()};
 }
@@ -70,9 +75,9 @@ TDateTime TDepositoCofreDao::getHoraUltimoDepositoPorTerminal(const std::string&
 }
 
 std::optional<TRegistroCofreRecente>
-TDepositoCofreDao::getUltimoDepositoPorTerminal(const std::string& pTerminal) {
+TDepositoCofreDao::getUltimoDepositoPorTerminal(const std::string& pTerminal, std::optional<TDateTime> pAte) {
     return RegistroCofreRecente(conexao, "deposito_cofre", "dec_ts_deposito", "dec_ds_ref_deposito",
-                                "dec_ds_terminal", pTerminal);
+                                "dec_ds_terminal", pTerminal, pAte);
 }
 
 bool TDepositoCofreDao::DepositoExistente(const std::string& pIdDeposito, const std::string& pTerminal) {
@@ -94,9 +99,10 @@ constexpr const char* kCriaInstalacao = R"(CREATE TABLE IF NOT EXISTS tavernel_i
 
 // The table, made when it is missing. Looked up first, so that a user who may not create tables in the
 // schema still reads and writes the table once it is there; a process that made it at the same moment
-// leaves it made (the loser's insert into the catalogue clashes after the winner's commit). False when it is
-// missing and this login may not create it (the schema is another role's), with the server's words in
-// psCausa: no deposit then has a record, and each is settled as before the record existed.
+// leaves it made (the loser's insert into the catalogue clashes after the winner's commit, or the loser
+// finds the winner's row type already there). False when it is missing and this login may not create it
+// (the schema is another role's), with the server's words in psCausa: no deposit then has a record, and each
+// is settled as before the record existed.
 bool GarantirTabelaInstalacao(db::Connection& conexao, std::string& psCausa) {
     if (!conexao.Query(std::string("select to_regclass('") + kTabelaInstalacao + "') is null")
              .Fields(0)
@@ -112,7 +118,7 @@ bool GarantirTabelaInstalacao(db::Connection& conexao, std::string& psCausa) {
             psCausa = e.what();
             return false;
         }
-        if (estado != "23505" && estado != "42P07") throw;
+        if (estado != "23505" && estado != "42P07" && estado != "42710") throw;
     }
     return true;
 }

@@ -30,8 +30,10 @@ public:
     TDateTime getHoraUltimoDepositoPorTerminal(const std::string& pTerminal);
     // The same, with pSeNenhum when there is none (a start the caller computes on the station's clock).
     TDateTime getHoraUltimoDepositoPorTerminal(const std::string& pTerminal, TDateTime pSeNenhum);
-    // The newest deposit of the terminal (of every terminal when empty); nothing when there is none.
-    std::optional<TRegistroCofreRecente> getUltimoDepositoPorTerminal(const std::string& pTerminal);
+    // The newest deposit of the terminal (of every terminal when empty), with pAte the newest not later than
+    // it; nothing when there is none.
+    std::optional<TRegistroCofreRecente> getUltimoDepositoPorTerminal(const std::string& pTerminal,
+                                                                      std::optional<TDateTime> pAte = {});
     // A deposit of that vendor id and terminal is stored; both compared exactly. An empty terminal finds
     // a deposit stored without one.
     bool DepositoExistente(const std::string& pIdDeposito, const std::string& pTerminal);
@@ -66,7 +68,8 @@ std::optional<TRegistroCofreRecente> RegistroCofreRecente(db::Connection& conexa
                                                           const std::string& colunaHora,
                                                           const std::string& colunaReferencia,
                                                           const std::string& colunaTerminal,
-                                                          const std::string& pTerminal);
+                                                          const std::string& pTerminal,
+                                                          std::optional<TDateTime> pAte = {});
 bool RegistroCofreExistente(db::Connection& conexao, const std::string& tabela, const std::string& colunaReferencia,
                             const std::string& colunaTerminal, const std::string& pReferencia,
                             const std::string& pTerminal);

@@ -11,9 +11,10 @@ TDateTime TsaqueCofreDao::getHoraUltimosaquePorTerminal(const std::string& pTerm
                                    pSeNenhum);
 }
 
-std::optional<TRegistroCofreRecente> TsaqueCofreDao::getUltimosaquePorTerminal(const std::string& pTerminal) {
+std::optional<TRegistroCofreRecente>
+TsaqueCofreDao::getUltimosaquePorTerminal(const std::string& pTerminal, std::optional<TDateTime> pAte) {
     return RegistroCofreRecente(conexao, "saque_cofre", "saq_ts_saque", "saq_ds_ref_saque", "saq_ds_terminal",
-                                pTerminal);
+                                pTerminal, pAte);
 }
 
 bool TsaqueCofreDao::saqueExistente(const std::string& pIdsaque, const std::string& pTerminal) {

@@ -76,10 +76,6 @@ constexpr int kForaDaJanelaNomeados = 20;
 // Width of sangria_caixa.san_ds_numero_documento.
 constexpr int kColunaNumeroDocumento = 20;
 
-bool Sim(const std::string& valor) {
-    return valor == "SIM";
-}
-
 // What the database refuses of a vendor's movement or of a deposit's sangria goes to the run manager's
 // exception spool (once per run, see cofre::RegistrarRecusa).
 void SpoolDasRecusas() {
@@ -173,7 +169,7 @@ std::string TCofreBusiness::AlvoDoCofre() const {
 }
 
 void TCofreBusiness::EmitirSangria() {
-    if (!Sim(vConfig->COFRE_SANGRIA_AUTOMATICA)) return;
+    if (!ChaveSim(vConfig->COFRE_SANGRIA_AUTOMATICA)) return;
     // One window for the pass, on the station's clock: what it leaves out is named, what it holds is tried.
     const TDateTime desde = TDepositoCofreDao::InicioJanelaSangria();
     NomearForaDaJanela(desde);
@@ -279,7 +275,7 @@ int32_t TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
 
     TCaixaDao caixaDao(*vConexao, false);
     std::unique_ptr<TCaixa> caixa;
-    if (!Sim(vConfig->COFRE_SANGRIA_POR_FUNCIONARIO)) {
+    if (!ChaveSim(vConfig->COFRE_SANGRIA_POR_FUNCIONARIO)) {
         caixa = caixaDao.getCaixaAberto(vPdv->pdv_cd_pdv);
         if (caixa->cai_cd_caixa_referencia == 0) {
             EscreverLogErro("Deposito:" + refLog + " Nao encontrado caixa Aberto para o PDV " +
@@ -311,7 +307,7 @@ int32_t TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
     sangria.Operador = registro;
     vSangriaDao->AlimentaValoresAnteriores(sangria, caixa->cai_dt_movimento, caixa->cai_ds_turno,
                                            caixa->cai_ds_pdv, sangria.Operador,
-                                           Sim(vConfigPDV->PDV_EMITE_SANGRIA_POR_OPERADOR), false, 0);
+                                           ChaveSim(vConfigPDV->PDV_EMITE_SANGRIA_POR_OPERADOR), false, 0);
     sangria.CalculaTotal();
     sangria.DataMovimento = caixa->cai_dt_movimento;
     sangria.Turno = caixa->cai_ds_turno;

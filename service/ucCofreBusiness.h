@@ -45,7 +45,7 @@ public:
     // vendor, the safe or account, the request and the cause; a failure of the database is raised. A
     // terminal without COFRE_MODELO, or with a value no vendor serves, is told with a line at every pass.
     void ImportarDepositos();
-    // One sangria per pending deposit, when COFRE_SANGRIA_AUTOMATICA is "SIM"; catches nothing.
+    // One sangria per pending deposit, when COFRE_SANGRIA_AUTOMATICA is on (ChaveSim); catches nothing.
     void EmitirSangria();
 
     // The values of COFRE_MODELO that name a vendor, in the order they are compared.

@@ -421,6 +421,24 @@ void Tform_configura_conexao::btnGravarClick() {
         const std::string ip = Texto(edtIp), porta = Texto(edtPorta);
         const std::string banco = cbbNomeBanco->currentText().toStdString();
         const UtilsDB::TAcesso acesso = Acesso();
+        // What is written holds the person's values as they typed them: the server, the port, the database
+        // and, in the connection file, the user and the password that just connected. A value with a line
+        // break (a pasted password) would write lines of its own; it is refused before anything is tried,
+        // with its key.
+        std::vector<TIniFile::Value> valores = {
+            {kSecao, "IP", ip}, {kSecao, "PORTA", porta}, {kSecao, "NOME_BASE", banco}};
+        if (!bConfigurador && acesso.usuario)
+            valores.push_back({kSecao, "USUARIO", ValorIni(*acesso.usuario)});
+        if (!bConfigurador && acesso.senha) valores.push_back({kSecao, "SENHA", ValorIni(*acesso.senha)});
+        for (const TIniFile::Value& v : valores) {
+            if (const std::string recusa = TIniFile::RefusedValue(v); !recusa.empty()) {
+                const std::string arquivo = bConfigurador ? CaminhoListaConexoes() : ini->FileName().string();
+                ui::ActiveMessageBoxes().Show(
+                    Titulo(), "Não foi possível gravar " + arquivo + ": " + recusa + "; nada foi gravado.",
+                    ui::Icon::Error);
+                return;
+            }
+        }
         {
             bool conectado = false, recusado = false;
             std::string motivo;
@@ -449,13 +467,8 @@ void Tform_configura_conexao::btnGravarClick() {
                 !files::WriteWhole(lista, conteudo, ec, files::kSettings))
                 throw EInOutError("Erro ao gravar " + lista.string() + ": " + files::Cause(ec));
         } else {
-            // The connection file holds the database's password: 0600, written whole once. With the server,
-            // the port and the database go the user and the password that just connected; the file's
+            // The connection file holds the database's password: 0600, written whole once. The file's
             // password stays when none was typed.
-            std::vector<TIniFile::Value> valores = {
-                {kSecao, "IP", ip}, {kSecao, "PORTA", porta}, {kSecao, "NOME_BASE", banco}};
-            if (acesso.usuario) valores.push_back({kSecao, "USUARIO", ValorIni(*acesso.usuario)});
-            if (acesso.senha) valores.push_back({kSecao, "SENHA", ValorIni(*acesso.senha)});
             ini->WriteStrings(valores);
             ini.reset();
         }

@@ -2,6 +2,7 @@
 
 #include "backoffice/dmCofre.h"
 #include "foundation/ucGlobal.h"
+#include "persistence/ucConfiguracaoIlegivel.h"
 #include "platform/http.h"
 #include "platform/json.h"
 #include "platform/text.h"
@@ -23,7 +24,7 @@ TProtegeCofreBusiness::TProtegeCofreBusiness(db::Connection& pConexao, int32_t v
     Usuario = vConfig->COFRE_USUARIO;
     Senha = vConfig->COFRE_CHAVE_ACESSO;
     IDCofre = vConfig->COFRE_TERMINAL;
-    usaProxy = vConfig->COFRE_USA_PROXY == "SIM";
+    usaProxy = ChaveSim(vConfig->COFRE_USA_PROXY);
     // A key stored as null reads "null": no CNPJ of its own, so the company's.
     const std::string cnpj = vConfig->COFRE_CNPJ;
     CnpjEmpresa = RemoverMascara(cnpj.empty() || cnpj == "null" ? vEmpresa->unn_ds_cnpj : cnpj);
@@ -94,7 +95,6 @@ void TProtegeCofreBusiness::IncluirDepositos() {
                             "&dataFim=" + http::UrlEncode(sDataFim) +
                             "&registrarPesquisa=false&incluirPesquisados=true&incluirDetalhes=true";
     const cofre::TRespostaCofre resposta = Dados(url, false);
-    if (cofre::Corpo(resposta).empty()) return;
     TDepositoCofreDao dao(vConexao, false);
     cofre::ImportarMovimentosJson(
         kSecao, "Deposito", resposta, "numeroTransacao", [&](const json::Value& e) -> cofre::TGravacao {

@@ -43,9 +43,8 @@ std::string TAdvancedBusiness::getDados(const std::string& psUrl, TDateTime pdtI
 void TAdvancedBusiness::IncluirDepositos() {
     const cofre::TAlvoCofre alvo("terminal", IDCofre);
     TDepositoCofreDao dao(vConexao, false);
-    vUltimoDeposito = cofre::InicioTabela(dao.getHoraUltimoDepositoPorTerminal("", Now()));
+    vUltimoDeposito = cofre::InicioTabela(kSecao, vConexao);
     const cofre::TRespostaCofre resposta = Dados(HOST_COFRE, vUltimoDeposito, IncDay(Now(), 1));
-    if (cofre::Corpo(resposta).empty()) return;
     cofre::ImportarMovimentosJson(
         kSecao, "Deposito", resposta, "DepositId", [&](const json::Value& e) -> cofre::TGravacao {
             auto d = std::make_shared<TDepositoCofre>();

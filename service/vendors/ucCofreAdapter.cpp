@@ -37,12 +37,29 @@ bool TCofreAdapter::IncluirDeposito(const std::string& psCofre, TDepositoCofreDa
 
 namespace cofre {
 
+namespace {
+
+TIniFile ArquivoInstalacao() {
+    return TIniFile(paths::StationPath("Conf/Instalacao.ini"));
+}
+
+} // namespace
+
 std::string Instalacao(const std::string& psSecao, const std::string& psChave, const std::string& psPadrao) {
     try {
-        return TIniFile(paths::StationPath("Conf/Instalacao.ini")).ReadString(psSecao, psChave, psPadrao);
+        return ArquivoInstalacao().ReadString(psSecao, psChave, psPadrao);
     } catch (const std::exception&) {
         return psPadrao; // an unreadable file reads as a missing one
     }
+}
+
+bool InstalacaoLida(const std::string& psSecao, const std::string& psChave, std::string& psValor,
+                    bool& psExiste, std::string& psErro) {
+    // A line of the file never holds a line end: as the default, it tells a missing key.
+    const bool lido = ArquivoInstalacao().ReadStringChecked(psSecao, psChave, "\n", psValor, psErro);
+    psExiste = psValor != "\n";
+    if (!psExiste) psValor.clear();
+    return lido;
 }
 
 std::string UrlBase(const std::string& psSecao) {
@@ -266,43 +283,68 @@ TDateTime InicioSemRegistro() {
     return IncDay(Date(), -1);
 }
 
-TDateTime InicioJanela(const std::string& psCofre, db::Connection& pConexao, const std::string& psTerminal,
-                       bool pbSaques) {
-    std::string tipo = "Deposito";
-    std::optional<TRegistroCofreRecente> ultimo =
-        TDepositoCofreDao(pConexao, false).getUltimoDepositoPorTerminal(psTerminal);
-    if (pbSaques) {
-        // The withdrawal when it is strictly later.
-        std::optional<TRegistroCofreRecente> saque =
-            TsaqueCofreDao(pConexao, false).getUltimosaquePorTerminal(psTerminal);
-        if (saque && (!ultimo || saque->hora > ultimo->hora)) {
-            ultimo = std::move(saque);
-            tipo = "Saque";
-        }
-    }
-    if (!ultimo) return InicioSemRegistro();
+namespace {
+
+// Where a window starts, from the newest stored movement (its deposits and, with pbSaques, its withdrawals;
+// pbSoSaques: its withdrawals alone) that is not dated later than the pass; pInicio turns that movement's
+// time into the start. With none, as when nothing is stored. A newer movement dated later than the pass is
+// named at every pass until someone mends it.
+TDateTime Janela(const std::string& psCofre, db::Connection& pConexao, const std::string& psTerminal,
+                 bool pbDepositos, bool pbSaques, const std::function<TDateTime(TDateTime)>& pInicio) {
     // A time column holds no zone: the service stores the vendors' times on the station's clock, while what
     // the point-of-sale writes with now() is the database server's wall clock, hours ahead where the server
-    // runs in another zone. The newest row is read in the station's zone by taking off how far the
-    // database's clock is ahead of the station's: a window may start early (the duplicate rules keep repeats
-    // out), never after a movement not yet asked for. The clocks are read one after the other and their gap
-    // taken in whole seconds, so that the time between the two readings is no gap.
+    // runs in another zone. The rows are read in the station's zone by taking off how far the database's
+    // clock is ahead of the station's: a window may start early (the duplicate rules keep repeats out),
+    // never after a movement not yet asked for. The clocks are read one after the other and their gap taken
+    // in whole seconds, so that the time between the two readings is no gap.
     const TDateTime agoraBanco = pConexao.Query("select localtimestamp").Fields(0).AsDateTime();
     const TDateTime agora = Now();
     const int64_t adianteMs =
         1000 * std::max<int64_t>(0, std::llround((agoraBanco.Value - agora.Value) * 86400.0));
-    const TDateTime inicio = IncMilliSecond(ultimo->hora, -adianteMs);
-    if (inicio <= agora) return inicio;
-    const TDateTime desde = InicioSemRegistro();
-    EscreverLogErro("Cofre " + psCofre + " " + tipo + ":" + text::TrechoLog(ultimo->referencia) +
-                    " do cofre " + text::TrechoLog(ultimo->terminal) + " datado no futuro (" +
-                    DataHoraTexto(ultimo->hora) + "): nao inicia a janela, pedido desde " +
+    // The newest row, of both tables the later (the withdrawal when it is strictly later).
+    auto ultimo = [&](std::optional<TDateTime> pAte, std::string& psTipo) {
+        std::optional<TRegistroCofreRecente> r;
+        if (pbDepositos) {
+            r = TDepositoCofreDao(pConexao, false).getUltimoDepositoPorTerminal(psTerminal, pAte);
+            psTipo = "Deposito";
+        }
+        if (pbSaques) {
+            std::optional<TRegistroCofreRecente> saque =
+                TsaqueCofreDao(pConexao, false).getUltimosaquePorTerminal(psTerminal, pAte);
+            if (saque && (!r || saque->hora > r->hora)) {
+                r = std::move(saque);
+                psTipo = "Saque";
+            }
+        }
+        return r;
+    };
+    std::string tipo;
+    const std::optional<TRegistroCofreRecente> recente = ultimo(std::nullopt, tipo);
+    auto inicioDe = [&](const std::optional<TRegistroCofreRecente>& r) {
+        return r ? pInicio(IncMilliSecond(r->hora, -adianteMs)) : InicioSemRegistro();
+    };
+    if (!recente || IncMilliSecond(recente->hora, -adianteMs) <= agora) return inicioDe(recente);
+    // Dated later than the pass: no start, since it would leave every later movement of the safe unasked.
+    // The newest movement before it starts the window, as it would without it.
+    std::string tipoReal;
+    const TDateTime desde = inicioDe(ultimo(IncMilliSecond(agora, adianteMs), tipoReal));
+    EscreverLogErro("Cofre " + psCofre + " " + tipo + ":" + text::TrechoLog(recente->referencia) +
+                    " do cofre " + text::TrechoLog(recente->terminal) + " datado no futuro (" +
+                    DataHoraTexto(recente->hora) + "): nao inicia a janela, pedido desde " +
                     DataHoraTexto(desde));
     return desde;
 }
 
-TDateTime InicioTabela(TDateTime pUltimoDaTabela) {
-    return std::min(pUltimoDaTabela, InicioSemRegistro());
+} // namespace
+
+TDateTime InicioJanela(const std::string& psCofre, db::Connection& pConexao, const std::string& psTerminal,
+                       bool pbSaques) {
+    return Janela(psCofre, pConexao, psTerminal, true, pbSaques, [](TDateTime t) { return t; });
+}
+
+TDateTime InicioTabela(const std::string& psCofre, db::Connection& pConexao, bool pbSaques) {
+    return Janela(psCofre, pConexao, "", !pbSaques, pbSaques,
+                  [](TDateTime t) { return std::min(t, InicioSemRegistro()); });
 }
 
 namespace {
@@ -547,7 +589,12 @@ std::vector<json::Value> ArrayJson(const std::string& psTexto) {
     return std::move(v.Items());
 }
 
+bool RespostaVazia(const TRespostaCofre& pResposta) {
+    return text::Trim(Corpo(pResposta)).empty();
+}
+
 std::vector<json::Value> ArrayJson(const TRespostaCofre& pResposta) {
+    if (RespostaVazia(pResposta)) return {};
     return LerResposta(pResposta, [](const std::string& t) { return ArrayJson(t); });
 }
 

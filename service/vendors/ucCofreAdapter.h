@@ -52,6 +52,11 @@ namespace cofre {
 // COFRE_MODELO value: "GUNNEBO", "MAXI", ...); the default when the file or the key is missing.
 std::string Instalacao(const std::string& psSecao, const std::string& psChave,
                        const std::string& psPadrao = "");
+// The same key, in one look at the file: whether it is there in psExiste; false, with why in psErro, when
+// the file is there but cannot be read (a folder at its name, no permission). psValor is empty when the key
+// is not there or the file cannot be read.
+bool InstalacaoLida(const std::string& psSecao, const std::string& psChave, std::string& psValor,
+                    bool& psExiste, std::string& psErro);
 // The vendor's base address (key URL), without a trailing "/".
 std::string UrlBase(const std::string& psSecao);
 
@@ -132,18 +137,20 @@ TDateTime DataHoraIsoLocal(const std::string& psTexto);
 // safe took after yesterday's last pass is asked for again; the duplicate rules keep repeats out.
 TDateTime InicioSemRegistro();
 // Where the window of the safe stored under psTerminal starts: at its newest stored movement (its deposits,
-// with pbSaques its withdrawals as well), or InicioSemRegistro() when none is stored. A newest movement dated
-// later than the pass is no start, since it would leave every later movement of the safe unasked: the window
-// starts as when nothing is stored, and an "ERRO->" line names that movement (vendor, kind, id, safe, time)
-// at every pass until someone mends it. The stored time is read on the station's clock: where the database's
-// clock runs ahead of it (a server in another zone, whose now() the point-of-sale's rows carry), by that much
-// earlier, so that such a row is neither named nor a start past a movement not yet asked for.
+// with pbSaques its withdrawals as well) that is not dated later than the pass, or InicioSemRegistro() when
+// none is stored. A newer movement dated later than the pass is no start, since it would leave every later
+// movement of the safe unasked: the window starts as it would without it, and an "ERRO->" line names that
+// movement (vendor, kind, id, safe, time) at every pass until someone mends it. The stored time is read on
+// the station's clock: where the database's clock runs ahead of it (a server in another zone, whose now()
+// the point-of-sale's rows carry), by that much earlier, so that such a row is neither named nor a start past
+// a movement not yet asked for.
 TDateTime InicioJanela(const std::string& psCofre, db::Connection& pConexao, const std::string& psTerminal,
                        bool pbSaques = false);
-// The start of a window that begins at the newest row of a whole table, whatever terminal stored it: never
-// later than 00:00 of yesterday, since a newer row of another terminal (or one that the point-of-sale wrote)
-// says nothing of what this safe took since its own last pass.
-TDateTime InicioTabela(TDateTime pUltimoDaTabela);
+// The start of a window that begins at the newest row of a whole table (the deposits, or with pbSaques the
+// withdrawals), whatever terminal stored it, by the rules of InicioJanela; never later than 00:00 of
+// yesterday, since a newer row of another terminal (or one that the point-of-sale wrote) says nothing of
+// what this safe took since its own last pass.
+TDateTime InicioTabela(const std::string& psCofre, db::Connection& pConexao, bool pbSaques = false);
 // An amount in reais as a vendor writes it in text, the amount it plainly says or EConvertError (never
 // read as another amount): "150.5" or "150,50" (a lone point or comma before one or two digits is the
 // decimal separator); the Brazilian form, with a decimal comma after a whole part grouped by points
@@ -191,8 +198,13 @@ std::string MembroTextoOpcional(const json::Value& pObjeto, const std::string& p
                                 const std::string& psPadrao);
 double MembroValor(const json::Value& pObjeto, const std::string& psNome);
 std::optional<double> MembroValorOpcional(const json::Value& pObjeto, const std::string& psNome);
+// A successful answer that says nothing (empty, or blanks only): a vendor with no movements may answer so,
+// and that is no failure. Any other answer is read, and one that is not the movements is the vendor's
+// failure. A status other than a success is the vendor's failure (Corpo).
+bool RespostaVazia(const TRespostaCofre& pResposta);
 // The elements of a vendor's answer that must be a JSON array: EJSONParseException when it is not JSON,
-// EInvalidCast when it is JSON of another kind. With a TRespostaCofre, the same as a vendor's failure.
+// EInvalidCast when it is JSON of another kind. With a TRespostaCofre, the same as a vendor's failure, and
+// none for an answer that says nothing (RespostaVazia).
 std::vector<json::Value> ArrayJson(const std::string& psTexto);
 std::vector<json::Value> ArrayJson(const TRespostaCofre& pResposta);
 

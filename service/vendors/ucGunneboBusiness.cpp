@@ -75,7 +75,6 @@ std::string TGunneboBusiness::getDados(const std::string& psUrl, bool pbPost) {
 std::string TGunneboBusiness::IncluirDepositos() {
     const cofre::TAlvoCofre conta("conta", Usuario);
     const cofre::TRespostaCofre cofres = Dados(HOST_COFRE, false);
-    if (cofre::Corpo(cofres).empty()) return "";
     const std::vector<json::Value> lista = cofre::ArrayJson(cofres);
     // Each safe is an import step of its own: one whose answer fails leaves the next one asked.
     cofre::ImportarCadaCofre(
@@ -99,7 +98,6 @@ void TGunneboBusiness::IncluirCofre(const std::string& idCofre) {
         Dados(HOST_BASE + "/api/cofre/depositos/" + http::UrlEncode(idCofre) + "/" + caminho(sInicio) + "/" +
                   caminho(sFim),
               false);
-    if (cofre::Corpo(movimentos).empty()) return; // nothing for this safe
     cofre::ImportarMovimentosJson(kSecao, "Movimento", movimentos, "id",
                                   [&](const json::Value& e) { return LerMovimento(e, depositos, saques); });
 }

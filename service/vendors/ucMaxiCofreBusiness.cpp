@@ -58,7 +58,7 @@ void TMaxiCofreBusiness::IncluirDepositos() {
                             "&codcofre=" + http::UrlEncode(IDCofre);
     const cofre::TRespostaCofre resposta =
         cofre::Requisitar("MaxiCofreBusiness", "Cofre_Listar", PedidoDados(url, false));
-    if (cofre::Corpo(resposta).empty()) return;
+    if (cofre::RespostaVazia(resposta)) return;
 
     const auto xml = cofre::LerResposta(
         resposta, [](const std::string& t) { return std::make_unique<cofre::TXmlCofre>(t); });

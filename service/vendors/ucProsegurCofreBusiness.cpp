@@ -63,7 +63,6 @@ void TProsegurCofreBusiness::IncluirDepositos() {
     const cofre::TAlvoCofre alvo("filial", IntToStr(vEmpresa->unn_cd_unidade_negocio));
     DefinePeriodo();
     const cofre::TRespostaCofre resposta = Dados(vEmpresa->unn_cd_unidade_negocio, vDataInicio);
-    if (cofre::Corpo(resposta).empty()) return;
     TDepositoCofreDao dao(vConexao, false);
     cofre::ImportarMovimentosJson(
         "PROSEGUR", "Deposito", resposta, "dec_ds_ref_deposito",

@@ -12,11 +12,6 @@ namespace {
 const char* const kSecao = "SAFEINTEL";
 const int kTimeout = 10000;
 
-// Only an answer that names the field holds movements; an empty array or an error text is passed over.
-bool TemMovimentos(const std::string& psResposta) {
-    return psResposta.find("TerminalNumber") != std::string::npos;
-}
-
 } // namespace
 
 TSafeIntelBusiness::TSafeIntelBusiness(db::Connection& pConexao, int32_t vPdvCdPdv)
@@ -54,43 +49,40 @@ std::string TSafeIntelBusiness::IncluirDepositos() {
 
 void TSafeIntelBusiness::IncluirDepositosDoCofre() {
     TDepositoCofreDao depositos(vConexao, false);
+    // An empty answer or an empty list is no movement; any other answer that is not the movements (an error
+    // text with a success status) is the vendor's failure.
     const cofre::TRespostaCofre resposta =
-        Dados(HOST_DEPOSITO, cofre::InicioTabela(depositos.getHoraUltimoDepositoPorTerminal("", Now())),
-              IncDay(Now(), 1));
-    if (TemMovimentos(cofre::Corpo(resposta))) {
-        cofre::ImportarMovimentosJson(
-            kSecao, "Deposito", resposta, "ID", [&](const json::Value& e) -> cofre::TGravacao {
-                auto d = std::make_shared<TDepositoCofre>();
-                const std::string data = cofre::MembroTexto(e, "DepositDate");
-                d->dec_ts_deposito = cofre::LerCampo("DepositDate", data, cofre::DataHoraPorPosicao);
-                d->dec_ds_ref_deposito = cofre::MembroTexto(e, "ID");
-                d->dec_ds_ref_funcionario = cofre::MembroTexto(e, "UserReg");
-                d->dec_ds_terminal = cofre::MembroTexto(e, "TerminalNumber");
-                d->dec_ds_num_envelope = cofre::MembroTexto(e, "DepositoID");
-                d->dec_vl_deposito = cofre::MembroValor(e, "Amount");
-                d->dec_ds_tipo = cofre::MembroTexto(e, "TipoDeposito");
-                return [this, d, &depositos] { IncluirDeposito(kSecao, depositos, *d); };
-            });
-    }
+        Dados(HOST_DEPOSITO, cofre::InicioTabela(kSecao, vConexao), IncDay(Now(), 1));
+    cofre::ImportarMovimentosJson(
+        kSecao, "Deposito", resposta, "ID", [&](const json::Value& e) -> cofre::TGravacao {
+            auto d = std::make_shared<TDepositoCofre>();
+            const std::string data = cofre::MembroTexto(e, "DepositDate");
+            d->dec_ts_deposito = cofre::LerCampo("DepositDate", data, cofre::DataHoraPorPosicao);
+            d->dec_ds_ref_deposito = cofre::MembroTexto(e, "ID");
+            d->dec_ds_ref_funcionario = cofre::MembroTexto(e, "UserReg");
+            d->dec_ds_terminal = cofre::MembroTexto(e, "TerminalNumber");
+            d->dec_ds_num_envelope = cofre::MembroTexto(e, "DepositoID");
+            d->dec_vl_deposito = cofre::MembroValor(e, "Amount");
+            d->dec_ds_tipo = cofre::MembroTexto(e, "TipoDeposito");
+            return [this, d, &depositos] { IncluirDeposito(kSecao, depositos, *d); };
+        });
 }
 
 void TSafeIntelBusiness::IncluirColetas() {
     TsaqueCofreDao saques(vConexao, false);
-    const cofre::TRespostaCofre resposta = Dados(
-        HOST_COLETA, cofre::InicioTabela(saques.getHoraUltimosaquePorTerminal("", Now())), IncDay(Now(), 1));
-    if (TemMovimentos(cofre::Corpo(resposta))) {
-        cofre::ImportarMovimentosJson(
-            kSecao, "Saque", resposta, "ID", [&](const json::Value& e) -> cofre::TGravacao {
-                auto s = std::make_shared<TsaqueCofre>();
-                const std::string data = cofre::MembroTexto(e, "CollectDate");
-                s->saq_ts_saque = cofre::LerCampo("CollectDate", data, cofre::DataHoraPorPosicao);
-                s->saq_ds_ref_saque = cofre::MembroTexto(e, "ID");
-                s->saq_ds_terminal = cofre::MembroTexto(e, "TerminalNumber");
-                s->saq_ds_num_envelope = cofre::MembroTexto(e, "CollectID");
-                s->saq_vl_saque = cofre::MembroValor(e, "AmountCollected");
-                s->saq_ds_tipo = cofre::MembroTexto(e, "TipoColeta");
-                // a collection carries no user
-                return [s, &saques] { cofre::IncluirSaqueImportado(kSecao, saques, *s); };
-            });
-    }
+    const cofre::TRespostaCofre resposta =
+        Dados(HOST_COLETA, cofre::InicioTabela(kSecao, vConexao, true), IncDay(Now(), 1));
+    cofre::ImportarMovimentosJson(
+        kSecao, "Saque", resposta, "ID", [&](const json::Value& e) -> cofre::TGravacao {
+            auto s = std::make_shared<TsaqueCofre>();
+            const std::string data = cofre::MembroTexto(e, "CollectDate");
+            s->saq_ts_saque = cofre::LerCampo("CollectDate", data, cofre::DataHoraPorPosicao);
+            s->saq_ds_ref_saque = cofre::MembroTexto(e, "ID");
+            s->saq_ds_terminal = cofre::MembroTexto(e, "TerminalNumber");
+            s->saq_ds_num_envelope = cofre::MembroTexto(e, "CollectID");
+            s->saq_vl_saque = cofre::MembroValor(e, "AmountCollected");
+            s->saq_ds_tipo = cofre::MembroTexto(e, "TipoColeta");
+            // a collection carries no user
+            return [s, &saques] { cofre::IncluirSaqueImportado(kSecao, saques, *s); };
+        });
 }

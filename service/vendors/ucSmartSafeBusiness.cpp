@@ -63,12 +63,13 @@ void TSmartSafeBusiness::incluirDepositos() {
         if (n >= senhas.size())
             throw EListError("COFRE_CHAVE_ACESSO nao tem o valor do cofre " + text::TrechoLog(cofres[n]) +
                              " (" + posicao + "): List index out of bounds (" + std::to_string(n) + ")");
-        // A safe whose answer fails ends its own part of the import; the next safe is still asked.
-        cofre::ImportarCofre(kSecao, cofre::TAlvoCofre::Nome("cofre", cofres[n]), [&] {
-            for (const std::string& dia : dias)
+        // Each day of each safe is a step of its own: a request that fails (yesterday's refused, cut or
+        // unreachable) ends only itself, and the safe's next day and the next safe are still asked.
+        for (const std::string& dia : dias)
+            cofre::ImportarCofre(kSecao, cofre::TAlvoCofre::Nome("cofre", cofres[n]), [&] {
                 IncluirResposta(dao, Dados(senhas[n], HOST_COFRE + "smartsafe/api/movimento/" +
                                                           http::UrlEncode(cofres[n]) + "/" + dia));
-        });
+            });
     }
 }
 

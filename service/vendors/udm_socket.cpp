@@ -15,9 +15,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+
+#include <sys/socket.h>
 
 std::unique_ptr<Tdm_socket> dm_socket;
 
@@ -34,11 +37,9 @@ QHostAddress Endereco(const QHostAddress& peer) {
     return v4 ? QHostAddress(ipv4) : peer;
 }
 
-// Only safes of the station's own network may push deposits: the addresses of Instalacao.ini's
-// [PERTO] ENDERECOS_PERMITIDOS (";" between them) when it names any, else the loopback, link-local and
-// private-use addresses.
-bool PeerPermitido(const QHostAddress& p) {
-    const std::string lista = text::Trim(cofre::Instalacao("PERTO", "ENDERECOS_PERMITIDOS"));
+// Only safes of the station's own network may push deposits: the addresses of the list (";" between
+// them) when it names any, else the loopback, link-local and private-use addresses.
+bool NaLista(const std::string& lista, const QHostAddress& p) {
     if (!lista.empty()) {
         for (const std::string& e : text::Split(lista, ';'))
             if (!text::Trim(e).empty() && QHostAddress(QString::fromStdString(text::Trim(e))) == p)
@@ -51,6 +52,18 @@ bool PeerPermitido(const QHostAddress& p) {
     return false;
 }
 
+// Whether the peer has closed its side or reset the connection: the end of data, or an error, waits in the
+// socket although the loop has not yet told it.
+bool PeerFechou(QTcpSocket* s) {
+    if (s->state() != QAbstractSocket::ConnectedState) return true;
+    char b;
+    const ssize_t n = ::recv(static_cast<int>(s->socketDescriptor()), &b, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
+// Refusals of as many addresses kept for their counts; past them the one said longest ago is forgotten.
+constexpr size_t kRecusasLembradas = 1024;
+
 // Text from the safe as one log line: CR, LF, the backslash and the other control characters escaped, so
 // that a peer cannot forge lines; a long text is cut, with its whole size said.
 std::string ParaLog(const std::string& s) {
@@ -58,7 +71,7 @@ std::string ParaLog(const std::string& s) {
 }
 
 // Only blanks and control characters: what separates records, not the start of one.
-bool SoSeparadores(const std::string& s) {
+bool SoSeparadores(std::string_view s) {
     for (unsigned char c : s)
         if (c > ' ') return false;
     return true;
@@ -72,6 +85,7 @@ constexpr qint64 kLeituraMaxima = 64 * 1024;
 // What the link keeps of one connection: the bytes after its last complete record, and its two clocks.
 // The clocks belong to the socket and go with it (a clock may close its connection from its own signal).
 struct Tdm_socket::TConexao {
+    std::string peer; // its address, for the lines
     std::string buffer;
     QTimer* fragmento; // restarted by every read that leaves a record incomplete
     QTimer* ocioso;    // restarted by every read
@@ -104,6 +118,7 @@ TLimitesPerto Tdm_socket::LimitesDoServico(int64_t piMsPorSegundo) {
     TLimitesPerto l;
     l.FragmentoMs = kSegundosFragmento * piMsPorSegundo;
     l.OciosoMs = kSegundosOcioso * piMsPorSegundo;
+    l.RecusaMs = kSegundosEntreRecusas * piMsPorSegundo;
     return l;
 }
 
@@ -123,32 +138,105 @@ uint16_t Tdm_socket::Porta() const {
     return Ativo() ? ServerSocketPerto->serverPort() : 0;
 }
 
+bool Tdm_socket::PeerPermitido(const QHostAddress& p) {
+    std::string lista, erro;
+    bool existe = false;
+    // One look at the file gives the list and whether it could be read: an unreadable file read as one
+    // without the list would let every host of the station's networks in.
+    const bool lido = cofre::InstalacaoLida("PERTO", "ENDERECOS_PERMITIDOS", lista, existe, erro);
+    lista = text::Trim(lista);
+    // A file that lost the key after it named addresses was caught while a program rewrote it, or cut
+    // short: the list stays. The station's networks are asked for by the key left empty.
+    const bool semChave = lido && !existe && lista_.lida && !lista_.texto.empty();
+    if (lido && !semChave) {
+        if (lista_.retida)
+            EscreverLog("Cofre: lista ENDERECOS_PERMITIDOS lida de novo: " +
+                        (lista.empty() ? std::string("(vazia)") : ParaLog(lista)));
+        // A mistyped entry admits nobody: said once for each list read.
+        if (!lista_.lida || lista != lista_.texto)
+            for (const std::string& e : text::Split(lista, ';'))
+                if (!text::Trim(e).empty() && QHostAddress(QString::fromStdString(text::Trim(e))).isNull())
+                    EscreverLogErro("Cofre: ENDERECOS_PERMITIDOS: '" + ParaLog(text::Trim(e)) +
+                                    "' nao e um endereco IP; ignorado");
+        lista_ = {true, false, lista};
+    } else if (!lista_.retida) {
+        lista_.retida = true;
+        std::string admitidos = "nenhum endereco admitido ate que seja lida";
+        if (lista_.lida)
+            admitidos = lista_.texto.empty()
+                            ? "admitidos so os enderecos das redes da estacao, como na ultima leitura (lista "
+                              "vazia)"
+                            : "admitidos so os enderecos da ultima leitura: " + ParaLog(lista_.texto);
+        EscreverLogErro(
+            lido ? "Cofre: lista ENDERECOS_PERMITIDOS ausente de Instalacao.ini (arquivo sendo "
+                   "reescrito?): " +
+                       admitidos + "; para admitir as redes da estacao, ENDERECOS_PERMITIDOS= vazio"
+                 : "Cofre: lista ENDERECOS_PERMITIDOS ilegivel (" + ParaLog(erro) + "): " + admitidos);
+    }
+    return lista_.lida && NaLista(lista_.texto, p);
+}
+
+void Tdm_socket::DizerRecusa(const std::string& psLinha) {
+    const auto agora = std::chrono::steady_clock::now();
+    auto it = recusas_.find(psLinha);
+    if (it == recusas_.end()) {
+        if (recusas_.size() >= kRecusasLembradas)
+            recusas_.erase(
+                std::min_element(recusas_.begin(), recusas_.end(),
+                                 [](const auto& a, const auto& b) { return a.second.dita < b.second.dita; }));
+        recusas_[psLinha] = {agora, 0};
+        EscreverLogErro(psLinha);
+        return;
+    }
+    ++it->second.tentativas;
+    if (agora - it->second.dita < std::chrono::milliseconds(limites_.RecusaMs)) return;
+    EscreverLogErro(psLinha + " (" + std::to_string(it->second.tentativas) +
+                    " tentativas recusadas desde o aviso anterior)");
+    it->second = {agora, 0};
+}
+
+void Tdm_socket::LiberarFechadas() {
+    std::vector<QTcpSocket*> fechadas;
+    for (const auto& [s, c] : conexoes_)
+        if (PeerFechou(s)) fechadas.push_back(s);
+    // Its records were handled as they came: what the socket holds now is its end.
+    for (QTcpSocket* s : fechadas)
+        Encerrar(s);
+}
+
+std::string Tdm_socket::Peer(QTcpSocket* Socket) const {
+    auto it = conexoes_.find(Socket);
+    return it != conexoes_.end() ? it->second->peer
+                                 : Endereco(Socket->peerAddress()).toString().toStdString();
+}
+
 void Tdm_socket::AceitarConexoes() {
     while (QTcpSocket* s = ServerSocketPerto->nextPendingConnection()) {
         const QHostAddress peer = Endereco(s->peerAddress());
         const std::string nome = peer.toString().toStdString();
         if (!PeerPermitido(peer)) {
-            EscreverLogErro("Cofre recusado: conexao de " + nome);
+            DizerRecusa("Cofre recusado: conexao de " + nome);
             s->abort();
             s->deleteLater();
             continue;
         }
+        if (conexoes_.size() >= limites_.Conexoes) LiberarFechadas();
         if (conexoes_.size() >= limites_.Conexoes) {
-            EscreverLogErro("Cofre recusado: " + std::to_string(conexoes_.size()) +
-                            " conexoes ja abertas, conexao de " + nome + " encerrada");
+            DizerRecusa("Cofre recusado: " + std::to_string(conexoes_.size()) +
+                        " conexoes ja abertas, conexao de " + nome + " encerrada");
             s->abort();
             s->deleteLater();
             continue;
         }
         s->setReadBufferSize(kLeituraMaxima);
-        auto c = std::make_unique<TConexao>(TConexao{{}, new QTimer(s), new QTimer(s)});
+        auto c = std::make_unique<TConexao>(TConexao{nome, {}, new QTimer(s), new QTimer(s)});
         c->fragmento->setSingleShot(true);
         c->fragmento->setInterval(std::chrono::milliseconds(limites_.FragmentoMs));
         QObject::connect(c->fragmento, &QTimer::timeout, [this, s] { FragmentoVencido(s); });
         c->ocioso->setSingleShot(true);
         c->ocioso->setInterval(std::chrono::milliseconds(limites_.OciosoMs));
         QObject::connect(c->ocioso, &QTimer::timeout, [this, s] {
-            EscreverLogErro("Cofre sem enviar dados: conexao encerrada");
+            EscreverLogErro("Cofre sem enviar dados: conexao de " + Peer(s) + " encerrada");
             Encerrar(s);
         });
         c->ocioso->start();
@@ -159,8 +247,8 @@ void Tdm_socket::AceitarConexoes() {
     }
 }
 
-void Tdm_socket::ServerSocketPertoClientConnect(QTcpSocket*) {
-    EscreverLog("Cofre Conectou");
+void Tdm_socket::ServerSocketPertoClientConnect(QTcpSocket* Socket) {
+    EscreverLog("Cofre Conectou: " + Peer(Socket));
 }
 
 void Tdm_socket::ServerSocketPertoClientDisconnect(QTcpSocket* Socket) {
@@ -168,10 +256,11 @@ void Tdm_socket::ServerSocketPertoClientDisconnect(QTcpSocket* Socket) {
     // sends it again.
     auto it = conexoes_.find(Socket);
     if (it == conexoes_.end()) return;
+    const std::string peer = it->second->peer;
     it->second->fragmento->stop();
     it->second->ocioso->stop();
     conexoes_.erase(it);
-    EscreverLog("Cofre Desconectou");
+    EscreverLog("Cofre Desconectou: " + peer);
     Socket->deleteLater();
 }
 
@@ -196,10 +285,12 @@ void Tdm_socket::ServerSocketPertoClientRead(QTcpSocket* Socket) {
         return;
     }
     TConexao& c = *it->second;
-    c.ocioso->start();
     while (Socket->bytesAvailable() > 0) {
         const QByteArray bytes = Socket->read(kLeituraMaxima);
-        c.buffer.append(bytes.constData(), static_cast<size_t>(bytes.size()));
+        const std::string_view lidos(bytes.constData(), static_cast<size_t>(bytes.size()));
+        // Separators alone are no data: a peer that only sends blanks keeps no place of the sixteen.
+        if (!SoSeparadores(lidos)) c.ocioso->start();
+        c.buffer.append(lidos);
         // Every complete record, in order; each acknowledged only once it is handled.
         for (size_t fim = c.buffer.find("BRL"); fim != std::string::npos && fim <= limites_.BytesSemFim;
              fim = c.buffer.find("BRL")) {
@@ -216,7 +307,7 @@ void Tdm_socket::ServerSocketPertoClientRead(QTcpSocket* Socket) {
         const size_t semFim = std::min(c.buffer.find("BRL"), c.buffer.size());
         if (semFim > limites_.BytesSemFim) {
             EscreverLogErro("Cofre enviou " + std::to_string(semFim) +
-                            " bytes sem BRL: descartados, conexao encerrada");
+                            " bytes sem BRL: descartados, conexao de " + c.peer + " encerrada");
             Encerrar(Socket);
             return;
         }
@@ -252,7 +343,8 @@ bool Tdm_socket::TratarRegistro(QTcpSocket* Socket, const std::string& psBytes) 
     // The safe may write in its own code page: each byte that is not UTF-8 is read as Windows-1252.
     const std::string registro = RecortarRegistro(text::Utf8OuCp1252(psBytes));
     const std::string tipo = text::Copy(registro, 57, 2);
-    EscreverLog("Client" + IntToStr(static_cast<int64_t>(Socket->socketDescriptor())));
+    EscreverLog("Client" + IntToStr(static_cast<int64_t>(Socket->socketDescriptor())) + " de " +
+                Peer(Socket));
     EscreverLog(ParaLog(registro));
     EscreverLog(ParaLog(tipo));
     if (tipo != "01") return true;
@@ -288,8 +380,8 @@ bool Tdm_socket::RegistroNuncaGravado(const std::string& psRegistro, const std::
         return false;
     }
     // The line quotes the record within the log's bound; the copy is the spool's.
-    EscreverLogErro(std::string(ExceptionClassName(e)) + ": " + nome + " - confirmado ao cofre sem gravar: " +
-                    ParaLog(psRegistro));
+    EscreverLogErro(std::string(ExceptionClassName(e)) + ": " + nome +
+                    " - confirmado ao cofre sem gravar: " + ParaLog(psRegistro));
     return true;
 }
 

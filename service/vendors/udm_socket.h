@@ -8,14 +8,18 @@
 // database connection of its own opened once the record is read. A record that can never be stored (a field
 // that does not convert, a refusal of its own values) is logged, spooled whole once per run and acknowledged
 // all the same, so the safe goes on with the next one; a failure that may pass gets no acknowledgement.
-// Connections from outside the station's network are refused.
+// Only the addresses of Instalacao.ini's [PERTO] ENDERECOS_PERMITIDOS may connect (with no list, those of
+// the station's own networks); every line about a connection or a record names its peer.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+class QHostAddress;
 class QTcpServer;
 class TDepositoCofre;
 class QTcpSocket;
@@ -28,8 +32,11 @@ struct TLimitesPerto {
     size_t BytesSemFim = 4096;
     // A record left incomplete this long after its last byte is handled as a read without "BRL".
     int64_t FragmentoMs = 2000;
-    // A connection that sends nothing this long is closed.
+    // A connection that sends nothing but separators (blanks, CR, LF, control characters) this long is
+    // closed: they are no data.
     int64_t OciosoMs = 300000;
+    // A refused address is said at its first try, then at most once in this time, with its count.
+    int64_t RecusaMs = 3600000;
 };
 
 class Tdm_socket {
@@ -38,6 +45,7 @@ public:
     // The times of the link, in the service's seconds.
     static constexpr int kSegundosFragmento = 2;
     static constexpr int kSegundosOcioso = 300;
+    static constexpr int kSegundosEntreRecusas = 3600;
     // A setting for tests only: the port the service listens on in place of kPorta.
     static constexpr const char* kVariavelPorta = "TAVERNEL_PORTA_PERTO";
 
@@ -69,6 +77,16 @@ private:
     struct TConexao;
 
     void AceitarConexoes();
+    // Whether the peer may connect, by the list as last read: a list that cannot be read any more (or whose
+    // key is gone) admits only the addresses read before it, and one never read admits none.
+    bool PeerPermitido(const QHostAddress& p);
+    // A refusal's "ERRO->" line: at the first try of its kind, then once per RecusaMs with the tries since.
+    void DizerRecusa(const std::string& psLinha);
+    // Frees the places of connections whose peers have closed (or reset) them while their end is not yet
+    // handled: right after a burst they would keep a safe out.
+    void LiberarFechadas();
+    // The peer's address, as the lines name it.
+    std::string Peer(QTcpSocket* Socket) const;
     void ServerSocketPertoClientConnect(QTcpSocket* Socket);
     void ServerSocketPertoClientDisconnect(QTcpSocket* Socket);
     void ServerSocketPertoClientRead(QTcpSocket* Socket);
@@ -99,6 +117,17 @@ private:
     int32_t pdvInstalacao_ = 0;
     std::unique_ptr<QTcpServer> ServerSocketPerto;
     std::map<QTcpSocket*, std::unique_ptr<TConexao>> conexoes_;
+    // What ENDERECOS_PERMITIDOS held when Instalacao.ini was last read.
+    struct TLista {
+        bool lida = false;   // read at least once
+        bool retida = false; // unreadable, or without the key, since its last read (said once)
+        std::string texto;
+    } lista_;
+    struct TRecusa {
+        std::chrono::steady_clock::time_point dita;
+        int64_t tentativas = 0; // since the line
+    };
+    std::map<std::string, TRecusa> recusas_;
 };
 
 // The process's module: made by the start-up in the service and configuration modes, absent in the

@@ -663,6 +663,16 @@ TEST_F(TavernelTest, InstallAndUninstallTheUnit) {
     const std::map<std::string, std::string> ambiente = {{"PATH", bin.string() + ":" + std::getenv("PATH")},
                                                          {"TAVERNEL_SYSTEMD_DIR", unidades.string()}};
     {
+        // Both asked for at once: neither is done, and standard error says why.
+        Tavernel t(pasta_, nome_);
+        t.Iniciar({"/UNINSTALL", "/install", "-SILENT"}, ambiente);
+        ASSERT_TRUE(t.Esperar(60000));
+        EXPECT_TRUE(t.SaiuCom(2));
+        EXPECT_NE(t.Erros().find(nome_ + ": /INSTALL e /UNINSTALL juntos"), std::string::npos) << t.Erros();
+        EXPECT_FALSE(fs::exists(chamadas));
+        EXPECT_FALSE(fs::exists(unidades / "VivovodEzeve.service"));
+    }
+    {
         Tavernel t(pasta_, nome_);
         t.Iniciar({"/install", "-SILENT"}, ambiente);
         ASSERT_TRUE(t.Esperar(60000));

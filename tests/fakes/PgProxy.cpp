@@ -1,8 +1,8 @@
 #include "tests/fakes/PgProxy.h"
 
-#include "tests/support/TestSupport.h"
-
+#include <arpa/inet.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -59,13 +59,34 @@ int Conectar(const std::string& host, const std::string& port) {
     return fd;
 }
 
+// A socket listening on 127.0.0.1:port (0: a free port), reusable; -1 when the port cannot be had.
+int OuvirEm(uint16_t port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    int sim = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &sim, sizeof sim);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 16) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 PgProxy::PgProxy(std::string host, std::string port)
     : host_(host.empty() ? "127.0.0.1" : std::move(host)), portaServidor_(std::move(port)) {
-    uint16_t p = 0;
-    escuta_ = testsupport::ListenLocal(p);
-    port_ = p;
+    // Reusable, it and the connections it takes, so that it can listen again at its port (PerderCommit).
+    escuta_ = OuvirEm(0);
+    sockaddr_in a{};
+    socklen_t n = sizeof a;
+    if (escuta_ < 0 || ::getsockname(escuta_, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+        throw std::runtime_error("PgProxy: cannot listen on a local port");
+    port_ = ntohs(a.sin_port);
     if (::pipe(fimPipe_) != 0 || ::pipe(recusa_) != 0) throw std::runtime_error("PgProxy: pipe");
     aceitador_ = std::thread([this] { Aceitar(); });
 }
@@ -81,11 +102,11 @@ PgProxy::~PgProxy() {
         ::close(fd);
 }
 
-void PgProxy::PerderCommit(std::string apos, Perda perda, bool recusarDepois) {
+void PgProxy::PerderCommit(std::string apos, Perda perda, int recusarMs) {
     std::lock_guard<std::mutex> l(mu_);
     apos_ = Maiusculas(std::move(apos));
     perda_ = perda;
-    recusarDepois_ = recusarDepois;
+    recusarMs_ = recusarMs;
     armado_ = true;
 }
 
@@ -103,12 +124,25 @@ void PgProxy::Aceitar() {
         if (::poll(fds, 3, -1) < 0) continue;
         if (fds[1].revents || fim_) return;
         if (fds[2].revents) {
-            // Connections that come from now on are refused by the system.
+            char c;
+            (void)!::read(recusa_[0], &c, 1);
+            // Connections that come meanwhile are refused by the system.
+            int recusarMs;
+            {
+                std::lock_guard<std::mutex> l(mu_);
+                ::close(escuta_);
+                fechada_ = true;
+                recusarMs = recusarMs_;
+                cv_.notify_all();
+            }
+            if (recusarMs < 0) return;
+            pollfd fim{fimPipe_[0], POLLIN, 0};
+            if (::poll(&fim, 1, recusarMs) != 0) return;
+            escuta_ = OuvirEm(uint16_t(port_));
             std::lock_guard<std::mutex> l(mu_);
-            ::close(escuta_);
-            fechada_ = true;
-            cv_.notify_all();
-            return;
+            fechada_ = escuta_ < 0;
+            if (fechada_) return;
+            continue;
         }
         if (!fds[0].revents) continue;
         int cliente = ::accept(escuta_, nullptr, nullptr);
@@ -165,7 +199,7 @@ void PgProxy::Servir(int cliente, int servidor) {
             const char tipo = msg[0];
             bool perder = false;
             Perda perda = Perda::Resposta;
-            bool recusar = false;
+            int recusar = 0;
             if (!inicio && (tipo == 'Q' || tipo == 'P')) {
                 std::lock_guard<std::mutex> l(mu_);
                 if (!de_.empty())
@@ -179,14 +213,14 @@ void PgProxy::Servir(int cliente, int servidor) {
                     armada = false;
                     perder = true;
                     perda = perda_;
-                    recusar = recusarDepois_;
+                    recusar = recusarMs_;
                 }
             }
             if (perder) {
                 // From here nothing the server sends reaches the program.
                 engolir = true;
                 if (perda == Perda::Resposta && !EnviarTudo(servidor, msg.data(), msg.size())) break;
-                if (recusar) DeixarDeOuvir();
+                if (recusar != 0) DeixarDeOuvir();
                 perdeu_ = true;
                 ::shutdown(cliente, SHUT_RDWR);
                 ::close(cliente);

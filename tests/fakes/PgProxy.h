@@ -31,9 +31,9 @@ public:
     int Port() const { return port_; }
 
     // On the first connection that sends a statement holding apos (without regard to case), the next COMMIT
-    // is lost as perda says. Once lost, recusarDepois makes the proxy stop listening: new connections are
-    // refused, as by a server out of reach.
-    void PerderCommit(std::string apos, Perda perda, bool recusarDepois = false);
+    // is lost as perda says. Once it is lost the proxy stops listening for recusarMs milliseconds (for good
+    // when negative): new connections are refused, as by a server that restarts or is out of reach.
+    void PerderCommit(std::string apos, Perda perda, int recusarMs = 0);
     // The program's statements reach the server with de replaced by para (of the same length): a server
     // without a function, say.
     void Trocar(std::string de, std::string para);
@@ -58,7 +58,7 @@ private:
     std::condition_variable cv_;
     std::string apos_;
     Perda perda_ = Perda::Resposta;
-    bool recusarDepois_ = false;
+    int recusarMs_ = 0;
     bool armado_ = false;
     std::atomic<bool> perdeu_{false};
     std::string de_, para_;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +47,8 @@ struct UtilsDBTest : ::testing::Test {
         root.WriteFile("Conf/" + file, "[BANCO DE DADOS]\nIP=" + testsupport::PgHost() + "\nPORTA=" + port +
                                            "\nNOME_BASE=" + base + "\nUSUARIO=" + testsupport::PgUser() +
                                            "\nSENHA=" + senha + "\n");
+        // As the installation writes it: its owner's alone.
+        fs::permissions(root.Path() / "Conf" / file, fs::perms::owner_read | fs::perms::owner_write);
     }
     std::string Scalar(db::Connection& c, const std::string& sql) {
         return c.Query(sql).Fields(0).AsString();
@@ -75,6 +78,29 @@ TEST_F(UtilsDBTest, ConnectsFromTheStationConnectionFile) {
     EXPECT_TRUE(c->Connected()) << "removal only logs";
     EXPECT_EQ(LogMessages(root).back(),
               "conexao_banco - Remove conexao - (id_conexao: " + std::to_string(c->Tag()) + ") ");
+}
+
+// The connection file holds the database's password: written by hand under umask 022 (or copied), every
+// local user could read it. The program makes it its owner's alone, says so once, and connects.
+TEST_F(UtilsDBTest, AConnectionFileReadableByOthersIsMadeTheOwnersAloneWithALine) {
+    for (unsigned modo : {0644u, 0640u, 0666u}) {
+        SCOPED_TRACE(modo);
+        WriteIni("PDVService.ini", testsupport::PgPort(), t.Name());
+        const fs::path ini = root.Path() / "Conf" / "PDVService.ini";
+        fs::permissions(ini, fs::perms(modo));
+        const size_t antes = LogMessages(root).size();
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(UtilsDB::getConexao("getConexao1")->Connected());
+        EXPECT_EQ(testsupport::ModeOf(ini), 0600);
+        char texto[8];
+        std::snprintf(texto, sizeof texto, "%04o", modo);
+        const auto log = LogMessages(root);
+        EXPECT_EQ(std::count(log.begin() + static_cast<long>(antes), log.end(),
+                             "Arquivo de conexao " + ini.string() +
+                                 " podia ser lido por outros usuarios (modo " + texto +
+                                 "): agora 0600, so o dono o le"),
+                  1);
+    }
 }
 
 // A network that drops without a word, or a peer that vanishes, holds nothing for long: both ends of the

@@ -445,6 +445,46 @@ TEST_F(FormConexao, SalvarWritesNothingThroughALinkAtTheFilesName) {
     }
 }
 
+// A password pasted with a line break (or a database name holding one) would write lines and a section of
+// its own into the connection file: Salvar refuses it with a box naming the key, writes nothing and stays.
+TEST_F(FormConexao, SalvarRefusesAValueWithALineBreakNamingItsKeyAndWritesNothing) {
+    struct Caso {
+        const char* chave;
+        std::string senha, sufixoBanco;
+    };
+    const Caso casos[] = {
+        {"SENHA", "nova\nNOME_BASE=outra\n[OUTRA]\nX=1", ""},
+        {"SENHA", "nova\r", ""},
+        {"NOME_BASE", "", "\n[OUTRA]"},
+    };
+    for (bool configurador : {false, true}) {
+        for (const Caso& c : casos) {
+            if (configurador && !c.senha.empty()) continue; // the connection list holds no password
+            SCOPED_TRACE(std::string(c.chave) + (configurador ? " configurator" : ""));
+            const fs::path arquivo = configurador ? fs::path(CaminhoListaConexoes()) : ini;
+            root.WriteFile("Conf/ConexoesBanco.txt", "POSTGRES:outro:5432:base\n");
+            const std::string antes = testsupport::ReadFile(arquivo);
+            caixas->mostradas.clear();
+            auto f = Form(configurador);
+            f->edtSenha->setText(QString::fromStdString(c.senha));
+            f->btnConectar->click();
+            ASSERT_TRUE(ParteDoBancoVisivel(*f));
+            f->cbbNomeBanco->setEditText(QString::fromStdString(t.Name() + c.sufixoBanco));
+            f->btnGravar->click();
+            EXPECT_EQ(testsupport::ReadFile(arquivo), antes);
+            EXPECT_EQ(testsupport::ReadFile(ini).find("OUTRA"), std::string::npos);
+            ASSERT_EQ(caixas->mostradas.size(), 1u);
+            const std::string& texto = caixas->mostradas[0].texto;
+            EXPECT_NE(texto.find(arquivo.string()), std::string::npos) << texto;
+            EXPECT_NE(texto.find(std::string("chave ") + c.chave + " "), std::string::npos) << texto;
+            EXPECT_EQ(texto.find("nova"), std::string::npos) << "the password is never shown: " << texto;
+            EXPECT_EQ(caixas->mostradas[0].icone, ui::Icon::Error);
+            EXPECT_NE(f->result(), QDialog::Accepted);
+            EXPECT_EQ(encerrou, 0);
+        }
+    }
+}
+
 TEST_F(FormConexao, SalvarWithADatabaseThatDoesNotOpenWritesNothingAndStays) {
     const std::string antes = testsupport::ReadFile(ini);
     auto f = Form();

@@ -151,6 +151,29 @@ TEST(Ini, AValueAWindows1252FileCannotHoldIsRefusedNotChanged) {
     }
 }
 
+// A value with CR, LF or NUL would end its line: what follows would become keys and sections of their own.
+// The write is refused, naming the file and the key but not the value, and the file stays as it was.
+TEST(Ini, AValueALineCannotHoldIsRefusedAndNothingIsWritten) {
+    testsupport::TempStationRoot root;
+    const std::string antes = "[BANCO DE DADOS]\nIP=db\nSENHA=velha\n";
+    root.WriteFile("Conf/PDVService.ini", antes);
+    TIniFile ini(paths::StationPath("Conf/PDVService.ini"), TIniFile::Holds::Password);
+    for (const std::string& valor :
+         {std::string("nova\nNOME_BASE=outra"), std::string("nova\r[OUTRA]"), std::string("no\0va", 6)}) {
+        SCOPED_TRACE(text::TrechoLog(valor));
+        try {
+            ini.WriteStrings({{"BANCO DE DADOS", "IP", "outro"}, {"BANCO DE DADOS", "SENHA", valor}});
+            ADD_FAILURE() << "written";
+        } catch (const EInOutError& e) {
+            const std::string m = e.what();
+            EXPECT_NE(m.find(ini.FileName().string()), std::string::npos) << m;
+            EXPECT_NE(m.find("chave SENHA"), std::string::npos) << m;
+            EXPECT_EQ(m.find("nova"), std::string::npos) << m;
+        }
+        EXPECT_EQ(testsupport::ReadFile(ini.FileName()), antes);
+    }
+}
+
 // A file holding a section twice is read as the Windows reader reads it: the first section alone.
 TEST(Ini, OfTwoSectionsOfTheSameNameOnlyTheFirstIsRead) {
     testsupport::TempStationRoot root;

@@ -6,6 +6,10 @@
 
 #include "platform/datetime.h"
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 using TConfigPistaCofreDaoTest = StationDbTest;
 
 TEST_F(TConfigPistaCofreDaoTest, SafeSettingsOfATerminal) {
@@ -117,4 +121,38 @@ TEST_F(TDepositoCofreDaoTest, PendingDepositsSinceYesterdayOldestFirst) {
     std::vector<std::string> refs;
     for (const auto& d : pendentes) refs.push_back(d->dec_ds_ref_deposito);
     EXPECT_EQ(refs, (std::vector<std::string>{"ontem", "oito", "nove"}));
+}
+
+// Two installations that find the record table missing at the same moment both go on: the one that loses
+// the race to create it reads the table the other made.
+TEST_F(TDepositoCofreDaoTest, InstallationsThatMakeTheRecordTableAtOnceBothGoOn) {
+    constexpr int kProcessos = 6;
+    std::vector<std::unique_ptr<db::Connection>> conexoes;
+    for (int i = 0; i < kProcessos; ++i) {
+        conexoes.push_back(std::make_unique<db::Connection>(Con().Settings()));
+        conexoes.back()->Open();
+    }
+    for (int rodada = 0; rodada < 15; ++rodada) {
+        Exec("DROP TABLE IF EXISTS tavernel_instalacao_deposito");
+        std::atomic<int> prontos{0};
+        std::atomic<int> falhas{0};
+        std::string erro;
+        std::mutex m;
+        std::vector<std::thread> th;
+        for (int i = 0; i < kProcessos; ++i)
+            th.emplace_back([&, i] {
+                ++prontos;
+                while (prontos.load() < kProcessos) std::this_thread::yield();
+                try {
+                    TDepositoCofreDao(*conexoes[i], false)
+                        .consultaDepositoPendenteSangria(TDepositoCofreDao::InicioJanelaSangria(), i + 1);
+                } catch (const std::exception& e) {
+                    ++falhas;
+                    std::lock_guard<std::mutex> l(m);
+                    erro = e.what();
+                }
+            });
+        for (auto& t : th) t.join();
+        ASSERT_EQ(falhas.load(), 0) << "round " << rodada << ": " << erro;
+    }
 }

@@ -182,8 +182,9 @@ TEST_F(CofreBusinessTest, SangriaCarriesTheShiftsRunningTotals) {
         const char* porOperador;
         const char* totais;
     } casos[] = {
-        {" SIM ", "150.50|140.00|290.50"}, // not exactly "SIM": every operator's sangrias
-        {"SIM", "150.50|100.00|250.50"},   // the depositor's (0007) only
+        {"sim", "150.50|140.00|290.50"},   // not "SIM": every operator's sangrias
+        {" SIM ", "150.50|100.00|250.50"}, // the depositor's (0007) only, as the terminal reads it
+        {"SIM", "150.50|100.00|250.50"},
     };
     Exec("INSERT INTO sangria_caixa (dtmov, turno, operador, codpdv, dinheiro, hsmov, integracaoweb) VALUES "
          "('2025-06-12', '2º TURNO', '0008', '001', 40.00, '16:00', 'N')");
@@ -232,14 +233,36 @@ TEST_F(CofreBusinessTest, EnvelopeNoteAndNoAccountFlagged) {
     EXPECT_EQ(Scalar("SELECT cre_cd_conta FROM sangria_caixa WHERE controle = " + controle), "<null>");
 }
 
-TEST_F(CofreBusinessTest, SwitchedOffUnlessExactlySim) {
-    Deposito("D1", "USR07", "now()");
-    for (const char* valor : {"sim", "NAO"}) {
-        Config("COFRE_SANGRIA_AUTOMATICA", valor);
-        Emitir();
-        EXPECT_EQ(Sangria("D1"), "<null>") << valor;
+// The safe's flags are read as the terminal's: blanks around "SIM" are no part of it. SIM in another case
+// means no, and a line says so once per pass, naming the key and the value.
+TEST_F(CofreBusinessTest, AFlagIsReadWithoutItsBlanksAndSimInAnotherCaseIsTold) {
+    struct Caso {
+        const char* valor;
+        bool emite;
+        bool dito;
+    } casos[] = {{"sim", false, true},
+                 {"Sim", false, true},
+                 {"NAO", false, false},
+                 {"SIM ", true, false},
+                 {" SIM\t", true, false}};
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string("[") + c.valor + "]");
+        const std::string ref = "FLAG" + std::to_string(++n);
+        Deposito(ref, "USR07", "current_date + time '10:15:00'");
+        Exec(std::string("UPDATE configpista SET valor_configuracao = E'") + c.valor +
+             "' WHERE codpdv = '001' AND chave_configuracao = 'COFRE_SANGRIA_AUTOMATICA'");
+        const std::string linha = std::string("ERRO->Configuracao do terminal 001 grupo \"COFRE\" chave "
+                                              "\"COFRE_SANGRIA_AUTOMATICA\": valor \"") +
+                                  c.valor + "\" nao e SIM em maiusculas; lida como NAO";
+        const size_t antes = testsupport::Occurrences(Log(), linha);
+        for (int passo = 1; passo <= 2; ++passo) {
+            Emitir();
+            EXPECT_EQ(testsupport::Occurrences(Log(), linha), antes + (c.dito ? passo : 0)) << Log();
+        }
+        EXPECT_EQ(Sangria(ref) != "<null>", c.emite);
+        Exec("DELETE FROM deposito_cofre WHERE dec_ds_ref_deposito = '" + ref + "'");
     }
-    EXPECT_EQ(Log().find("Emitindo"), std::string::npos);
 }
 
 TEST_F(CofreBusinessTest, OnlyDepositsSinceYesterdayMidnight) {
@@ -889,6 +912,69 @@ TEST_F(SeguirDepositoTest, EachSettledDepositHasItsLineAndAHealthyPassNoErrorLin
     EXPECT_EQ(testsupport::Occurrences(testsupport::ReadFile(impressora), "00000044"), 2u);
 }
 
+// A number of the settings past what paper and printers take (the report's copies, the columns, the line
+// feeds between receipts) reads as its range's bound, with the setting's line: the pass settles both
+// deposits, and each report is as long as the bound makes it.
+TEST_F(SeguirDepositoTest, ANumberPastItsRangeReadsAsItsBoundAndThePassSettlesEveryDeposit) {
+    struct Caso {
+        const char* grupo;
+        const char* chave;
+        const char* valor;
+        const char* lido;
+        const char* faixa;
+    } casos[] = {
+        {"PDV", "PDV_QUANTIDADE_VIA_SANGRIA", "100000", "10", "0 a 10"},
+        {"PDV", "PDV_QUANTIDADE_VIA_SANGRIA", "2147483647", "10", "0 a 10"},
+        {"PDV", "PDV_QUANTIDADE_VIA_SANGRIA", "-3", "0", "0 a 10"},
+        {"NAO_FISCAL", "NAO_FISCAL_COLUNAS_FONTE_NORMAL", "100000", "96", "0 a 96"},
+        {"NAO_FISCAL", "NAO_FISCAL_COLUNAS_FONTE_NORMAL", "2147483647", "96", "0 a 96"},
+        {"NAO_FISCAL", "NAO_FISCAL_COLUNAS_FONTE_NORMAL", "99999999999999999999", "96", "0 a 96"},
+        {"NAO_FISCAL", "NAO_FISCAL_LINHA_ENTRE_CUPONS", "100000", "50", "0 a 50"},
+        {"NAO_FISCAL", "NAO_FISCAL_LINHA_ENTRE_CUPONS", "2147483647", "50", "0 a 50"},
+        {"NAO_FISCAL", "NAO_FISCAL_LINHA_BUFFER", "2147483647", "1000", "0 a 1000"},
+        {"NAO_FISCAL", "NAO_FISCAL_ESPACO_ENTRE_LINHAS", "100000", "255", "0 a 255"},
+        // A serial speed no port runs at is the usual one, not the nearest.
+        {"NAO_FISCAL", "NAO_FICAL_VELOCIDADE_PORTA", "2147483647", "9600", "300 a 921600"},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.chave) + " " + c.valor);
+        Config("PDV_QUANTIDADE_VIA_SANGRIA", "1");
+        Exec(
+            "DELETE FROM configpista WHERE codpdv = '001' AND chave_configuracao IN "
+            "('NAO_FISCAL_COLUNAS_FONTE_NORMAL', 'NAO_FISCAL_LINHA_ENTRE_CUPONS', 'NAO_FISCAL_LINHA_BUFFER', "
+            "'NAO_FISCAL_ESPACO_ENTRE_LINHAS', 'NAO_FICAL_VELOCIDADE_PORTA')");
+        if (std::string(c.chave) == "PDV_QUANTIDADE_VIA_SANGRIA")
+            Config(c.chave, c.valor);
+        else
+            Exec(std::string("INSERT INTO configpista VALUES ('001', '") + c.grupo + "', '" + c.chave +
+                 "', '" + c.valor + "', '')");
+        std::filesystem::remove(impressora);
+        const std::string a = "LIM" + std::to_string(++n) + "A", b = "LIM" + std::to_string(n) + "B";
+        Deposito(a, "USR07", "current_date + time '10:15:00'");
+        Deposito(b, "USR07", "current_date + time '10:16:00'");
+        const std::string linha = std::string("ERRO->Configuracao do terminal 001 grupo \"") + c.grupo +
+                                  "\" chave \"" + c.chave + "\": valor \"" + c.valor +
+                                  "\" nao e um numero de " + c.faixa + "; lida como " + c.lido;
+        const size_t antes = testsupport::Occurrences(Log(), linha);
+        ASSERT_NO_THROW(Emitir());
+        EXPECT_NE(Sangria(a), "<null>");
+        EXPECT_NE(Sangria(b), "<null>");
+        EXPECT_EQ(testsupport::Occurrences(Log(), linha), antes + 1) << Log();
+        const std::string impresso =
+            std::filesystem::exists(impressora) ? testsupport::ReadFile(impressora) : "";
+        EXPECT_LT(impresso.size(), 100000u);
+        const std::string numero =
+            Scalar("SELECT san_ds_coo FROM sangria_caixa WHERE controle = " + Sangria(b));
+        const size_t vias = std::string(c.chave) == "PDV_QUANTIDADE_VIA_SANGRIA" ? std::stoul(c.lido) : 1;
+        EXPECT_EQ(testsupport::Occurrences(impresso, numero), vias);
+        if (std::string(c.chave) == "NAO_FISCAL_COLUNAS_FONTE_NORMAL") {
+            EXPECT_NE(impresso.find(std::string(96, '-')), std::string::npos);
+            EXPECT_EQ(impresso.find(std::string(97, '-')), std::string::npos);
+        }
+    }
+}
+
 // A printer whose port does not open: the sangria stays, and one error line names its printed number and the
 // deposit, says why, and where the report's text waits to be printed by hand.
 TEST_F(SeguirDepositoTest, AReportThatCannotBePrintedIsAnErrorLineWithTheNumberAndTheDeposit) {
@@ -950,24 +1036,25 @@ TEST_F(SeguirDepositoTest, AReportThatCanBeNeitherPrintedNorWrittenSaysWhyAndNam
     EXPECT_EQ(linhas[0].find("texto do relatorio em"), std::string::npos) << linhas[0];
 }
 
-// The network drops while the sangria's COMMIT is at the server. A new session learns whether the sangria was
-// stored: a stored one gets its report, once, and its line, and the pass goes on; one that was not stored
-// leaves its deposit pending and the loss ends the pass as before; and when nothing can be learnt, one error
-// line names the deposit and the sangria's printed number.
+// The network drops (or the server restarts) while the sangria's COMMIT is at the server. A new session
+// learns whether the sangria was stored: a stored one gets its report, once, and its line, and the pass goes
+// on; one that was not stored leaves its deposit pending and the loss ends the pass as before; and when
+// nothing can be learnt, one error line names the deposit and the sangria's printed number.
 TEST_F(SeguirDepositoTest, ASangriaWhoseCommitAnswerIsLostGetsItsReportOnceOrALineNamesIt) {
     using Perda = fakes::PgProxy::Perda;
     struct Caso {
         const char* nome;
         Perda perda;
         bool semStatus;     // a server without txid_status: the deposit's link tells
-        bool foraDoAlcance; // the server out of reach once the answer is lost
+        int recusaMs;       // the server takes no session for that long once the answer is lost (-1: never)
         bool gravada;
     };
     const Caso casos[] = {
-        {"answer lost", Perda::Resposta, false, false, true},
-        {"commit lost", Perda::Commit, false, false, false},
-        {"answer lost, no transaction status", Perda::Resposta, true, false, true},
-        {"answer lost, server out of reach", Perda::Resposta, false, true, true},
+        {"answer lost", Perda::Resposta, false, 0, true},
+        {"commit lost", Perda::Commit, false, 0, false},
+        {"answer lost, no transaction status", Perda::Resposta, true, 0, true},
+        {"answer lost, server restarting", Perda::Resposta, false, 1500, true},
+        {"answer lost, server out of reach", Perda::Resposta, false, -1, true},
     };
     int n = 0;
     for (const Caso& caso : casos) {
@@ -991,7 +1078,7 @@ TEST_F(SeguirDepositoTest, ASangriaWhoseCommitAnswerIsLostGetsItsReportOnceOrALi
             db::ConnectionSettings s = Con().Settings();
             s.Port = std::to_string(proxy.Port());
             db::Connection conexao(s);
-            proxy.PerderCommit("INSERT INTO sangria_caixa", caso.perda, caso.foraDoAlcance);
+            proxy.PerderCommit("INSERT INTO sangria_caixa", caso.perda, caso.recusaMs);
             try {
                 TCofreBusiness(conexao, 1).EmitirSangria();
             } catch (const EDatabaseError&) {
@@ -1008,7 +1095,7 @@ TEST_F(SeguirDepositoTest, ASangriaWhoseCommitAnswerIsLostGetsItsReportOnceOrALi
                 k += l.starts_with(inicio);
             return k;
         };
-        if (caso.foraDoAlcance) {
+        if (caso.recusaMs < 0) {
             EXPECT_TRUE(falhou) << "only the station's database ends a pass";
             EXPECT_EQ(impressos() - antes, 0u);
             EXPECT_EQ(comecam("ERRO->Deposito:" + ref + " sangria Numero:" + numero + " (controle " +

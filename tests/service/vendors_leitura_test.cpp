@@ -436,10 +436,11 @@ TEST_F(LeituraTest, AVendorsFailureEndsItsImportAndThePassGoesOnToItsSangrias) {
         const char* modelo;
         int status;
         const char* causa; // what the line says of the request
+        int linhas = 1;    // one per request that failed
     } casos[] = {
         {"GUNNEBO", 500, "GunneboBusiness.Cofre_Listar http://127.0.0.1:"},
         {"MAXI", 503, "MaxiCofreBusiness.Cofre_Listar http://127.0.0.1:"},
-        {"SMARTSAFE", 502, "SmartSafeBusiness.getDados http://127.0.0.1:"},
+        {"SMARTSAFE", 502, "SmartSafeBusiness.getDados http://127.0.0.1:", 2}, // yesterday's and today's
         {"PENTASIS", 500, "ERemotableException"},
         {"PROSEGUR", 503, "ProsegurCofreBusiness.Cofre_Listar PROSEGUR/1/DEPOSITOS"},
     };
@@ -448,11 +449,10 @@ TEST_F(LeituraTest, AVendorsFailureEndsItsImportAndThePassGoesOnToItsSangrias) {
         SemMovimentos();
         Exec("DELETE FROM sangria_caixa WHERE san_ds_numero_documento = 'PEND'");
         // A deposit stored by an earlier pass, still waiting for its sangria.
-        Exec(
-            "INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, "
-            "dec_ds_ref_funcionario, dec_ds_terminal, dec_ds_tipo) VALUES (40, now() AT TIME ZONE "
-            "'America/Sao_Paulo', 'PEND', 'USR07', 'T1', "
-            "'C')");
+        Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, "
+             "dec_ds_ref_funcionario, dec_ds_terminal, dec_ds_tipo) VALUES (40, now() AT TIME ZONE "
+             "'America/Sao_Paulo', 'PEND', 'USR07', 'T1', "
+             "'C')");
         const std::string modelo = c.modelo;
         if (modelo == "MAXI") {
             Cofre({{"COFRE_MODELO", "MAXI"}});
@@ -476,7 +476,7 @@ TEST_F(LeituraTest, AVendorsFailureEndsItsImportAndThePassGoesOnToItsSangrias) {
         ASSERT_NO_THROW(Passo());
         EXPECT_EQ(Liquidados("PEND"), 1);
         const auto erros = Log(linha);
-        ASSERT_EQ(static_cast<int>(erros.size()), antes + 1);
+        ASSERT_EQ(static_cast<int>(erros.size()), antes + c.linhas);
         const std::string& l = erros.back();
         EXPECT_NE(l.find(": importacao interrompida neste passo - "), l.npos) << l;
         EXPECT_NE(l.find(c.causa), l.npos) << l;

@@ -1,5 +1,6 @@
 // One safe at a time. A movement stored with a date after the pass never closes its safe's window: the window
-// starts as when nothing is stored, and a line says which movement it is. Each safe of an account, each
+// starts at the newest movement before it (as when nothing is stored, when there is none), and a line says
+// which movement it is. Each safe of an account, each
 // terminal and each of a vendor's requests is an import step of its own: one that fails leaves the others
 // asked, stored and settled in the same pass; a safe of the list without an id is left out alone.
 #include "tests/fakes/GunneboFake.h"
@@ -43,6 +44,17 @@ protected:
                       "d.dec_ds_ref_deposito = '" + ref + "'") == 1;
     }
 
+    // A movement of 5,00 stored in the table (deposito_cofre or saque_cofre).
+    void Guardar(const std::string& tabela, const std::string& ref, const std::string& quando,
+                 const std::string& terminal) {
+        const std::string colunas =
+            tabela == "saque_cofre"
+                ? "saq_vl_saque, saq_ts_saque, saq_ds_ref_saque, saq_ds_terminal"
+                : "dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal";
+        Exec("INSERT INTO " + tabela + " (" + colunas + ") VALUES (5, '" + quando + "', '" + ref + "', '" +
+             terminal + "')");
+    }
+
     // The "ERRO->" lines of the log that concern a safe.
     std::vector<std::string> Erros() {
         std::vector<std::string> r;
@@ -79,12 +91,7 @@ TEST_F(PassosTest, AMovementDatedInTheFutureNeverClosesItsSafesWindow) {
         SCOPED_TRACE(std::string(c.modelo) + " " + c.tabela);
         SemMovimentos();
         inicios.clear();
-        const std::string colunas =
-            c.tabela == std::string("saque_cofre")
-                ? "saq_vl_saque, saq_ts_saque, saq_ds_ref_saque, saq_ds_terminal"
-                : "dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal";
-        Exec(std::string("INSERT INTO ") + c.tabela + " (" + colunas +
-             ") VALUES (5, '2099-01-04 10:00:00', 'FUT', '" + c.terminal + "')");
+        Guardar(c.tabela, "FUT", "2099-01-04 10:00:00", c.terminal);
         // Each vendor answers the deposit of yesterday 23:50 only to a window that starts before it.
         const std::string modelo = c.modelo;
         Cofre({{"COFRE_MODELO", modelo}, {"COFRE_TERMINAL", c.terminal}});
@@ -130,8 +137,8 @@ TEST_F(PassosTest, AMovementDatedInTheFutureNeverClosesItsSafesWindow) {
         EXPECT_TRUE(Liquidado("901"));
         EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = '901'"), 1);
         const auto linhas = Log("ERRO->" + linha);
-        ASSERT_FALSE(linhas.empty());
-        EXPECT_NE(linhas.back().find("pedido desde " + ontem), std::string::npos) << linhas.back();
+        ASSERT_EQ(linhas.size(), static_cast<size_t>(antes + 2));
+        EXPECT_NE(linhas[antes].find("pedido desde " + ontem), std::string::npos) << linhas[antes];
         if (modelo == "PENTASIS") {
             const auto pedidos = pentasis.Server().Requests();
             for (size_t i = pentasisVistos; i < pedidos.size(); ++i) {
@@ -143,7 +150,77 @@ TEST_F(PassosTest, AMovementDatedInTheFutureNeverClosesItsSafesWindow) {
             }
             pentasisVistos = pedidos.size();
         }
-        EXPECT_EQ(inicios, std::vector<std::string>(2, ontem));
+        // The first pass from yesterday; the next from the deposit it stored (earlier by how far the
+        // database's clock runs ahead of the station's).
+        ASSERT_EQ(inicios.size(), 2u);
+        EXPECT_EQ(inicios[0], ontem);
+        EXPECT_GT(inicios[1], ontem);
+        EXPECT_LE(inicios[1], novo);
+        EXPECT_FALSE(Logou("importacao interrompida"));
+    }
+}
+
+// The service was down five days; a row dated in the future sits beside the safe's last real movement. The
+// window starts at that movement, so that what the safe took in the five days is asked for, and the line
+// names the future row with that start. The vendors whose window starts at the whole table's newest row too.
+TEST_F(PassosTest, AFutureRowAfterAnOutageOfDaysLeavesTheWindowAtTheLastRealMovement) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    // The database's clock in the station's zone: the stored times are read as they stand.
+    Con().Execute("SET TimeZone TO 'America/Sao_Paulo'");
+    const std::string real = Hoje("yyyy-mm-dd", -5) + " 08:00:00";
+    struct Caso {
+        const char* modelo;
+        const char* tabela;
+        const char* terminal;
+        const char* linha;
+        size_t digitos; // of the start that the request carries: the date and time, or the date
+    } casos[] = {
+        {"MAXI", "deposito_cofre", "M1", "Cofre MAXI Deposito:FUT do cofre M1", 19},
+        {"GUNNEBO", "saque_cofre", "T1", "Cofre GUNNEBO Saque:FUT do cofre T1", 19},
+        {"SAFEINTEL", "deposito_cofre", "S1", "Cofre SAFEINTEL Deposito:FUT do cofre S1", 10},
+        {"ADVANCE", "deposito_cofre", "A1", "Cofre ADVANCE Deposito:FUT do cofre A1", 10},
+    };
+    std::vector<std::string> inicios; // the window starts asked for
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.modelo);
+        SemMovimentos();
+        inicios.clear();
+        Guardar(c.tabela, "FUT", "2099-01-04 10:00:00", c.terminal);
+        Guardar(c.tabela, "REAL", real, c.terminal);
+        const std::string modelo = c.modelo;
+        Cofre({{"COFRE_MODELO", modelo}, {"COFRE_TERMINAL", c.terminal}});
+        if (modelo == "GUNNEBO") {
+            Instalacao("GUNNEBO", gunnebo.Url());
+            gunnebo.Server().SetHandler([&inicios](const fakes::RecordedRequest& r) {
+                if (r.path == "/api/login")
+                    return fakes::GunneboFake::Json(200, R"({"usuario":{"token":"t"}})");
+                if (r.path == "/api/cofre/listar/") return fakes::GunneboFake::Json(200, R"([{"id":"T1"}])");
+                inicios.push_back(r.path.substr(std::string("/api/cofre/depositos/T1/").size(), 19));
+                inicios.back()[10] = ' ';
+                return fakes::GunneboFake::Json(200, "[]");
+            });
+        } else {
+            Instalacao(modelo, http.Url());
+            http.SetHandler([&inicios, modelo](const fakes::RecordedRequest& r) {
+                if (modelo == "MAXI") {
+                    const std::string d = r.Param("dtinicial"), h = r.Param("horainicial");
+                    inicios.push_back(d.substr(4, 4) + "-" + d.substr(2, 2) + "-" + d.substr(0, 2) + " " +
+                                      h.substr(0, 2) + ":" + h.substr(2, 2) + ":" + h.substr(4, 2));
+                    return Resposta(200, "<depositos/>", "text/xml");
+                }
+                const std::string membro = modelo == "SAFEINTEL" ? R"("dataInicial":")" : R"("dataini":")";
+                const size_t p = r.body.find(membro);
+                if (r.path.find("Coleta") == std::string::npos && p != std::string::npos)
+                    inicios.push_back(r.body.substr(p + membro.size(), 10));
+                return Resposta(200, "[]");
+            });
+        }
+        ASSERT_NO_THROW(Passo());
+        EXPECT_EQ(inicios, std::vector<std::string>{real.substr(0, c.digitos)});
+        const auto linhas = Log("ERRO->" + std::string(c.linha) + " datado no futuro (2099-01-04 10:00:00)");
+        ASSERT_EQ(linhas.size(), 1u);
+        EXPECT_NE(linhas.back().find("pedido desde " + real), std::string::npos) << linhas.back();
         EXPECT_FALSE(Logou("importacao interrompida"));
     }
 }

@@ -11,6 +11,7 @@
 #include "tests/support/FusoHorario.h"
 
 #include "platform/format.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -77,10 +79,17 @@ void Rodar() {
 // next one is made, since the server reads between them.
 class LadoCofre {
 public:
-    explicit LadoCofre(uint16_t porta) {
+    // From another address of the loopback network (127.0.0.2, say): another host of the station.
+    explicit LadoCofre(uint16_t porta, const char* origem = nullptr) {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
         const int um = 1;
         setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &um, sizeof um);
+        if (origem) {
+            sockaddr_in o{};
+            o.sin_family = AF_INET;
+            inet_pton(AF_INET, origem, &o.sin_addr);
+            bind(fd_, reinterpret_cast<sockaddr*>(&o), sizeof o);
+        }
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(porta);
@@ -213,6 +222,29 @@ TEST_F(PertoTest, EachRecordIsAcknowledgedAndADepositStoredOnce) {
     EXPECT_EQ(Log("Cofre Desconectou").size(), 1u);
     EXPECT_EQ(Log("Client").size(), 2u);
     EXPECT_EQ(Log(Registro()).size(), 2u);
+}
+
+// Whoever sent a stored deposit can be told from the log: the connection's lines and each record's first
+// line name the peer's address.
+TEST_F(PertoTest, TheLinesOfAConnectionAndOfEachRecordNameThePeer) {
+    {
+        LadoCofre c(Porta(), "127.0.0.2");
+        ASSERT_TRUE(c.Conectado());
+        c.Enviar(RegistroDeposito(1) + RegistroDeposito(2));
+        EXPECT_EQ(c.Terminar(), Acks(2));
+    }
+    EXPECT_EQ(Contar("deposito_cofre"), 2);
+    EXPECT_EQ(Linhas("Cofre Conectou: 127.0.0.2"), 1);
+    EXPECT_EQ(Linhas("Cofre Desconectou: 127.0.0.2"), 1);
+    const auto clientes = Log("Client");
+    ASSERT_EQ(clientes.size(), 2u);
+    for (const std::string& l : clientes)
+        EXPECT_TRUE(l.size() > 13 && l.substr(l.size() - 13) == " de 127.0.0.2") << l;
+    // The record follows the line that names its peer.
+    const auto log = Log();
+    const auto primeiro = std::find(log.begin(), log.end(), clientes[0]);
+    ASSERT_GE(std::distance(primeiro, log.end()), 2);
+    EXPECT_EQ(*(primeiro + 1), RegistroDeposito(1));
 }
 
 TEST_F(PertoTest, ARecordSplitAnywhereIsStoredOnceAndAcknowledgedOnce) {
@@ -742,9 +774,11 @@ TEST_F(PertoTest, AtMostFourKiBWithoutBRL) {
         EXPECT_EQ(c.Fechamento(), "");
         EXPECT_TRUE(c.FechadoPeloServidor());
     }
-    EXPECT_EQ(Log("ERRO->Cofre enviou 4097 bytes sem BRL: descartados, conexao encerrada").size(), 1u);
+    EXPECT_EQ(
+        Log("ERRO->Cofre enviou 4097 bytes sem BRL: descartados, conexao de 127.0.0.1 encerrada").size(), 1u);
     // A record whose "BRL" comes too late: what stood before it.
-    EXPECT_EQ(Log("ERRO->Cofre enviou 5092 bytes sem BRL: descartados, conexao encerrada").size(), 1u);
+    EXPECT_EQ(
+        Log("ERRO->Cofre enviou 5092 bytes sem BRL: descartados, conexao de 127.0.0.1 encerrada").size(), 1u);
     EXPECT_EQ(Contar("deposito_cofre"), 0);
 }
 
@@ -755,7 +789,7 @@ TEST_F(PertoTest, AnIdleConnectionIsClosed) {
     LadoCofre c(Porta());
     EXPECT_EQ(c.Fechamento(), "");
     EXPECT_TRUE(c.FechadoPeloServidor());
-    EXPECT_EQ(Log("ERRO->Cofre sem enviar dados: conexao encerrada").size(), 1u);
+    EXPECT_EQ(Log("ERRO->Cofre sem enviar dados: conexao de 127.0.0.1 encerrada").size(), 1u);
 }
 
 TEST_F(PertoTest, LoggedRecordsCannotForgeLogLines) {
@@ -848,6 +882,132 @@ TEST_F(PertoTest, AByteThatIsNotUtf8IsReadAsWindows1252AndUtf8BesideItStays) {
         "[José João       ]|100.00|PERTO01");
 }
 
+// The list names the safe; then Instalacao.ini can no longer be read (replaced by a folder) or is caught
+// without the key while a program rewrites it: another host of the station's network stays out, the safe
+// stays in, and this is said once. A server that never read the list admits nobody; a list readable again
+// holds again.
+TEST_F(PertoTest, AListThatCanNoLongerBeReadAdmitsOnlyTheAddressesLastRead) {
+    const std::filesystem::path arquivo = paths::StationPath("Conf/Instalacao.ini");
+    int n = 0;
+    // The acknowledgements a deposit from that address gets.
+    auto tentar = [&](const char* origem) {
+        LadoCofre c(Porta(), origem);
+        c.Enviar(RegistroDeposito(++n));
+        return c.Terminar();
+    };
+    // A name is no address: it admits nobody, and is said once.
+    Instalacao("PERTO", "", {{"ENDERECOS_PERMITIDOS", "127.0.0.1; cofre.local"}});
+    EXPECT_EQ(tentar("127.0.0.1"), Acks(1));
+    EXPECT_EQ(tentar("127.0.0.2"), "");
+    EXPECT_EQ(Linhas("ERRO->Cofre: ENDERECOS_PERMITIDOS: 'cofre.local' nao e um endereco IP; ignorado"), 1);
+
+    std::filesystem::remove(arquivo);
+    std::filesystem::create_directory(arquivo);
+    EXPECT_EQ(tentar("127.0.0.2"), "");
+    EXPECT_EQ(tentar("127.0.0.2"), "");
+    EXPECT_EQ(tentar("127.0.0.1"), Acks(1));
+    EXPECT_EQ(Contar("deposito_cofre"), 2);
+    EXPECT_EQ(
+        Log("ERRO->Cofre: lista ENDERECOS_PERMITIDOS ilegivel (Nao foi possivel ler " + arquivo.string())
+            .size(),
+        1u);
+    EXPECT_EQ(Log("ERRO->Cofre recusado: conexao de 127.0.0.2").size(), 1u);
+
+    TLimitesPerto limites;
+    limites.FragmentoMs = 30000;
+    Servidor(limites);
+    EXPECT_EQ(tentar("127.0.0.1"), "");
+    EXPECT_EQ(Contar("deposito_cofre"), 2);
+
+    std::filesystem::remove(arquivo);
+    Instalacao("PERTO", "", {{"ENDERECOS_PERMITIDOS", "127.0.0.2"}});
+    EXPECT_EQ(tentar("127.0.0.2"), Acks(1));
+    EXPECT_EQ(tentar("127.0.0.1"), "");
+    EXPECT_EQ(Contar("deposito_cofre"), 3);
+
+    // Caught by a program rewriting it, the file lacks the key: the list stays, said once. The key left
+    // empty is what admits the station's networks.
+    Instalacao("PERTO", "");
+    EXPECT_EQ(tentar("127.0.0.1"), "");
+    EXPECT_EQ(tentar("127.0.0.2"), Acks(1));
+    EXPECT_EQ(Log("ERRO->Cofre: lista ENDERECOS_PERMITIDOS ausente de Instalacao.ini").size(), 1u);
+    Instalacao("PERTO", "", {{"ENDERECOS_PERMITIDOS", ""}});
+    EXPECT_EQ(tentar("127.0.0.1"), Acks(1));
+    EXPECT_EQ(Contar("deposito_cofre"), 5);
+}
+
+// A refused host that opens and closes connections without end writes one line, then one per interval with
+// the tries since; and so does an admitted one past the sixteen.
+TEST_F(PertoTest, ARefusedAddressIsSaidAtItsFirstTryThenOncePerIntervalWithItsCount) {
+    Instalacao("PERTO", "", {{"ENDERECOS_PERMITIDOS", "10.1.1.1"}});
+    for (int i = 0; i < 300; ++i)
+        LadoCofre c(Porta());
+    Rodar();
+    EXPECT_EQ(Log("ERRO->Cofre recusado").size(), 1u);
+
+    TLimitesPerto limites;
+    limites.FragmentoMs = 30000;
+    limites.RecusaMs = 300;
+    Servidor(limites);
+    const size_t antes = Log("ERRO->Cofre recusado").size();
+    const int tentativas = 20;
+    for (int i = 0; i < tentativas; ++i)
+        LadoCofre c(Porta());
+    Aguardar(std::chrono::milliseconds(400));
+    { LadoCofre c(Porta()); }
+    Rodar();
+    // However the tries fell into intervals, the lines after the first tell each of the others once.
+    const auto linhas = Log("ERRO->Cofre recusado: conexao de 127.0.0.1");
+    ASSERT_GE(linhas.size(), antes + 2);
+    EXPECT_EQ(linhas[antes], "ERRO->Cofre recusado: conexao de 127.0.0.1");
+    int contadas = 0;
+    for (size_t i = antes + 1; i < linhas.size(); ++i) {
+        const std::string fim = " tentativas recusadas desde o aviso anterior)";
+        ASSERT_GT(linhas[i].size(), fim.size()) << linhas[i];
+        EXPECT_EQ(linhas[i].substr(linhas[i].size() - fim.size()), fim) << linhas[i];
+        contadas += std::stoi(linhas[i].substr(linhas[i].rfind('(') + 1));
+    }
+    EXPECT_EQ(contadas, tentativas);
+}
+
+// Sixteen admitted peers that each send a blank or a line end now and then send no data: each is closed
+// after the idle time, and the safe gets its place.
+TEST_F(PertoTest, SixteenPeersSendingOnlySeparatorsKeepTheSafeOutNoLongerThanTheIdleBound) {
+    TLimitesPerto limites;
+    limites.FragmentoMs = 30000;
+    limites.OciosoMs = 400;
+    Servidor(limites);
+    std::vector<std::unique_ptr<LadoCofre>> lentos;
+    for (int i = 0; i < 16; ++i)
+        lentos.push_back(std::make_unique<LadoCofre>(Porta()));
+    const auto fim = std::chrono::steady_clock::now() + std::chrono::milliseconds(1200);
+    for (int i = 0; std::chrono::steady_clock::now() < fim; ++i) {
+        for (auto& l : lentos)
+            l->Enviar(i % 2 ? " " : "\r\n");
+        Aguardar(std::chrono::milliseconds(50));
+    }
+    LadoCofre cofre(Porta());
+    cofre.Enviar(RegistroDeposito(1));
+    EXPECT_EQ(cofre.Terminar(), Acks(1));
+    EXPECT_EQ(Contar("deposito_cofre"), 1);
+    EXPECT_EQ(Linhas("ERRO->Cofre sem enviar dados: conexao de 127.0.0.1 encerrada"), 16);
+}
+
+// Sixteen safes that closed their connections before the server's loop turned again hold no place: the next
+// safe, accepted in the same turn, is served.
+TEST_F(PertoTest, ConnectionsTheirPeersClosedDoNotCountTowardTheSixteen) {
+    {
+        std::vector<std::unique_ptr<LadoCofre>> cofres;
+        for (int i = 0; i < 16; ++i)
+            cofres.push_back(std::make_unique<LadoCofre>(Porta()));
+    }
+    LadoCofre cofre(Porta());
+    cofre.Enviar(RegistroDeposito(1));
+    EXPECT_EQ(cofre.Terminar(), Acks(1));
+    EXPECT_TRUE(Log("ERRO->Cofre recusado").empty());
+    EXPECT_EQ(Contar("deposito_cofre"), 1);
+}
+
 TEST(PertoServidor, RecordCutAtItsFirstBRL) {
     EXPECT_EQ(Tdm_socket::RecortarRegistro("  abcBRLdef"), "abcBRL");
     EXPECT_EQ(Tdm_socket::RecortarRegistro(" xyz"), "x");
@@ -892,4 +1052,5 @@ TEST(PertoServidor, ThePortAndTimesOfTheService) {
     // 2 and 300 of the service's seconds.
     EXPECT_EQ(Tdm_socket::LimitesDoServico(1000).FragmentoMs, 2000);
     EXPECT_EQ(Tdm_socket::LimitesDoServico(10).OciosoMs, 3000);
+    EXPECT_EQ(Tdm_socket::LimitesDoServico(10).RecusaMs, 36000);
 }

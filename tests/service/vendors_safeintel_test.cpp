@@ -1,5 +1,6 @@
 // SafeIntel: deposits, then collections, each a POST with the dates of the window and the key in "Token";
-// only answers that name "TerminalNumber" are read; movements stored once.
+// an empty answer or list holds nothing, any other answer that is not the movements is the vendor's failure;
+// movements stored once.
 #include "service/vendors/ucSafeIntelBusiness.h"
 #include "tests/service/vendors_fixture.h"
 #include "tests/support/FusoHorario.h"
@@ -55,9 +56,11 @@ TEST_F(SafeIntelTest, ImportsDepositsThenCollectionsOnce) {
 
 TEST_F(SafeIntelTest, AnswersWithoutMovementsArePassedOver) {
     SemMovimentos();
-    Responde("[]", R"({"Message":"sem coletas"})");
+    // An empty list and an empty answer say nothing.
+    Responde("[]", " \r\n");
     TSafeIntelBusiness(Con(), kPdv).IncluirDepositos();
     EXPECT_EQ(fake.Count(), 2u);
+    EXPECT_EQ(Log("ERRO->"), std::vector<std::string>{});
     // Nothing stored: from yesterday.
     EXPECT_EQ(fake.Requests()[0].body, R"({"dataInicial":")" + Hoje("yyyy-mm-dd", -1) + R"(","dataFinal":")" +
                                            Hoje("yyyy-mm-dd", 1) + "\"}");
@@ -73,6 +76,34 @@ TEST_F(SafeIntelTest, AnswersWithoutMovementsArePassedOver) {
     Instalacao("SAFEINTEL", UrlSemServidor());
     EXPECT_EQ(ErroDe([&] { TSafeIntelBusiness(Con(), kPdv).IncluirDepositos(); }), "<nothing raised>");
     EXPECT_EQ(Log(falha + "Falha TSafeIntelBusiness.getDados (").size(), 2u);
+}
+
+// A revoked key: the vendor answers with a success status and an error text instead of its movements. Each
+// request that gets it ends with the vendor-failure line, at every pass; the other request still runs.
+TEST_F(SafeIntelTest, ASuccessfulAnswerThatIsNotTheMovementsIsTheVendorsFailure) {
+    SemMovimentos();
+    const std::string coleta =
+        R"([{"ID":"C1","TerminalNumber":"S1","CollectID":"7","AmountCollected":900,"CollectDate":"2025-06-13T18:00:00","TipoColeta":"X"}])";
+    const std::string falha = "ERRO->Cofre SAFEINTEL cofre S1: importacao interrompida neste passo - "
+                              "SafeIntelBusiness.getDados http://127.0.0.1:";
+    for (const char* texto : {"Chave de acesso revogada", R"({"Message":"Token invalido"})", "null"}) {
+        SCOPED_TRACE(texto);
+        const size_t antes = Log(falha).size();
+        Responde(texto, coleta);
+        for (int passo = 1; passo <= 2; ++passo)
+            EXPECT_EQ(ErroDe([&] { TSafeIntelBusiness(Con(), kPdv).IncluirDepositos(); }),
+                      "<nothing raised>");
+        const auto linhas = Log(falha);
+        ASSERT_EQ(linhas.size(), antes + 2);
+        EXPECT_THAT(linhas.back(), ::testing::HasSubstr("/API/ObterDepositos/S1 - resposta ilegivel: "));
+        EXPECT_THAT(linhas.back(), ::testing::HasSubstr(texto));
+        EXPECT_EQ(Contar("saque_cofre", "saq_ds_ref_saque = 'C1'"), 1);
+    }
+    Responde("[]", "Chave de acesso revogada");
+    const size_t antes = Log(falha).size();
+    TSafeIntelBusiness(Con(), kPdv).IncluirDepositos();
+    ASSERT_EQ(Log(falha).size(), antes + 1);
+    EXPECT_THAT(Log(falha).back(), ::testing::HasSubstr("/API/ObterColetas/S1 - resposta ilegivel: "));
 }
 
 TEST_F(SafeIntelTest, AKeyTheRequestRefusesStaysOutOfTheLog) {

@@ -85,15 +85,15 @@ TEST_F(SmartSafeTest, MoreSafesThanAuthorizationsStopsTheImport) {
 TEST_F(SmartSafeTest, FailuresAndDebugSettings) {
     Instalacao("SMARTSAFE", UrlSemServidor());
     TSmartSafeBusiness(Con(), kPdv).incluirDepositos();
-    // One line per safe, naming it; both safes still asked.
+    // One line per request, naming the safe; both days of both safes still asked.
     EXPECT_EQ(Log("ERRO->Cofre SMARTSAFE cofre 10: importacao interrompida neste passo - Falha "
                   "TSmartSafeBusiness.getDados (")
                   .size(),
-              1u);
+              2u);
     EXPECT_EQ(Log("ERRO->Cofre SMARTSAFE cofre 20: importacao interrompida neste passo - Falha "
                   "TSmartSafeBusiness.getDados (")
                   .size(),
-              1u);
+              2u);
 
     Instalacao("SMARTSAFE", fake.Url(),
                {{"COFRES_TESTE", "77"}, {"CHAVES_TESTE", "Basic t"}, {"DATA_TESTE", "20240614"}});
@@ -119,6 +119,43 @@ TEST_F(SmartSafeTest, ADepositMadeLateYesterdayIsImportedByTodaysFirstPass) {
     EXPECT_EQ(Deposito("L2"), "6.00|" + Hoje("dd/mm/yyyy") + " 00:10:00|USR07|10|<null>|C|<null>");
 }
 
+// Yesterday's request of a safe fails (an error page, an answer cut short, a refusal): today's request of the
+// same safe is still made and its deposit stored and settled in the same pass; the line names yesterday's.
+TEST_F(SmartSafeTest, YesterdaysFailingRequestLeavesTodaysAsked) {
+    ImportacoesDoServico();
+    Cofre(
+        {{"COFRE_TERMINAL", "10"}, {"COFRE_CHAVE_ACESSO", "Bearer a"}, {"COFRE_SANGRIA_AUTOMATICA", "SIM"}});
+    const std::string ontem = "/smartsafe/api/movimento/10/" + Hoje("yyyymmdd", -1);
+    const std::string hoje = "/smartsafe/api/movimento/10/" + Hoje("yyyymmdd");
+    struct Caso {
+        int status;
+        const char* corpo;
+        const char* causa;
+    } casos[] = {{500, "<html>Erro interno</html>", " - StatusCode: 500"},
+                 {200, "<movimento><tipo_movimento>DEPOSITO</tipo_movimento><id>9", " - resposta ilegivel: "},
+                 {401, "nao autorizado", " - StatusCode: 401"}};
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.status);
+        const std::string id = "HOJE" + std::to_string(++n);
+        const std::string movimento = Movimento(id, "10", "5", "DEPOSITO", Hoje("ddmmyyyy") + " 0010");
+        fake.SetHandler([&](const fakes::RecordedRequest& r) {
+            if (r.path == ontem) return Resposta(c.status, c.corpo, "text/xml");
+            return Resposta(200, r.path == hoje ? movimento : "", "text/xml");
+        });
+        const int antes = Vezes("ERRO->Cofre SMARTSAFE cofre 10: importacao interrompida neste passo - "
+                                "SmartSafeBusiness.getDados http://127.0.0.1:");
+        ASSERT_NO_THROW(Passo());
+        EXPECT_EQ(Contar("deposito_cofre d JOIN sangria_caixa s ON s.controle = d.dec_cd_sangria",
+                         "d.dec_ds_ref_deposito = '" + id + "'"),
+                  1);
+        const auto linhas = Log("ERRO->Cofre SMARTSAFE cofre 10: importacao interrompida neste passo - "
+                                "SmartSafeBusiness.getDados http://127.0.0.1:");
+        ASSERT_EQ(static_cast<int>(linhas.size()), antes + 1);
+        EXPECT_THAT(linhas.back(), ::testing::HasSubstr(ontem + c.causa));
+    }
+}
+
 TEST_F(SmartSafeTest, ARefusingSafeIsNamedAndTheOtherStillAsked) {
     const std::string dia = Hoje("yyyymmdd");
     fake.SetHandler([&](const fakes::RecordedRequest& r) {
@@ -129,12 +166,15 @@ TEST_F(SmartSafeTest, ARefusingSafeIsNamedAndTheOtherStillAsked) {
                         "text/xml");
     });
     TSmartSafeBusiness(Con(), kPdv).incluirDepositos();
+    // One line per request of the safe: yesterday's and today's.
     const auto erros = Log("ERRO->");
-    ASSERT_EQ(erros.size(), 1u);
-    EXPECT_THAT(erros[0],
-                ::testing::StartsWith("ERRO->Cofre SMARTSAFE cofre 10: importacao interrompida neste "
-                                      "passo - SmartSafeBusiness.getDados http://127.0.0.1:"));
-    EXPECT_THAT(erros[0], ::testing::HasSubstr("StatusCode: 401 - Resposta: nao autorizado"));
+    ASSERT_EQ(erros.size(), 2u);
+    for (const std::string& erro : erros) {
+        EXPECT_THAT(erro,
+                    ::testing::StartsWith("ERRO->Cofre SMARTSAFE cofre 10: importacao interrompida neste "
+                                          "passo - SmartSafeBusiness.getDados http://127.0.0.1:"));
+        EXPECT_THAT(erro, ::testing::HasSubstr("StatusCode: 401 - Resposta: nao autorizado"));
+    }
     EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'OK2'"), 1);
 }
 
