@@ -636,6 +636,42 @@ TEST_F(InstalacaoTest, ADepositPastTheWindowIsNamedAtEveryPass) {
         << log;
 }
 
+// The point of sale (or a hand) dated deposits where no calendar of the program reaches: infinity, a year of
+// five digits, a year before Christ. None of them stops a pass: today's deposit gets its sangria, and each of
+// them is named at every pass with its amount and the date as the database holds it.
+TEST_F(InstalacaoTest, ADepositDatedBeyondTheCalendarStopsNoPassAndIsNamed) {
+    const char* const datas[][2] = {{"INFINITO", "infinity"},
+                                    {"MENOSINFINITO", "-infinity"},
+                                    {"ANO20250", "20250-06-12 10:00:00"},
+                                    {"ANTESDECRISTO", "0044-03-15 10:00:00 BC"}};
+    for (const auto& d : datas)
+        Deposito(d[0], "USR07", std::string("'") + d[1] + "'");
+    Deposito("HOJE", "USR07", "now()");
+    for (int passo = 1; passo <= 2; ++passo) {
+        SCOPED_TRACE(passo);
+        try {
+            Emitir();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        for (const auto& d : datas) {
+            EXPECT_EQ(Sangria(d[0]), "<null>");
+            const std::string chave = Scalar(std::string("SELECT dec_cd_deposito_cofre FROM deposito_cofre "
+                                                         "WHERE dec_ds_ref_deposito = '") +
+                                             d[0] + "'");
+            EXPECT_EQ(testsupport::Occurrences(
+                          Log(), std::string("ERRO->Deposito:") + d[0] + " Valor:100,00 Data Hora:" + d[1] +
+                                     " sem sangria e com uma data que o programa nao le (anos 1 a 9999): "
+                                     "nenhuma sangria sera emitida por este programa (deposito_cofre "
+                                     "dec_cd_deposito_cofre " +
+                                     chave + ")"),
+                      static_cast<size_t>(passo))
+                << Log();
+        }
+    }
+    EXPECT_NE(Sangria("HOJE"), "<null>") << Log();
+}
+
 // The database server runs in a zone three hours ahead of the station's, whose clock reads 22h: the server's
 // date is already the station's tomorrow. The window is still the station's yesterday and today: yesterday
 // evening's deposit gets its sangria, and only the one before the window is named.
