@@ -100,9 +100,9 @@ constexpr const char* kCriaInstalacao = R"(CREATE TABLE IF NOT EXISTS tavernel_i
 // The table, made when it is missing. Looked up first, so that a user who may not create tables in the
 // schema still reads and writes the table once it is there; a process that made it at the same moment
 // leaves it made (the loser's insert into the catalogue clashes after the winner's commit, or the loser
-// finds the winner's row type already there). False when it is missing and this login may not create it (the
-// schema is another role's), with the server's words in psCausa: no deposit then has a record, and each is
-// settled as before the record existed.
+// finds the winner's row type already there). False when it is missing and this login may not create it
+// (the schema is another role's), with the server's words in psCausa: no deposit then has a record, and each
+// is settled as before the record existed.
 bool GarantirTabelaInstalacao(db::Connection& conexao, std::string& psCausa) {
     if (!conexao.Query(std::string("select to_regclass('") + kTabelaInstalacao + "') is null")
              .Fields(0)
@@ -137,6 +137,12 @@ std::string DaInstalacao(db::Connection& conexao) {
     return DaInstalacao(conexao, causa);
 }
 
+// The dates this program reads, years 1 to 9999: a deposit dated outside them (infinity, a year of five
+// digits, one before Christ, as the point of sale or a hand may leave) is in no window and is named apart,
+// so that it stops no query of the others.
+const std::string kDataLegivel =
+    "d.dec_ts_deposito between '0001-01-01' and '9999-12-31 23:59:59.999999'";
+
 db::Params ParametrosJanela(TDateTime pDesde, int32_t pCdPdv) {
     return {db::Param::Timestamp(pDesde), db::Param(pCdPdv)};
 }
@@ -159,7 +165,7 @@ TObjectList<TDepositoCofre> TDepositoCofreDao::consultaDepositoPendenteSangria(T
     return readList(
         "select d.* from deposito_cofre d where d.dec_cd_sangria is null and d.dec_ts_deposito >= "
         "$1 and " +
-            daInstalacao + " order by d.dec_ts_deposito",
+            kDataLegivel + " and " + daInstalacao + " order by d.dec_ts_deposito",
         ParametrosJanela(pDesde, pCdPdv));
 }
 
@@ -171,7 +177,7 @@ TObjectList<TDepositoCofre> TDepositoCofreDao::consultaDepositoForaDaJanela(TDat
     return readList(
         "select d.* from deposito_cofre d where d.dec_cd_sangria is null and d.dec_ts_deposito < $1 "
         "and " +
-            daInstalacao + " order by d.dec_ts_deposito desc, d.dec_cd_deposito_cofre desc limit $3",
+            kDataLegivel + " and " + daInstalacao + " order by d.dec_ts_deposito desc, d.dec_cd_deposito_cofre desc limit $3",
         params);
 }
 
@@ -179,12 +185,27 @@ TForaDaJanela TDepositoCofreDao::contaDepositoForaDaJanela(TDateTime pDesde, int
     const std::string daInstalacao = DaInstalacao(conexao);
     db::Result r = conexao.Query("select count(*), min(d.dec_ts_deposito) from deposito_cofre d where "
                                  "d.dec_cd_sangria is null and d.dec_ts_deposito < $1 and " +
-                                     daInstalacao,
+                                     kDataLegivel + " and " + daInstalacao,
                                  ParametrosJanela(pDesde, pCdPdv));
     TForaDaJanela f;
     f.total = r.Fields(0).AsLargeInt();
     if (!r.Fields(1).IsNull()) f.maisAntigo = r.Fields(1).AsDateTime();
     return f;
+}
+
+std::vector<TDepositoDataIlegivel> TDepositoCofreDao::consultaDepositoDataIlegivel(int32_t pCdPdv,
+                                                                                  int piLimite) {
+    const std::string daInstalacao = DaInstalacao(conexao);
+    db::Result r = conexao.Query(
+        "select d.dec_cd_deposito_cofre, d.dec_ds_ref_deposito, d.dec_vl_deposito, d.dec_ts_deposito::text "
+        "from deposito_cofre d where d.dec_cd_sangria is null and not (" +
+            kDataLegivel + ") and " + daInstalacao + " order by d.dec_cd_deposito_cofre limit $1",
+        {db::Param(piLimite), db::Param(pCdPdv)});
+    std::vector<TDepositoDataIlegivel> lista;
+    for (r.First(); !r.Eof(); r.Next())
+        lista.push_back({r.Fields(0).AsInteger(), r.Fields(1).AsString(), r.Fields(2).AsFloat(),
+                         r.Fields(3).AsString()});
+    return lista;
 }
 
 std::string TDepositoCofreDao::RegistrarInstalacao(int32_t pCdDeposito, int32_t pCdPdv) {

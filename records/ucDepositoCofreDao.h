@@ -7,11 +7,21 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The deposits without a sangria dated before the window of the automatic sangria: how many, and the oldest.
 struct TForaDaJanela {
     int64_t total = 0;
     TDateTime maisAntigo;
+};
+
+// A deposit without a sangria whose date no calendar of the program reads (infinity, a year past 9999 or
+// before 1): its key, the vendor's id, its amount and the date as the database writes it.
+struct TDepositoDataIlegivel {
+    int32_t chave = 0;
+    std::string referencia;
+    double valor = 0;
+    std::string data;
 };
 
 // The newest row of a terminal's movements: its time, the vendor's id and the terminal it is stored under.
@@ -51,6 +61,9 @@ public:
     // and how many there are.
     TObjectList<TDepositoCofre> consultaDepositoForaDaJanela(TDateTime pDesde, int32_t pCdPdv, int piLimite);
     TForaDaJanela contaDepositoForaDaJanela(TDateTime pDesde, int32_t pCdPdv);
+    // Those the installation settles whose date the program cannot read, which none of the above holds:
+    // the first piLimite by key.
+    std::vector<TDepositoDataIlegivel> consultaDepositoDataIlegivel(int32_t pCdPdv, int piLimite);
     // Records that the deposit of that key was stored by pCdPdv's installation; inside the transaction
     // that stores the deposit, so that the two stand or fall together. Makes the program's table when it is
     // missing. A table this login may neither create nor write records nothing and leaves the deposit's

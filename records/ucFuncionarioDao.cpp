@@ -18,12 +18,12 @@ std::unique_ptr<TFuncionario> TFuncionarioDao::ReadReferencia(const std::string&
 
 std::unique_ptr<TFuncionario> TFuncionarioDao::ReadReferenciaCofre(const std::string& pFunDsRefCofre) {
     // Both sides fold by the database's own UPPER: a database made under a Portuguese locale or ICU folds
-    // accents too ("João" is "JOÃO"), and a fold of a to z alone on this side would never match it. The
-    // vendor's id loses its blanks and control characters here, the stored one its blanks there.
-    return ReadObject(
-        "select TFuncionario.* from TFuncionario where UPPER( TRIM( TFuncionario.fun_ds_ref_cofre ) ) "
-        "= UPPER( $1 ) ",
-        true, {Texto(text::Trim(pFunDsRefCofre))});
+    // accents too ("João" is "JOÃO"), and a fold of a to z alone on this side would never match it. Both
+    // lose their blanks at the ends by the one definition of a blank of an id: the vendor's here, the stored
+    // one there.
+    return ReadObject("select TFuncionario.* from TFuncionario where UPPER( " +
+                          text::SqlTrimBlanks(" TFuncionario.fun_ds_ref_cofre ") + " ) = UPPER( $1 ) ",
+                      true, {Texto(text::TrimBlanks(pFunDsRefCofre))});
 }
 
 std::unique_ptr<TFuncionario> TFuncionarioDao::ReadIdentifid(const std::string& pcodigoIdentifid) {

@@ -211,7 +211,10 @@ void TCofreBusiness::NomearForaDaJanela(TDateTime pDesde) {
     const int32_t pdv = vPdv->pdv_cd_pdv;
     TObjectList<TDepositoCofre> fora =
         vDepositoDao->consultaDepositoForaDaJanela(pDesde, pdv, kForaDaJanelaNomeados);
-    if (fora.empty()) return;
+    if (fora.empty()) {
+        NomearDataIlegivel();
+        return;
+    }
     const std::string janela = "fora da janela da sangria automatica (desde " + DateTimeToStr(pDesde) + ")";
     for (const auto& d : fora)
         cofre::RegistrarRecusa("ForaDaJanela\x1f" + IntToStr(d->dec_cd_deposito_cofre), "TCofreBusiness",
@@ -221,6 +224,7 @@ void TCofreBusiness::NomearForaDaJanela(TDateTime pDesde) {
                                    ": nenhuma sangria sera emitida por este programa (deposito_cofre "
                                    "dec_cd_deposito_cofre " +
                                    IntToStr(d->dec_cd_deposito_cofre) + ")");
+    NomearDataIlegivel();
     if (static_cast<int>(fora.size()) < kForaDaJanelaNomeados) return;
     const TForaDaJanela total = vDepositoDao->contaDepositoForaDaJanela(pDesde, pdv);
     if (total.total <= kForaDaJanelaNomeados) return;
@@ -228,6 +232,21 @@ void TCofreBusiness::NomearForaDaJanela(TDateTime pDesde) {
                            IntToStr(total.total) + " depositos sem sangria " + janela +
                                ", o mais antigo de " + DateTimeToStr(total.maisAntigo) +
                                ": nomeados acima os " + IntToStr(kForaDaJanelaNomeados) + " mais recentes");
+}
+
+void TCofreBusiness::NomearDataIlegivel() {
+    // Dated where the program's calendar does not reach, a deposit is in no window: named at every pass, with
+    // the date as the database holds it, until someone mends its date or settles it by hand.
+    for (const TDepositoDataIlegivel& d :
+         vDepositoDao->consultaDepositoDataIlegivel(vPdv->pdv_cd_pdv, kForaDaJanelaNomeados))
+        cofre::RegistrarRecusa("DataIlegivel\x1f" + IntToStr(d.chave), "TCofreBusiness",
+                               "Deposito:" + text::TrechoLog(d.referencia) +
+                                   " Valor:" + FormatFloat("0.00", d.valor) + " Data Hora:" +
+                                   text::TrechoLog(d.data) +
+                                   " sem sangria e com uma data que o programa nao le (anos 1 a 9999): nenhuma "
+                                   "sangria sera emitida por este programa (deposito_cofre "
+                                   "dec_cd_deposito_cofre " +
+                                   IntToStr(d.chave) + ")");
 }
 
 int32_t TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {

@@ -71,6 +71,9 @@ private:
     // still have no sangria: one "ERRO->" line each (the newest, within a bound, then a count), at every
     // pass, each recorded once per run in the exception log.
     void NomearForaDaJanela(TDateTime pDesde);
+    // The deposits this installation settles dated where the program's calendar does not reach (infinity, a
+    // year past 9999 or before 1), which no window holds: one "ERRO->" line each, the same way.
+    void NomearDataIlegivel();
     // The safe or account of the terminal's settings, for the vendor failure lines.
     std::string AlvoDoCofre() const;
     // The stored sangria's report, in the copies the terminal's settings ask for, and the deposit's one line

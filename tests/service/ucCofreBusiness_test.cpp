@@ -308,6 +308,29 @@ TEST_F(CofreBusinessTest, DepositsWithoutEmployeeOrShiftStayPending) {
     EXPECT_NE(Sangria("SEMCAIXA"), "<null>");
 }
 
+// The depositor's id is an id like the deposit's: a safe that pads it with its no-break space (the Perto's
+// byte A0, read as U+00A0) or sends another blank around it, and an id the point of sale stored with one,
+// still name the employee, by the one definition of a blank.
+TEST_F(CofreBusinessTest, ADepositorsIdAmongAnyBlanksFindsItsEmployee) {
+    const struct {
+        const char* ref;
+        const char* funcionario;
+        const char* guardado; // fun_ds_ref_cofre of 0007, as the point of sale left it
+    } casos[] = {
+        {"NBSP", "USR07\u00a0\u00a0\u00a0", "USR07  "},
+        {"FIGURA", "\u2007USR07\u2007", "USR07  "},
+        {"BOM", "\ufeffUSR07\u200b", "USR07  "},
+        {"GUARDADO", "USR07", "USR07\u00a0\u3000"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.ref);
+        Exec(std::string("UPDATE funcionarios SET fun_ds_ref_cofre = '") + c.guardado + "' WHERE matr = '0007'");
+        Deposito(c.ref, c.funcionario, "now()");
+        Emitir();
+        EXPECT_NE(Sangria(c.ref), "<null>") << Log();
+    }
+}
+
 TEST_F(CofreBusinessTest, ByTerminalADepositBeforeTheShiftsOpeningWaits) {
     Exec("UPDATE fechacaixa SET cai_ts_abertura = current_date + time '08:00' WHERE idq = 41");
     Deposito("ANTES", "USR07", "current_date + time '07:59:59'");
@@ -617,6 +640,42 @@ TEST_F(InstalacaoTest, ADepositPastTheWindowIsNamedAtEveryPass) {
                        DateTimeToStr(IncDay(antes, -24)) + ": nomeados acima os 20 mais recentes"),
               std::string::npos)
         << log;
+}
+
+// The point of sale (or a hand) dated deposits where no calendar of the program reaches: infinity, a year of
+// five digits, a year before Christ. None of them stops a pass: today's deposit gets its sangria, and each of
+// them is named at every pass with its amount and the date as the database holds it.
+TEST_F(InstalacaoTest, ADepositDatedBeyondTheCalendarStopsNoPassAndIsNamed) {
+    const char* const datas[][2] = {{"INFINITO", "infinity"},
+                                    {"MENOSINFINITO", "-infinity"},
+                                    {"ANO20250", "20250-06-12 10:00:00"},
+                                    {"ANTESDECRISTO", "0044-03-15 10:00:00 BC"}};
+    for (const auto& d : datas)
+        Deposito(d[0], "USR07", std::string("'") + d[1] + "'");
+    Deposito("HOJE", "USR07", "now()");
+    for (int passo = 1; passo <= 2; ++passo) {
+        SCOPED_TRACE(passo);
+        try {
+            Emitir();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        for (const auto& d : datas) {
+            EXPECT_EQ(Sangria(d[0]), "<null>");
+            const std::string chave = Scalar(std::string("SELECT dec_cd_deposito_cofre FROM deposito_cofre "
+                                                         "WHERE dec_ds_ref_deposito = '") +
+                                             d[0] + "'");
+            EXPECT_EQ(testsupport::Occurrences(
+                          Log(), std::string("ERRO->Deposito:") + d[0] + " Valor:100,00 Data Hora:" + d[1] +
+                                     " sem sangria e com uma data que o programa nao le (anos 1 a 9999): "
+                                     "nenhuma sangria sera emitida por este programa (deposito_cofre "
+                                     "dec_cd_deposito_cofre " +
+                                     chave + ")"),
+                      static_cast<size_t>(passo))
+                << Log();
+        }
+    }
+    EXPECT_NE(Sangria("HOJE"), "<null>") << Log();
 }
 
 // The database server runs in a zone three hours ahead of the station's, whose clock reads 22h: the server's
