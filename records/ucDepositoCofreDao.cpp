@@ -1,5 +1,6 @@
 #include "records/ucDepositoCofreDao.h"
 
+#include "foundation/ucGlobal.h"
 #include "platform/text.h"
 
 namespace {
@@ -99,27 +100,42 @@ constexpr const char* kCriaInstalacao = R"(CREATE TABLE IF NOT EXISTS tavernel_i
 // The table, made when it is missing. Looked up first, so that a user who may not create tables in the
 // schema still reads and writes the table once it is there; a process that made it at the same moment
 // leaves it made (the loser's insert into the catalogue clashes after the winner's commit, or the loser
-// finds the winner's row type already there).
-void GarantirTabelaInstalacao(db::Connection& conexao) {
+// finds the winner's row type already there). False when it is missing and this login may not create it (the
+// schema is another role's), with the server's words in psCausa: no deposit then has a record, and each is
+// settled as before the record existed.
+bool GarantirTabelaInstalacao(db::Connection& conexao, std::string& psCausa) {
     if (!conexao.Query(std::string("select to_regclass('") + kTabelaInstalacao + "') is null")
              .Fields(0)
              .AsBoolean())
-        return;
+        return true;
     try {
         TTransacao savepoint(conexao);
         conexao.Execute(kCriaInstalacao);
         savepoint.Confirmar();
     } catch (const std::exception& e) {
         const std::string estado = db::SqlState(e);
+        if (estado == "42501") {
+            psCausa = e.what();
+            return false;
+        }
         if (estado != "23505" && estado != "42P07" && estado != "42710") throw;
     }
+    return true;
 }
 
 // The deposits of the installation of terminal $2 (the one parameter the callers put second): its own and
-// those of which no installation is recorded. One text for every query that settles or names deposits.
-const std::string kDaInstalacao =
-    std::string("not exists (select 1 from ") + kTabelaInstalacao +
-    " i where i.tid_cd_deposito_cofre = d.dec_cd_deposito_cofre and i.tid_cd_pdv <> $2)";
+// those of which no installation is recorded. One text for every query that settles or names deposits;
+// every deposit when the table is missing ($2 is then compared with itself, so the parameters stay).
+std::string DaInstalacao(db::Connection& conexao, std::string& psCausa) {
+    if (!GarantirTabelaInstalacao(conexao, psCausa)) return "$2 = $2";
+    return std::string("not exists (select 1 from ") + kTabelaInstalacao +
+           " i where i.tid_cd_deposito_cofre = d.dec_cd_deposito_cofre and i.tid_cd_pdv <> $2)";
+}
+
+std::string DaInstalacao(db::Connection& conexao) {
+    std::string causa;
+    return DaInstalacao(conexao, causa);
+}
 
 db::Params ParametrosJanela(TDateTime pDesde, int32_t pCdPdv) {
     return {db::Param::Timestamp(pDesde), db::Param(pCdPdv)};
@@ -133,31 +149,37 @@ TDateTime TDepositoCofreDao::InicioJanelaSangria() {
 
 TObjectList<TDepositoCofre> TDepositoCofreDao::consultaDepositoPendenteSangria(TDateTime pDesde,
                                                                                int32_t pCdPdv) {
-    GarantirTabelaInstalacao(conexao);
+    std::string causa;
+    const std::string daInstalacao = DaInstalacao(conexao, causa);
+    if (!causa.empty())
+        EscreverLogErro(std::string("Cofre: a tabela ") + kTabelaInstalacao +
+                        " nao existe e este usuario do banco nao pode cria-la (" + text::TrechoLog(causa) +
+                        "): nenhum deposito registra a instalacao que o gravou, e esta instalacao emite a "
+                        "sangria de todos os depositos pendentes, tambem os de outra instalacao desta base");
     return readList(
         "select d.* from deposito_cofre d where d.dec_cd_sangria is null and d.dec_ts_deposito >= "
         "$1 and " +
-            kDaInstalacao + " order by d.dec_ts_deposito",
+            daInstalacao + " order by d.dec_ts_deposito",
         ParametrosJanela(pDesde, pCdPdv));
 }
 
 TObjectList<TDepositoCofre> TDepositoCofreDao::consultaDepositoForaDaJanela(TDateTime pDesde, int32_t pCdPdv,
                                                                             int piLimite) {
-    GarantirTabelaInstalacao(conexao);
+    const std::string daInstalacao = DaInstalacao(conexao);
     db::Params params = ParametrosJanela(pDesde, pCdPdv);
     params.emplace_back(piLimite);
     return readList(
         "select d.* from deposito_cofre d where d.dec_cd_sangria is null and d.dec_ts_deposito < $1 "
         "and " +
-            kDaInstalacao + " order by d.dec_ts_deposito desc, d.dec_cd_deposito_cofre desc limit $3",
+            daInstalacao + " order by d.dec_ts_deposito desc, d.dec_cd_deposito_cofre desc limit $3",
         params);
 }
 
 TForaDaJanela TDepositoCofreDao::contaDepositoForaDaJanela(TDateTime pDesde, int32_t pCdPdv) {
-    GarantirTabelaInstalacao(conexao);
+    const std::string daInstalacao = DaInstalacao(conexao);
     db::Result r = conexao.Query("select count(*), min(d.dec_ts_deposito) from deposito_cofre d where "
                                  "d.dec_cd_sangria is null and d.dec_ts_deposito < $1 and " +
-                                     kDaInstalacao,
+                                     daInstalacao,
                                  ParametrosJanela(pDesde, pCdPdv));
     TForaDaJanela f;
     f.total = r.Fields(0).AsLargeInt();
@@ -165,13 +187,23 @@ TForaDaJanela TDepositoCofreDao::contaDepositoForaDaJanela(TDateTime pDesde, int
     return f;
 }
 
-void TDepositoCofreDao::RegistrarInstalacao(int32_t pCdDeposito, int32_t pCdPdv) {
-    GarantirTabelaInstalacao(conexao);
+std::string TDepositoCofreDao::RegistrarInstalacao(int32_t pCdDeposito, int32_t pCdPdv) {
+    std::string causa;
+    if (!GarantirTabelaInstalacao(conexao, causa)) return causa;
     // A key drawn again (the point of sale removed the deposit that held it) belongs to the deposit now
-    // stored under it.
-    conexao.Execute(std::string("insert into ") + kTabelaInstalacao +
-                        " (tid_cd_deposito_cofre, tid_cd_pdv) values ($1, $2) on conflict "
-                        "(tid_cd_deposito_cofre) do update set tid_cd_pdv = excluded.tid_cd_pdv, "
-                        "tid_ts_gravacao = now()",
-                    {db::Param(pCdDeposito), db::Param(pCdPdv)});
+    // stored under it. A table this login may not write leaves the deposit stored without its record, under
+    // a save point: the deposit's own transaction goes on.
+    try {
+        TTransacao savepoint(conexao);
+        conexao.Execute(std::string("insert into ") + kTabelaInstalacao +
+                            " (tid_cd_deposito_cofre, tid_cd_pdv) values ($1, $2) on conflict "
+                            "(tid_cd_deposito_cofre) do update set tid_cd_pdv = excluded.tid_cd_pdv, "
+                            "tid_ts_gravacao = now()",
+                        {db::Param(pCdDeposito), db::Param(pCdPdv)});
+        savepoint.Confirmar();
+    } catch (const std::exception& e) {
+        if (db::SqlState(e) != "42501") throw;
+        return e.what();
+    }
+    return {};
 }

@@ -44,7 +44,8 @@ public:
     // recorded beside them) and those of which no installation is recorded (stored before this was
     // recorded, or by another program). dec_ds_terminal is the vendor's safe, not the point of sale's
     // terminal, so the record is a table of the program's own; the point-of-sale's tables get no column.
-    // Deposits without a sangria dated at or after pDesde, oldest first.
+    // Deposits without a sangria dated at or after pDesde, oldest first. When the table is missing and this
+    // login may not create it, every pending deposit, with an error line that says so.
     TObjectList<TDepositoCofre> consultaDepositoPendenteSangria(TDateTime pDesde, int32_t pCdPdv);
     // Those dated before pDesde, which no pass settles any more: the newest piLimite of them, newest first,
     // and how many there are.
@@ -52,8 +53,9 @@ public:
     TForaDaJanela contaDepositoForaDaJanela(TDateTime pDesde, int32_t pCdPdv);
     // Records that the deposit of that key was stored by pCdPdv's installation; inside the transaction
     // that stores the deposit, so that the two stand or fall together. Makes the program's table when it is
-    // missing.
-    void RegistrarInstalacao(int32_t pCdDeposito, int32_t pCdPdv);
+    // missing. A table this login may neither create nor write records nothing and leaves the deposit's
+    // transaction as it was: the server's words, empty when the record is written.
+    std::string RegistrarInstalacao(int32_t pCdDeposito, int32_t pCdPdv);
 };
 
 // The queries shared with the withdrawals: the latest time of a terminal's rows and the duplicate test.

@@ -688,11 +688,20 @@ bool IncluirNovo(Dao& pDao, Registro& pRegistro,
 } // namespace
 
 bool IncluirDepositoNovo(TDepositoCofreDao& pDao, TDepositoCofre& pDeposito, int32_t piPdvInstalacao) {
-    // The deposit and the installation that will settle it are stored together.
+    // The deposit and the installation that will settle it are stored together. A record this login may not
+    // write costs the deposit nothing: it is stored without it, and any installation of the database may
+    // settle it.
     return IncluirNovo(pDao, pDeposito, &TDepositoCofreDao::DepositoExistente, pDeposito.dec_ds_ref_deposito,
                        pDeposito.dec_ds_terminal, [&] {
-                           if (piPdvInstalacao > 0)
+                           if (piPdvInstalacao <= 0) return;
+                           const std::string causa =
                                pDao.RegistrarInstalacao(pDeposito.dec_cd_deposito_cofre, piPdvInstalacao);
+                           if (!causa.empty())
+                               EscreverLogErro("Deposito:" + text::TrechoLog(pDeposito.dec_ds_ref_deposito) +
+                                               " gravado sem o registro da instalacao que o gravou "
+                                               "(tavernel_instalacao_deposito: " +
+                                               text::TrechoLog(causa) +
+                                               "): qualquer instalacao desta base pode emitir a sua sangria");
                        });
 }
 

@@ -37,13 +37,37 @@ QHostAddress Endereco(const QHostAddress& peer) {
     return v4 ? QHostAddress(ipv4) : peer;
 }
 
+// An entry of ENDERECOS_PERMITIDOS as the address a person reads in it: four decimal numbers of 0 to 255
+// (zeros before a number change nothing: 192.168.001.010 is 192.168.1.10, never octal), or an IPv6 address
+// (the IPv4-mapped form being its IPv4 host, as peers are named). Null for anything else: a shortened or
+// numeric form ("192.168.1", "3232235777", "0x0a.0.0.1") that the system's parsers read as some other host,
+// a name, a network.
+QHostAddress EnderecoDaLista(const std::string& e) {
+    if (e.find(':') != std::string::npos) {
+        const QHostAddress a(QString::fromStdString(e));
+        return a.protocol() == QAbstractSocket::IPv6Protocol ? Endereco(a) : QHostAddress();
+    }
+    auto digito = [&](size_t i) { return i < e.size() && e[i] >= '0' && e[i] <= '9'; };
+    quint32 ipv4 = 0;
+    size_t i = 0;
+    for (int parte = 0; parte < 4; ++parte) {
+        if (parte > 0 && (i >= e.size() || e[i++] != '.')) return {};
+        unsigned n = 0;
+        const size_t inicio = i;
+        while (digito(i) && i - inicio < 3)
+            n = n * 10 + static_cast<unsigned>(e[i++] - '0');
+        if (i == inicio || digito(i) || n > 255) return {};
+        ipv4 = ipv4 << 8 | n;
+    }
+    return i == e.size() ? QHostAddress(ipv4) : QHostAddress();
+}
+
 // Only safes of the station's own network may push deposits: the addresses of the list (";" between
 // them) when it names any, else the loopback, link-local and private-use addresses.
 bool NaLista(const std::string& lista, const QHostAddress& p) {
     if (!lista.empty()) {
         for (const std::string& e : text::Split(lista, ';'))
-            if (!text::Trim(e).empty() && QHostAddress(QString::fromStdString(text::Trim(e))) == p)
-                return true;
+            if (!text::Trim(e).empty() && EnderecoDaLista(text::Trim(e)) == p) return true;
         return false;
     }
     if (p.isLoopback() || p.isLinkLocal() || p.isUniqueLocalUnicast()) return true;
@@ -63,6 +87,8 @@ bool PeerFechou(QTcpSocket* s) {
 
 // Refusals of as many addresses kept for their counts; past them the one said longest ago is forgotten.
 constexpr size_t kRecusasLembradas = 1024;
+// Refusals of kinds not seen before that get a line of their own in one interval; the others are counted.
+constexpr size_t kRecusasNovasDitas = 16;
 
 // Text from the safe as one log line: CR, LF, the backslash and the other control characters escaped, so
 // that a peer cannot forge lines; a long text is cut, with its whole size said.
@@ -155,7 +181,7 @@ bool Tdm_socket::PeerPermitido(const QHostAddress& p) {
         // A mistyped entry admits nobody: said once for each list read.
         if (!lista_.lida || lista != lista_.texto)
             for (const std::string& e : text::Split(lista, ';'))
-                if (!text::Trim(e).empty() && QHostAddress(QString::fromStdString(text::Trim(e))).isNull())
+                if (!text::Trim(e).empty() && EnderecoDaLista(text::Trim(e)).isNull())
                     EscreverLogErro("Cofre: ENDERECOS_PERMITIDOS: '" + ParaLog(text::Trim(e)) +
                                     "' nao e um endereco IP; ignorado");
         lista_ = {true, false, lista};
@@ -180,6 +206,20 @@ void Tdm_socket::DizerRecusa(const std::string& psLinha) {
     const auto agora = std::chrono::steady_clock::now();
     auto it = recusas_.find(psLinha);
     if (it == recusas_.end()) {
+        if (agora - novas_.inicio >= std::chrono::milliseconds(limites_.RecusaMs)) {
+            if (novas_.caladas > 0)
+                EscreverLogErro("Cofre recusado: " + std::to_string(novas_.caladas) +
+                                " tentativas recusadas de outros enderecos, nao nomeados, desde o aviso anterior");
+            novas_ = {agora, 0, 0};
+        }
+        if (novas_.ditas >= kRecusasNovasDitas) {
+            if (novas_.caladas++ == 0)
+                EscreverLogErro("Cofre recusado: conexoes de mais de " + std::to_string(kRecusasNovasDitas) +
+                                " enderecos novos em uma hora: as tentativas de outros sao so contadas, numa "
+                                "linha por hora");
+            return;
+        }
+        ++novas_.ditas;
         if (recusas_.size() >= kRecusasLembradas)
             recusas_.erase(
                 std::min_element(recusas_.begin(), recusas_.end(),

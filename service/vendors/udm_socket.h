@@ -81,6 +81,8 @@ private:
     // key is gone) admits only the addresses read before it, and one never read admits none.
     bool PeerPermitido(const QHostAddress& p);
     // A refusal's "ERRO->" line: at the first try of its kind, then once per RecusaMs with the tries since.
+    // Lines of new kinds are bounded too: a host taking ever new addresses (IPv6 gives each host many)
+    // gets a few lines per RecusaMs and a count, never one per try.
     void DizerRecusa(const std::string& psLinha);
     // Frees the places of connections whose peers have closed (or reset) them while their end is not yet
     // handled: right after a burst they would keep a safe out.
@@ -128,6 +130,13 @@ private:
         int64_t tentativas = 0; // since the line
     };
     std::map<std::string, TRecusa> recusas_;
+    // Refusals not yet remembered (addresses never refused before) in the current interval: past
+    // kRecusasNovasDitas of them they are counted without a line, and the count is said after it.
+    struct TNovas {
+        std::chrono::steady_clock::time_point inicio;
+        size_t ditas = 0;
+        int64_t caladas = 0;
+    } novas_;
 };
 
 // The process's module: made by the start-up in the service and configuration modes, absent in the

@@ -519,6 +519,56 @@ TEST_F(InstalacaoTest, ADepositWaitingAtItsInstallationIsSettledOnlyThere) {
         "0");
 }
 
+// The station's login may read and write the point of sale's tables but create none (the schema is another
+// role's), or the program's table of installations is there, made by another login, and this one may read
+// but not write it. The deposit is stored all the same and settled as before that record existed; its line
+// says it has no record, and a pass that cannot see the table says so.
+TEST_F(InstalacaoTest, ALoginThatMayNotMakeOrWriteTheInstallationsTableStillStoresAndSettles) {
+    const std::string papel = "sem_criar_" + Scalar("SELECT current_database()");
+    Exec("CREATE ROLE " + papel + " NOLOGIN; GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA "
+         "public TO " + papel + "; GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO " + papel +
+         "; REVOKE CREATE ON SCHEMA public FROM PUBLIC");
+    struct Caso {
+        const char* nome;
+        bool tabelaDeOutro; // made by the schema's owner; this login may only read it
+        const char* passo;  // the pass's line, when it has one
+    };
+    const Caso casos[] = {
+        {"table missing", false, "ERRO->Cofre: a tabela tavernel_instalacao_deposito nao existe e este usuario "
+                                 "do banco nao pode cria-la (permission denied for schema public)"},
+        {"table not writable", true, nullptr},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        if (caso.tabelaDeOutro) {
+            Importado("DOOUTRO", Now(), 2, Con());
+            Exec("UPDATE deposito_cofre SET dec_cd_sangria = 1 WHERE dec_ds_ref_deposito = 'DOOUTRO'");
+            Exec("GRANT SELECT ON tavernel_instalacao_deposito TO " + papel);
+        }
+        const std::string ref = std::string("SEMREGISTRO") + (caso.tabelaDeOutro ? "2" : "1");
+        const size_t antes = Log().size();
+        auto conexao = NovaConexao();
+        conexao->Execute("SET ROLE " + papel);
+        Importado(ref, Now(), 1, *conexao);
+        TCofreBusiness(*conexao, 1).EmitirSangria();
+        conexao.reset();
+        EXPECT_NE(Sangria(ref), "<null>") << Log();
+        const std::string log = Log().substr(antes);
+        EXPECT_EQ(testsupport::Occurrences(log, "ERRO->Deposito:" + ref +
+                                                    " gravado sem o registro da instalacao que o gravou "
+                                                    "(tavernel_instalacao_deposito: permission denied for "),
+                  1u)
+            << log;
+        if (caso.passo) {
+            EXPECT_EQ(testsupport::Occurrences(log, caso.passo), 1u) << log;
+        }
+        EXPECT_EQ(testsupport::Occurrences(log, "ERRO->Cofre: a tabela"), caso.passo ? 1u : 0u) << log;
+        EXPECT_EQ(Scalar("SELECT to_regclass('tavernel_instalacao_deposito') IS NULL"),
+                  caso.tabelaDeOutro ? "f" : "t");
+    }
+    Exec("DROP OWNED BY " + papel + "; DROP ROLE " + papel);
+}
+
 // A deposit that left the window (the station's yesterday and today) without a sangria is never tried
 // again: each pass names it, its amount and time, and the exception log has it once per run. One settled,
 // one of another installation and one inside the window are not named; past twenty, a count says the rest.

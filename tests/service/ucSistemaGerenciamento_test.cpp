@@ -282,6 +282,25 @@ TEST_F(SistemaGerenciamentoTest, AFileTheDatabaseRefusesStaysAndIsNamedAtEverySt
               "ja gravado,primeiro,ultimo,RECUSA do banco,em uso");
 }
 
+// The table's key sequence is behind the rows another program (or a restored copy) left there: each draw
+// gives a key that is stored. The replay puts the sequence after the largest key and writes every file, at
+// this start, instead of telling at every start that the spool waits for the next one.
+TEST_F(SistemaGerenciamentoTest, AReplayBehindTheTablesKeySequenceWritesEveryFile) {
+    Exec("insert into sistema_exception (sie_cd_exception, sie_cd_registro, sie_ds_descricao) select g, 7, "
+         "'anterior' from generate_series(1, 5) g");
+    for (int n = 1; n <= 2; ++n)
+        EscreverSpool("LogRegSis_" + std::to_string(n) + ".log",
+                      MontaLinhaSpool({7, "2026-12-14 15:30:4" + std::to_string(n), "Erro", "EDatabaseError", "",
+                                       "", "", "registro " + std::to_string(n)}));
+    auto g = Gerenciamento();
+    g->ServicoIniciar(false);
+    EXPECT_TRUE(Spools().empty()) << Log();
+    EXPECT_EQ(Scalar("select string_agg(sie_ds_descricao, ',' order by sie_cd_exception) from sistema_exception "
+                     "where sie_cd_exception > 5"),
+              "registro 1,registro 2");
+    EXPECT_EQ(Log().find("gravacao do spool interrompida"), std::string::npos) << Log();
+}
+
 TEST(LinhaSpool, ReadsBackWhatItWritesAndNothingElse) {
     TLinhaSpool l{12, "2026-01-02 03:04:05", "Erro", "Exception", "u", "f", "c", "it's ''quoted'', (x)"};
     TLinhaSpool lido;

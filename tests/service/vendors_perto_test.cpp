@@ -936,6 +936,48 @@ TEST_F(PertoTest, AListThatCanNoLongerBeReadAdmitsOnlyTheAddressesLastRead) {
     EXPECT_EQ(Contar("deposito_cofre"), 5);
 }
 
+// An entry of the list is read as a person writes an address: four decimal numbers (zeros before a number
+// change nothing) or an IPv6 address, the IPv4-mapped form naming the IPv4 host. A shortened or numeric form
+// names no host: it admits nobody and is said, never read as some other address.
+TEST_F(PertoTest, AnEntryOfTheListIsTheAddressItsReaderSees) {
+    struct Caso {
+        const char* lista;
+        const char* admitido; // nullptr: nobody of these
+        const char* recusado;
+        bool dito;            // said as no address
+    };
+    const Caso casos[] = {
+        {"127.0.0.010", "127.0.0.10", "127.0.0.8", false},
+        {"127.000.000.002", "127.0.0.2", "127.0.0.1", false},
+        {"::ffff:127.0.0.2", "127.0.0.2", "127.0.0.1", false},
+        {"127.1", nullptr, "127.0.0.1", true},
+        {"127.0.2", nullptr, "127.0.0.2", true},
+        {"2130706433", nullptr, "127.0.0.1", true},
+        {"0x7f.0.0.1", nullptr, "127.0.0.1", true},
+        {"127.0.0.256", nullptr, "127.0.0.1", true},
+    };
+    int n = 0;
+    auto tentar = [&](const char* origem) {
+        LadoCofre c(Porta(), origem);
+        c.Enviar(RegistroDeposito(++n));
+        return c.Terminar();
+    };
+    int depositos = 0;
+    for (const Caso& caso : casos) {
+        Instalacao("PERTO", "", {{"ENDERECOS_PERMITIDOS", caso.lista}});
+        if (caso.admitido) {
+            EXPECT_EQ(tentar(caso.admitido), Acks(1)) << caso.lista;
+            ++depositos;
+        }
+        EXPECT_EQ(tentar(caso.recusado), "") << caso.lista;
+        EXPECT_EQ(Linhas(std::string("ERRO->Cofre: ENDERECOS_PERMITIDOS: '") + caso.lista +
+                         "' nao e um endereco IP; ignorado"),
+                  caso.dito ? 1 : 0)
+            << caso.lista;
+    }
+    EXPECT_EQ(Contar("deposito_cofre"), depositos);
+}
+
 // A refused host that opens and closes connections without end writes one line, then one per interval with
 // the tries since; and so does an admitted one past the sixteen.
 TEST_F(PertoTest, ARefusedAddressIsSaidAtItsFirstTryThenOncePerIntervalWithItsCount) {
@@ -968,6 +1010,45 @@ TEST_F(PertoTest, ARefusedAddressIsSaidAtItsFirstTryThenOncePerIntervalWithItsCo
         contadas += std::stoi(linhas[i].substr(linhas[i].rfind('(') + 1));
     }
     EXPECT_EQ(contadas, tentativas);
+}
+
+// A host that takes ever new addresses (IPv6 gives each host many; a network of refused hosts) writes no
+// line per address: past the first ones the refusals are counted, and the count is said after the interval.
+TEST_F(PertoTest, RefusalsOfEverNewAddressesAreBoundedAndCounted) {
+    Instalacao("PERTO", "", {{"ENDERECOS_PERMITIDOS", "10.1.1.1"}});
+    TLimitesPerto limites;
+    limites.FragmentoMs = 30000;
+    limites.RecusaMs = 1500;
+    Servidor(limites);
+    const int enderecos = 300;
+    for (int i = 0; i < enderecos; ++i) {
+        const std::string origem = "127.0." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250);
+        LadoCofre c(Porta(), origem.c_str());
+        c.Fechamento();
+    }
+    Rodar();
+    const size_t ditas = Log("ERRO->Cofre recusado").size();
+    EXPECT_LE(ditas, 20u);
+    EXPECT_EQ(Linhas("ERRO->Cofre recusado: conexao de 127.0.1.1"), 1);
+    Aguardar(std::chrono::milliseconds(1600));
+    {
+        LadoCofre c(Porta(), "127.0.3.1");
+        c.Fechamento();
+    }
+    Rodar();
+    const auto linhas = Log("ERRO->Cofre recusado");
+    ASSERT_GE(linhas.size(), ditas + 1);
+    int nomeadas = 0, contadas = 0;
+    std::string todas;
+    for (const std::string& l : linhas) {
+        todas += l + "\n";
+        if (l.find("conexao de 127.0.") != std::string::npos && l.find('(') == std::string::npos) ++nomeadas;
+        const size_t p = l.find("recusado: ");
+        if (l.find("tentativas recusadas de outros enderecos") != std::string::npos)
+            contadas += std::stoi(l.substr(p + 10));
+    }
+    // Every try is either named or counted.
+    EXPECT_EQ(nomeadas + contadas, enderecos + 1) << todas;
 }
 
 // Sixteen admitted peers that each send a blank or a line end now and then send no data: each is closed
