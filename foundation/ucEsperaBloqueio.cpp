@@ -57,7 +57,7 @@ void TEsperaBloqueio::RemoverIndiceInvalido() {
                     " invalido (criacao interrompida num inicio anterior) removido para ser criado de novo");
     } catch (const std::exception& e) {
         // A table in use, or the session gone, stops the entry as its own statement would.
-        if (FalhaPorBloqueio(e) || db::SessionEnded(e, FConexao)) throw;
+        if (MotivoAdiamento(e, FConexao) != TAdiamento::Nenhum) throw;
         EscreverLog("Indice " + FIndice + " invalido nao removido: " + text::TrechoLog(e.what()));
     }
 }
@@ -99,4 +99,10 @@ void TEsperaBloqueio::Definir(int piSegundos) {
 bool FalhaPorBloqueio(const std::exception& e) {
     // lock_not_available: the wait that lock_timeout ends.
     return db::SqlState(e) == "55P03";
+}
+
+TAdiamento MotivoAdiamento(const std::exception& e, const db::Connection& pConexao) {
+    if (FalhaPorBloqueio(e)) return TAdiamento::TabelaEmUso;
+    if (db::SessionEnded(e, pConexao)) return TAdiamento::SessaoEncerrada;
+    return TAdiamento::Nenhum;
 }
