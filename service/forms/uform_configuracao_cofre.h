@@ -36,7 +36,8 @@ public:
     // $MORAVEN_ROOT/Services/Tavernel/Tavernel.
     static std::string CaminhoExecutavel();
     // The connection file the form edits: the one the installed service reads (its own
-    // Services/Tavernel/Conf/Tavernel.ini when anything is at that name, else $MORAVEN_ROOT/Conf/PDVService.ini).
+    // Services/Tavernel/Conf/Tavernel.ini when anything is at that name, else
+    // $MORAVEN_ROOT/Conf/PDVService.ini).
     static std::string CaminhoIniConexao();
 
     void FormShow();
