@@ -45,7 +45,10 @@ public:
     // vendor, the safe or account, the request and the cause; a failure of the database is raised. A
     // terminal without COFRE_MODELO, or with a value no vendor serves, is told with a line at every pass.
     void ImportarDepositos();
-    // One sangria per pending deposit, when COFRE_SANGRIA_AUTOMATICA is on (ChaveSim); catches nothing.
+    // When COFRE_SANGRIA_AUTOMATICA is on (ChaveSim): names the deposits no window holds, then issues and
+    // prints one sangria per pending deposit of the window, each in a unit of work of its own. A deposit
+    // whose values the database refuses is logged and spooled and the others go on; a sangria key that
+    // still clashes postpones the rest of the pass (EPassoAdiado); any other failure is raised.
     void EmitirSangria();
 
     // The values of COFRE_MODELO that name a vendor, in the order they are compared.
