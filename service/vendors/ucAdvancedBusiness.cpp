@@ -8,7 +8,7 @@
 
 namespace {
 
-const char* const kSecao = "ADVANCE";
+const char* const kSecao = cofre::modelo::kAdvance;
 const int kTimeout = 10000;
 
 } // namespace

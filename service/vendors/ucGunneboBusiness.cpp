@@ -17,7 +17,7 @@
 
 namespace {
 
-const char* const kSecao = "GUNNEBO";
+const char* const kSecao = cofre::modelo::kGunnebo;
 const int kTimeout = 10000;
 
 } // namespace

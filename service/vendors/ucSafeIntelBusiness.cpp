@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const kSecao = "SAFEINTEL";
+const char* const kSecao = cofre::modelo::kSafeIntel;
 const int kTimeout = 10000;
 
 } // namespace

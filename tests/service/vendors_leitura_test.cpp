@@ -101,11 +101,7 @@ protected:
     void SetUp() override {
         VendorTest::SetUp();
         // The dispatcher's table may hold other imports left by earlier tests of this program.
-        TCofreBusiness::DefinirImportacao("GUNNEBO", ImportacaoDe<TGunneboBusiness>());
-        TCofreBusiness::DefinirImportacao("MAXI", ImportacaoDe<TMaxiCofreBusiness>());
-        TCofreBusiness::DefinirImportacao("PENTASIS", ImportacaoDe<TPentaSisBusiness>());
-        TCofreBusiness::DefinirImportacao("SMARTSAFE", ImportacaoDe<TSmartSafeBusiness>());
-        TCofreBusiness::DefinirImportacao("PROSEGUR", ImportacaoDe<TProsegurCofreBusiness>());
+        TCofreBusiness::RestaurarImportacoes();
         Cofre({{"COFRE_SANGRIA_AUTOMATICA", "SIM"}});
     }
     void TearDown() override {

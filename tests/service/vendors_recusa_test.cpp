@@ -8,58 +8,15 @@
 #include "platform/format.h"
 #include "service/ucCofreBusiness.h"
 #include "service/ucSistemaGerenciamento.h"
-#include "service/vendors/ucGunneboBusiness.h"
 #include "service/vendors/ucMaxiCofreBusiness.h"
-#include "service/vendors/ucPentasisBusiness.h"
 #include "service/vendors/ucRecusaBanco.h"
-#include "tests/fakes/GunneboFake.h"
-#include "tests/fakes/PentasisFake.h"
 #include "tests/service/ServiceDbTest.h"
-#include "tests/service/vendors_fixture.h"
+#include "tests/service/vendors_fakes.h"
 #include "tests/support/FusoHorario.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-
-namespace {
-
-// One movement as each vendor writes it: id, amount as written, time of today.
-struct TMovimento {
-    std::string id, valor, hora;
-};
-
-std::string GunneboJson(const std::vector<TMovimento>& ms) {
-    std::string j = "[";
-    for (const auto& m : ms)
-        j += std::string(j.size() > 1 ? "," : "") + R"({"id":")" + m.id +
-             R"(","operador":"USR07","caixas_id":"T1","depositos_id":"900","valor":)" + m.valor +
-             R"(,"data":")" + FormatDateTime("yyyy-mm-dd", Date()) + "T" + m.hora + R"(","tipo":"D"})";
-    return j + "]";
-}
-
-std::string MaxiXml(const std::vector<TMovimento>& ms) {
-    std::string x = "<?xml version=\"1.0\"?>\n<depositos>";
-    for (const auto& m : ms)
-        x += "<deposito><id>" + m.id +
-             "</id><nome_usuario>USR07</nome_usuario><cofre>M1</cofre>"
-             "<codigodebarras>BC</codigodebarras><valor_deposito>" +
-             m.valor + "</valor_deposito><data_hora>" + FormatDateTime("dd/mm/yyyy", Date()) + " " + m.hora +
-             "</data_hora><tipodeposito>Coleta</tipodeposito></deposito>";
-    return x + "</depositos>";
-}
-
-std::string PentasisXml(const std::vector<TMovimento>& ms) {
-    std::string x;
-    for (const auto& m : ms)
-        x += "<a:Deposito><a:Amount>" + m.valor + "</a:Amount><a:DepositDate>" +
-             FormatDateTime("yyyy-mm-dd", Date()) + "T" + m.hora + "</a:DepositDate><a:DepositId>" + m.id +
-             "</a:DepositId><a:EnvelopNumber>E</a:EnvelopNumber><a:TerminalNumber>P1</a:TerminalNumber>"
-             "<a:Type>C</a:Type><a:UserReg>USR07</a:UserReg></a:Deposito>";
-    return x;
-}
-
-} // namespace
 
 // A station whose amount column holds less than the amounts the program reads (ten digits before the
 // point), and one with a rule of its own.
@@ -68,59 +25,35 @@ constexpr const char* kColunaEstreita =
 constexpr const char* kRegraDoPosto =
     "ALTER TABLE deposito_cofre ADD CONSTRAINT regra_do_posto CHECK (dec_vl_deposito > 0)";
 
-class MovimentoRecusadoTest : public VendorTest {
+class MovimentoRecusadoTest : public FornecedoresTest {
 protected:
     void SetUp() override {
-        VendorTest::SetUp();
-        // The dispatcher's table may hold other imports left by earlier tests of this program.
-        TCofreBusiness::DefinirImportacao("GUNNEBO", ImportacaoDe<TGunneboBusiness>());
-        TCofreBusiness::DefinirImportacao("MAXI", ImportacaoDe<TMaxiCofreBusiness>());
-        TCofreBusiness::DefinirImportacao("PENTASIS", ImportacaoDe<TPentaSisBusiness>());
-        Cofre({{"COFRE_SANGRIA_AUTOMATICA", "SIM"}, {"COFRE_TERMINAL", "M1"}});
+        FornecedoresTest::SetUp();
+        Cofre({{"COFRE_SANGRIA_AUTOMATICA", "SIM"}});
     }
-
-    // The vendor named by modelo answers these movements, at every request.
-    void Vendor(const std::string& modelo, const std::vector<TMovimento>& ms) {
-        Cofre({{"COFRE_MODELO", modelo}});
-        if (modelo == "GUNNEBO") {
-            Instalacao("GUNNEBO", gunnebo.Url());
-            gunnebo.Cofres(R"([{"id":"T1"}])");
-            gunnebo.Movimentos("T1", GunneboJson(ms));
-        } else if (modelo == "MAXI") {
-            Instalacao("MAXI", maxi.Url());
-            const std::string xml = MaxiXml(ms);
-            maxi.SetHandler([xml](const fakes::RecordedRequest&) { return Resposta(200, xml, "text/xml"); });
-        } else {
-            Instalacao("PENTASIS", pentasis.Url());
-            pentasis.Terminais("<a:Terminal><a:TerminalNumber>P1</a:TerminalNumber></a:Terminal>");
-            pentasis.Depositos("P1", PentasisXml(ms));
-        }
-    }
-
-    fakes::GunneboFake gunnebo;
-    fakes::FakeHttpServer maxi;
-    fakes::PentasisFake pentasis;
 };
 
 TEST_F(MovimentoRecusadoTest, TheMovementsAfterARefusedOneAreStoredAndGetTheirSangrias) {
-    struct Caso {
-        const char* modelo;
+    struct Recusa {
         const char* recusa; // what makes the station's table refuse it
         const char* valor;  // the refused movement's amount
         const char* sqlstate;
-    } casos[] = {
-        {"GUNNEBO", kColunaEstreita, "99999999999.00", "22003"},
-        {"MAXI", kColunaEstreita, "99999999999.00", "22003"},
-        {"PENTASIS", kColunaEstreita, "99999999999.00", "22003"},
-        {"GUNNEBO", kRegraDoPosto, "0", "23514"},
-        {"MAXI", kRegraDoPosto, "0.00", "23514"},
-        {"PENTASIS", kRegraDoPosto, "0", "23514"},
+    } recusas[] = {
+        {kColunaEstreita, "99999999999.00", "22003"},
+        {kRegraDoPosto, "0.00", "23514"},
     };
+    struct Caso : Recusa {
+        std::string modelo;
+    };
+    std::vector<Caso> casos;
+    for (const std::string& modelo : Sondados())
+        for (const Recusa& r : recusas)
+            casos.push_back({r, modelo});
     // As a station runs: comma decimals, its own zone.
     testsupport::StationLocale locale;
     testsupport::FusoHorario fuso("America/Sao_Paulo");
     for (const Caso& c : casos) {
-        SCOPED_TRACE(std::string(c.modelo) + " " + c.sqlstate);
+        SCOPED_TRACE(c.modelo + " " + c.sqlstate);
         SemMovimentos();
         Exec("DELETE FROM sangria_caixa WHERE san_ds_numero_documento IN ('801', '803')");
         Exec("ALTER TABLE deposito_cofre DROP CONSTRAINT IF EXISTS regra_do_posto");
@@ -129,8 +62,7 @@ TEST_F(MovimentoRecusadoTest, TheMovementsAfterARefusedOneAreStoredAndGetTheirSa
         // Numbers as ids: the SOAP vendor's are integers.
         Vendor(c.modelo,
                {{"801", "10.00", "00:10:00"}, {"802", c.valor, "00:20:00"}, {"803", "30.00", "00:30:00"}});
-        const std::string linha = std::string("ERRO->EDatabaseError: Cofre ") + c.modelo +
-                                  " Deposito:802 recusado pelo banco de dados (SQLSTATE " + c.sqlstate +
+        const std::string linha = "ERRO->EDatabaseError: Cofre " + c.modelo + " Deposito:802 recusado pelo banco de dados (SQLSTATE " + c.sqlstate +
                                   "): ";
         const int antes = Vezes(linha);
 
