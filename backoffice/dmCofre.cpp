@@ -15,7 +15,8 @@ namespace {
 
 std::string Instalacao(const std::string& chave, const std::string& padrao) {
     try {
-        return TIniFile(paths::StationPath("Conf/Instalacao.ini")).ReadString(cofre::modelo::kProtege, chave, padrao);
+        return TIniFile(paths::StationPath("Conf/Instalacao.ini"))
+            .ReadString(cofre::modelo::kProtege, chave, padrao);
     } catch (...) {
         return padrao;
     }

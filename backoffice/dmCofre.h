@@ -29,7 +29,7 @@ public:
     int getPerfil();
 
     // For the ProtegeCofre adapter's own requests: the client goes through the proxy of the installation
-    // (Instalacao.ini, section cofre::modelo::kProtege: PROXY_HOST, PROXY_PORTA, PROXY_USUARIO, PROXY_SENHA) when one is set.
+    // (Instalacao.ini, section "PROTEGE": PROXY_HOST, PROXY_PORTA, PROXY_USUARIO, PROXY_SENHA) when one is set.
     TRESTClient RESTClient;
     TRESTRequest RESTRequest; // on RESTClient
     std::shared_ptr<THTTPBasicAuthenticator> HTTPBasicAuthenticator;

@@ -22,9 +22,9 @@ class TConfigPistaCofre : public TGenericEntity {
 
 void RegistrarConfigPistaCofre();
 
-// The values of COFRE_MODELO that name a vendor. Each is the vendor's one name: the section of its settings in
-// $MORAVEN_ROOT/Conf/Instalacao.ini and the name that its log lines give. Stations keep their settings files,
-// so a value never changes; a new vendor gets its own here and its line in the vendors' table
+// The values of COFRE_MODELO that name a vendor. Each is the vendor's one name: the section of its settings
+// in $MORAVEN_ROOT/Conf/Instalacao.ini and the name that its log lines give. Stations keep their settings
+// files, so a value never changes; a new vendor gets its own here and its line in the vendors' table
 // (service/ucCofreBusiness.cpp).
 namespace cofre::modelo {
 inline constexpr char kPentasis[] = "PENTASIS";

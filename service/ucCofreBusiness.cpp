@@ -47,15 +47,15 @@ template <class T> TAdaptador Adaptador(const char* psModelo) {
 
 using cofre::modelo::kPerto;
 
-// The polled vendors by COFRE_MODELO (cofre::modelo), in the order they are compared; one line per vendor.
+// The polled vendors by COFRE_MODELO (cofre::modelo), in the order they are compared; one entry per vendor.
 // The Perto link's safes send their records themselves.
 std::vector<TAdaptador>& Adaptadores() {
     namespace m = cofre::modelo;
     static std::vector<TAdaptador> adaptadores = {
-        Adaptador<TPentaSisBusiness>(m::kPentasis),   Adaptador<TBrinksBusiness>(m::kBrinks),
-        Adaptador<TGunneboBusiness>(m::kGunnebo),     Adaptador<TSafeIntelBusiness>(m::kSafeIntel),
-        Adaptador<TMaxiCofreBusiness>(m::kMaxi),      Adaptador<TAdvancedBusiness>(m::kAdvance),
-        Adaptador<TProtegeCofreBusiness>(m::kProtege), Adaptador<TSmartSafeBusiness>(m::kSmartSafe),
+        Adaptador<TPentaSisBusiness>(m::kPentasis),      Adaptador<TBrinksBusiness>(m::kBrinks),
+        Adaptador<TGunneboBusiness>(m::kGunnebo),        Adaptador<TSafeIntelBusiness>(m::kSafeIntel),
+        Adaptador<TMaxiCofreBusiness>(m::kMaxi),         Adaptador<TAdvancedBusiness>(m::kAdvance),
+        Adaptador<TProtegeCofreBusiness>(m::kProtege),   Adaptador<TSmartSafeBusiness>(m::kSmartSafe),
         Adaptador<TProsegurCofreBusiness>(m::kProsegur),
     };
     return adaptadores;

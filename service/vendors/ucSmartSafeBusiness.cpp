@@ -61,8 +61,9 @@ void TSmartSafeBusiness::incluirDepositos() {
         const TDateTime hoje = Date();
         TDateTime dia = std::min(DateOf(cofre::InicioJanela(kSecao, vConexao, psCofre)), IncDay(hoje, -1));
         if (dia < IncDay(hoje, 1 - kDiasNoMaximo)) {
-            EscreverLog("Cofre " + std::string(kSecao) + " cofre " + text::TrechoLog(psCofre) + ": ultimo movimento em " +
-                        DateToStr(dia) + ", pedidos os ultimos " + std::to_string(kDiasNoMaximo) + " dias");
+            EscreverLog("Cofre " + std::string(kSecao) + " cofre " + text::TrechoLog(psCofre) +
+                        ": ultimo movimento em " + DateToStr(dia) + ", pedidos os ultimos " +
+                        std::to_string(kDiasNoMaximo) + " dias");
             dia = IncDay(hoje, 1 - kDiasNoMaximo);
         }
         std::vector<std::string> dias;

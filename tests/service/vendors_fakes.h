@@ -39,8 +39,9 @@ protected:
         for (const std::string& m : TCofreBusiness::Modelos()) {
             if (m == cofre::modelo::kPerto) continue;
             if (!Respostas().count(m)) {
-                ADD_FAILURE() << "the vendor " << m
-                              << " of the service's table has no fake answer in tests/service/vendors_fakes.h";
+                ADD_FAILURE()
+                    << "the vendor " << m
+                    << " of the service's table has no fake answer in tests/service/vendors_fakes.h";
                 continue;
             }
             r.push_back(m);
@@ -53,7 +54,57 @@ protected:
         Cofre({{"COFRE_MODELO", modelo}});
         const auto resposta = Respostas().find(modelo);
         ASSERT_NE(resposta, Respostas().end()) << modelo << " has no fake answer";
-        (this->*resposta->second)(ms);
+        (this->*resposta->second.responder)(ms);
+    }
+    // Whether the vendor's ids are numbers (a text id is no movement of its answer).
+    static bool IdsNumericos(const std::string& modelo) { return Respostas().at(modelo).idsNumericos; }
+    // How the lines about a movement of the vendor's answer name one that cannot be read by its position:
+    // "Cofre <vendor> <kind>:#<n> ilegivel - <its id's member>: '".
+    static std::string Ilegivel(const std::string& modelo, int n) {
+        const TResposta& r = Respostas().at(modelo);
+        return "Cofre " + modelo + " " + r.tipo + ":#" + std::to_string(n) + " ilegivel - " + r.membroId +
+               ": '";
+    }
+
+    // How the vendor's failure line names it: "ERRO->Cofre <vendor> <alvo>...: importacao interrompida neste
+    // passo - ...<causa>...", once per request that failed; with the status and the page when the answer is
+    // quoted.
+    struct TFalha {
+        std::string alvo, causa;
+        int linhas = 1;
+        bool citaResposta = true;
+    };
+    // Terminal 001 set for the vendor, whose fake answers every request but its login with that status and
+    // page.
+    TFalha Falhar(const std::string& modelo, int status, const std::string& pagina) {
+        Vendor(modelo, {});
+        const fakes::Reply erro = Resposta(status, pagina, "text/html");
+        const std::string local = "http://127.0.0.1:";
+        namespace m = cofre::modelo;
+        if (modelo == m::kGunnebo) {
+            gunnebo.Server().SetHandler([erro](const fakes::RecordedRequest& r) {
+                return r.path == "/api/login" ? fakes::GunneboFake::Json(200, R"({"usuario":{"token":"t"}})")
+                                              : erro;
+            });
+            return {"conta ", "GunneboBusiness.Cofre_Listar " + local};
+        }
+        if (modelo == m::kPentasis) {
+            pentasis.Falha("Servico indisponivel");
+            return {"terminal ", "ERemotableException", 1, false};
+        }
+        http.SetHandler([erro](const fakes::RecordedRequest&) { return erro; });
+        if (modelo == m::kMaxi) return {"cofre M1", "MaxiCofreBusiness.Cofre_Listar " + local};
+        // Yesterday's request and today's.
+        if (modelo == m::kSmartSafe) return {"cofre 10", "SmartSafeBusiness.getDados " + local, 2};
+        if (modelo == m::kProsegur)
+            return {"filial 1", "ProsegurCofreBusiness.Cofre_Listar PROSEGUR/1/DEPOSITOS"};
+        // The deposits' request and the collections'.
+        if (modelo == m::kSafeIntel) return {"cofre S1", "SafeIntelBusiness.getDados " + local, 2};
+        if (modelo == m::kAdvance) return {"terminal A1", "AdvancedBusiness.Cofre_Listar " + local};
+        if (modelo == m::kProtege) return {"equipamento EQ1", "ProtegeCofreBusiness.Cofre_Listar " + local};
+        if (modelo == m::kBrinks) return {"cofre B1", "EHttpError: WSDL " + local, 1, false};
+        ADD_FAILURE() << modelo << " has no fake failure in tests/service/vendors_fakes.h";
+        return {};
     }
 
     fakes::GunneboFake gunnebo;
@@ -61,15 +112,25 @@ protected:
     fakes::FakeHttpServer http;
 
 private:
-    using TResposta = void (FornecedoresTest::*)(const std::vector<TMovimento>&);
+    struct TResposta {
+        void (FornecedoresTest::*responder)(const std::vector<TMovimento>&);
+        const char* membroId; // the member (or element) of a movement's id
+        const char* tipo = "Deposito";
+        bool idsNumericos = false;
+    };
     static const std::map<std::string, TResposta>& Respostas() {
         namespace m = cofre::modelo;
+        using F = FornecedoresTest;
         static const std::map<std::string, TResposta> respostas = {
-            {m::kPentasis, &FornecedoresTest::Pentasis},   {m::kBrinks, &FornecedoresTest::Brinks},
-            {m::kGunnebo, &FornecedoresTest::Gunnebo},     {m::kSafeIntel, &FornecedoresTest::SafeIntel},
-            {m::kMaxi, &FornecedoresTest::Maxi},           {m::kAdvance, &FornecedoresTest::Advance},
-            {m::kProtege, &FornecedoresTest::Protege},     {m::kSmartSafe, &FornecedoresTest::SmartSafe},
-            {m::kProsegur, &FornecedoresTest::Prosegur},
+            {m::kPentasis, {&F::Pentasis, "DepositId", "Deposito", true}},
+            {m::kBrinks, {&F::Brinks, "id"}},
+            {m::kGunnebo, {&F::Gunnebo, "id", "Movimento"}},
+            {m::kSafeIntel, {&F::SafeIntel, "ID"}},
+            {m::kMaxi, {&F::Maxi, "id"}},
+            {m::kAdvance, {&F::Advance, "DepositId"}},
+            {m::kProtege, {&F::Protege, "numeroTransacao"}},
+            {m::kSmartSafe, {&F::SmartSafe, "id"}},
+            {m::kProsegur, {&F::Prosegur, "dec_ds_ref_deposito"}},
         };
         return respostas;
     }
@@ -90,11 +151,12 @@ private:
     void Gunnebo(const std::vector<TMovimento>& ms) {
         Instalacao(cofre::modelo::kGunnebo, gunnebo.Url());
         gunnebo.Cofres(R"([{"id":"T1"}])");
-        gunnebo.Movimentos("T1", Json(ms, [](const TMovimento& m) {
-                               return R"({"id":")" + m.id +
-                                      R"(","operador":"USR07","caixas_id":"T1","depositos_id":"900","valor":)" +
-                                      m.valor + R"(,"data":")" + Iso(m) + R"(","tipo":"D"})";
-                           }));
+        gunnebo.Movimentos(
+            "T1", Json(ms, [](const TMovimento& m) {
+                return R"({"id":")" + m.id +
+                       R"(","operador":"USR07","caixas_id":"T1","depositos_id":"900","valor":)" + m.valor +
+                       R"(,"data":")" + Iso(m) + R"(","tipo":"D"})";
+            }));
     }
     void Maxi(const std::vector<TMovimento>& ms) {
         Cofre({{"COFRE_TERMINAL", "M1"}});
@@ -138,8 +200,9 @@ private:
         Cofre({{"COFRE_TERMINAL", "S1"}});
         Instalacao(cofre::modelo::kSafeIntel, http.Url());
         const std::string depositos = Json(ms, [](const TMovimento& m) {
-            return R"({"ID":")" + m.id + R"(","UserReg":"USR07","TerminalNumber":"S1","DepositoID":"1","Amount":)" +
-                   m.valor + R"(,"DepositDate":")" + Iso(m) + R"(","TipoDeposito":"C"})";
+            return R"({"ID":")" + m.id +
+                   R"(","UserReg":"USR07","TerminalNumber":"S1","DepositoID":"1","Amount":)" + m.valor +
+                   R"(,"DepositDate":")" + Iso(m) + R"(","TipoDeposito":"C"})";
         });
         http.SetHandler([depositos](const fakes::RecordedRequest& r) {
             return Resposta(200, r.path == "/API/ObterDepositos/S1" ? depositos : "[]");
@@ -201,12 +264,13 @@ private:
                     ? "getDadosCofre_Cliente"
                     : "listarDepositosCofre";
             const std::string resultado = operacao == "listarDepositosCofre" ? linhas : "";
-            return Resposta(200,
-                            "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><" +
-                                operacao + "Response xmlns=\"http://127.0.0.1/cwc\"><" + operacao + "Result>" +
-                                resultado + "</" + operacao + "Result></" + operacao +
-                                "Response></soap:Body></soap:Envelope>",
-                            "text/xml");
+            return Resposta(
+                200,
+                "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><" +
+                    operacao + "Response xmlns=\"http://127.0.0.1/cwc\"><" + operacao + "Result>" +
+                    resultado + "</" + operacao + "Result></" + operacao +
+                    "Response></soap:Body></soap:Envelope>",
+                "text/xml");
         });
     }
 };

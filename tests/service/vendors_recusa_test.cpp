@@ -62,7 +62,8 @@ TEST_F(MovimentoRecusadoTest, TheMovementsAfterARefusedOneAreStoredAndGetTheirSa
         // Numbers as ids: the SOAP vendor's are integers.
         Vendor(c.modelo,
                {{"801", "10.00", "00:10:00"}, {"802", c.valor, "00:20:00"}, {"803", "30.00", "00:30:00"}});
-        const std::string linha = "ERRO->EDatabaseError: Cofre " + c.modelo + " Deposito:802 recusado pelo banco de dados (SQLSTATE " + c.sqlstate +
+        const std::string linha = "ERRO->EDatabaseError: Cofre " + c.modelo +
+                                  " Deposito:802 recusado pelo banco de dados (SQLSTATE " + c.sqlstate +
                                   "): ";
         const int antes = Vezes(linha);
 
@@ -92,14 +93,15 @@ TEST_F(MovimentoRecusadoTest, AnIdPastWhatTheIndexHoldsIsLeftOutAlone) {
         x = x * 1103515245u + 12345u;
         longo += "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"[(x >> 16) % 62];
     }
-    for (const char* modelo : {"MAXI", "GUNNEBO"}) {
+    for (const std::string& modelo : Sondados()) {
+        if (IdsNumericos(modelo)) continue; // an id of letters is none of its movements
         SCOPED_TRACE(modelo);
         SemMovimentos();
         Exec("DELETE FROM sangria_caixa WHERE san_ds_numero_documento IN ('801', '803')");
         Vendor(modelo,
                {{"801", "10.00", "00:10:00"}, {longo, "20.00", "00:20:00"}, {"803", "30.00", "00:30:00"}});
         const std::string linha =
-            std::string("ERRO->EDatabaseError: Cofre ") + modelo + " Deposito:" + longo.substr(0, 40);
+            "ERRO->EDatabaseError: Cofre " + modelo + " Deposito:" + longo.substr(0, 40);
         const int antes = Vezes(linha);
         ASSERT_NO_THROW(Passo());
         EXPECT_EQ(Vezes(linha), antes + 1);
@@ -151,10 +153,10 @@ TEST_F(MovimentoRecusadoTest, ALostConnectionStillEndsTheImport) {
 // stored and settled in that pass, none left out as refused. A clash that no new key mends (a station's rule
 // that reuses a stored key) still ends the import for the pass.
 TEST_F(MovimentoRecusadoTest, AKeySequenceBehindItsTableCostsNoPass) {
-    for (const char* modelo : {"GUNNEBO", "MAXI"}) {
+    for (const std::string& modelo : Sondados()) {
         SCOPED_TRACE(modelo);
         SemMovimentos();
-        Vendor(modelo, {{"K1", "10.00", "00:10:00"}, {"K2", "20.00", "00:20:00"}});
+        Vendor(modelo, {{"701", "10.00", "00:10:00"}, {"702", "20.00", "00:20:00"}});
         Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, "
              "dec_ds_terminal) SELECT 5, now() - interval '3 days', 'ANTIGO', 'X' FROM generate_series(1, 50)");
         Exec("INSERT INTO sangria_caixa (dtmov) SELECT '2020-01-01' FROM generate_series(1, 50)");
@@ -163,12 +165,13 @@ TEST_F(MovimentoRecusadoTest, AKeySequenceBehindItsTableCostsNoPass) {
         Exec("SELECT setval('sangria_caixa_controle_seq', (SELECT max(controle) FROM sangria_caixa) - 50, true)");
         ASSERT_NO_THROW(Passo());
         EXPECT_EQ(
-            Contar("deposito_cofre", "dec_ds_ref_deposito IN ('K1', 'K2') AND dec_cd_sangria IS NOT NULL"),
+            Contar("deposito_cofre", "dec_ds_ref_deposito IN ('701', '702') AND dec_cd_sangria IS NOT NULL"),
             2);
         EXPECT_FALSE(Logou("recusad"));
     }
 
     SemMovimentos();
+    Vendor("MAXI", {{"701", "10.00", "00:10:00"}, {"702", "20.00", "00:20:00"}});
     Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal) "
          "VALUES (5, now() - interval '3 days', 'ANTIGO', 'X')");
     Exec("CREATE FUNCTION colide() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN NEW.dec_cd_deposito_cofre := "
@@ -176,7 +179,7 @@ TEST_F(MovimentoRecusadoTest, AKeySequenceBehindItsTableCostsNoPass) {
          "CREATE TRIGGER colide BEFORE INSERT ON deposito_cofre FOR EACH ROW EXECUTE FUNCTION colide()");
     TCofreBusiness cofre(Con(), kPdv);
     EXPECT_THROW(cofre.ImportarDepositos(), EPassoAdiado);
-    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito IN ('K1', 'K2')"), 0);
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito IN ('701', '702')"), 0);
     EXPECT_FALSE(Logou("recusado pelo banco de dados"));
 }
 
