@@ -107,11 +107,49 @@ protected:
         return {};
     }
 
+    // The vendor (set by Vendor) sending psSegredo as its key: the terminal's COFRE_CHAVE_ACESSO (and the
+    // car-wash key, which the Gunnebo login takes first); through the back office's relay, its access token.
+    void Segredo(const std::string& modelo, const std::string& psSegredo) {
+        if (modelo == cofre::modelo::kProsegur) {
+            TAccessToken& token = udmCofre->JsonConnection1.Token->access_token;
+            token.FAccessToken = psSegredo;
+            token.FValidoAte = IncDay(Now(), 1);
+            return;
+        }
+        Cofre({{"COFRE_CHAVE_ACESSO", psSegredo}});
+        Exec("UPDATE configpista SET valor_configuracao = '" + psSegredo +
+             "' WHERE chave_configuracao = 'DUCHA_CHAVE_ACESSO'");
+    }
+    // The loopback server of the vendor's fake.
+    fakes::FakeHttpServer& Servidor(const std::string& modelo) {
+        if (modelo == cofre::modelo::kGunnebo) return gunnebo.Server();
+        if (modelo == cofre::modelo::kPentasis) return pentasis.Server();
+        return http;
+    }
+    // The vendor's fake (set by Vendor) answering each request that carries the terminal's credentials with
+    // pResposta; a SOAP service's WSDL, which carries none, is still answered.
+    void ResponderAoQueLevaCredenciais(const std::string& modelo, const fakes::Reply& pResposta) {
+        std::string wsdl;
+        if (modelo == cofre::modelo::kPentasis) wsdl = pentasis.Wsdl();
+        if (modelo == cofre::modelo::kBrinks) wsdl = WsdlBrinks(http.Url());
+        Servidor(modelo).SetHandler([wsdl, pResposta](const fakes::RecordedRequest& r) {
+            return r.method == "GET" && !wsdl.empty() ? Resposta(200, wsdl, "text/xml") : pResposta;
+        });
+    }
+
     fakes::GunneboFake gunnebo;
     fakes::PentasisFake pentasis;
     fakes::FakeHttpServer http;
 
 private:
+    static std::string WsdlBrinks(const std::string& url) {
+        return "<wsdl:definitions xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\" "
+               "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\"><wsdl:service "
+               "name=\"Service\"><wsdl:port "
+               "name=\"ServiceSoap\"><soap:address location=\"" +
+               url + "/wsCompusafeReceive/service.asmx\"/></wsdl:port></wsdl:service></wsdl:definitions>";
+    }
+
     struct TResposta {
         void (FornecedoresTest::*responder)(const std::vector<TMovimento>&);
         const char* membroId; // the member (or element) of a movement's id
@@ -250,15 +288,7 @@ private:
         linhas += "</NewDataSet>";
         const std::string url = http.Url();
         http.SetHandler([linhas, url](const fakes::RecordedRequest& r) {
-            if (r.method == "GET")
-                return Resposta(200,
-                                "<wsdl:definitions xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\" "
-                                "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\"><wsdl:service "
-                                "name=\"Service\"><wsdl:port name=\"ServiceSoap\"><soap:address location=\"" +
-                                    url +
-                                    "/wsCompusafeReceive/service.asmx\"/></wsdl:port></wsdl:service>"
-                                    "</wsdl:definitions>",
-                                "text/xml");
+            if (r.method == "GET") return Resposta(200, WsdlBrinks(url), "text/xml");
             const std::string operacao =
                 r.Header("SOAPAction").find("getDadosCofre_Cliente") != std::string::npos
                     ? "getDadosCofre_Cliente"
