@@ -5,7 +5,7 @@
 //
 // A vendor adapter is a class with a constructor (db::Connection&, int32_t terminal code) and an import
 // operation IncluirDepositos() (incluirDepositos() for one vendor); it is wired by one line of the table in
-// ucCofreBusiness.cpp.
+// ucCofreBusiness.cpp, under its name of cofre::modelo (records/ucConfigPistaCofre.h).
 #include "platform/datetime.h"
 #include "platform/db.h"
 
@@ -56,6 +56,8 @@ public:
     // Puts another import in place of a vendor's (the Perto link is not one of them); false for a value that
     // names no vendor. An empty function means the vendor has no adapter in this build.
     static bool DefinirImportacao(const std::string& psModelo, TImportacaoCofre importacao);
+    // Every vendor's own import back in its place.
+    static void RestaurarImportacoes();
 
     // The Perto link's server, in the modes that have one: whether it listens, and switching it on for the
     // installation of a terminal (its pdv_cd_pdv), which stores the safe's records and settles them.
