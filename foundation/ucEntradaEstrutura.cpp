@@ -33,6 +33,10 @@ void Adiar(const std::exception& e, db::Connection& pConexao, TLinhasEntrada pLi
         const std::string aguardado = pEspera ? pEspera->Aguardado(e) : std::string();
         linha += ", tabela em uso (fica para o próximo início): " + psNome + " ### VALIDAÇÃO: " + e.what() +
                  (aguardado.empty() ? "" : " - " + aguardado);
+    } else if (motivo == TAdiamento::ComandoInterrompido) {
+        // Recorded as failed it would never run again; the server's message says what ended it.
+        linha += ", comando interrompido pelo servidor (fica para o próximo início): " + psNome +
+                 " ### VALIDAÇÃO: " + e.what();
     } else {
         // The structure lock went with the session: nothing more of the update runs on another one, and
         // this entry, which may or may not have run, is not recorded.

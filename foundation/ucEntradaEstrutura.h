@@ -4,11 +4,12 @@
 // connection's automatic commit (an entry of several statements is one implicit transaction), with one set
 // of lines for each way it can end:
 // - it ran;
-// - the server refused it for any other reason than the two below: its line is written and the update goes
+// - the server refused it for any other reason than those below: its line is written and the update goes
 //   on; the caller records the failure as its updater does (a registry row, a catalogue's progress past it);
-// - it met a table in use past the lock bound, or the session ended under it (the structure lock went with
-//   the session): its line says it is left for the next start, it is never recorded as done or failed, and
-//   the update stops there with EBloqueioEstrutura.
+// - it met a table in use past the lock bound, the server ended it for what it met (cancelled, a deadlock,
+//   a serialization failure), or the session ended under it (the structure lock went with the session): its
+//   line says it is left for the next start, it is never recorded as done or failed, and the update stops
+//   there with EBloqueioEstrutura (MotivoAdiamento).
 #include "foundation/ucEsperaBloqueio.h"
 #include "platform/db.h"
 

@@ -48,9 +48,10 @@ void TEsperaBloqueio::Entrada(const std::string& psTexto) {
 
 void TEsperaBloqueio::RemoverIndiceInvalido() {
     try {
-        db::Result r = FConexao.Query("SELECT 1 FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid "
-                                      "WHERE c.relname = $1 AND pg_table_is_visible(c.oid) AND NOT i.indisvalid",
-                                      {FIndice});
+        db::Result r =
+            FConexao.Query("SELECT 1 FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid "
+                           "WHERE c.relname = $1 AND pg_table_is_visible(c.oid) AND NOT i.indisvalid",
+                           {FIndice});
         if (r.IsEmpty()) return;
         FConexao.Execute("DROP INDEX CONCURRENTLY IF EXISTS " + FConexao.QuoteIdentifier(FIndice));
         EscreverLog("Indice " + FIndice +
@@ -104,5 +105,8 @@ bool FalhaPorBloqueio(const std::exception& e) {
 TAdiamento MotivoAdiamento(const std::exception& e, const db::Connection& pConexao) {
     if (FalhaPorBloqueio(e)) return TAdiamento::TabelaEmUso;
     if (db::SessionEnded(e, pConexao)) return TAdiamento::SessaoEncerrada;
+    // query_canceled, deadlock_detected, serialization_failure: the same statement may pass at another time.
+    const std::string codigo = db::SqlState(e);
+    if (codigo == "57014" || codigo == "40P01" || codigo == "40001") return TAdiamento::ComandoInterrompido;
     return TAdiamento::Nenhum;
 }

@@ -9,9 +9,9 @@
 #include <string>
 
 inline constexpr int kEsperaBloqueioSegundos = 5;
-// An index built (or dropped) concurrently waits, in turn, for the table, for the open transactions that write
-// it and for those older than the index: each of these waits lasts at most this long, so that whatever the
-// point of sale holds open a start reaches its first pass within a minute.
+// An index built (or dropped) concurrently waits, in turn, for the table, for the open transactions that
+// write it and for those older than the index: each of these waits lasts at most this long, so that whatever
+// the point of sale holds open a start reaches its first pass within a minute.
 inline constexpr int kEsperaIndiceConcorrenteSegundos = 15;
 
 // While it lives, the connection's statements wait at most kEsperaBloqueioSegundos for a lock; the setting
@@ -44,7 +44,7 @@ private:
     db::Connection& FConexao;
     std::string FAnterior;
     bool FLido = false;
-    int FSegundos = -1; // the bound in force; -1 before the first
+    int FSegundos = -1;  // the bound in force; -1 before the first
     std::string FIndice; // the index the current entry builds concurrently, when it does
 };
 
@@ -56,8 +56,10 @@ std::string IndiceConcorrente(const std::string& psTexto);
 bool FalhaPorBloqueio(const std::exception& e);
 
 // Why a failed statement of a structure update leaves it for the next start, if it does: a table in use past
-// the lock bound, or the session ended under it (the structure lock went with it).
-enum class TAdiamento { Nenhum, TabelaEmUso, SessaoEncerrada };
+// the lock bound, the statement ended by the server for what it met rather than for what it does (cancelled
+// by a statement_timeout of the station's role or database or by an administrator, chosen as a deadlock's
+// victim, a serialization failure), or the session ended under it (the structure lock went with it).
+enum class TAdiamento { Nenhum, TabelaEmUso, ComandoInterrompido, SessaoEncerrada };
 TAdiamento MotivoAdiamento(const std::exception& e, const db::Connection& pConexao);
 
 // Ends a structure update at the entry that did not get its lock, or whose session ended; the entry and

@@ -1,7 +1,9 @@
-// A structure entry whose session ends while it waits behind a till's open transaction (an administrator
-// ends the start's session, a server restarts): every updater says so at that entry, records nothing of it
-// on another session, and the next start runs it.
+// A structure entry ended while it waits behind a till's open transaction, its session (an administrator
+// ends the start's session, a server restarts) or only its statement (an administrator cancels it, a
+// statement_timeout of the station's role, a deadlock): every updater says so at that entry, records it
+// neither as done nor as failed, and the next start runs it.
 #include "foundation/ucCatalogoScripts.h"
+#include "foundation/ucEntradaEstrutura.h"
 #include "foundation/ucSistemaScriptBusiness.h"
 #include "foundation/ucUtilsDB_AcertaBanco.h"
 #include "tests/foundation/updater_test_support.h"
@@ -9,6 +11,7 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -33,7 +36,7 @@ std::optional<bool> Registro(db::Connection& c) {
     return TSistemaScriptBusiness::AtualizaEstruturaBanco(c);
 }
 
-TEST(EntradaEstrutura, ASessionEndedAtAnEntryStopsEveryUpdaterThereAndTheNextStartRunsIt) {
+TEST(EntradaEstrutura, ASessionOrStatementEndedAtAnEntryStopsEveryUpdaterThereAndTheNextStartRunsIt) {
     const std::string servicos0 = EntradasCatalogo(TBlocoCatalogo::Servicos).at(0).Texto;
     const std::string registro10 = EntradasCatalogo(TBlocoCatalogo::Registro).at(10).Texto;
     const std::string pdv143 = EntradasCatalogo(TBlocoCatalogo::PdvBloco1).at(143).Texto;
@@ -44,37 +47,111 @@ TEST(EntradaEstrutura, ASessionEndedAtAnEntryStopsEveryUpdaterThereAndTheNextSta
         std::string caixa;  // what the till holds in its open transaction
         std::string trecho; // of the entry's statement, as the server shows it while it waits
         std::function<std::optional<bool>(db::Connection&)> inicio;
-        std::string linha;      // the beginning of the entry's line
+        std::string linha;      // the beginning of the entry's line, after "Script não executado"
         std::string registrado; // what is recorded of the entry: before, then after the next start
         std::string antes, depois;
+        std::string antesCancelado = ""; // when a cancelled statement leaves it otherwise
     };
-    const std::string encerrada = ", sessão do banco de dados encerrada (fica para o próximo início): ";
+    const std::string adiada = ", @ (fica para o próximo início): ";
     const Caso casos[] = {
         {"service catalogue, entry 0", "", "UPDATE empresa SET razao_social = razao_social", servicos0,
-         Catalogos, RemoverAcentos("Script não executado" + encerrada + servicos0 + " ### VALIDAÇÃO: "),
+         Catalogos, RemoverAcentos("Script não executado" + adiada + servicos0 + " ### VALIDAÇÃO: "),
          "SELECT (to_regclass('tavernel_catalogo') IS NOT NULL)::text || '/' || count(*) FROM "
          "information_schema.columns WHERE table_name = 'empresa' AND column_name = 'idscriptservicos'",
          "false/0", "true/1"},
         {"point-of-sale catalogue, entry 143", "UPDATE empresa SET IDSCRIPTPDV = 143",
          "UPDATE sangria_caixa SET dinheiro = dinheiro", pdv143, Catalogos,
-         RemoverAcentos("Script não executado" + encerrada + pdv143 + " ### VALIDAÇÃO: "),
+         RemoverAcentos("Script não executado" + adiada + pdv143 + " ### VALIDAÇÃO: "),
          "SELECT COALESCE((SELECT tca_cd_proximo FROM tavernel_catalogo WHERE tca_ds_catalogo = 'PDV'), -1) "
          "|| '/' || (SELECT idscriptpdv FROM empresa) || '/' || (SELECT count(*) FROM "
          "information_schema.columns WHERE table_name = 'sangria_caixa' AND column_name = 'hsmov')",
-         "-1/143/0", std::to_string(TotalPdv()) + "/145/1"},
+         "-1/143/0", std::to_string(TotalPdv()) + "/145/1",
+         // What it passed before that entry is recorded on its own session.
+         "143/143/0"},
         {"registry, entry 10", RegistroAte9(true), "UPDATE pedido SET dtem = dtem", registro10, Registro,
-         "Script NÃO executado" + encerrada + "10 - " + registro10 + " ### VALIDAÇÃO: ",
+         "Script NÃO executado" + adiada + "10 - " + registro10 + " ### VALIDAÇÃO: ",
          "SELECT COALESCE(string_agg((scr_ts_execucao IS NOT NULL)::text, ','), 'none') FROM sistema_script "
          "WHERE scr_cd_id = 10",
          "none", "true"},
         // Without the column no entry can be recorded.
         {"registry, its origin column", RegistroAte9(false), "SELECT count(*) FROM sistema_script",
          "ADD scr_bl_origem_pdv", Registro,
-         "Script NÃO executado" + encerrada + "ALTER TABLE sistema_script ADD scr_bl_origem_pdv",
+         "Script NÃO executado" + adiada + "ALTER TABLE sistema_script ADD scr_bl_origem_pdv",
          "SELECT count(*) || '/' || max(scr_cd_id) || '/' || (SELECT count(*) FROM "
          "information_schema.columns "
          "WHERE table_name = 'sistema_script' AND column_name = 'scr_bl_origem_pdv') FROM sistema_script",
          "1/9/0", std::to_string(TotalRegistro() - 9) + "/" + std::to_string(TotalRegistro() - 1) + "/1"},
+    };
+    struct Fim {
+        std::string nome, funcao, motivo;
+    };
+    const Fim fins[] = {
+        {"session ended", "pg_terminate_backend", "sessão do banco de dados encerrada"},
+        {"statement cancelled", "pg_cancel_backend", "comando interrompido pelo servidor"},
+    };
+    for (const auto& fim : fins)
+        for (const auto& c0 : casos) {
+            SCOPED_TRACE(fim.nome + ", " + c0.nome);
+            Caso c = c0;
+            const size_t marca = c.linha.find('@');
+            ASSERT_NE(marca, std::string::npos);
+            c.linha.replace(marca, 1,
+                            c.linha.find("Script nao") == 0 ? RemoverAcentos(fim.motivo) : fim.motivo);
+            if (fim.funcao == "pg_cancel_backend" && !c.antesCancelado.empty()) c.antes = c.antesCancelado;
+            testsupport::TempStationRoot raiz;
+            paths::SetCommandLine(std::vector<std::string>{paths::ExePath().string()});
+            Aplicacao.reset();
+            InicializarAplicacao();
+            StationDb estacao(c.preparo);
+            OutraSessao caixa(estacao.t), admin(estacao.t);
+            caixa.c.Execute("SET idle_in_transaction_session_timeout = '40s'");
+            caixa.c.StartTransaction();
+            caixa.c.Query(c.caixa);
+
+            auto inicio = std::async(std::launch::async, [&] { return c.inicio(*estacao.conn); });
+            const int pid = admin.Rodando(c.trecho);
+            if (pid) admin.c.Query("SELECT " + fim.funcao + "($1)", {pid});
+            const std::optional<bool> completo = inicio.get();
+            caixa.c.Rollback();
+
+            ASSERT_NE(pid, 0);
+            EXPECT_NE(completo, std::optional<bool>(true));
+            const auto log = LogMessages(raiz.Path());
+            EXPECT_EQ(StartingWith(log, c.linha).size(), 1u) << testing::PrintToString(log);
+            // Nothing of it, nor a failure to record it, on another session.
+            EXPECT_TRUE(StartingWith(log, "ERRO->").empty()) << testing::PrintToString(log);
+            EXPECT_TRUE(StartingWith(log, "Script falha ao registra").empty()) << testing::PrintToString(log);
+            // Nor as a failure that is never tried again.
+            for (const std::string& refusal :
+                 {RemoverAcentos("Script não executado: "), std::string("Script NÃO executado: ")})
+                for (const auto& l : StartingWith(log, refusal))
+                    EXPECT_EQ(l.find(c.trecho), std::string::npos) << l;
+            EXPECT_EQ(estacao.Scalar(c.registrado), c.antes);
+
+            EXPECT_NE(c.inicio(*estacao.conn), std::optional<bool>(false));
+            EXPECT_EQ(estacao.Scalar(c.registrado), c.depois);
+            EXPECT_EQ(StartingWith(LogMessages(raiz.Path()), c.linha).size(), 1u);
+            paths::SetCommandLine(std::vector<std::string>{});
+        }
+}
+
+TEST(EntradaEstrutura, AStatementTimeOutOrADeadlockLeavesTheEntryForTheNextStart) {
+    struct Caso {
+        std::string nome;
+        std::string preparo; // before the start's connection is made
+        std::string entrada;
+        std::string caixaDepois; // what the till does once the entry waits for it
+        std::string validacao;   // the server's reason, in the entry's line
+    };
+    const Caso casos[] = {
+        // The database's setting, which its sessions take, shorter than the lock bound.
+        {"statement_timeout of the database",
+         "DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET statement_timeout = %L', current_database(), "
+         "'1s'); END $$",
+         "ALTER TABLE tb ADD y integer", "", "statement timeout"},
+        // The entry holds ta and waits for tb; the till holds tb and asks for ta.
+        {"deadlock", "", "UPDATE ta SET x = x; UPDATE tb SET x = x", "UPDATE ta SET x = x",
+         "deadlock detected"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -82,30 +159,50 @@ TEST(EntradaEstrutura, ASessionEndedAtAnEntryStopsEveryUpdaterThereAndTheNextSta
         paths::SetCommandLine(std::vector<std::string>{paths::ExePath().string()});
         Aplicacao.reset();
         InicializarAplicacao();
-        StationDb estacao(c.preparo);
+        StationDb estacao(
+            "CREATE TABLE ta (x integer); CREATE TABLE tb (x integer); INSERT INTO ta VALUES (1); "
+            "INSERT INTO tb VALUES (1);" +
+            c.preparo);
+        // The server picks the session whose wait began first as the deadlock's victim.
+        estacao.conn->Execute("SET deadlock_timeout = '3s'");
         OutraSessao caixa(estacao.t), admin(estacao.t);
-        caixa.c.Execute("SET idle_in_transaction_session_timeout = '40s'");
+        caixa.c.Execute("SET deadlock_timeout = '30s'");
         caixa.c.StartTransaction();
-        caixa.c.Query(c.caixa);
+        caixa.c.Execute("UPDATE tb SET x = x");
 
-        auto inicio = std::async(std::launch::async, [&] { return c.inicio(*estacao.conn); });
-        const int pid = admin.Rodando(c.trecho);
-        if (pid) admin.c.Query("SELECT pg_terminate_backend($1)", {pid});
-        const std::optional<bool> completo = inicio.get();
-        caixa.c.Rollback();
-
-        ASSERT_NE(pid, 0);
-        EXPECT_NE(completo, std::optional<bool>(true));
-        const auto log = LogMessages(raiz.Path());
-        EXPECT_EQ(StartingWith(log, c.linha).size(), 1u) << testing::PrintToString(log);
-        // Nothing of it, nor a failure to record it, on another session.
-        EXPECT_TRUE(StartingWith(log, "ERRO->").empty()) << testing::PrintToString(log);
-        EXPECT_TRUE(StartingWith(log, "Script falha ao registra").empty()) << testing::PrintToString(log);
-        EXPECT_EQ(estacao.Scalar(c.registrado), c.antes);
-
-        EXPECT_NE(c.inicio(*estacao.conn), std::optional<bool>(false));
-        EXPECT_EQ(estacao.Scalar(c.registrado), c.depois);
-        EXPECT_EQ(StartingWith(LogMessages(raiz.Path()), c.linha).size(), 1u);
+        std::string linha;
+        {
+            TExecutorEntradas executor(*estacao.conn, kEntradaRegistro);
+            auto inicio = std::async(std::launch::async, [&] {
+                try {
+                    executor.Executar(7, c.entrada);
+                    return std::string("ran");
+                } catch (const EBloqueioEstrutura&) {
+                    return std::string("left");
+                } catch (const std::exception& e) {
+                    return std::string(e.what());
+                }
+            });
+            const int pid = admin.Rodando(c.entrada);
+            EXPECT_NE(pid, 0);
+            if (!c.caixaDepois.empty()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                caixa.c.Execute(c.caixaDepois);
+            }
+            EXPECT_EQ(inicio.get(), "left");
+            caixa.c.Rollback();
+            const auto log = LogMessages(raiz.Path());
+            const auto adiadas = StartingWith(log, "Script NÃO executado, comando interrompido pelo servidor "
+                                                   "(fica para o próximo início): 7 - " +
+                                                       c.entrada + " ### VALIDAÇÃO: ");
+            ASSERT_EQ(adiadas.size(), 1u) << testing::PrintToString(log);
+            EXPECT_NE(adiadas[0].find(c.validacao), std::string::npos) << adiadas[0];
+            EXPECT_TRUE(StartingWith(log, "Script NÃO executado: ").empty());
+        }
+        // The next start, with the till gone, runs it.
+        TExecutorEntradas executor(*estacao.conn, kEntradaRegistro);
+        EXPECT_TRUE(executor.Executar(7, c.entrada).Executada);
+        EXPECT_EQ(StartingWith(LogMessages(raiz.Path()), "Script executado: 7").size(), 1u);
         paths::SetCommandLine(std::vector<std::string>{});
     }
 }
