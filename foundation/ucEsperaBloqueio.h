@@ -9,9 +9,9 @@
 #include <string>
 
 inline constexpr int kEsperaBloqueioSegundos = 5;
-// An index built (or dropped) concurrently waits, in turn, for the table, for the open transactions that
-// write it and for those older than the index: each of these waits lasts at most this long, so that whatever
-// the point of sale holds open a start reaches its first pass within a minute.
+// An index built (or dropped) concurrently waits, in turn, for the table, for the open transactions that write
+// it and for those older than the index: each of these waits lasts at most this long, so that whatever the
+// point of sale holds open a start reaches its first pass within a minute.
 inline constexpr int kEsperaIndiceConcorrenteSegundos = 15;
 
 // While it lives, the connection's statements wait at most kEsperaBloqueioSegundos for a lock; the setting
@@ -44,7 +44,7 @@ private:
     db::Connection& FConexao;
     std::string FAnterior;
     bool FLido = false;
-    int FSegundos = -1;  // the bound in force; -1 before the first
+    int FSegundos = -1; // the bound in force; -1 before the first
     std::string FIndice; // the index the current entry builds concurrently, when it does
 };
 

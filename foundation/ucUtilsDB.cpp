@@ -208,8 +208,13 @@ std::string UtilsDB::CaminhoIniConexao() {
 }
 
 std::string UtilsDB::CaminhoIniConexaoDe(const std::filesystem::path& executavel) {
-    const std::string nome = executavel.filename().string();
-    return ArquivoConexaoDoPrograma(executavel.parent_path(), nome.substr(0, nome.find('.')));
+    // Started through a link, a program runs as the file the link names (paths::ExePath): its folder and
+    // its name are that file's.
+    std::error_code ec;
+    std::filesystem::path programa = std::filesystem::canonical(executavel, ec);
+    if (ec) programa = executavel;
+    const std::string nome = programa.filename().string();
+    return ArquivoConexaoDoPrograma(programa.parent_path(), nome.substr(0, nome.find('.')));
 }
 
 std::unique_ptr<db::Connection> UtilsDB::getConexao(const std::string& psOrigem) {

@@ -152,8 +152,9 @@ public:
     // The connection file that the settings-reading factory uses now: $MORAVEN_ROOT/Conf/PDV.ini under the
     // point-of-sale's title, else that of the running executable (CaminhoIniConexaoDe).
     static std::string CaminhoIniConexao();
-    // The connection file of the program at executavel: Conf/<its name up to the first point>.ini beside it
-    // when anything is at that name, else $MORAVEN_ROOT/Conf/PDVService.ini. The one rule for the program's
-    // own factory, its settings file and the configuration program, which edits the installed service's.
+    // The connection file of the program at executavel (the file it names when it is a link, as the program
+    // started there sees itself): Conf/<its name up to the first point>.ini beside it when anything is at
+    // that name, else $MORAVEN_ROOT/Conf/PDVService.ini. The one rule for the program's own factory, its
+    // settings file and the configuration program, which edits the installed service's.
     static std::string CaminhoIniConexaoDe(const std::filesystem::path& executavel);
 };

@@ -89,50 +89,52 @@ TEST(EntradaEstrutura, ASessionOrStatementEndedAtAnEntryStopsEveryUpdaterThereAn
         {"session ended", "pg_terminate_backend", "sessão do banco de dados encerrada"},
         {"statement cancelled", "pg_cancel_backend", "comando interrompido pelo servidor"},
     };
+    std::vector<std::pair<Fim, Caso>> rodadas;
     for (const auto& fim : fins)
-        for (const auto& c0 : casos) {
-            SCOPED_TRACE(fim.nome + ", " + c0.nome);
-            Caso c = c0;
+        for (Caso c : casos) {
             const size_t marca = c.linha.find('@');
-            ASSERT_NE(marca, std::string::npos);
             c.linha.replace(marca, 1,
                             c.linha.find("Script nao") == 0 ? RemoverAcentos(fim.motivo) : fim.motivo);
             if (fim.funcao == "pg_cancel_backend" && !c.antesCancelado.empty()) c.antes = c.antesCancelado;
-            testsupport::TempStationRoot raiz;
-            paths::SetCommandLine(std::vector<std::string>{paths::ExePath().string()});
-            Aplicacao.reset();
-            InicializarAplicacao();
-            StationDb estacao(c.preparo);
-            OutraSessao caixa(estacao.t), admin(estacao.t);
-            caixa.c.Execute("SET idle_in_transaction_session_timeout = '40s'");
-            caixa.c.StartTransaction();
-            caixa.c.Query(c.caixa);
-
-            auto inicio = std::async(std::launch::async, [&] { return c.inicio(*estacao.conn); });
-            const int pid = admin.Rodando(c.trecho);
-            if (pid) admin.c.Query("SELECT " + fim.funcao + "($1)", {pid});
-            const std::optional<bool> completo = inicio.get();
-            caixa.c.Rollback();
-
-            ASSERT_NE(pid, 0);
-            EXPECT_NE(completo, std::optional<bool>(true));
-            const auto log = LogMessages(raiz.Path());
-            EXPECT_EQ(StartingWith(log, c.linha).size(), 1u) << testing::PrintToString(log);
-            // Nothing of it, nor a failure to record it, on another session.
-            EXPECT_TRUE(StartingWith(log, "ERRO->").empty()) << testing::PrintToString(log);
-            EXPECT_TRUE(StartingWith(log, "Script falha ao registra").empty()) << testing::PrintToString(log);
-            // Nor as a failure that is never tried again.
-            for (const std::string& refusal :
-                 {RemoverAcentos("Script não executado: "), std::string("Script NÃO executado: ")})
-                for (const auto& l : StartingWith(log, refusal))
-                    EXPECT_EQ(l.find(c.trecho), std::string::npos) << l;
-            EXPECT_EQ(estacao.Scalar(c.registrado), c.antes);
-
-            EXPECT_NE(c.inicio(*estacao.conn), std::optional<bool>(false));
-            EXPECT_EQ(estacao.Scalar(c.registrado), c.depois);
-            EXPECT_EQ(StartingWith(LogMessages(raiz.Path()), c.linha).size(), 1u);
-            paths::SetCommandLine(std::vector<std::string>{});
+            rodadas.emplace_back(fim, c);
         }
+    for (const auto& [fim, c] : rodadas) {
+        SCOPED_TRACE(fim.nome + ", " + c.nome);
+        testsupport::TempStationRoot raiz;
+        paths::SetCommandLine(std::vector<std::string>{paths::ExePath().string()});
+        Aplicacao.reset();
+        InicializarAplicacao();
+        StationDb estacao(c.preparo);
+        OutraSessao caixa(estacao.t), admin(estacao.t);
+        caixa.c.Execute("SET idle_in_transaction_session_timeout = '40s'");
+        caixa.c.StartTransaction();
+        caixa.c.Query(c.caixa);
+
+        auto inicio = std::async(std::launch::async, [&] { return c.inicio(*estacao.conn); });
+        const int pid = admin.Rodando(c.trecho);
+        if (pid) admin.c.Query("SELECT " + fim.funcao + "($1)", {pid});
+        const std::optional<bool> completo = inicio.get();
+        caixa.c.Rollback();
+
+        ASSERT_NE(pid, 0);
+        EXPECT_NE(completo, std::optional<bool>(true));
+        const auto log = LogMessages(raiz.Path());
+        EXPECT_EQ(StartingWith(log, c.linha).size(), 1u) << testing::PrintToString(log);
+        // Nothing of it, nor a failure to record it, on another session.
+        EXPECT_TRUE(StartingWith(log, "ERRO->").empty()) << testing::PrintToString(log);
+        EXPECT_TRUE(StartingWith(log, "Script falha ao registra").empty()) << testing::PrintToString(log);
+        // Nor as a failure that is never tried again.
+        for (const std::string& recusa :
+             {RemoverAcentos("Script não executado: "), std::string("Script NÃO executado: ")})
+            for (const auto& l : StartingWith(log, recusa))
+                EXPECT_EQ(l.find(c.trecho), std::string::npos) << l;
+        EXPECT_EQ(estacao.Scalar(c.registrado), c.antes);
+
+        EXPECT_NE(c.inicio(*estacao.conn), std::optional<bool>(false));
+        EXPECT_EQ(estacao.Scalar(c.registrado), c.depois);
+        EXPECT_EQ(StartingWith(LogMessages(raiz.Path()), c.linha).size(), 1u);
+        paths::SetCommandLine(std::vector<std::string>{});
+    }
 }
 
 TEST(EntradaEstrutura, AStatementTimeOutOrADeadlockLeavesTheEntryForTheNextStart) {

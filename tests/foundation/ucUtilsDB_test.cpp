@@ -346,6 +346,33 @@ TEST(ArquivoConexao, TheProgramsOwnFileBesideTheExecutableComesFirst) {
     fs::remove_all(dir);
 }
 
+// Installed as a link (a folder per version, the installed name a link to the current one), the program runs
+// as the file the link names and reads the connection file beside that one, not beside the link: the rule the
+// configuration program edits by names the same file.
+TEST(ArquivoConexao, AnExecutableInstalledAsALinkIsTheFileItNames) {
+    TempStationRoot root;
+    root.WriteFile("Conf/PDVService.ini", "[BANCO DE DADOS]\nIP=x\n");
+    root.WriteFile("Services/Tavernel/Conf/Tavernel.ini", "[BANCO DE DADOS]\nIP=z\n");
+    const fs::path versao = fs::canonical(testsupport::MakeTempDir("versao_"));
+    fs::path real = versao / "copia_db";
+    fs::copy_file(paths::ExePath(), real);
+    fs::permissions(real, fs::perms::owner_all);
+    fs::create_directories(versao / "Conf");
+    const fs::path ini = versao / "Conf" / "copia_db.ini";
+    std::ofstream(ini) << "[BANCO DE DADOS]\nIP=y\n";
+    const fs::path instalado = root.Path() / "Services" / "Tavernel" / "Tavernel";
+    fs::create_symlink(real, instalado);
+
+    EXPECT_EQ(UtilsDB::CaminhoIniConexaoDe(instalado), ini.string());
+    // What the program started at the installed name reads.
+    setenv("TAVERNEL_INI_PROPRIO", ini.c_str(), 1);
+    int rc = std::system(
+        ("'" + instalado.string() + "' --gtest_filter=ArquivoConexaoCopia.* >/dev/null 2>&1").c_str());
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << rc;
+    unsetenv("TAVERNEL_INI_PROPRIO");
+    fs::remove_all(versao);
+}
+
 } // namespace
 
 // Another process holding the writers' lock of the database makes a writer give up after the bound, with the
