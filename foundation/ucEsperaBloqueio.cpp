@@ -55,15 +55,17 @@ void TEsperaBloqueio::RemoverIndiceInvalido() {
         FConexao.Execute("DROP INDEX CONCURRENTLY IF EXISTS " + FConexao.QuoteIdentifier(FIndice));
         EscreverLog("Indice " + FIndice +
                     " invalido (criacao interrompida num inicio anterior) removido para ser criado de novo");
-    } catch (const std::exception& e) {
+    } catch (const db::ELockTimeout&) {
         // A table in use, or the session gone, stops the entry as its own statement would.
-        if (FalhaPorBloqueio(e) || db::SessionEnded(e, FConexao)) throw;
+        throw;
+    } catch (const std::exception& e) {
+        if (db::SessionEnded(e, FConexao)) throw;
         EscreverLog("Indice " + FIndice + " invalido nao removido: " + text::TrechoLog(e.what()));
     }
 }
 
 std::string TEsperaBloqueio::Aguardado(const std::exception& e) {
-    if (FIndice.empty() || !FalhaPorBloqueio(e)) return "";
+    if (FIndice.empty() || !db::Is<db::ELockTimeout>(e)) return "";
     std::string outras;
     try {
         db::Result r = FConexao.Query(
@@ -96,7 +98,3 @@ void TEsperaBloqueio::Definir(int piSegundos) {
     }
 }
 
-bool FalhaPorBloqueio(const std::exception& e) {
-    // lock_not_available: the wait that lock_timeout ends.
-    return db::SqlState(e) == "55P03";
-}

@@ -50,9 +50,6 @@ private:
 // empty for any other statement.
 std::string IndiceConcorrente(const std::string& psTexto);
 
-// Whether a statement failed because it did not get a lock within the time allowed.
-bool FalhaPorBloqueio(const std::exception& e);
-
 // Ends a structure update at the entry that did not get its lock; the entry and everything after it run at
 // the next start. Its message has been logged where it was raised.
 class EBloqueioEstrutura : public Exception {

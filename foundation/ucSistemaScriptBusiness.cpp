@@ -103,7 +103,7 @@ void VerificaColunaOrigemPdv(db::Connection& pConexao) {
     } catch (const std::exception& e) {
         // Without the column no entry can be recorded: behind a table in use the update stops here, as at
         // any entry, and the next start adds it and runs the entries.
-        if (FalhaPorBloqueio(e)) {
+        if (db::Is<db::ELockTimeout>(e)) {
             EscreverLogSistema(
                 std::string("Script NÃO executado, tabela em uso (fica para o próximo início): ") +
                 kAcrescenta + " ### VALIDAÇÃO: " + e.what());
@@ -221,7 +221,7 @@ bool TSistemaScriptBusiness::ExecutaScript(int piNumero, const std::string& psSc
         ExecutarComando(psScript);
         EscreverLogSistema("Script executado: " + std::to_string(piNumero));
     } catch (const std::exception& e) {
-        if (FalhaPorBloqueio(e)) {
+        if (db::Is<db::ELockTimeout>(e)) {
             // Not recorded: a recorded failure is never tried again, and this script only met a table in use.
             const std::string aguardado = FEspera.Aguardado(e);
             EscreverLogSistema("Script NÃO executado, tabela em uso (fica para o próximo início): " +

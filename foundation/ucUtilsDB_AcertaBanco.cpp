@@ -223,7 +223,7 @@ void AtualizaScriptsServicos(db::Connection& pConexao) {
                 espera.Entrada(texto);
                 pConexao.Execute(texto);
             } catch (const std::exception& e) {
-                if (FalhaPorBloqueio(e)) {
+                if (db::Is<db::ELockTimeout>(e)) {
                     LogarBloqueio(texto, e, espera);
                     bloqueio = e.what();
                     break;
@@ -267,7 +267,7 @@ void AtualizaScriptsPdv(db::Connection& pConexao) {
                 espera.Entrada(texto);
                 UtilsDB::ExecutarSqlDireto(texto, pConexao, true);
             } catch (const std::exception& e) {
-                if (FalhaPorBloqueio(e)) {
+                if (db::Is<db::ELockTimeout>(e)) {
                     LogarBloqueio(texto, e, espera);
                     bloqueio = e.what();
                     break;

@@ -80,24 +80,13 @@ bool Recusado(db::Connection& pConexao, const std::exception& e,
 
 bool GravarRecusavel(db::Connection& pConexao, const std::function<void()>& pGravar,
                      const std::function<void(const std::exception&)>& pRecusado) {
-    if (!pConexao.InTransaction()) {
-        try {
-            pGravar();
-            return true;
-        } catch (const std::exception& e) {
-            if (!Recusado(pConexao, e, pRecusado)) throw;
-            return false;
-        }
-    }
     try {
-        TTransacao savepoint(pConexao); // a savepoint inside the transaction that is open
-        pGravar();
-        savepoint.Confirmar();
+        // Within a transaction that is open, a refusal undoes its own work alone.
+        IsoladoDaTransacao(pConexao, pGravar);
         return true;
     } catch (const EPassoAdiado&) {
         throw;
     } catch (const std::exception& e) {
-        // The savepoint is rolled back when the refusal leaves its scope.
         if (!Recusado(pConexao, e, pRecusado)) throw;
         return false;
     }
