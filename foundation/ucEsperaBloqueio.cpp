@@ -97,4 +97,3 @@ void TEsperaBloqueio::Definir(int piSegundos) {
     } catch (...) {
     }
 }
-

@@ -347,9 +347,10 @@ void UtilsDB::BloquearGravacao(db::Connection& pConexao) {
                        "SELECT set_config('lock_timeout', antes.v, true) FROM antes, bloqueio",
                        {static_cast<int>(kChavesGravacao), 0, IntToStr(kEsperaGravacaoSegundos) + "s"});
     } catch (const db::ELockTimeout&) {
-        throw ETravaGravacaoOcupada("Outro processo do programa grava um movimento ou uma sangria neste banco de "
-                               "dados (bloqueio nao obtido em " +
-                               IntToStr(kEsperaGravacaoSegundos) + " s)");
+        throw ETravaGravacaoOcupada(
+            "Outro processo do programa grava um movimento ou uma sangria neste banco de "
+            "dados (bloqueio nao obtido em " +
+            IntToStr(kEsperaGravacaoSegundos) + " s)");
     }
 }
 

@@ -898,8 +898,8 @@ struct Connection::Impl {
                 const char* v = r ? PQresultErrorField(r, codigo) : nullptr;
                 return cp1252 ? text::Utf8OuCp1252(v ? v : "") : std::string(v ? v : "");
             };
-            RaiseServerError(msg, campo(PG_DIAG_SQLSTATE), campo(PG_DIAG_SCHEMA_NAME), campo(PG_DIAG_TABLE_NAME),
-                             campo(PG_DIAG_CONSTRAINT_NAME), gone);
+            RaiseServerError(msg, campo(PG_DIAG_SQLSTATE), campo(PG_DIAG_SCHEMA_NAME),
+                             campo(PG_DIAG_TABLE_NAME), campo(PG_DIAG_CONSTRAINT_NAME), gone);
         }
         return res;
     }

@@ -4,12 +4,12 @@
 //
 // Every connection is made from separate settings (never a pasted connection string) and sets DateStyle
 // "ISO, DMY" and the client encoding UTF8, so day-first literals read day-first on every station. A database
-// made as SQL_ASCII, where the point of sale keeps Windows-1252 bytes, is spoken to in SQL_ASCII instead: every
-// text read from it is UTF-8 (each byte that is not UTF-8 read as Windows-1252), and statements and their
-// texts go to it in Windows-1252 whenever that code page holds all of a text.
-// Statement text is sent as written: no macros, no escape sequences, no client-side substitution.
-// Parameters are positional ($1, $2, ...) and always bound, never spliced into the text.
-// Every failure raises EDatabaseError with the server's message, of the type that says what failed (below).
+// made as SQL_ASCII, where the point of sale keeps Windows-1252 bytes, is spoken to in SQL_ASCII instead:
+// every text read from it is UTF-8 (each byte that is not UTF-8 read as Windows-1252), and statements and
+// their texts go to it in Windows-1252 whenever that code page holds all of a text. Statement text is sent as
+// written: no macros, no escape sequences, no client-side substitution. Parameters are positional ($1, $2,
+// ...) and always bound, never spliced into the text. Every failure raises EDatabaseError with the server's
+// message, of the type that says what failed (below).
 #include "platform/exceptions.h"
 #include "platform/fieldtypes.h"
 #include "platform/variant.h"
@@ -330,15 +330,15 @@ public:
 };
 
 // Whether e is a failure of type E: for a caller that sorts the failures of one catch by their kind.
-template <class E>
-bool Is(const std::exception& e) {
+template <class E> bool Is(const std::exception& e) {
     return dynamic_cast<const E*>(&e) != nullptr;
 }
 
 // Raises what a statement that the server refused with sqlstate raises: the type of its family above. With
 // sessionGone (the session ended with the statement) it is ESessionLost whatever the code.
 [[noreturn]] void RaiseServerError(std::string message, std::string sqlstate, std::string schema = "",
-                                   std::string table = "", std::string constraint = "", bool sessionGone = false);
+                                   std::string table = "", std::string constraint = "",
+                                   bool sessionGone = false);
 
 // What became of a transaction whose commit answer was lost, as the server tells it on a new session.
 enum class CommitOutcome { Committed, Aborted, Unknown };

@@ -189,18 +189,17 @@ void TCofreBusiness::EmitirSangria() {
             // and spooled once per run, and the next pass tries it again. Any other failure, a lost
             // connection above all, ends the pass.
             const std::string ref = text::TrechoLog(deposito->dec_ds_ref_deposito);
-            if (!cofre::Recusado(*vConexao, e,
-                                 "Sangria do deposito " + ref +
-                                     ": chave gerada ja existente em sangria_caixa (SQLSTATE 23505, sequencia "
-                                     "atras da tabela): ",
-                                 [&](const std::exception& x) {
-                                     cofre::RegistrarRecusa("Sangria\x1f" +
-                                                                IntToStr(deposito->dec_cd_deposito_cofre),
-                                                            x,
-                                                            "Deposito:" + ref +
-                                                                " sangria recusada pelo banco de dados (SQLSTATE " +
-                                                                db::SqlState(x) + "): " + text::TrechoLog(x.what()));
-                                 }))
+            if (!cofre::Recusado(
+                    *vConexao, e,
+                    "Sangria do deposito " + ref +
+                        ": chave gerada ja existente em sangria_caixa (SQLSTATE 23505, sequencia "
+                        "atras da tabela): ",
+                    [&](const std::exception& x) {
+                        cofre::RegistrarRecusa("Sangria\x1f" + IntToStr(deposito->dec_cd_deposito_cofre), x,
+                                               "Deposito:" + ref +
+                                                   " sangria recusada pelo banco de dados (SQLSTATE " +
+                                                   db::SqlState(x) + "): " + text::TrechoLog(x.what()));
+                    }))
                 throw;
             continue;
         }

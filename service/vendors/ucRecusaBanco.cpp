@@ -79,7 +79,8 @@ bool GravarRecusavel(db::Connection& pConexao, const std::function<void()>& pGra
     } catch (const EPassoAdiado&) {
         throw;
     } catch (const std::exception& e) {
-        if (!Recusado(pConexao, e, "Chave gerada ja existente na tabela (SQLSTATE 23505, sequencia atras da tabela): ",
+        if (!Recusado(pConexao, e,
+                      "Chave gerada ja existente na tabela (SQLSTATE 23505, sequencia atras da tabela): ",
                       pRecusado))
             throw;
         return false;

@@ -265,8 +265,9 @@ TEST_F(UtilsDBTest, RolledBackTransactionLeavesNothing) {
 TEST_F(UtilsDBTest, ASessionEndedWhileIdleIsReplacedWithOneLine) {
     WriteIni("PDVService.ini", testsupport::PgPort(), t.Name(), "nao-mostrar");
     auto c = UtilsDB::getConexao("getConexao1");
-    const std::string linha = "Conexao com o banco de dados encerrada pelo servidor (id_conexao: " +
-                              std::to_string(c->Tag()) + "): ";
+    const std::string linha =
+        "Conexao com o banco de dados encerrada pelo servidor (id_conexao: " + std::to_string(c->Tag()) +
+        "): ";
     auto encerrar = [&] {
         t.Scalar("SELECT pg_terminate_backend(" + Scalar(*c, "SELECT pg_backend_pid()") + ", 10000)");
     };
@@ -286,8 +287,9 @@ TEST_F(UtilsDBTest, ASessionEndedWhileIdleIsReplacedWithOneLine) {
         const auto ls = substituicoes();
         ASSERT_EQ(ls.size(), peloPasso ? 1u : 2u) << testing::PrintToString(LogMessages(root));
         EXPECT_TRUE(StartsWith(ls.back(), linha)) << ls.back();
-        EXPECT_TRUE(ls.back().ends_with("terminating connection due to administrator command - o comando segue em "
-                                        "uma nova conexao"))
+        EXPECT_TRUE(
+            ls.back().ends_with("terminating connection due to administrator command - o comando segue em "
+                                "uma nova conexao"))
             << ls.back();
     }
     EXPECT_NE(Scalar(*c, "SELECT pg_backend_pid()"), sessao);

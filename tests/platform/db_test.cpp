@@ -368,10 +368,10 @@ TEST_F(DbTest, EachServerFailureIsRaisedAsTheTypeOfItsKind) {
         const char* sqlstate;
         Tipo tipo;
     } casos[] = {
-        {"22003", Valores},      {"22P02", Valores},      {"23502", Valores}, {"23514", Valores},
-        {"54000", Valores},      {"23505", Chave},        {"55P03", Bloqueio}, {"40001", Serializacao},
-        {"40P01", Serializacao}, {"08006", Sessao},       {"57P01", Sessao},  {"57P03", Sessao},
-        {"57014", Outro},        {"42P01", Outro},        {"P0001", Outro},
+        {"22003", Valores},      {"22P02", Valores}, {"23502", Valores},  {"23514", Valores},
+        {"54000", Valores},      {"23505", Chave},   {"55P03", Bloqueio}, {"40001", Serializacao},
+        {"40P01", Serializacao}, {"08006", Sessao},  {"57P01", Sessao},   {"57P03", Sessao},
+        {"57014", Outro},        {"42P01", Outro},   {"P0001", Outro},
     };
     for (const auto& k : casos) {
         SCOPED_TRACE(k.sqlstate);
