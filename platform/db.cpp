@@ -1064,7 +1064,11 @@ void Connection::Commit() {
                            "lost during it (" +
                            p_->lossReason + ")");
     }
-    if (p_->depth > 1) throw EDatabaseError("A save point is still open: the transaction is not committed");
+    if (p_->depth > 1) {
+        // Whoever commits means the whole: with a part of it still pending, nothing is stored.
+        Rollback();
+        throw EDatabaseError("A save point was still open: the transaction was rolled back, not committed");
+    }
     // The transaction's number, taken before its COMMIT goes out, so that a new session can ask the server
     // what became of it when the answer is lost. A transaction that an earlier statement aborted is only
     // rolled back by its COMMIT, and servers before version 10 keep no status to ask for (-1: not known).
@@ -1080,8 +1084,12 @@ void Connection::Commit() {
     try {
         r = p_->Run("COMMIT", {});
     } catch (const EDatabaseError& e) {
-        // The server refused the commit and said so: the transaction is not stored.
-        if (p_->Alive()) throw;
+        // The server refused the commit and said so (a deferred constraint, a serialization failure): the
+        // transaction is rolled back and over, and the connection takes the next one.
+        if (p_->Alive()) {
+            if (PQtransactionStatus(p_->conn) == PQTRANS_IDLE) p_->depth = 0;
+            throw;
+        }
         // The COMMIT was sent and the session ended before its answer: stored or not, only the server
         // knows. The transaction is over on this side, so the next statement opens a new session.
         p_->depth = 0;

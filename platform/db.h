@@ -177,8 +177,9 @@ public:
     // Why the last session ended without the owner closing it (the server's or the network's words);
     // empty when none did.
     std::string LossReason() const;
-    // Called, with LossReason, when a statement opens a new session in place of one that the server or the
-    // network ended; the statement then runs on the new session. Never inside a SessionBound scope.
+    // Called, with LossReason, when a statement (or Open, after Check found the session ended) opens a new
+    // session in place of one that the server or the network ended; the statement then runs on the new
+    // session. Never inside a SessionBound scope. The one place where a replaced session is told.
     void SetOnReplaced(std::function<void(const std::string& why)> onReplaced);
     // The socket of the session (-1 when not connected), for what the system tells of it.
     int Socket() const;

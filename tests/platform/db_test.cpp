@@ -327,13 +327,19 @@ TEST_F(DbTest, TransactionsAndSavePointsAreNeverTakenOneForTheOther) {
     c.Execute("INSERT INTO x VALUES (5)");
     EXPECT_EQ(c.Savepoints(), 2);
     c.ReleaseSavepoint();
-    EXPECT_THROW(c.Commit(), EDatabaseError) << "a save point is still open";
-    EXPECT_EQ(t.Scalar("SELECT count(*) FROM x"), "0");
     c.ReleaseSavepoint();
     EXPECT_THROW(c.ReleaseSavepoint(), EDatabaseError) << "none is left";
     EXPECT_TRUE(c.InTransaction());
     c.Commit();
     EXPECT_EQ(t.Scalar("SELECT string_agg(id::text, ',' ORDER BY id) FROM x"), "2,4,5");
+
+    // A commit with a save point still open stores nothing: it never commits only a part.
+    c.StartTransaction();
+    c.Execute("INSERT INTO x VALUES (9)");
+    c.Savepoint();
+    EXPECT_THROW(c.Commit(), EDatabaseError);
+    EXPECT_FALSE(c.InTransaction());
+    EXPECT_EQ(t.Scalar("SELECT count(*) FROM x WHERE id = 9"), "0");
 
     // A rollback ends the whole transaction, its save points with it.
     c.StartTransaction();
@@ -358,6 +364,19 @@ TEST_F(DbTest, TransactionsAndSavePointsAreNeverTakenOneForTheOther) {
     EXPECT_FALSE(c.InTransaction());
     EXPECT_EQ(t.Scalar("SELECT count(*) FROM x"), "3");
     EXPECT_THROW(c.Commit(), EDatabaseError);
+
+    // A commit the server refuses with an error (a deferred constraint) ends the transaction: the connection
+    // takes the next one.
+    c.Execute("CREATE TABLE d (id int UNIQUE DEFERRABLE INITIALLY DEFERRED)");
+    c.Execute("INSERT INTO d VALUES (1)");
+    c.StartTransaction();
+    c.Execute("INSERT INTO d VALUES (1)");
+    EXPECT_THROW(c.Commit(), db::EKeyClash);
+    EXPECT_FALSE(c.InTransaction());
+    c.StartTransaction();
+    c.Execute("INSERT INTO d VALUES (2)");
+    c.Commit();
+    EXPECT_EQ(t.Scalar("SELECT count(*) FROM d"), "2");
 }
 
 // Each failure the server gives is raised once as the type of its kind, and stays an EDatabaseError that
