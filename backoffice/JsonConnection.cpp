@@ -242,8 +242,7 @@ void TJsonConnection::ExecutarComTentativas(TRESTRequest& req) {
         (Token->access_token.FAccessToken.empty() || Now() > Token->access_token.FValidoAte))
         Token->access_token = RenovarToken();
     if (Token && !Token->access_token.FAccessToken.empty())
-        req.AddParameter("Authorization", "Bearer " + Token->access_token.FAccessToken, Kind::pkHTTPHEADER,
-                         true);
+        req.AddParameter("Authorization", "Bearer " + Token->access_token.FAccessToken, Kind::pkHTTPHEADER, true);
 
     int retries = 0;
     int renewals = 0;

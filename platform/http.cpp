@@ -109,8 +109,8 @@ constexpr int kMaxRedirecionamentos = 5;
 // still covers the whole exchange.
 static Response SeguirNaOrigem(const Request& request) {
     using Relogio = std::chrono::steady_clock;
-    const auto limite = Relogio::now() + std::chrono::milliseconds(request.timeoutMs > 0 ? request.timeoutMs
-                                                                                         : kDefaultTimeoutMs);
+    const auto limite =
+        Relogio::now() + std::chrono::milliseconds(request.timeoutMs > 0 ? request.timeoutMs : kDefaultTimeoutMs);
     Request atual = request;
     atual.followRedirects = false;
     for (int saltos = 0;; ++saltos) {
