@@ -183,7 +183,7 @@ std::string TJsonConnection::UrlBase(const TRESTRequest& r) {
         VerificadoDnsRemoto = true;
     }
     if (!DnsRemotoResolvivel) return ConfigRetaguarda().ServidorCloudFront;
-    if (!ServidorCloudFront.empty() && r.Timeout <= 179000) return ServidorCloudFront;
+    if (!ServidorCloudFront.empty() && r.Timeout <= kEsperaCloudFront * 1000) return ServidorCloudFront;
     return Servidor;
 }
 
@@ -242,7 +242,7 @@ void TJsonConnection::ExecutarComTentativas(TRESTRequest& req) {
         (Token->access_token.FAccessToken.empty() || Now() > Token->access_token.FValidoAte))
         Token->access_token = RenovarToken();
     if (Token && !Token->access_token.FAccessToken.empty())
-        req.AddParameter("Authorization", "Bearer " + Token->access_token.FAccessToken, Kind::pkHTTPHEADER, true);
+        req.BearerToken = Token->access_token.FAccessToken;
 
     int retries = 0;
     int renewals = 0;
@@ -255,7 +255,7 @@ void TJsonConnection::ExecutarComTentativas(TRESTRequest& req) {
             if (resp.StatusCode == 401) {
                 TAccessToken novo = RenovarToken();
                 Token->access_token = novo;
-                req.AddParameter("Authorization", "Bearer " + novo.FAccessToken, Kind::pkHTTPHEADER, true);
+                req.BearerToken = novo.FAccessToken;
                 ++renewals;
                 continue;
             }

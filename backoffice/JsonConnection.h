@@ -73,9 +73,13 @@ public:
     TJsonConnection(const TJsonConnection&) = delete;
     TJsonConnection& operator=(const TJsonConnection&) = delete;
 
+    // The longest wait, in seconds, of a request that may go to ServidorCloudFront; also the default
+    // ReadTimeout, so that a request that keeps its default time-out goes there.
+    static constexpr int kEsperaCloudFront = 179;
+
     std::string Name;
     std::string Servidor;           // base address of the remote service
-    std::string ServidorCloudFront; // its alternative address, for requests of up to 179 s
+    std::string ServidorCloudFront; // its alternative address, for requests of up to kEsperaCloudFront
     std::string Local;              // base address of the local service
     // Shared: withThis makes two connections carry one token.
     std::shared_ptr<TJsonToken> Token;
@@ -86,7 +90,7 @@ public:
     TSetOnAfterRequest OnSetAfterRequest;
     TSetMetrica OnSetMetrica; // raised by no operation
     TSetInput OnSetInput;
-    int ReadTimeout = 179;        // seconds, for requests that keep the REST layer's default time-out
+    int ReadTimeout = kEsperaCloudFront; // seconds, for requests that keep the REST layer's default time-out
     int TentativaRequisicao = 3;  // retries after the first attempt
 
     // Executes a request that the caller prepared and interprets the reply. The caller keeps the request

@@ -12,6 +12,10 @@ std::unique_ptr<TudmCofre> udmCofre;
 
 namespace {
 
+// How long a relayed request waits for the back office, in seconds; longer in DEBUG, where someone watches.
+constexpr int kEsperaSegundos = 5;
+constexpr int kEsperaDepuracaoSegundos = 60;
+
 std::string Instalacao(const std::string& chave, const std::string& padrao) {
     try {
         return TIniFile(paths::StationPath("Conf/Instalacao.ini")).ReadString("PROTEGE", chave, padrao);
@@ -41,7 +45,7 @@ TudmCofre::TudmCofre() : HTTPBasicAuthenticator(std::make_shared<THTTPBasicAuthe
 }
 
 void TudmCofre::DataModuleCreate() {
-    JsonConnection1.ReadTimeout = ParametroInformado("DEBUG") ? 60 : 5;
+    JsonConnection1.ReadTimeout = ParametroInformado("DEBUG") ? kEsperaDepuracaoSegundos : kEsperaSegundos;
     JsonConnection1.TentativaRequisicao = 0;
     // The vendor's address and proxy are settings of the installation; every request sets its own address.
     std::string url = text::Trim(Instalacao("URL", ""));

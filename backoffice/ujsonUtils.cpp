@@ -21,6 +21,10 @@ namespace {
 
 constexpr const char* kVersaoToken = "25.06.1.1";
 
+// The token data is asked for once and waited for 5 s, wherever it is needed before a send.
+constexpr int kTentativasToken = 1;
+constexpr int kEsperaTokenSegundos = 5;
+
 std::unique_ptr<TEmpresa>& Empresa() {
     static std::unique_ptr<TEmpresa> e;
     return e;
@@ -190,7 +194,7 @@ void RequisitarWeb(const std::string& rotina, const std::string& funcao, const s
     EscreverLogWeb("Pacote:" + MascararSegredosJson(pacote));
     std::string atual = pacote;
     for (int rodada = 1; rodada <= kMaxRodadasPergunta; ++rodada) {
-        if (comToken) ObterTokenPdv(1, 5);
+        if (comToken) ObterTokenPdv(kTentativasToken, kEsperaTokenSegundos);
         FormatSettings().DecimalSeparator = '.';
         EnviarPacoteWeb(rotina, funcao, atual, retorno);
         EscreverLogWeb("Retorno:" + text::TrechoLog(MascararSegredosJson(retorno)));
@@ -226,7 +230,7 @@ void RequisitarWeb(const std::string& rotina, const std::string& funcao, const s
 }
 
 void EnviarRequisicaoWeb(const TPreparaRequisicaoWeb& Request, const TRespostaRequisicaoWeb& Response) {
-    ObterTokenPdv(1, 5);
+    ObterTokenPdv(kTentativasToken, kEsperaTokenSegundos);
     auto req = std::make_unique<TRESTRequest>();
     req->Accept = "application/json";
     if (Request) Request(*req);

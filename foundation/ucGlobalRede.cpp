@@ -94,8 +94,7 @@ std::string IpPublico() {
         std::string url = TIniFile(paths::StationPath("Conf/Instalacao.ini")).ReadString("SERVICOS", "URL_IP_PUBLICO", "");
         if (text::Trim(url).empty()) return "";
         http::Request req;
-        req.url = text::Trim(url);
-        req.timeoutMs = 60000;
+        req.url = text::Trim(url); // no time-out of its own: the transport's bounds it
         http::Response resp = http::Send(req);
         if (resp.status < 200 || resp.status > 299) return "";
         std::string ip;

@@ -13,8 +13,6 @@ namespace http {
 
 namespace {
 
-constexpr int kDefaultTimeoutMs = 60000;
-
 // "16 MiB" for whole mebibytes, else the bytes.
 std::string TamanhoTexto(size_t bytes) {
     if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0)
@@ -101,6 +99,10 @@ void CheckHeaderText(const std::string& name, const std::string& s) {
 
 constexpr int kMaxRedirecionamentos = 5;
 
+int TempoLimite(const Request& request) {
+    return request.timeoutMs > 0 ? request.timeoutMs : kTempoLimitePadraoMs;
+}
+
 } // namespace
 
 // A request with credentials: libcurl follows none of its redirects, whatever the code; each one is
@@ -109,8 +111,7 @@ constexpr int kMaxRedirecionamentos = 5;
 // still covers the whole exchange.
 static Response SeguirNaOrigem(const Request& request) {
     using Relogio = std::chrono::steady_clock;
-    const auto limite =
-        Relogio::now() + std::chrono::milliseconds(request.timeoutMs > 0 ? request.timeoutMs : kDefaultTimeoutMs);
+    const auto limite = Relogio::now() + std::chrono::milliseconds(TempoLimite(request));
     Request atual = request;
     atual.followRedirects = false;
     for (int saltos = 0;; ++saltos) {
@@ -185,13 +186,13 @@ Response Send(const Request& request) {
         // "Name;" is libcurl's way to send a header with an empty value.
         add(h.value.empty() ? h.name + ";" : h.name + ": " + h.value);
     }
+    if (request.bearerToken) {
+        CheckHeaderText("Authorization", *request.bearerToken);
+        add("Authorization: Bearer " + *request.bearerToken);
+    }
     if (!request.contentType.empty()) {
         CheckHeaderText("Content-Type", request.contentType);
         add("Content-Type: " + request.contentType);
-    }
-    if (!request.bearerToken.empty()) {
-        CheckHeaderText("Authorization", request.bearerToken);
-        add("Authorization: Bearer " + request.bearerToken);
     }
     // libcurl would otherwise wait for "100 Continue" before sending a large body.
     add("Expect:");
@@ -204,7 +205,7 @@ Response Send(const Request& request) {
     t.resp = &resp;
     t.limite = request.maxBodyBytes;
     char error[CURL_ERROR_SIZE] = {};
-    long timeout = request.timeoutMs > 0 ? request.timeoutMs : kDefaultTimeoutMs;
+    const long timeout = TempoLimite(request);
 
     curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
@@ -282,7 +283,7 @@ Response Send(const Request& request) {
 }
 
 bool LevaCredenciais(const Request& request) {
-    if (request.credenciais || !request.basicUser.empty() || !request.bearerToken.empty()) return true;
+    if (request.credenciais || !request.basicUser.empty() || request.bearerToken) return true;
     for (const auto& h : request.headers)
         if (text::SameText(h.name, "Authorization") || text::SameText(h.name, "Token")) return true;
     return false;

@@ -1,9 +1,10 @@
 #pragma once
-// HTTP client over libcurl: one synchronous exchange per call. Every exchange has a time-out (60000 ms when
-// the caller sets none), so a hung peer never holds the calling thread. Bodies are bytes as sent; a reply
-// is inflated by libcurl only when the caller asked for gzip.
+// HTTP client over libcurl: one synchronous exchange per call. Every exchange has a time-out
+// (kTempoLimitePadraoMs when the caller sets none), so a hung peer never holds the calling thread. Bodies are
+// bytes as sent; a reply is inflated by libcurl only when the caller asked for gzip.
 #include "platform/exceptions.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,9 @@ TAVERNEL_EXCEPTION(EHttpRespostaGrande, EHttpError)
 TAVERNEL_EXCEPTION(EHttpRedirecionamento, EHttpError)
 
 namespace http {
+
+// The time-out of an outside request whose caller sets none of its own.
+inline constexpr int kTempoLimitePadraoMs = 60000;
 
 // The most an answer's body may hold, after decompression: a peer cannot make the program hold more.
 inline constexpr size_t kLimiteCorpoResposta = 16 * 1024 * 1024;
@@ -45,12 +49,13 @@ struct Request {
     std::string body;            // sent for POST, PUT and PATCH, and for DELETE when not empty
     std::string contentType;     // Content-Type of the body, when not empty
     bool acceptGzip = false;     // "Accept-Encoding: gzip" and the reply inflated; none otherwise
-    int timeoutMs = 60000;       // whole exchange; 0 or less counts as 60000
+    int timeoutMs = kTempoLimitePadraoMs; // whole exchange; 0 or less counts as kTempoLimitePadraoMs
     // Basic authentication, sent with the first request, when the user name is not empty.
     std::string basicUser;
     std::string basicPassword;
-    // "Authorization: Bearer <token>" when not empty.
-    std::string bearerToken;
+    // The one way a bearer token is sent: "Authorization: Bearer <token>" whenever it is set, also to an
+    // empty token ("Bearer " alone); nothing when unset. A line break in it is refused as in any header.
+    std::optional<std::string> bearerToken;
     Proxy proxy;
     bool followRedirects = true; // up to 5, http and https only
     // The request carries a secret of its own (a key header, a password in the body or the address): it

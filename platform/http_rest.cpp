@@ -160,6 +160,7 @@ void TRESTRequest::Execute() {
     req.acceptGzip = text::ContainsText(AcceptEncoding, "gzip");
     req.followRedirects = Client->HandleRedirects;
     req.credenciais = Credenciais;
+    req.bearerToken = BearerToken;
     req.proxy = Client->Proxy;
     if (Client->Authenticator) {
         req.basicUser = Client->Authenticator->Username;

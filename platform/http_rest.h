@@ -87,13 +87,16 @@ public:
     std::string AcceptCharset = "utf-8, *;q=0.8";
     // "gzip" asks for a compressed reply and inflates it; empty asks for none.
     std::string AcceptEncoding;
-    // Milliseconds; 30000 unless changed.
-    int Timeout = 30000;
+    // The layer's own default time-out, in milliseconds: a caller that keeps it sets none of its own.
     static constexpr int DefaultTimeout = 30000;
+    int Timeout = DefaultTimeout;
     std::vector<TRESTRequestParameter> Params;
     // The request carries a secret in its body or query: no redirect takes it to another origin
-    // (http::Request::credenciais). Basic authentication and an Authorization header count without it.
+    // (http::Request::credenciais). Basic authentication, a bearer token and an Authorization header count
+    // without it.
     bool Credenciais = false;
+    // Sent as http::Request::bearerToken: "Authorization: Bearer <token>" whenever set.
+    std::optional<std::string> BearerToken;
 
     // Adds a parameter, replacing one of the same name and kind (without case for headers).
     TRESTRequestParameter& AddParameter(const std::string& name, const std::string& value,

@@ -5,6 +5,7 @@
 // the WSDL's port address the first time an operation is called.
 #include "platform/datetime.h"
 #include "platform/exceptions.h"
+#include "platform/http.h"
 
 #include <pugixml.hpp>
 
@@ -59,7 +60,8 @@ public:
     std::string WsdlLocation;
     std::string Service;
     std::string Port;
-    int TimeoutMs = 60000;
+    // The services set none of their own: the transport's.
+    int TimeoutMs = http::kTempoLimitePadraoMs;
 
     // Calls one operation. Raises EHttpError/EHttpTimeout when the exchange fails, ERemotableException for a
     // fault, ESOAPDomConvertError for an answer that is no SOAP envelope or lacks the operation's response.

@@ -13,7 +13,6 @@
 namespace {
 
 const char* const kSecao = "PROTEGE";
-const int kTimeout = 10000;
 
 } // namespace
 
@@ -46,7 +45,7 @@ void TProtegeCofreBusiness::DefinirPeriodo() {
 }
 
 cofre::TRespostaCofre TProtegeCofreBusiness::Dados(const std::string& psUrl, bool pbPost) {
-    http::Request r = cofre::Pedido(pbPost, psUrl, kTimeout, false);
+    http::Request r = cofre::Pedido(pbPost, psUrl, false);
     r.basicUser = Usuario;
     r.basicPassword = Senha;
     if (usaProxy) r.proxy = Proxy();

@@ -9,7 +9,6 @@
 namespace {
 
 const char* const kSecao = "ADVANCE";
-const int kTimeout = 10000;
 
 } // namespace
 
@@ -31,7 +30,7 @@ cofre::TRespostaCofre TAdvancedBusiness::Dados(const std::string& psUrl, TDateTi
     corpo.Add("datafim", json::Value::String(FormatDateTime("yyyy-mm-dd", pdtFim) + "T23:59:59"));
     corpo.Add("keyId", json::Value::String(ChaveAcesso));
     corpo.Add("TerminalNumber", json::Value::String(IDCofre));
-    http::Request r = cofre::Pedido(true, psUrl + "/ObterDepositos", kTimeout, false, corpo.ToJson());
+    http::Request r = cofre::Pedido(true, psUrl + "/ObterDepositos", false, corpo.ToJson());
     r.headers.push_back({"Accept", "application/json"});
     return cofre::Requisitar("AdvancedBusiness", "Cofre_Listar", r);
 }

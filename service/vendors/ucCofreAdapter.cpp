@@ -69,13 +69,13 @@ std::string UrlBase(const std::string& psSecao) {
     return url;
 }
 
-http::Request Pedido(bool pbPost, const std::string& psUrl, int piTimeoutMs, bool pbGzip,
-                     const std::string& psCorpoJson, bool pbCredenciais) {
+http::Request Pedido(bool pbPost, const std::string& psUrl, bool pbGzip, const std::string& psCorpoJson,
+                     bool pbCredenciais) {
     http::Request r;
     r.credenciais = pbCredenciais;
     r.method = pbPost ? http::Method::Post : http::Method::Get;
     r.url = psUrl;
-    r.timeoutMs = piTimeoutMs;
+    r.timeoutMs = kTempoLimitePedidoMs;
     r.acceptGzip = pbGzip;
     if (!psCorpoJson.empty()) {
         r.body = psCorpoJson;
@@ -89,7 +89,7 @@ namespace {
 // A failure's message may quote a header it refused (a value holding a line break): the request's header
 // values, passwords and token never reach the log.
 std::string OcultarSegredos(std::string psMensagem, const http::Request& r) {
-    std::vector<std::string> segredos{r.basicPassword, r.bearerToken, r.proxy.password};
+    std::vector<std::string> segredos{r.basicPassword, r.bearerToken.value_or(""), r.proxy.password};
     for (const http::Header& h : r.headers)
         segredos.push_back(h.value);
     for (const std::string& v : segredos) {

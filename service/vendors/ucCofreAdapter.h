@@ -112,11 +112,14 @@ const std::string& Corpo(const TRespostaCofre& pResposta);
 // ilegivel: <message> - Resposta: <its first bytes>".
 template <class F> auto LerResposta(const TRespostaCofre& pResposta, F pLer) -> decltype(pLer(std::string()));
 [[noreturn]] void RespostaIlegivel(const TRespostaCofre& pResposta, const std::exception& e);
-// A request to a vendor: method, address, time-out, gzip asked for or not, and a JSON body when not empty.
-// pbCredenciais: the request carries a password or key (in its body, its address or any header), so no
-// redirect may take it elsewhere. Every vendor request does unless its adapter says it carries none.
-http::Request Pedido(bool pbPost, const std::string& psUrl, int piTimeoutMs, bool pbGzip,
-                     const std::string& psCorpoJson = "", bool pbCredenciais = true);
+// How long a vendor's request may take: every vendor's, unless its adapter sets its own on the request.
+inline constexpr int kTempoLimitePedidoMs = 10000;
+// A request to a vendor: method, address, gzip asked for or not, and a JSON body when not empty; its
+// time-out is kTempoLimitePedidoMs. pbCredenciais: the request carries a password or key (in its body, its
+// address or any header), so no redirect may take it elsewhere. Every vendor request does unless its adapter
+// says it carries none. A bearer token goes in the request's bearerToken.
+http::Request Pedido(bool pbPost, const std::string& psUrl, bool pbGzip, const std::string& psCorpoJson = "",
+                     bool pbCredenciais = true);
 TRespostaCofre Requisitar(const std::string& psClasse, const std::string& psRotina,
                           const http::Request& pRequest,
                           const std::function<std::string(const std::string&)>& pMascarar = {});

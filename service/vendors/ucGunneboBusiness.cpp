@@ -18,7 +18,6 @@
 namespace {
 
 const char* const kSecao = "GUNNEBO";
-const int kTimeout = 10000;
 
 } // namespace
 
@@ -46,7 +45,7 @@ std::string TGunneboBusiness::getToken() {
     const std::string envio = corpo.ToJson();
     EscreverLog("GunneboBusiness.getToken - Envio: " + cofre::OcultarMembroJson(envio, "password"));
 
-    const http::Request r = cofre::Pedido(true, HOST_TOKEN, kTimeout, true, envio);
+    const http::Request r = cofre::Pedido(true, HOST_TOKEN, true, envio);
     cofre::TRespostaCofre resposta =
         cofre::Requisitar("GunneboBusiness", "getToken", r,
                           [](const std::string& t) { return cofre::OcultarMembroJson(t, "token"); });
@@ -62,9 +61,9 @@ std::string TGunneboBusiness::getToken() {
 }
 
 cofre::TRespostaCofre TGunneboBusiness::Dados(const std::string& psUrl, bool pbPost) {
-    http::Request r = cofre::Pedido(pbPost, psUrl, kTimeout, true);
-    // Sent also when the login was refused: the vendor's refusal is then the answer.
-    r.headers.push_back({"Authorization", "Bearer " + getToken()});
+    http::Request r = cofre::Pedido(pbPost, psUrl, true);
+    // Sent also when the login was refused ("Bearer " alone): the vendor's refusal is then the answer.
+    r.bearerToken = getToken();
     return cofre::Requisitar("GunneboBusiness", "Cofre_Listar", r);
 }
 

@@ -10,7 +10,6 @@
 namespace {
 
 const char* const kSecao = "MAXI";
-const int kTimeout = 10000;
 
 } // namespace
 
@@ -28,7 +27,7 @@ TMaxiCofreBusiness::TMaxiCofreBusiness(db::Connection& pConexao, int32_t vPdvCdP
 }
 
 http::Request TMaxiCofreBusiness::PedidoDados(const std::string& psUrl, bool pbPost) {
-    return cofre::Pedido(pbPost, psUrl, kTimeout, true);
+    return cofre::Pedido(pbPost, psUrl, true);
 }
 
 std::string TMaxiCofreBusiness::getDados(const std::string& psUrl, bool pbPost) {
@@ -91,7 +90,7 @@ std::string TMaxiCofreBusiness::getDadosURL() {
     corpo.Add("psw", json::Value::String(Senha));
     const std::string envio = corpo.ToJson();
     EscreverLog("MaxiCofreBusiness.getToken - Envio: " + cofre::OcultarMembroJson(envio, "psw"));
-    cofre::TRespostaCofre resposta = cofre::Requisitar(
-        "MaxiCofreBusiness", "getToken", cofre::Pedido(true, HOST_COFRE, kTimeout, true, envio));
+    cofre::TRespostaCofre resposta =
+        cofre::Requisitar("MaxiCofreBusiness", "getToken", cofre::Pedido(true, HOST_COFRE, true, envio));
     return resposta.status == 200 ? resposta.texto : "";
 }

@@ -10,7 +10,6 @@
 namespace {
 
 const char* const kSecao = "SAFEINTEL";
-const int kTimeout = 10000;
 
 } // namespace
 
@@ -30,7 +29,7 @@ cofre::TRespostaCofre TSafeIntelBusiness::Dados(const std::string& psUrl, TDateT
     corpo.Add("dataInicial", json::Value::String(FormatDateTime("yyyy-mm-dd", pdtInicio)));
     corpo.Add("dataFinal", json::Value::String(FormatDateTime("yyyy-mm-dd", pdtFim)));
     http::Request r =
-        cofre::Pedido(true, psUrl + "/" + http::UrlEncode(COFRE_TERMINAL), kTimeout, true, corpo.ToJson());
+        cofre::Pedido(true, psUrl + "/" + http::UrlEncode(COFRE_TERMINAL), true, corpo.ToJson());
     r.headers.push_back({"Token", CHAVE_TOKEN});
     return cofre::Requisitar("SafeIntelBusiness", "getDados", r);
 }

@@ -13,7 +13,8 @@
 namespace {
 
 const char* const kSecao = "SMARTSAFE";
-const int kTimeout = 60000;
+// The vendor's service may take up to a minute to answer: its requests wait longer than the others'.
+const int kTempoLimiteMs = 60000;
 // The most days of a safe asked in a pass (one request each): a safe whose newest movement is older is asked
 // for this many days back, and the log says so.
 const int kDiasNoMaximo = 31;
@@ -32,10 +33,16 @@ TSmartSafeBusiness::TSmartSafeBusiness(db::Connection& pConexao, int32_t vPdvCdP
     }
 }
 
-cofre::TRespostaCofre TSmartSafeBusiness::Dados(const std::string& psenha, const std::string& psUrl) {
-    http::Request r = cofre::Pedido(false, psUrl, kTimeout, true);
+http::Request TSmartSafeBusiness::PedidoDados(const std::string& psenha, const std::string& psUrl) {
+    http::Request r = cofre::Pedido(false, psUrl, true);
+    r.timeoutMs = kTempoLimiteMs;
     r.headers.push_back({"Authorization", psenha}); // the whole value, as the vendor gave it
-    cofre::TRespostaCofre resposta = cofre::Requisitar("SmartSafeBusiness", "getDados", r);
+    return r;
+}
+
+cofre::TRespostaCofre TSmartSafeBusiness::Dados(const std::string& psenha, const std::string& psUrl) {
+    cofre::TRespostaCofre resposta =
+        cofre::Requisitar("SmartSafeBusiness", "getDados", PedidoDados(psenha, psUrl));
     resposta.texto = text::ReplaceAll(resposta.texto, "\n", "");
     return resposta;
 }

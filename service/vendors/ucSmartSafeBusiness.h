@@ -13,6 +13,8 @@ public:
     // One safe's answer without its line feeds, whatever its status; a request that fails raises
     // cofre::EFalhaCofre.
     std::string getDados(const std::string& psenha, const std::string& psUrl);
+    // The request for one safe: its Authorization value as given, a time-out of its own.
+    static http::Request PedidoDados(const std::string& psenha, const std::string& psUrl);
     // "ddmmyyyy?hhnn" as "dd/mm/yyyy hh:nn:00".
     static std::string FormataData(const std::string& sData);
     void incluirDepositos();

@@ -2,9 +2,11 @@
 #include "platform/http_rest.h"
 #include "tests/fakes/FakeHttpServer.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 
 using fakes::FakeHttpServer;
 using fakes::Get;
@@ -61,10 +63,40 @@ TEST(Http, BasicAndBearerAuthentication) {
     http::Send(basic);
     EXPECT_EQ(server.Last().Header("Authorization"), "Basic dXN1YXJpbzpzM25oQDp4");
 
-    http::Request bearer = Get(server.Url() + "/");
-    bearer.bearerToken = "abc.def";
-    http::Send(bearer);
-    EXPECT_EQ(server.Last().Header("Authorization"), "Bearer abc.def");
+    // The one way a bearer token goes out, also through the REST layer: set, even to an empty token (a
+    // vendor whose login failed is asked with "Bearer " alone), it is sent; unset, nothing is.
+    struct Case {
+        std::optional<std::string> token;
+        const char* enviado; // nullptr: no Authorization header
+    };
+    for (const Case& c :
+         {Case{"abc.def", "Bearer abc.def"}, Case{"", "Bearer"}, Case{std::nullopt, nullptr}}) {
+        SCOPED_TRACE(c.token.value_or("(unset)"));
+        http::Request bearer = Get(server.Url() + "/");
+        bearer.bearerToken = c.token;
+        http::Send(bearer);
+        TRESTClient client;
+        client.BaseURL = server.Url();
+        TRESTRequest rest;
+        rest.Client = &client;
+        rest.BearerToken = c.token;
+        rest.Execute();
+        for (const fakes::RecordedRequest& got : {server.Requests().end()[-2], server.Last()}) {
+            EXPECT_EQ(got.HasHeader("Authorization"), c.enviado != nullptr);
+            // "Bearer " as the wire trims it
+            if (c.enviado) EXPECT_EQ(got.Header("Authorization"), c.enviado);
+        }
+    }
+    // A line break in the token would add headers of its own: refused, and the message does not quote it.
+    http::Request quebrado = Get(server.Url() + "/");
+    quebrado.bearerToken = "t0k3n\r\nX-Outro: 1";
+    try {
+        http::Send(quebrado);
+        ADD_FAILURE() << "sent";
+    } catch (const EArgumentException& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr("Authorization"));
+        EXPECT_THAT(e.what(), ::testing::Not(::testing::HasSubstr("t0k3n")));
+    }
 }
 
 TEST(Http, GzipOnlyWhenAskedFor) {

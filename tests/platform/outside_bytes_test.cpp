@@ -141,6 +141,7 @@ TEST(HttpRedirects, ARequestWithCredentialsNeverFollowsARedirectToAnotherOrigin)
          },
          "outro"},
         {"/outro-porta", [](http::Request& r) { r.bearerToken = "abc"; }, "outro"},
+        {"/outro-porta", [](http::Request& r) { r.bearerToken = ""; }, "outro"}, // "Bearer " alone
         {"/outro-esquema",
          [](http::Request& r) {
              r.basicUser = "u";

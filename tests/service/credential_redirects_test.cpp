@@ -144,12 +144,12 @@ TEST_F(CredentialRedirectTest, AVendorRequestCarriesCredentialsUnlessItSaysNone)
         x.headers = {{"Location", outro.Url() + "/roubo"}};
         return x;
     });
-    http::Request comChave = cofre::Pedido(false, vendor.Url() + "/dados", 5000, false);
+    http::Request comChave = cofre::Pedido(false, vendor.Url() + "/dados", false);
     comChave.headers.push_back({"X-Api-Key", "k3y-s3cr3t"});
     EXPECT_THROW(http::Send(comChave), EHttpRedirecionamento);
     EXPECT_EQ(outro.Count(), 0u);
 
-    const http::Request livre = cofre::Pedido(false, vendor.Url() + "/dados", 5000, false, "", false);
+    const http::Request livre = cofre::Pedido(false, vendor.Url() + "/dados", false, "", false);
     EXPECT_EQ(http::Send(livre).status, 200);
     EXPECT_EQ(outro.Last().path, "/roubo");
 }

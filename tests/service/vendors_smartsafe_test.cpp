@@ -5,6 +5,7 @@
 #include "tests/support/FusoHorario.h"
 
 #include "platform/exceptions.h"
+#include "platform/http.h"
 
 #include <gmock/gmock.h>
 
@@ -72,6 +73,18 @@ TEST_F(SmartSafeTest, EachSafeIsAskedWithItsOwnAuthorization) {
     // The deposit that cannot be read is named at each pass.
     EXPECT_EQ(Log("ERRO->EConvertError: Cofre SMARTSAFE Deposito:3 ilegivel - valor_movimento: ''").size(),
               2u);
+}
+
+// The vendor's service may take a minute to answer: its request waits 60000 ms where the other vendors'
+// wait 10000 ms, and carries the safe's Authorization value as it stands, with nothing added.
+TEST_F(SmartSafeTest, ItsRequestWaitsAMinuteWithTheValueAsGiven) {
+    const http::Request pedido = TSmartSafeBusiness::PedidoDados("Basic t", fake.Url() + "/x");
+    EXPECT_EQ(pedido.timeoutMs, 60000);
+    EXPECT_EQ(cofre::Pedido(false, fake.Url() + "/x", true).timeoutMs, 10000);
+    EXPECT_FALSE(pedido.bearerToken.has_value());
+    ASSERT_EQ(pedido.headers.size(), 1u);
+    EXPECT_EQ(pedido.headers[0].name, "Authorization");
+    EXPECT_EQ(pedido.headers[0].value, "Basic t");
 }
 
 TEST_F(SmartSafeTest, MoreSafesThanAuthorizationsStopsTheImport) {
