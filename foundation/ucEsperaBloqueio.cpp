@@ -55,11 +55,9 @@ void TEsperaBloqueio::RemoverIndiceInvalido() {
         FConexao.Execute("DROP INDEX CONCURRENTLY IF EXISTS " + FConexao.QuoteIdentifier(FIndice));
         EscreverLog("Indice " + FIndice +
                     " invalido (criacao interrompida num inicio anterior) removido para ser criado de novo");
-    } catch (const db::ELockTimeout&) {
-        // A table in use, or the session gone, stops the entry as its own statement would.
-        throw;
     } catch (const std::exception& e) {
-        if (db::SessionEnded(e, FConexao)) throw;
+        // A table in use, or the session gone, stops the entry as its own statement would.
+        if (MotivoAdiamento(e, FConexao) != TAdiamento::Nenhum) throw;
         EscreverLog("Indice " + FIndice + " invalido nao removido: " + text::TrechoLog(e.what()));
     }
 }
@@ -96,4 +94,10 @@ void TEsperaBloqueio::Definir(int piSegundos) {
         FSegundos = piSegundos;
     } catch (...) {
     }
+}
+
+TAdiamento MotivoAdiamento(const std::exception& e, const db::Connection& pConexao) {
+    if (db::Is<db::ELockTimeout>(e)) return TAdiamento::TabelaEmUso;
+    if (db::SessionEnded(e, pConexao)) return TAdiamento::SessaoEncerrada;
+    return TAdiamento::Nenhum;
 }

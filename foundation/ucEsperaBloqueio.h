@@ -33,6 +33,8 @@ public:
     // What the entry that did not get its lock waited on, for its log line: for an index built concurrently,
     // the index and the other sessions' open transactions; empty for any other entry.
     std::string Aguardado(const std::exception& e);
+    // The session it began on is still the connection's and still open.
+    bool SessaoIntacta() const { return FSessao.Intact(); }
 
 private:
     void Definir(int piSegundos);
@@ -50,8 +52,13 @@ private:
 // empty for any other statement.
 std::string IndiceConcorrente(const std::string& psTexto);
 
-// Ends a structure update at the entry that did not get its lock; the entry and everything after it run at
-// the next start. Its message has been logged where it was raised.
+// Why a failed statement of a structure update leaves it for the next start, if it does: a table in use past
+// the lock bound, or the session ended under it (the structure lock went with it).
+enum class TAdiamento { Nenhum, TabelaEmUso, SessaoEncerrada };
+TAdiamento MotivoAdiamento(const std::exception& e, const db::Connection& pConexao);
+
+// Ends a structure update at the entry that did not get its lock, or whose session ended; the entry and
+// everything after it run at the next start. Its message has been logged where it was raised.
 class EBloqueioEstrutura : public Exception {
 public:
     using Exception::Exception;

@@ -1,7 +1,7 @@
 #include "foundation/ucSistemaScriptBusiness.h"
 
 #include "foundation/ucCatalogoScripts.h"
-#include "foundation/ucEsperaBloqueio.h"
+#include "foundation/ucEntradaEstrutura.h"
 #include "foundation/ucGlobal.h"
 #include "foundation/ucGlobalDb.h"
 #include "foundation/ucIndicesServico.h"
@@ -101,14 +101,9 @@ void VerificaColunaOrigemPdv(db::Connection& pConexao) {
         if (ColunaExiste(pConexao, "sistema_script", "scr_bl_origem_pdv")) return;
         pConexao.Execute(kAcrescenta);
     } catch (const std::exception& e) {
-        // Without the column no entry can be recorded: behind a table in use the update stops here, as at
-        // any entry, and the next start adds it and runs the entries.
-        if (db::Is<db::ELockTimeout>(e)) {
-            EscreverLogSistema(
-                std::string("Script NÃO executado, tabela em uso (fica para o próximo início): ") +
-                kAcrescenta + " ### VALIDAÇÃO: " + e.what());
-            throw EBloqueioEstrutura(e.what());
-        }
+        // Without the column no entry can be recorded: the update stops here as it would at an entry, and
+        // the next start adds it and runs the entries.
+        AdiarSeParada(e, pConexao, TLinhasEntrada::Registro, kAcrescenta);
     } catch (...) {
     }
 }
@@ -163,7 +158,7 @@ bool TSistemaScriptBusiness::AtualizaEstruturaBanco(db::Connection& pconexao,
 }
 
 TSistemaScriptBusiness::TSistemaScriptBusiness(db::Connection& pConexao, std::vector<std::string>* pvLista)
-    : FConexao(pConexao), FEspera(pConexao), vLista(pvLista ? pvLista : &FListaPropria) {}
+    : FConexao(pConexao), FExecutor(pConexao, kEntradaRegistro), vLista(pvLista ? pvLista : &FListaPropria) {}
 
 int64_t TSistemaScriptBusiness::ExecutarComando(const std::string& psSql, const db::Params& params) {
     return FConexao.Execute(psSql, params);
@@ -214,48 +209,23 @@ int TSistemaScriptBusiness::PreparaEstrutura() {
 }
 
 bool TSistemaScriptBusiness::ExecutaScript(int piNumero, const std::string& psScript, bool pbAtualizar) {
-    bool executado = true;
-    std::string falha;
-    try {
-        FEspera.Entrada(psScript);
-        ExecutarComando(psScript);
-        EscreverLogSistema("Script executado: " + std::to_string(piNumero));
-    } catch (const std::exception& e) {
-        if (db::Is<db::ELockTimeout>(e)) {
-            // Not recorded: a recorded failure is never tried again, and this script only met a table in use.
-            const std::string aguardado = FEspera.Aguardado(e);
-            EscreverLogSistema("Script NÃO executado, tabela em uso (fica para o próximo início): " +
-                               std::to_string(piNumero) + " - " + psScript + " ### VALIDAÇÃO: " + e.what() +
-                               (aguardado.empty() ? "" : " - " + aguardado));
-            throw EBloqueioEstrutura(e.what());
-        }
-        if (db::SessionEnded(e, FConexao)) {
-            // The session ended with the structure lock: nothing more of the update runs, and this script,
-            // which may or may not have run, is not recorded, so the next start runs it.
-            EscreverLogSistema(
-                "Script NÃO executado, sessão do banco de dados encerrada (fica para o próximo "
-                "início): " +
-                std::to_string(piNumero) + " - " + psScript + " ### VALIDAÇÃO: " + e.what());
-            throw EBloqueioEstrutura(e.what());
-        }
-        executado = false;
-        falha = e.what();
-        EscreverLogSistema("Script NÃO executado: " + std::to_string(piNumero) + " - " + psScript +
-                           " ### VALIDAÇÃO: " + falha);
-    }
+    // A script left for the next start raises here, unrecorded: a recorded failure is never tried again.
+    const TResultadoEntrada resultado = FExecutor.Executar(piNumero, psScript);
+    const bool executado = resultado.Executada;
+    const std::string& falha = resultado.Falha;
 
     const std::string app = NomeAplicacao();
     const std::string versao = VersaoAplicacao();
     try {
         if (pbAtualizar) {
-            const std::string resultado =
+            const std::string desfecho =
                 executado ? "scr_ts_execucao = now()" : "scr_ts_falha = now(), scr_ds_falha = $5";
             db::Params p{piNumero, psScript, app, versao};
             if (!executado) p.emplace_back(falha);
             ExecutarComando("UPDATE sistema_script SET scr_ds_script = $2, scr_ds_md5 = NULL, "
                             "scr_bl_origem_pdv = true, scr_ds_app = $3, scr_ds_versao = $4, "
                             "scr_ts_atualizacao = now(), scr_cd_execucoes = scr_cd_execucoes + 1, " +
-                                resultado + " WHERE scr_cd_id = $1",
+                                desfecho + " WHERE scr_cd_id = $1",
                             p);
         } else if (executado) {
             ExecutarComando(
@@ -281,7 +251,7 @@ bool TSistemaScriptBusiness::ExecutaScript(int piNumero, const std::string& psSc
                            psScript + " ### VALIDAÇÃO: " + e.what());
         // Its record went with the session: the next start runs it again rather than this one going on
         // without the lock.
-        if (db::SessionEnded(e, FConexao)) throw EBloqueioEstrutura(e.what());
+        if (MotivoAdiamento(e, FConexao) == TAdiamento::SessaoEncerrada) throw EBloqueioEstrutura(e.what());
     }
     return executado;
 }

@@ -3,7 +3,7 @@
 // and records every attempt in the database itself (sistema_script, one row per number, and
 // sistema_script_historico, one row per attempt). A run starts after the highest number recorded by any
 // application of the family, so each script is applied once per database.
-#include "foundation/ucEsperaBloqueio.h"
+#include "foundation/ucEntradaEstrutura.h"
 #include "platform/db.h"
 
 #include <string>
@@ -32,8 +32,8 @@ private:
     void CarregaScriptsTeste();
 
     db::Connection& FConexao;
-    // Every statement of the run waits at most 5 s for a lock on a table in use.
-    TEsperaBloqueio FEspera;
+    // Runs the scripts; every statement of the run waits at most 5 s for a lock on a table in use.
+    TExecutorEntradas FExecutor;
     std::vector<std::string> FListaPropria;
     std::vector<std::string>* vLista;
     db::Result qryConsulta;
@@ -44,8 +44,9 @@ private:
 // any error.
 bool ColunaExiste(db::Connection& pConexao, const std::string& psTabela, const std::string& psColuna);
 // Adds scr_bl_origem_pdv to sistema_script when it is missing, marking the rows already there as rows of
-// this updater's origin (all but those of the payment application). Errors are ignored but one: behind a
-// table in use (the lock bound of the update) it logs the entry's line and raises EBloqueioEstrutura.
+// this updater's origin (all but those of the payment application). Errors are ignored but those that leave
+// a structure update for the next start (a table in use past the lock bound, the session ended): then it
+// logs the line an entry would and raises EBloqueioEstrutura.
 void VerificaColunaOrigemPdv(db::Connection& pConexao);
 // Appends the 74 entries of the registry list (numbers 0 to 73); the connection is not used.
 void ListaScriptsSistema(db::Connection* pConexao, std::vector<std::string>& pvLista);

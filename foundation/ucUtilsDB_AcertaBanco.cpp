@@ -1,7 +1,7 @@
 #include "foundation/ucUtilsDB_AcertaBanco.h"
 
 #include "foundation/ucCatalogoScripts.h"
-#include "foundation/ucEsperaBloqueio.h"
+#include "foundation/ucEntradaEstrutura.h"
 #include "foundation/ucGlobal.h"
 #include "foundation/ucSistemaScriptBusiness.h"
 #include "foundation/ucUtilsDB.h"
@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <optional>
 
 namespace {
@@ -101,6 +102,8 @@ constexpr const char* kCriaProgresso = R"(CREATE TABLE IF NOT EXISTS tavernel_ca
 struct Catalogo {
     const char* nome; // the key of this program's progress
     std::vector<TEntradaCatalogo> entradas;
+    const char* contador;     // its counter in empresa
+    const char* contadorLido; // the counter as the catalogue reads it
 
     int64_t Total() const { return static_cast<int64_t>(entradas.size()); }
     // FNV-1a over every text and its end: stable from build to build, changed by any change of a text.
@@ -170,20 +173,32 @@ std::string AvancarContador(const char* coluna, const char* lido, int64_t novo) 
            lido + " < " + n;
 }
 
-// The line of an entry that did not get its lock within the time allowed, or whose session ended; the run
-// stops there.
-void LogarBloqueio(const std::string& psTexto, const std::exception& e, TEsperaBloqueio& espera) {
-    const std::string aguardado = espera.Aguardado(e);
-    EscreverLog("Script não executado, tabela em uso (fica para o próximo início): " + psTexto +
-                " ### VALIDAÇÃO: " + e.what() + (aguardado.empty() ? "" : " - " + aguardado));
-}
-
-// The session ended with the structure lock: nothing of the catalogue is recorded on another session, and
-// the next start runs it from where its progress stands.
-[[noreturn]] void SessaoEncerrada(const std::string& psTexto, const std::exception& e) {
-    EscreverLog("Script não executado, sessão do banco de dados encerrada (fica para o próximo início): " +
-                psTexto + " ### VALIDAÇÃO: " + e.what());
-    throw EBloqueioEstrutura(e.what());
+// Runs the catalogue from where it stands (the shared counter or this program's progress, whichever is
+// further) to its end. What it passed is recorded (this program's progress, the shared counter moved over
+// it), also when an entry left for the next start stopped it, unless the session ended: nothing of the
+// catalogue is recorded on another session, and the next start runs it from where its progress stands.
+// Raises EBloqueioEstrutura when it stopped. Under the catalogue's policy, the counter's update is logged
+// as its entries are.
+void ExecutarCatalogo(db::Connection& pConexao, TExecutorEntradas& executor, const Catalogo& c,
+                      int64_t contador) {
+    const int64_t proprio = ProgressoProprio(pConexao, c);
+    // A counter beyond the catalogue: a newer program of the family has applied all of it and more.
+    int64_t parada = std::max<int64_t>({contador, proprio, 0});
+    std::exception_ptr parou;
+    try {
+        for (; parada < c.Total(); ++parada)
+            executor.Executar(static_cast<int>(parada), c.entradas[parada].Texto);
+    } catch (const EBloqueioEstrutura&) {
+        if (!executor.SessaoIntacta()) throw;
+        parou = std::current_exception();
+    }
+    const int64_t proximo = std::min(parada, c.Total());
+    GravarProgresso(pConexao, c, proprio, proximo);
+    const int64_t novo = ContadorCompartilhado(contador, c, proximo);
+    if (novo != contador)
+        UtilsDB::ExecutarSqlDireto(AvancarContador(c.contador, c.contadorLido, novo), pConexao,
+                                   executor.Politica().AnunciaTexto);
+    if (parou) std::rethrow_exception(parou);
 }
 
 } // namespace
@@ -206,37 +221,14 @@ void UtilsDB::AcertaBanco(db::Connection& pconexao) {
 }
 
 void AtualizaScriptsServicos(db::Connection& pConexao) {
-    TEsperaBloqueio espera(pConexao);
+    TExecutorEntradas executor(pConexao, kEntradaCatalogoServicos);
     const int64_t lido = LerInteiroOuZero(pConexao, "SELECT IDSCRIPTSERVICOS FROM empresa");
-    const Catalogo servicos{"SERVICOS", EntradasCatalogo(TBlocoCatalogo::Servicos)};
-    const int64_t total = servicos.Total();
+    const Catalogo servicos{"SERVICOS", EntradasCatalogo(TBlocoCatalogo::Servicos), "IDSCRIPTSERVICOS",
+                            "IDSCRIPTSERVICOS"};
 
     VerificaColunaOrigemPdv(pConexao);
     if (LinhasOrigemPdv(pConexao) == 0) {
-        const int64_t proprio = ProgressoProprio(pConexao, servicos);
-        // A counter beyond the catalogue: a newer program of the family has applied all of it and more.
-        int64_t parada = std::max<int64_t>({lido, proprio, 0});
-        std::string bloqueio;
-        for (; parada < total; ++parada) {
-            const std::string& texto = servicos.entradas[parada].Texto;
-            try {
-                espera.Entrada(texto);
-                pConexao.Execute(texto);
-            } catch (const std::exception& e) {
-                if (db::Is<db::ELockTimeout>(e)) {
-                    LogarBloqueio(texto, e, espera);
-                    bloqueio = e.what();
-                    break;
-                }
-                if (db::SessionEnded(e, pConexao)) SessaoEncerrada(texto, e);
-                EscreverLog("Script não executado: " + texto + " ### VALIDAÇÃO: " + e.what());
-            }
-        }
-        const int64_t proximo = std::min(parada, total);
-        GravarProgresso(pConexao, servicos, proprio, proximo);
-        const int64_t novo = ContadorCompartilhado(lido, servicos, proximo);
-        if (novo != lido) pConexao.Execute(AvancarContador("IDSCRIPTSERVICOS", "IDSCRIPTSERVICOS", novo));
-        if (!bloqueio.empty()) throw EBloqueioEstrutura(bloqueio);
+        ExecutarCatalogo(pConexao, executor, servicos, lido);
         // The database-level setting that new connections take, not this connection's.
         pConexao.Execute("ALTER DATABASE " + pConexao.QuoteIdentifier(NomeBanco(pConexao)) +
                          " SET timezone TO '" + FusoHorarioGmt() + "'");
@@ -250,46 +242,12 @@ void AtualizaScriptsServicos(db::Connection& pConexao) {
 }
 
 void AtualizaScriptsPdv(db::Connection& pConexao) {
-    TEsperaBloqueio espera(pConexao);
-    Catalogo pdv{"PDV", EntradasCatalogoPdv()};
+    TExecutorEntradas executor(pConexao, kEntradaCatalogoPdv);
+    const Catalogo pdv{"PDV", EntradasCatalogoPdv(), "IDSCRIPTPDV", "abs(IDSCRIPTPDV)"};
     const int64_t contador = std::llabs(LerInteiroOuZero(pConexao, "SELECT IDSCRIPTPDV FROM empresa"));
     VerificaColunaOrigemPdv(pConexao);
-    const int64_t linhasPdv = LinhasOrigemPdv(pConexao);
-    const int64_t total = pdv.Total();
-
-    if (linhasPdv == 0 || TituloAplicacao() == kTituloPdv) {
-        const int64_t proprio = ProgressoProprio(pConexao, pdv);
-        int64_t parada = std::max(contador, proprio);
-        std::string bloqueio;
-        for (; parada < total; ++parada) {
-            const std::string& texto = pdv.entradas[parada].Texto;
-            try {
-                espera.Entrada(texto);
-                UtilsDB::ExecutarSqlDireto(texto, pConexao, true);
-            } catch (const std::exception& e) {
-                if (db::Is<db::ELockTimeout>(e)) {
-                    LogarBloqueio(texto, e, espera);
-                    bloqueio = e.what();
-                    break;
-                }
-                if (db::SessionEnded(e, pConexao)) SessaoEncerrada(texto, e);
-                const std::string falha = e.what();
-                // Tried once more as a query; whatever that does, the first failure is what is logged.
-                try {
-                    pConexao.Query(texto);
-                } catch (...) {
-                }
-                EscreverLog("Script não executado: " + texto + " ### VALIDAÇÃO: " + falha);
-            }
-        }
-        const int64_t proximo = std::min(parada, total);
-        GravarProgresso(pConexao, pdv, proprio, proximo);
-        const int64_t novo = ContadorCompartilhado(contador, pdv, proximo);
-        if (novo != contador)
-            UtilsDB::ExecutarSqlDireto(AvancarContador("IDSCRIPTPDV", "abs(IDSCRIPTPDV)", novo), pConexao,
-                                       true);
-        if (!bloqueio.empty()) throw EBloqueioEstrutura(bloqueio);
-    }
+    if (LinhasOrigemPdv(pConexao) == 0 || TituloAplicacao() == kTituloPdv)
+        ExecutarCatalogo(pConexao, executor, pdv, contador);
 
     std::vector<std::string> registro;
     ListaScriptsSistema(&pConexao, registro);

@@ -10,9 +10,9 @@
 // a database whose script registry holds no row of point-of-sale origin. A catalogue runs from its counter
 // or from where this program left it (table tavernel_catalogo), whichever is further; the counter, shared
 // with the family's other programs, moves only forward, only over the entries they would have applied the
-// same way, and stays as it stands when it is beyond this build's catalogue. Every statement waits at most
-// 5 s for a lock: at an entry that does not get it the run stops (EBloqueioEstrutura), with the progress and
-// the counter before that entry.
+// same way, and stays as it stands when it is beyond this build's catalogue. Each entry runs through
+// TExecutorEntradas: at one that does not get its lock within 5 s the run stops (EBloqueioEstrutura), with
+// the progress and the counter before that entry; at one whose session ended it stops recording nothing.
 void AtualizaScriptsServicos(db::Connection& pConexao);
 // The point-of-sale catalogue (counter IDSCRIPTPDV), under the same condition or the sibling program's
 // title and with the same counting; then the registry updater with the registry list, then AcertaDados.

@@ -345,26 +345,6 @@ TEST(LerArquivoTexto, ReadsBesideTheExecutableOrAtAPathAndDecodesWindowsText) {
 
 // ---- a session that ends, an index that waits --------------------------------------------------------------
 
-namespace {
-
-// A session of its own, besides the updater's.
-struct Outra {
-    db::Connection c;
-    explicit Outra(const testsupport::PgTestDb& t) : c(testsupport::SettingsFor(t)) { c.Open(); }
-    // The pid of the session that runs a statement holding the text, once it runs (0 after 20 s).
-    int Rodando(const std::string& trecho) {
-        for (int i = 0; i < 400; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
-            db::Result r = c.Query("SELECT pid FROM pg_stat_activity WHERE state = 'active' AND query LIKE $1 "
-                                   "AND pid <> pg_backend_pid()",
-                                   {"%" + trecho + "%"});
-            if (!r.IsEmpty()) return r.Fields(0).AsInteger();
-        }
-        return 0;
-    }
-};
-
-} // namespace
-
 // The server ends the updater's session in the middle of a run (an administrator's terminate): nothing more
 // of the run goes on without its lock, the entry it was in is not recorded, and the next start runs it and
 // the rest.
@@ -373,7 +353,7 @@ TEST_F(ScriptRegistry, ASessionEndedInTheMiddleStopsTheUpdateAndTheNextStartFini
         "CREATE TABLE antes_a (x int)", "CREATE TABLE antes_b (x int)",
         "SELECT pg_sleep(20) /* durante */ WHERE to_regclass('public.segundo_inicio') IS NULL",
         "CREATE TABLE depois_c (x int)", "CREATE TABLE depois_d (x int)"};
-    Outra admin(t());
+    OutraSessao admin(t());
     std::thread encerra([&] {
         if (int pid = admin.Rodando("durante */"))
             admin.c.Query("SELECT pg_terminate_backend($1)", {pid});
@@ -413,7 +393,7 @@ TEST_F(ScriptRegistry, ASessionEndedInTheMiddleStopsTheUpdateAndTheNextStartFini
 // registry's concurrent index build waits for it only so long, the start goes on, and a later start drops
 // the invalid index the cancel left and builds it.
 TEST_F(ScriptRegistry, AConcurrentIndexBehindAnOpenTransactionIsLeftForALaterStart) {
-    Outra relatorio(t());
+    OutraSessao relatorio(t());
     // Long enough to stop a start that waits for it without a limit; never longer.
     relatorio.c.Execute("SET idle_in_transaction_session_timeout = '40s'");
     relatorio.c.Execute("BEGIN ISOLATION LEVEL REPEATABLE READ");
@@ -477,7 +457,7 @@ TEST_F(ScriptRegistry, ARegistryTableInUseStopsTheUpdateBeforeAnyEntryRuns) {
     TSistemaScriptBusiness::AtualizaEstruturaBanco(*conn, &vazia);
     t().Exec("ALTER TABLE sistema_script DROP COLUMN scr_bl_origem_pdv");
     std::vector<std::string> lista = {"CREATE TABLE reg_a (x int)", "CREATE TABLE reg_b (x int)"};
-    Outra pdv(t());
+    OutraSessao pdv(t());
     pdv.c.Execute("SET idle_in_transaction_session_timeout = '40s'");
     pdv.c.Execute("BEGIN");
     pdv.c.Query("SELECT count(*) FROM sistema_script");

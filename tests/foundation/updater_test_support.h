@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using testsupport::LogMessages;
@@ -60,6 +62,24 @@ struct StationDb {
     }
     std::string Scalar(const std::string& sql) const { return t.Scalar(sql); }
     int Int(const std::string& sql) const { return std::stoi(t.Scalar(sql)); }
+};
+
+// A session of its own on a test database, besides the updater's: a till, a report, an administrator.
+struct OutraSessao {
+    db::Connection c;
+    explicit OutraSessao(const testsupport::PgTestDb& t) : c(testsupport::SettingsFor(t)) { c.Open(); }
+    // The pid of the session of this database that runs a statement holding the text, once it runs (0 after
+    // 20 s). Other tests run the same statements on their own databases of the cluster at the same time.
+    int Rodando(const std::string& trecho) {
+        for (int i = 0; i < 400; ++i, std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
+            db::Result r =
+                c.Query("SELECT pid FROM pg_stat_activity WHERE state = 'active' AND query LIKE $1 "
+                        "AND pid <> pg_backend_pid() AND datname = current_database()",
+                        {"%" + trecho + "%"});
+            if (!r.IsEmpty()) return r.Fields(0).AsInteger();
+        }
+        return 0;
+    }
 };
 
 // A test with its own station root (the log) and station database.
