@@ -7,6 +7,7 @@
 #include "platform/ini.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "records/ucConfigPistaCofre.h"
 
 std::unique_ptr<TudmCofre> udmCofre;
 
@@ -18,7 +19,8 @@ constexpr int kEsperaDepuracaoSegundos = 60;
 
 std::string Instalacao(const std::string& chave, const std::string& padrao) {
     try {
-        return TIniFile(paths::StationPath("Conf/Instalacao.ini")).ReadString("PROTEGE", chave, padrao);
+        return TIniFile(paths::StationPath("Conf/Instalacao.ini"))
+            .ReadString(cofre::modelo::kProtege, chave, padrao);
     } catch (...) {
         return padrao;
     }

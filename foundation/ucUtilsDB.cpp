@@ -189,14 +189,27 @@ void RegistrarAvisoEsperaEstrutura(TAvisoEsperaEstrutura aviso) {
     AvisoEspera() = std::move(aviso);
 }
 
-std::string UtilsDB::CaminhoIniConexao() {
-    if (TituloAplicacao() == "MoravenPDV") return paths::StationPath("Conf/PDV.ini").string();
-    std::filesystem::path proprio = paths::BesideExe("Conf/" + NomeExecutavel() + ".ini");
+namespace {
+
+std::string ArquivoConexaoDoPrograma(const std::filesystem::path& pasta, const std::string& programa) {
+    std::filesystem::path proprio = paths::FindNoCase(pasta, "Conf/" + programa + ".ini");
     // Whatever is at the name is the program's own file: one that cannot be read (a folder, a link whose
     // target is gone) is told by its reader, never passed over for the station's file and its database.
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(proprio, ec))) return proprio.string();
     return paths::StationPath("Conf/PDVService.ini").string();
+}
+
+} // namespace
+
+std::string UtilsDB::CaminhoIniConexao() {
+    if (TituloAplicacao() == "MoravenPDV") return paths::StationPath("Conf/PDV.ini").string();
+    return ArquivoConexaoDoPrograma(paths::ExeDir(), NomeExecutavel());
+}
+
+std::string UtilsDB::CaminhoIniConexaoDe(const std::filesystem::path& executavel) {
+    const std::string nome = executavel.filename().string();
+    return ArquivoConexaoDoPrograma(executavel.parent_path(), nome.substr(0, nome.find('.')));
 }
 
 std::unique_ptr<db::Connection> UtilsDB::getConexao(const std::string& psOrigem) {

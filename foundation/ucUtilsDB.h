@@ -5,6 +5,7 @@
 #include "foundation/ucEsperaBloqueio.h"
 #include "platform/db.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -154,6 +155,11 @@ public:
     // Brings the database structure up to date from the script catalogues (defined with the updater).
     static void AcertaBanco(db::Connection& pconexao);
 
-    // The connection file that the settings-reading factory uses now.
+    // The connection file that the settings-reading factory uses now: $MORAVEN_ROOT/Conf/PDV.ini under the
+    // point-of-sale's title, else that of the running executable (CaminhoIniConexaoDe).
     static std::string CaminhoIniConexao();
+    // The connection file of the program at executavel: Conf/<its name up to the first point>.ini beside it
+    // when anything is at that name, else $MORAVEN_ROOT/Conf/PDVService.ini. The one rule for the program's
+    // own factory, its settings file and the configuration program, which edits the installed service's.
+    static std::string CaminhoIniConexaoDe(const std::filesystem::path& executavel);
 };

@@ -9,7 +9,7 @@
 class TConfigPistaCofre : public TGenericEntity {
     TAVERNEL_CLASS(TConfigPistaCofre, TGenericEntity)
     std::string COFRE_ATIVO;
-    std::string COFRE_MODELO; // the vendor: "PENTASIS", "PERTO", "BRINKS", "GUNNEBO", ...
+    std::string COFRE_MODELO; // the vendor: one of cofre::modelo
     std::string COFRE_USUARIO;
     std::string COFRE_CHAVE_ACESSO;
     std::string COFRE_TERMINAL;
@@ -21,3 +21,20 @@ class TConfigPistaCofre : public TGenericEntity {
 };
 
 void RegistrarConfigPistaCofre();
+
+// The values of COFRE_MODELO that name a vendor. Each is the vendor's one name: the section of its settings
+// in $MORAVEN_ROOT/Conf/Instalacao.ini and the name that its log lines give. Stations keep their settings
+// files, so a value never changes; a new vendor gets its own here and its line in the vendors' table
+// (service/ucCofreBusiness.cpp).
+namespace cofre::modelo {
+inline constexpr char kPentasis[] = "PENTASIS";
+inline constexpr char kPerto[] = "PERTO";
+inline constexpr char kBrinks[] = "BRINKS";
+inline constexpr char kGunnebo[] = "GUNNEBO";
+inline constexpr char kSafeIntel[] = "SAFEINTEL";
+inline constexpr char kMaxi[] = "MAXI";
+inline constexpr char kAdvance[] = "ADVANCE";
+inline constexpr char kProtege[] = "PROTEGE";
+inline constexpr char kSmartSafe[] = "SMARTSAFE";
+inline constexpr char kProsegur[] = "PROSEGUR";
+} // namespace cofre::modelo

@@ -37,23 +37,26 @@ namespace {
 
 struct TAdaptador {
     std::string modelo;
-    TImportacaoCofre importar; // empty: the vendor's adapter is not part of this build
+    TImportacaoCofre servico;  // the vendor's own import
+    TImportacaoCofre importar; // what a pass runs; empty: the vendor's adapter is not part of this build
 };
 
-const char* const kPerto = "PERTO";
+template <class T> TAdaptador Adaptador(const char* psModelo) {
+    return {psModelo, ImportacaoDe<T>(), ImportacaoDe<T>()};
+}
 
-// The vendors by COFRE_MODELO, in the order they are compared; one line per vendor.
+using cofre::modelo::kPerto;
+
+// The polled vendors by COFRE_MODELO (cofre::modelo), in the order they are compared; one entry per vendor.
+// The Perto link's safes send their records themselves.
 std::vector<TAdaptador>& Adaptadores() {
+    namespace m = cofre::modelo;
     static std::vector<TAdaptador> adaptadores = {
-        {"PENTASIS", ImportacaoDe<TPentaSisBusiness>()},
-        {"BRINKS", ImportacaoDe<TBrinksBusiness>()},
-        {"GUNNEBO", ImportacaoDe<TGunneboBusiness>()},
-        {"SAFEINTEL", ImportacaoDe<TSafeIntelBusiness>()},
-        {"MAXI", ImportacaoDe<TMaxiCofreBusiness>()},
-        {"ADVANCE", ImportacaoDe<TAdvancedBusiness>()},
-        {"PROTEGE", ImportacaoDe<TProtegeCofreBusiness>()},
-        {"SMARTSAFE", ImportacaoDe<TSmartSafeBusiness>()},
-        {"PROSEGUR", ImportacaoDe<TProsegurCofreBusiness>()},
+        Adaptador<TPentaSisBusiness>(m::kPentasis),      Adaptador<TBrinksBusiness>(m::kBrinks),
+        Adaptador<TGunneboBusiness>(m::kGunnebo),        Adaptador<TSafeIntelBusiness>(m::kSafeIntel),
+        Adaptador<TMaxiCofreBusiness>(m::kMaxi),         Adaptador<TAdvancedBusiness>(m::kAdvance),
+        Adaptador<TProtegeCofreBusiness>(m::kProtege),   Adaptador<TSmartSafeBusiness>(m::kSmartSafe),
+        Adaptador<TProsegurCofreBusiness>(m::kProsegur),
     };
     return adaptadores;
 }
@@ -108,6 +111,11 @@ bool TCofreBusiness::DefinirImportacao(const std::string& psModelo, TImportacaoC
     return false;
 }
 
+void TCofreBusiness::RestaurarImportacoes() {
+    for (auto& a : Adaptadores())
+        a.importar = a.servico;
+}
+
 void TCofreBusiness::DefinirServidorPerto(std::function<bool()> ativo, std::function<void(int32_t)> ativar) {
     ServidorPerto() = {std::move(ativo), std::move(ativar)};
 }
@@ -131,7 +139,8 @@ void TCofreBusiness::ImportarDepositos() {
         auto& servidor = ServidorPerto();
         if (!servidor.ativar) {
             // The foreground debug pass has no Perto server: the safe's records are taken by the service.
-            EscreverLog("Cofre PERTO: servidor de depositos inexistente neste modo, nada importado");
+            EscreverLog("Cofre " + std::string(kPerto) +
+                        ": servidor de depositos inexistente neste modo, nada importado");
             return;
         }
         if (!servidor.ativo || !servidor.ativo()) servidor.ativar(vPdv->pdv_cd_pdv);

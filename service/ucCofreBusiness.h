@@ -5,7 +5,7 @@
 //
 // A vendor adapter is a class with a constructor (db::Connection&, int32_t terminal code) and an import
 // operation IncluirDepositos() (incluirDepositos() for one vendor); it is wired by one line of the table in
-// ucCofreBusiness.cpp.
+// ucCofreBusiness.cpp, under its name of cofre::modelo (records/ucConfigPistaCofre.h).
 #include "platform/datetime.h"
 #include "platform/db.h"
 
@@ -45,7 +45,10 @@ public:
     // vendor, the safe or account, the request and the cause; a failure of the database is raised. A
     // terminal without COFRE_MODELO, or with a value no vendor serves, is told with a line at every pass.
     void ImportarDepositos();
-    // One sangria per pending deposit, when COFRE_SANGRIA_AUTOMATICA is on (ChaveSim); catches nothing.
+    // When COFRE_SANGRIA_AUTOMATICA is on (ChaveSim): names the deposits no window holds, then issues and
+    // prints one sangria per pending deposit of the window, each in a unit of work of its own. A deposit
+    // whose values the database refuses is logged and spooled and the others go on; a sangria key that
+    // still clashes postpones the rest of the pass (EPassoAdiado); any other failure is raised.
     void EmitirSangria();
 
     // The values of COFRE_MODELO that name a vendor, in the order they are compared.
@@ -53,6 +56,8 @@ public:
     // Puts another import in place of a vendor's (the Perto link is not one of them); false for a value that
     // names no vendor. An empty function means the vendor has no adapter in this build.
     static bool DefinirImportacao(const std::string& psModelo, TImportacaoCofre importacao);
+    // Every vendor's own import back in its place.
+    static void RestaurarImportacoes();
 
     // The Perto link's server, in the modes that have one: whether it listens, and switching it on for the
     // installation of a terminal (its pdv_cd_pdv), which stores the safe's records and settles them.

@@ -36,9 +36,8 @@ TIniAplicacao::TIniAplicacao() {
     files::CreateFolders(paths::StationPath("Conf"), ec);
     ConexaoDados = "BANCO DE DADOS";
     if (Titulo() != "MoravenPDV") {
-        fs::path proprio = paths::BesideExe("Conf/" + NomeExecutavel() + ".ini");
-        ArquivoIni =
-            fs::exists(proprio, ec) ? proprio.string() : paths::StationPath("Conf/PDVService.ini").string();
+        // The file the connection factory reads, so that what is completed here is what it connects with.
+        ArquivoIni = UtilsDB::CaminhoIniConexao();
     } else {
         fs::path pdv = paths::StationPath("Conf/PDV.ini");
         if (fs::exists(pdv, ec)) {

@@ -97,7 +97,7 @@ std::string Tform_configuracao_cofre::CaminhoExecutavel() {
 }
 
 std::string Tform_configuracao_cofre::CaminhoIniConexao() {
-    return paths::StationPath("Conf/PDVService.ini").string();
+    return UtilsDB::CaminhoIniConexaoDe(CaminhoExecutavel());
 }
 
 Tform_configuracao_cofre::Tform_configuracao_cofre(std::unique_ptr<TGerenciadorServico> pGerenciador,

@@ -35,7 +35,9 @@ public:
     // The installed executable the install and uninstall buttons run:
     // $MORAVEN_ROOT/Services/Tavernel/Tavernel.
     static std::string CaminhoExecutavel();
-    // The connection file the form edits: $MORAVEN_ROOT/Conf/PDVService.ini.
+    // The connection file the form edits: the one the installed service reads (its own
+    // Services/Tavernel/Conf/Tavernel.ini when anything is at that name, else
+    // $MORAVEN_ROOT/Conf/PDVService.ini).
     static std::string CaminhoIniConexao();
 
     void FormShow();

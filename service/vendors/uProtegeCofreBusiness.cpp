@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const kSecao = "PROTEGE";
+const char* const kSecao = cofre::modelo::kProtege;
 
 } // namespace
 

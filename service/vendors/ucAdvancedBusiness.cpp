@@ -8,7 +8,7 @@
 
 namespace {
 
-const char* const kSecao = "ADVANCE";
+const char* const kSecao = cofre::modelo::kAdvance;
 
 } // namespace
 

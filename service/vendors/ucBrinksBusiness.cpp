@@ -37,7 +37,7 @@ void TBrinksBusiness::IncluirDepositos() {
     const std::string serial = vConfig->COFRE_TERMINAL;
     const std::string usuario = vConfig->COFRE_USUARIO;
     const std::string senha = vConfig->COFRE_CHAVE_ACESSO;
-    const std::string inicio = DateToStr(cofre::InicioJanela("BRINKS", vConexao, serial));
+    const std::string inicio = DateToStr(cofre::InicioJanela(cofre::modelo::kBrinks, vConexao, serial));
     const std::string fim = DateToStr(IncDay(Date(), 2));
     EscreverLog("Data Inicial:" + inicio);
     EscreverLog("Data Final:" + fim);
@@ -60,7 +60,7 @@ void TBrinksBusiness::IncluirDepositos() {
     if (!depositos.HasNode() || texto == kSemRegistros) return;
     const std::vector<pugi::xml_node> linhas = soap::Elements(depositos.Node());
     cofre::ImportarMovimentos(
-        "BRINKS", "Deposito", linhas.size(), [&](size_t i) { return Referencia(linhas[i]); },
+        cofre::modelo::kBrinks, "Deposito", linhas.size(), [&](size_t i) { return Referencia(linhas[i]); },
         [&](size_t i) -> cofre::TGravacao {
             const pugi::xml_node& linha = linhas[i];
             auto d = std::make_shared<TDepositoCofre>();
@@ -72,6 +72,6 @@ void TBrinksBusiness::IncluirDepositos() {
             d->dec_ts_deposito = cofre::LerCampo("DATAHORA_DEPOSITO", Campo(linha, "DATAHORA_DEPOSITO"),
                                                  cofre::DataHoraIsoLocal);
             d->dec_ds_tipo = Campo(linha, "VIA_LEITORA_DE_NOTAS") == "S" ? "C" : "E";
-            return [this, d, &dao] { IncluirDeposito("BRINKS", dao, *d); };
+            return [this, d, &dao] { IncluirDeposito(cofre::modelo::kBrinks, dao, *d); };
         });
 }

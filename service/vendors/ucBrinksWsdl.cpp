@@ -1,10 +1,11 @@
 #include "service/vendors/ucBrinksWsdl.h"
 
+#include "records/ucConfigPistaCofre.h"
 #include "service/vendors/ucCofreAdapter.h"
 
 namespace {
 
-const char* const kSecao = "BRINKS";
+const char* const kSecao = cofre::modelo::kBrinks;
 
 class TServiceSoap : public ServiceSoap {
 public:

@@ -48,8 +48,8 @@ protected:
 
 namespace cofre {
 
-// A key of the vendor's section of $MORAVEN_ROOT/Conf/Instalacao.ini (the section is named by the
-// COFRE_MODELO value: "GUNNEBO", "MAXI", ...); the default when the file or the key is missing.
+// A key of the vendor's section of $MORAVEN_ROOT/Conf/Instalacao.ini (the section is the vendor's name, its
+// COFRE_MODELO value of cofre::modelo); the default when the file or the key is missing.
 std::string Instalacao(const std::string& psSecao, const std::string& psChave,
                        const std::string& psPadrao = "");
 // The same key, in one look at the file: whether it is there in psExiste; false, with why in psErro, when

@@ -17,7 +17,7 @@
 
 namespace {
 
-const char* const kSecao = "GUNNEBO";
+const char* const kSecao = cofre::modelo::kGunnebo;
 
 } // namespace
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const kSecao = "MAXI";
+const char* const kSecao = cofre::modelo::kMaxi;
 
 } // namespace
 

@@ -2,13 +2,14 @@
 
 #include "platform/exceptions.h"
 #include "platform/format.h"
+#include "records/ucConfigPistaCofre.h"
 #include "service/vendors/ucCofreAdapter.h"
 
 #include <functional>
 
 namespace {
 
-const char* const kSecao = "PENTASIS";
+const char* const kSecao = cofre::modelo::kPentasis;
 // The namespaces WCF gives a service and its data contracts when none is configured.
 const char* const kNamespacePadrao = "http://tempuri.org/";
 

@@ -65,7 +65,7 @@ void TProsegurCofreBusiness::IncluirDepositos() {
     const cofre::TRespostaCofre resposta = Dados(vEmpresa->unn_cd_unidade_negocio, vDataInicio);
     TDepositoCofreDao dao(vConexao, false);
     cofre::ImportarMovimentosJson(
-        "PROSEGUR", "Deposito", resposta, "dec_ds_ref_deposito",
+        cofre::modelo::kProsegur, "Deposito", resposta, "dec_ds_ref_deposito",
         [&](const json::Value& e) -> cofre::TGravacao {
             auto d = std::make_shared<TDepositoCofre>();
             d->dec_ds_ref_deposito = cofre::MembroTexto(e, "dec_ds_ref_deposito");
@@ -76,6 +76,6 @@ void TProsegurCofreBusiness::IncluirDepositos() {
             d->dec_vl_deposito = cofre::MembroValor(e, "dec_vl_deposito");
             const std::string data = cofre::MembroTexto(e, "dec_ts_deposito");
             d->dec_ts_deposito = cofre::LerCampo("dec_ts_deposito", data, cofre::DataHoraIsoLocal);
-            return [this, d, &dao] { IncluirDeposito("PROSEGUR", dao, *d); };
+            return [this, d, &dao] { IncluirDeposito(cofre::modelo::kProsegur, dao, *d); };
         });
 }

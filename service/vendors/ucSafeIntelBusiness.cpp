@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const kSecao = "SAFEINTEL";
+const char* const kSecao = cofre::modelo::kSafeIntel;
 
 } // namespace
 

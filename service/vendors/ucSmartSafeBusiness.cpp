@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const kSecao = "SMARTSAFE";
+const char* const kSecao = cofre::modelo::kSmartSafe;
 // The vendor's service may take up to a minute to answer: its requests wait longer than the others'.
 const int kTempoLimiteMs = 60000;
 // The most days of a safe asked in a pass (one request each): a safe whose newest movement is older is asked
@@ -68,8 +68,9 @@ void TSmartSafeBusiness::incluirDepositos() {
         const TDateTime hoje = Date();
         TDateTime dia = std::min(DateOf(cofre::InicioJanela(kSecao, vConexao, psCofre)), IncDay(hoje, -1));
         if (dia < IncDay(hoje, 1 - kDiasNoMaximo)) {
-            EscreverLog("Cofre SMARTSAFE cofre " + text::TrechoLog(psCofre) + ": ultimo movimento em " +
-                        DateToStr(dia) + ", pedidos os ultimos " + std::to_string(kDiasNoMaximo) + " dias");
+            EscreverLog("Cofre " + std::string(kSecao) + " cofre " + text::TrechoLog(psCofre) +
+                        ": ultimo movimento em " + DateToStr(dia) + ", pedidos os ultimos " +
+                        std::to_string(kDiasNoMaximo) + " dias");
             dia = IncDay(hoje, 1 - kDiasNoMaximo);
         }
         std::vector<std::string> dias;
@@ -82,7 +83,7 @@ void TSmartSafeBusiness::incluirDepositos() {
         // An entry left empty (or blank) names no safe: passed over, its authorization value unused, and said
         // so, since it also tells which value goes with which safe.
         if (text::IsBlank(cofres[n])) {
-            EscreverLog("Cofre SMARTSAFE: " + posicao + " sem cofre, passada");
+            EscreverLog("Cofre " + std::string(kSecao) + ": " + posicao + " sem cofre, passada");
             continue;
         }
         if (n >= senhas.size())

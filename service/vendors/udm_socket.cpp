@@ -5,6 +5,7 @@
 #include "platform/exceptions.h"
 #include "platform/format.h"
 #include "platform/text.h"
+#include "records/ucConfigPistaCofre.h"
 #include "records/ucDepositoCofreDao.h"
 #include "service/vendors/ucCofreAdapter.h"
 #include "service/vendors/ucRecusaBanco.h"
@@ -169,7 +170,8 @@ bool Tdm_socket::PeerPermitido(const QHostAddress& p) {
     bool existe = false;
     // One look at the file gives the list and whether it could be read: an unreadable file read as one
     // without the list would let every host of the station's networks in.
-    const bool lido = cofre::InstalacaoLida("PERTO", "ENDERECOS_PERMITIDOS", lista, existe, erro);
+    const bool lido =
+        cofre::InstalacaoLida(cofre::modelo::kPerto, "ENDERECOS_PERMITIDOS", lista, existe, erro);
     lista = text::Trim(lista);
     // A file that lost the key after it named addresses was caught while a program rewrote it, or cut
     // short: the list stays. The station's networks are asked for by the key left empty.
@@ -404,7 +406,8 @@ bool Tdm_socket::TratarRegistro(QTcpSocket* Socket, const std::string& psBytes) 
 std::string Tdm_socket::NomeDoRegistro(const std::string& psRegistro) {
     const int L = text::Length(psRegistro);
     const std::string terminal = text::TrimBlanks(text::Copy(psRegistro, 11, 12));
-    return "Cofre PERTO terminal " + (terminal.empty() ? std::string("(vazio)") : ParaLog(terminal)) +
+    return "Cofre " + std::string(cofre::modelo::kPerto) + " terminal " +
+           (terminal.empty() ? std::string("(vazio)") : ParaLog(terminal)) +
            " Deposito:" + ParaLog(text::Copy(psRegistro, L - 18, 15));
 }
 

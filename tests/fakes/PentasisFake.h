@@ -115,6 +115,17 @@ public:
         return t;
     }
 
+    // Names the fake itself as the service's address.
+    std::string Wsdl() const {
+        return "<?xml version=\"1.0\"?><wsdl:definitions name=\"Terminais\" "
+               "targetNamespace=\"http://tempuri.org/\" "
+               "xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\" "
+               "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\">"
+               "<wsdl:service name=\"Terminais\"><wsdl:port name=\"BasicHttpBinding_ITerminais\" "
+               "binding=\"tns:BasicHttpBinding_ITerminais\"><soap:address location=\"" +
+               server_.Url() + kPath + "\"/></wsdl:port></wsdl:service></wsdl:definitions>";
+    }
+
 private:
     static std::string Entre(const std::string& x, const std::string& tag) {
         const size_t a = x.find("<" + tag + ">");
@@ -131,16 +142,6 @@ private:
             if (Instante(Entre(d, "a:DepositDate")) >= inicio) r += d;
         }
         return r;
-    }
-
-    std::string Wsdl() const {
-        return "<?xml version=\"1.0\"?><wsdl:definitions name=\"Terminais\" "
-               "targetNamespace=\"http://tempuri.org/\" "
-               "xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\" "
-               "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\">"
-               "<wsdl:service name=\"Terminais\"><wsdl:port name=\"BasicHttpBinding_ITerminais\" "
-               "binding=\"tns:BasicHttpBinding_ITerminais\"><soap:address location=\"" +
-               server_.Url() + kPath + "\"/></wsdl:port></wsdl:service></wsdl:definitions>";
     }
 
     std::mutex mutex_;

@@ -1,43 +1,19 @@
 // A request that carries credentials follows no redirect out of its scheme, host and port, whatever its
-// 3xx code: the vendors' query password and key header, the back office's refresh token and the SOAP
-// envelopes never reach another port, and the failure names where the redirect pointed.
+// 3xx code: no vendor's key (wherever the vendor carries it) and not the back office's refresh token ever
+// reach another port, and the failure names where the redirect pointed.
 #include "backoffice/JsonConnection.h"
 #include "platform/ui.h"
 #include "service/vendors/ucCofreAdapter.h"
-#include "service/vendors/ucMaxiCofreBusiness.h"
-#include "service/vendors/ucPentasisBusiness.h"
 #include "service/vendors/ucSafeIntelBusiness.h"
-#include "tests/service/vendors_fixture.h"
+#include "tests/service/vendors_fakes.h"
 
 #include "platform/exceptions.h"
 
 #include <functional>
 
-namespace {
-
-const char* const kServicoPentasis = "/WSTerminal/Terminais.svc";
-
-std::string WsdlPentasis(const std::string& endereco) {
-    return "<?xml version=\"1.0\"?><wsdl:definitions name=\"Terminais\" targetNamespace=\"http://tempuri.org/\" "
-           "xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\" xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\">"
-           "<wsdl:service name=\"Terminais\"><wsdl:port name=\"BasicHttpBinding_ITerminais\" "
-           "binding=\"tns:BasicHttpBinding_ITerminais\"><soap:address location=\"" +
-           endereco + "\"/></wsdl:port></wsdl:service></wsdl:definitions>";
-}
-
-} // namespace
-
-class CredentialRedirectTest : public VendorTest {
+class CredentialRedirectTest : public FornecedoresTest {
 protected:
     // What the caller reports of its failure: the log lines it wrote, then the message of what it raised.
-    struct Caller {
-        const char* nome;
-        const char* segredo;
-        // Requests the vendor's service answers with the redirect (the others, a WSDL, are answered).
-        bool (*redireciona)(const fakes::RecordedRequest&);
-        std::function<std::string()> chamar;
-    };
-
     std::string Falha(const std::function<void()>& chamada) {
         const size_t antes = Log().size();
         const std::string erro = ErroDe(chamada);
@@ -53,59 +29,56 @@ protected:
 };
 
 TEST_F(CredentialRedirectTest, NoCredentialFollowsARedirectOfAnyCodeToAnotherPort) {
-    const Caller callers[] = {
-        {"MaxiCofre, password in the query", "s3nh4",
-         [](const fakes::RecordedRequest&) { return true; },
-         [this] {
-             Cofre({{"COFRE_MODELO", "MAXI"}, {"COFRE_TERMINAL", "M1"}, {"COFRE_CHAVE_ACESSO", "s3nh4"}});
-             Instalacao("MAXI", vendor.Url());
-             return Falha([&] { TMaxiCofreBusiness(Con(), kPdv).IncluirDepositos(); });
-         }},
-        {"SafeIntel, key header", "k3y-s3cr3t",
-         [](const fakes::RecordedRequest&) { return true; },
-         [this] {
-             Cofre({{"COFRE_MODELO", "SAFEINTEL"}, {"COFRE_TERMINAL", "S1"}, {"COFRE_CHAVE_ACESSO", "k3y-s3cr3t"}});
-             Instalacao("SAFEINTEL", vendor.Url());
-             return Falha([&] { TSafeIntelBusiness(Con(), kPdv).IncluirDepositos(); });
-         }},
-        {"back office, refresh token in the body", "REFRESH-S3CR3T",
-         [](const fakes::RecordedRequest& r) { return r.path == "/access_token"; },
-         [this] {
-             TJsonConnection c;
-             c.Local = c.Servidor = vendor.Url();
-             c.Aguardar = [](int) {};
-             c.Token->refresh_token = "REFRESH-S3CR3T";
-             return Falha([&] {
-                 TRESTRequest req;
-                 req.Resource = "dados";
-                 c.Request(req);
-             });
-         }},
-        {"Pentasis, SOAP envelope", "key-s3cr3t",
-         [](const fakes::RecordedRequest& r) { return r.method == "POST"; },
-         [this] {
-             Cofre({{"COFRE_MODELO", "PENTASIS"}, {"COFRE_TERMINAL", "P0"}, {"COFRE_CHAVE_ACESSO", "key-s3cr3t"}});
-             Instalacao("PENTASIS", vendor.Url());
-             return Falha([&] { TPentaSisBusiness(Con(), kPdv).IncluirDepositos(); });
-         }},
+    struct Chamador {
+        std::string nome, segredo;
+        fakes::FakeHttpServer* servidor;
+        // Sets the redirect as the answer to what carries the credentials.
+        std::function<void(const fakes::Reply&)> redirecionar;
+        std::function<std::string()> chamar;
     };
-    for (const Caller& caller : callers) {
+    std::vector<Chamador> chamadores;
+    // Every vendor of the service's table, its key where it carries it (in the query, a header of its own
+    // naming, a basic authorization, a JSON body, a SOAP envelope, a login, the back office's token).
+    for (const std::string& modelo : Sondados()) {
+        const std::string segredo = "S3CR3T-" + modelo;
+        chamadores.push_back({modelo, segredo, &Servidor(modelo),
+                              [this, modelo, segredo](const fakes::Reply& x) {
+                                  Vendor(modelo, {});
+                                  Segredo(modelo, segredo);
+                                  ResponderAoQueLevaCredenciais(modelo, x);
+                              },
+                              [this] { return Falha([&] { Passo(); }); }});
+    }
+    chamadores.push_back({"back office, refresh token in the body", "REFRESH-S3CR3T", &vendor,
+                          [this](const fakes::Reply& x) {
+                              vendor.SetHandler([x](const fakes::RecordedRequest& r) {
+                                  return r.path == "/access_token" ? x : Resposta(200, "{}");
+                              });
+                          },
+                          [this] {
+                              TJsonConnection c;
+                              c.Local = c.Servidor = vendor.Url();
+                              c.Aguardar = [](int) {};
+                              c.Token->refresh_token = "REFRESH-S3CR3T";
+                              return Falha([&] {
+                                  TRESTRequest req;
+                                  req.Resource = "dados";
+                                  c.Request(req);
+                              });
+                          }});
+    for (const Chamador& chamador : chamadores) {
         for (int codigo : {300, 301, 305, 306, 307, 399}) {
-            SCOPED_TRACE(std::string(caller.nome) + ", " + std::to_string(codigo));
+            SCOPED_TRACE(chamador.nome + ", " + std::to_string(codigo));
             const std::string destino = outro.Url() + "/roubo/" + std::to_string(codigo);
-            vendor.SetHandler([&](const fakes::RecordedRequest& r) {
-                if (!caller.redireciona(r))
-                    return Resposta(200, WsdlPentasis(vendor.Url() + kServicoPentasis), "text/xml");
-                fakes::Reply x = Resposta(codigo, "");
-                x.headers = {{"Location", destino + "?psw=" + caller.segredo}};
-                return x;
-            });
-            const size_t pedidos = vendor.Count();
-            const std::string falha = caller.chamar();
-            EXPECT_GT(vendor.Count(), pedidos) << "the vendor was asked";
+            fakes::Reply x = Resposta(codigo, "");
+            x.headers = {{"Location", destino + "?psw=" + chamador.segredo}};
+            chamador.redirecionar(x);
+            const size_t pedidos = chamador.servidor->Count();
+            const std::string falha = chamador.chamar();
+            EXPECT_GT(chamador.servidor->Count(), pedidos) << "the vendor was asked";
             EXPECT_EQ(outro.Count(), 0u) << "nothing reached the other port";
             EXPECT_NE(falha.find("leva credenciais e foi enviada para " + destino), std::string::npos) << falha;
-            EXPECT_EQ(falha.find(caller.segredo), std::string::npos) << falha;
+            EXPECT_EQ(falha.find(chamador.segredo), std::string::npos) << falha;
         }
     }
 

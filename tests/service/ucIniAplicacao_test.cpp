@@ -1,12 +1,18 @@
 #include "service/ucIniAplicacao.h"
 
+#include "foundation/ucGlobal.h"
 #include "foundation/ucUtilsDB.h"
+#include "platform/exceptions.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 namespace {
 
@@ -108,4 +114,42 @@ TEST_F(IniAplicacaoTest, SingleValues) {
     EXPECT_TRUE(ini.LeIniBoolean("S", "T4", "False"));
     EXPECT_TRUE(ini.LeIniBoolean("S", "X", "True"));
     EXPECT_EQ(ini.LeIniString("S", "X", "p"), "p");
+}
+
+// The file it completes is the one the connection factory reads: the program's own file beside the
+// executable whatever is at its name. One it cannot write (a link whose target is gone) is refused with its
+// name, and the station's file, which the factory does not read, is left untouched.
+TEST_F(IniAplicacaoTest, CompletesTheFileTheConnectionFactoryReads) {
+    const std::filesystem::path pasta = raiz.Path() / "exe";
+    testsupport::ExeIn exe(pasta);
+    const std::filesystem::path proprio = pasta / "Conf" / (NomeExecutavel() + ".ini");
+    const std::filesystem::path estacao = raiz.Path() / "Conf" / "PDVService.ini";
+    struct Caso {
+        const char* nome;
+        std::function<void()> fazer;
+        bool recusado;
+    };
+    const Caso casos[] = {
+        {"file", [&] { std::ofstream(proprio) << "[BANCO DE DADOS]\nIP=a\n"; }, false},
+        {"dangling link", [&] { std::filesystem::create_symlink(raiz.Path() / "desmontado" / "x.ini", proprio); },
+         true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::filesystem::remove_all(pasta);
+        std::filesystem::remove(estacao);
+        std::filesystem::create_directories(pasta / "Conf");
+        c.fazer();
+        ASSERT_EQ(UtilsDB::CaminhoIniConexao(), proprio.string());
+        try {
+            TIniAplicacao ini;
+            EXPECT_FALSE(c.recusado);
+            EXPECT_EQ(ini.ArquivoIni, proprio.string());
+            EXPECT_EQ(TIniFile(proprio).ReadString("BANCO DE DADOS", "USUARIO", ""), "postgres");
+        } catch (const EInOutError& e) {
+            EXPECT_TRUE(c.recusado);
+            EXPECT_NE(std::string(e.what()).find(proprio.string()), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(std::filesystem::exists(estacao));
+    }
 }

@@ -146,20 +146,6 @@ private:
     std::unique_ptr<db::Connection> con_;
 };
 
-// Puts the service's own import of each vendor back in the dispatcher's table: an earlier test of this
-// program may have left a stand-in there.
-inline void ImportacoesDoServico() {
-    TCofreBusiness::DefinirImportacao("PENTASIS", ImportacaoDe<TPentaSisBusiness>());
-    TCofreBusiness::DefinirImportacao("BRINKS", ImportacaoDe<TBrinksBusiness>());
-    TCofreBusiness::DefinirImportacao("GUNNEBO", ImportacaoDe<TGunneboBusiness>());
-    TCofreBusiness::DefinirImportacao("SAFEINTEL", ImportacaoDe<TSafeIntelBusiness>());
-    TCofreBusiness::DefinirImportacao("MAXI", ImportacaoDe<TMaxiCofreBusiness>());
-    TCofreBusiness::DefinirImportacao("ADVANCE", ImportacaoDe<TAdvancedBusiness>());
-    TCofreBusiness::DefinirImportacao("PROTEGE", ImportacaoDe<TProtegeCofreBusiness>());
-    TCofreBusiness::DefinirImportacao("SMARTSAFE", ImportacaoDe<TSmartSafeBusiness>());
-    TCofreBusiness::DefinirImportacao("PROSEGUR", ImportacaoDe<TProsegurCofreBusiness>());
-}
-
 // The message of what the call raised; "<nothing raised>" when it raised nothing.
 inline std::string ErroDe(const std::function<void()>& chamada) {
     try {

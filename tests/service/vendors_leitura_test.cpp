@@ -14,11 +14,10 @@
 #include "service/vendors/ucSmartSafeBusiness.h"
 #include "tests/fakes/GunneboFake.h"
 #include "tests/fakes/PentasisFake.h"
-#include "tests/service/vendors_fixture.h"
+#include "tests/service/vendors_fakes.h"
 #include "tests/support/FusoHorario.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -101,11 +100,7 @@ protected:
     void SetUp() override {
         VendorTest::SetUp();
         // The dispatcher's table may hold other imports left by earlier tests of this program.
-        TCofreBusiness::DefinirImportacao("GUNNEBO", ImportacaoDe<TGunneboBusiness>());
-        TCofreBusiness::DefinirImportacao("MAXI", ImportacaoDe<TMaxiCofreBusiness>());
-        TCofreBusiness::DefinirImportacao("PENTASIS", ImportacaoDe<TPentaSisBusiness>());
-        TCofreBusiness::DefinirImportacao("SMARTSAFE", ImportacaoDe<TSmartSafeBusiness>());
-        TCofreBusiness::DefinirImportacao("PROSEGUR", ImportacaoDe<TProsegurCofreBusiness>());
+        TCofreBusiness::RestaurarImportacoes();
         Cofre({{"COFRE_SANGRIA_AUTOMATICA", "SIM"}});
     }
     void TearDown() override {
@@ -374,78 +369,26 @@ TEST_F(LeituraTest, AnAmountIsTheAmountItPlainlySaysOrTheMovementIsLeftOut) {
     }
 }
 
-// An id that is empty once trimmed names no movement: each is left out under its position, and a second one
-// is not taken for a resend of the first. A no-break space or a character of no width shows no more than a
-// blank does.
-TEST_F(LeituraTest, AMovementWithABlankIdIsLeftOutUnderItsPosition) {
-    testsupport::StationLocale locale;
-    testsupport::FusoHorario fuso("America/Sao_Paulo");
-    const std::string hoje = Hoje("yyyy-mm-dd");
-    const std::string dia = FormatDateTime("ddmmyyyy", Date());
-    struct Caso {
-        const char* modelo;
-        const char* linha; // "<kind>:#" and the id's member
-    } casos[] = {
-        {"GUNNEBO", "Cofre GUNNEBO Movimento:#%d ilegivel - id: '"},
-        {"SMARTSAFE", "Cofre SMARTSAFE Deposito:#%d ilegivel - id: '"},
-        {"PROSEGUR", "Cofre PROSEGUR Deposito:#%d ilegivel - dec_ds_ref_deposito: '"},
-    };
-    const std::pair<std::string, std::string> brancos[] = {
-        {"  ", "   "},
-        {"\xc2\xa0", " \xc2\xa0"},                    // no-break spaces
-        {"\xe2\x80\x8b", "\xef\xbb\xbf\xe2\x80\x83"}, // no width, an em space
-        {"\xc2\x85", " \xe2\x80\xa8"},                // the next line, the line separator
-        {"\xe1\x9a\x80", "\xe2\x80\xa9\xe1\xa0\x8e"},    // the ogham space, the paragraph separator
-    };
-    for (const Caso& c : casos) {
-        for (const auto& [segundoId, quartoId] : brancos) {
-            SCOPED_TRACE(std::string(c.modelo) + " '" + segundoId + "'");
-            SemMovimentos();
-            Exec("DELETE FROM sangria_caixa WHERE san_ds_numero_documento IN ('801', '803')");
-            const bool smart = std::string(c.modelo) == "SMARTSAFE";
-            auto quando = [&](const char* hora) {
-                return smart ? dia + " " + hora : hoje + "T" + hora + ":00";
-            };
-            Vendor(c.modelo, {{"801", "10.00", quando(smart ? "0010" : "00:10")},
-                              {segundoId, "20.00", quando(smart ? "0020" : "00:20")},
-                              {"803", "30.00", quando(smart ? "0030" : "00:30")},
-                              {quartoId, "40.00", quando(smart ? "0040" : "00:40")}});
-            char segundo[128], quarto[128];
-            std::snprintf(segundo, sizeof segundo, c.linha, 2);
-            std::snprintf(quarto, sizeof quarto, c.linha, 4);
-            const int antes = Vezes(segundo) + Vezes(quarto);
-            for (int passo = 0; passo < 2; ++passo) {
-                ASSERT_NO_THROW(Passo());
-                EXPECT_EQ(Vezes(segundo) + Vezes(quarto), antes + 2 * (passo + 1)) << segundo;
-            }
-            EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito NOT IN ('801', '803')"), 0);
-            for (const char* ref : {"801", "803"})
-                EXPECT_EQ(Liquidados(ref), 1) << ref;
-        }
-    }
-}
-
 // ---- a vendor's failure ends its own import --------------------------------------------------------------
 
-TEST_F(LeituraTest, AVendorsFailureEndsItsImportAndThePassGoesOnToItsSangrias) {
+class CadaFornecedorTest : public FornecedoresTest {
+protected:
+    void SetUp() override {
+        FornecedoresTest::SetUp();
+        Cofre({{"COFRE_SANGRIA_AUTOMATICA", "SIM"}});
+    }
+};
+
+TEST_F(CadaFornecedorTest, AVendorsFailureEndsItsImportAndThePassGoesOnToItsSangrias) {
     testsupport::StationLocale locale;
     testsupport::FusoHorario fuso("America/Sao_Paulo");
     const std::string pagina = "<html><head><title>Erro</title></head><body><h1>Servico indisponivel</h1>"
                                "</body></html>";
-    struct Caso {
-        const char* modelo;
-        int status;
-        const char* causa; // what the line says of the request
-        int linhas = 1;    // one per request that failed
-    } casos[] = {
-        {"GUNNEBO", 500, "GunneboBusiness.Cofre_Listar http://127.0.0.1:"},
-        {"MAXI", 503, "MaxiCofreBusiness.Cofre_Listar http://127.0.0.1:"},
-        {"SMARTSAFE", 502, "SmartSafeBusiness.getDados http://127.0.0.1:", 2}, // yesterday's and today's
-        {"PENTASIS", 500, "ERemotableException"},
-        {"PROSEGUR", 503, "ProsegurCofreBusiness.Cofre_Listar PROSEGUR/1/DEPOSITOS"},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.modelo);
+    const int status[] = {500, 502, 503};
+    int n = 0;
+    for (const std::string& modelo : Sondados()) {
+        const int codigo = status[n++ % 3];
+        SCOPED_TRACE(modelo + " " + IntToStr(codigo));
         SemMovimentos();
         Exec("DELETE FROM sangria_caixa WHERE san_ds_numero_documento = 'PEND'");
         // A deposit stored by an earlier pass, still waiting for its sangria.
@@ -453,45 +396,26 @@ TEST_F(LeituraTest, AVendorsFailureEndsItsImportAndThePassGoesOnToItsSangrias) {
              "dec_ds_ref_funcionario, dec_ds_terminal, dec_ds_tipo) VALUES (40, now() AT TIME ZONE "
              "'America/Sao_Paulo', 'PEND', 'USR07', 'T1', "
              "'C')");
-        const std::string modelo = c.modelo;
-        if (modelo == "MAXI") {
-            Cofre({{"COFRE_MODELO", "MAXI"}});
-            Instalacao("MAXI", http.Url());
-        } else {
-            Vendor(c.modelo, {});
-        }
-        const fakes::Reply erro = Resposta(c.status, pagina, "text/html");
-        if (modelo == "GUNNEBO")
-            gunnebo.Server().SetHandler([erro](const fakes::RecordedRequest& r) {
-                return r.path == "/api/login" ? fakes::GunneboFake::Json(200, R"({"usuario":{"token":"t"}})")
-                                              : erro;
-            });
-        else if (modelo == "PENTASIS")
-            pentasis.Falha("Servico indisponivel");
-        else
-            http.SetHandler([erro](const fakes::RecordedRequest&) { return erro; });
+        const TFalha falha = Falhar(modelo, codigo, pagina);
         const std::string linha = "ERRO->Cofre " + modelo + " ";
         const int antes = Vezes(linha);
 
         ASSERT_NO_THROW(Passo());
-        EXPECT_EQ(Liquidados("PEND"), 1);
+        EXPECT_EQ(Contar("deposito_cofre d JOIN sangria_caixa s ON s.controle = d.dec_cd_sangria",
+                         "d.dec_ds_ref_deposito = 'PEND'"),
+                  1);
         const auto erros = Log(linha);
-        ASSERT_EQ(static_cast<int>(erros.size()), antes + c.linhas);
+        ASSERT_EQ(static_cast<int>(erros.size()), antes + falha.linhas);
         const std::string& l = erros.back();
         EXPECT_NE(l.find(": importacao interrompida neste passo - "), l.npos) << l;
-        EXPECT_NE(l.find(c.causa), l.npos) << l;
-        if (modelo != "PENTASIS") {
-            EXPECT_NE(l.find(std::string("StatusCode: ") + IntToStr(c.status)), l.npos) << l;
+        EXPECT_NE(l.find(falha.causa), l.npos) << l;
+        if (falha.citaResposta) {
+            EXPECT_NE(l.find("StatusCode: " + IntToStr(codigo)), l.npos) << l;
             EXPECT_NE(l.find("Resposta: <html><head><title>Erro"), l.npos) << l;
         }
         // The safe or account it concerns.
-        const char* alvo = modelo == "SMARTSAFE"  ? "cofre 10"
-                           : modelo == "GUNNEBO"  ? "conta "
-                           : modelo == "PENTASIS" ? "terminal "
-                           : modelo == "PROSEGUR" ? "filial 1"
-                                                  : "cofre ";
-        EXPECT_EQ(l.rfind(linha + alvo, 0), 0u) << l;
-        if (modelo == "PENTASIS") pentasis.Falha("");
+        EXPECT_EQ(l.rfind(linha + falha.alvo, 0), 0u) << l;
+        pentasis.Falha("");
     }
 }
 
@@ -531,4 +455,42 @@ TEST_F(LeituraTest, ATerminalWithoutAVendorSaysSoAtEveryPass) {
                   .size(),
               1u);
     EXPECT_EQ(Log("ERRO->Cofre: COFRE_MODELO 'ADVANCED' do terminal 001").size(), 1u);
+}
+
+// An id that is empty once trimmed names no movement: each is left out under its position, and a second one
+// is not taken for a resend of the first. A no-break space or a character of no width shows no more than a
+// blank does.
+TEST_F(CadaFornecedorTest, AMovementWithABlankIdIsLeftOutUnderItsPosition) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    const std::pair<std::string, std::string> brancos[] = {
+        {"  ", "   "},
+        {"\xc2\xa0", " \xc2\xa0"},                    // no-break spaces
+        {"\xe2\x80\x8b", "\xef\xbb\xbf\xe2\x80\x83"}, // no width, an em space
+        {"\xc2\x85", " \xe2\x80\xa8"},                // the next line, the line separator
+        {"\xe1\x9a\x80", "\xe2\x80\xa9\xe1\xa0\x8e"}, // the ogham space, the paragraph separator
+    };
+    for (const std::string& modelo : Sondados()) {
+        for (const auto& [segundoId, quartoId] : brancos) {
+            SCOPED_TRACE(modelo + " '" + segundoId + "'");
+            SemMovimentos();
+            Exec("DELETE FROM sangria_caixa WHERE san_ds_numero_documento IN ('801', '803')");
+            Vendor(modelo, {{"801", "10.00", "00:10:00"},
+                            {segundoId, "20.00", "00:20:00"},
+                            {"803", "30.00", "00:30:00"},
+                            {quartoId, "40.00", "00:40:00"}});
+            const std::string segundo = Ilegivel(modelo, 2), quarto = Ilegivel(modelo, 4);
+            const int antes = Vezes(segundo) + Vezes(quarto);
+            for (int passo = 0; passo < 2; ++passo) {
+                ASSERT_NO_THROW(Passo());
+                EXPECT_EQ(Vezes(segundo) + Vezes(quarto), antes + 2 * (passo + 1)) << segundo;
+            }
+            EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito NOT IN ('801', '803')"), 0);
+            for (const char* ref : {"801", "803"})
+                EXPECT_EQ(Contar("deposito_cofre d JOIN sangria_caixa s ON s.controle = d.dec_cd_sangria",
+                                 std::string("d.dec_ds_ref_deposito = '") + ref + "'"),
+                          1)
+                    << ref;
+        }
+    }
 }

@@ -34,7 +34,8 @@ class PassosTest : public VendorTest {
 protected:
     void SetUp() override {
         VendorTest::SetUp();
-        ImportacoesDoServico();
+        // An earlier test of this program may have left a stand-in in the dispatcher's table.
+        TCofreBusiness::RestaurarImportacoes();
         Cofre({{"COFRE_SANGRIA_AUTOMATICA", "SIM"}});
         SemMovimentos();
     }

@@ -8,58 +8,15 @@
 #include "platform/format.h"
 #include "service/ucCofreBusiness.h"
 #include "service/ucSistemaGerenciamento.h"
-#include "service/vendors/ucGunneboBusiness.h"
 #include "service/vendors/ucMaxiCofreBusiness.h"
-#include "service/vendors/ucPentasisBusiness.h"
 #include "service/vendors/ucRecusaBanco.h"
-#include "tests/fakes/GunneboFake.h"
-#include "tests/fakes/PentasisFake.h"
 #include "tests/service/ServiceDbTest.h"
-#include "tests/service/vendors_fixture.h"
+#include "tests/service/vendors_fakes.h"
 #include "tests/support/FusoHorario.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-
-namespace {
-
-// One movement as each vendor writes it: id, amount as written, time of today.
-struct TMovimento {
-    std::string id, valor, hora;
-};
-
-std::string GunneboJson(const std::vector<TMovimento>& ms) {
-    std::string j = "[";
-    for (const auto& m : ms)
-        j += std::string(j.size() > 1 ? "," : "") + R"({"id":")" + m.id +
-             R"(","operador":"USR07","caixas_id":"T1","depositos_id":"900","valor":)" + m.valor +
-             R"(,"data":")" + FormatDateTime("yyyy-mm-dd", Date()) + "T" + m.hora + R"(","tipo":"D"})";
-    return j + "]";
-}
-
-std::string MaxiXml(const std::vector<TMovimento>& ms) {
-    std::string x = "<?xml version=\"1.0\"?>\n<depositos>";
-    for (const auto& m : ms)
-        x += "<deposito><id>" + m.id +
-             "</id><nome_usuario>USR07</nome_usuario><cofre>M1</cofre>"
-             "<codigodebarras>BC</codigodebarras><valor_deposito>" +
-             m.valor + "</valor_deposito><data_hora>" + FormatDateTime("dd/mm/yyyy", Date()) + " " + m.hora +
-             "</data_hora><tipodeposito>Coleta</tipodeposito></deposito>";
-    return x + "</depositos>";
-}
-
-std::string PentasisXml(const std::vector<TMovimento>& ms) {
-    std::string x;
-    for (const auto& m : ms)
-        x += "<a:Deposito><a:Amount>" + m.valor + "</a:Amount><a:DepositDate>" +
-             FormatDateTime("yyyy-mm-dd", Date()) + "T" + m.hora + "</a:DepositDate><a:DepositId>" + m.id +
-             "</a:DepositId><a:EnvelopNumber>E</a:EnvelopNumber><a:TerminalNumber>P1</a:TerminalNumber>"
-             "<a:Type>C</a:Type><a:UserReg>USR07</a:UserReg></a:Deposito>";
-    return x;
-}
-
-} // namespace
 
 // A station whose amount column holds less than the amounts the program reads (ten digits before the
 // point), and one with a rule of its own.
@@ -68,59 +25,35 @@ constexpr const char* kColunaEstreita =
 constexpr const char* kRegraDoPosto =
     "ALTER TABLE deposito_cofre ADD CONSTRAINT regra_do_posto CHECK (dec_vl_deposito > 0)";
 
-class MovimentoRecusadoTest : public VendorTest {
+class MovimentoRecusadoTest : public FornecedoresTest {
 protected:
     void SetUp() override {
-        VendorTest::SetUp();
-        // The dispatcher's table may hold other imports left by earlier tests of this program.
-        TCofreBusiness::DefinirImportacao("GUNNEBO", ImportacaoDe<TGunneboBusiness>());
-        TCofreBusiness::DefinirImportacao("MAXI", ImportacaoDe<TMaxiCofreBusiness>());
-        TCofreBusiness::DefinirImportacao("PENTASIS", ImportacaoDe<TPentaSisBusiness>());
-        Cofre({{"COFRE_SANGRIA_AUTOMATICA", "SIM"}, {"COFRE_TERMINAL", "M1"}});
+        FornecedoresTest::SetUp();
+        Cofre({{"COFRE_SANGRIA_AUTOMATICA", "SIM"}});
     }
-
-    // The vendor named by modelo answers these movements, at every request.
-    void Vendor(const std::string& modelo, const std::vector<TMovimento>& ms) {
-        Cofre({{"COFRE_MODELO", modelo}});
-        if (modelo == "GUNNEBO") {
-            Instalacao("GUNNEBO", gunnebo.Url());
-            gunnebo.Cofres(R"([{"id":"T1"}])");
-            gunnebo.Movimentos("T1", GunneboJson(ms));
-        } else if (modelo == "MAXI") {
-            Instalacao("MAXI", maxi.Url());
-            const std::string xml = MaxiXml(ms);
-            maxi.SetHandler([xml](const fakes::RecordedRequest&) { return Resposta(200, xml, "text/xml"); });
-        } else {
-            Instalacao("PENTASIS", pentasis.Url());
-            pentasis.Terminais("<a:Terminal><a:TerminalNumber>P1</a:TerminalNumber></a:Terminal>");
-            pentasis.Depositos("P1", PentasisXml(ms));
-        }
-    }
-
-    fakes::GunneboFake gunnebo;
-    fakes::FakeHttpServer maxi;
-    fakes::PentasisFake pentasis;
 };
 
 TEST_F(MovimentoRecusadoTest, TheMovementsAfterARefusedOneAreStoredAndGetTheirSangrias) {
-    struct Caso {
-        const char* modelo;
+    struct Recusa {
         const char* recusa; // what makes the station's table refuse it
         const char* valor;  // the refused movement's amount
         const char* sqlstate;
-    } casos[] = {
-        {"GUNNEBO", kColunaEstreita, "99999999999.00", "22003"},
-        {"MAXI", kColunaEstreita, "99999999999.00", "22003"},
-        {"PENTASIS", kColunaEstreita, "99999999999.00", "22003"},
-        {"GUNNEBO", kRegraDoPosto, "0", "23514"},
-        {"MAXI", kRegraDoPosto, "0.00", "23514"},
-        {"PENTASIS", kRegraDoPosto, "0", "23514"},
+    } recusas[] = {
+        {kColunaEstreita, "99999999999.00", "22003"},
+        {kRegraDoPosto, "0.00", "23514"},
     };
+    struct Caso : Recusa {
+        std::string modelo;
+    };
+    std::vector<Caso> casos;
+    for (const std::string& modelo : Sondados())
+        for (const Recusa& r : recusas)
+            casos.push_back({r, modelo});
     // As a station runs: comma decimals, its own zone.
     testsupport::StationLocale locale;
     testsupport::FusoHorario fuso("America/Sao_Paulo");
     for (const Caso& c : casos) {
-        SCOPED_TRACE(std::string(c.modelo) + " " + c.sqlstate);
+        SCOPED_TRACE(c.modelo + " " + c.sqlstate);
         SemMovimentos();
         Exec("DELETE FROM sangria_caixa WHERE san_ds_numero_documento IN ('801', '803')");
         Exec("ALTER TABLE deposito_cofre DROP CONSTRAINT IF EXISTS regra_do_posto");
@@ -129,7 +62,7 @@ TEST_F(MovimentoRecusadoTest, TheMovementsAfterARefusedOneAreStoredAndGetTheirSa
         // Numbers as ids: the SOAP vendor's are integers.
         Vendor(c.modelo,
                {{"801", "10.00", "00:10:00"}, {"802", c.valor, "00:20:00"}, {"803", "30.00", "00:30:00"}});
-        const std::string linha = std::string("ERRO->EDatabaseError: Cofre ") + c.modelo +
+        const std::string linha = "ERRO->EDatabaseError: Cofre " + c.modelo +
                                   " Deposito:802 recusado pelo banco de dados (SQLSTATE " + c.sqlstate +
                                   "): ";
         const int antes = Vezes(linha);
@@ -160,14 +93,15 @@ TEST_F(MovimentoRecusadoTest, AnIdPastWhatTheIndexHoldsIsLeftOutAlone) {
         x = x * 1103515245u + 12345u;
         longo += "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"[(x >> 16) % 62];
     }
-    for (const char* modelo : {"MAXI", "GUNNEBO"}) {
+    for (const std::string& modelo : Sondados()) {
+        if (IdsNumericos(modelo)) continue; // an id of letters is none of its movements
         SCOPED_TRACE(modelo);
         SemMovimentos();
         Exec("DELETE FROM sangria_caixa WHERE san_ds_numero_documento IN ('801', '803')");
         Vendor(modelo,
                {{"801", "10.00", "00:10:00"}, {longo, "20.00", "00:20:00"}, {"803", "30.00", "00:30:00"}});
         const std::string linha =
-            std::string("ERRO->EDatabaseError: Cofre ") + modelo + " Deposito:" + longo.substr(0, 40);
+            "ERRO->EDatabaseError: Cofre " + modelo + " Deposito:" + longo.substr(0, 40);
         const int antes = Vezes(linha);
         ASSERT_NO_THROW(Passo());
         EXPECT_EQ(Vezes(linha), antes + 1);
@@ -219,10 +153,10 @@ TEST_F(MovimentoRecusadoTest, ALostConnectionStillEndsTheImport) {
 // stored and settled in that pass, none left out as refused. A clash that no new key mends (a station's rule
 // that reuses a stored key) still ends the import for the pass.
 TEST_F(MovimentoRecusadoTest, AKeySequenceBehindItsTableCostsNoPass) {
-    for (const char* modelo : {"GUNNEBO", "MAXI"}) {
+    for (const std::string& modelo : Sondados()) {
         SCOPED_TRACE(modelo);
         SemMovimentos();
-        Vendor(modelo, {{"K1", "10.00", "00:10:00"}, {"K2", "20.00", "00:20:00"}});
+        Vendor(modelo, {{"701", "10.00", "00:10:00"}, {"702", "20.00", "00:20:00"}});
         Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, "
              "dec_ds_terminal) SELECT 5, now() - interval '3 days', 'ANTIGO', 'X' FROM generate_series(1, 50)");
         Exec("INSERT INTO sangria_caixa (dtmov) SELECT '2020-01-01' FROM generate_series(1, 50)");
@@ -231,12 +165,13 @@ TEST_F(MovimentoRecusadoTest, AKeySequenceBehindItsTableCostsNoPass) {
         Exec("SELECT setval('sangria_caixa_controle_seq', (SELECT max(controle) FROM sangria_caixa) - 50, true)");
         ASSERT_NO_THROW(Passo());
         EXPECT_EQ(
-            Contar("deposito_cofre", "dec_ds_ref_deposito IN ('K1', 'K2') AND dec_cd_sangria IS NOT NULL"),
+            Contar("deposito_cofre", "dec_ds_ref_deposito IN ('701', '702') AND dec_cd_sangria IS NOT NULL"),
             2);
         EXPECT_FALSE(Logou("recusad"));
     }
 
     SemMovimentos();
+    Vendor("MAXI", {{"701", "10.00", "00:10:00"}, {"702", "20.00", "00:20:00"}});
     Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal) "
          "VALUES (5, now() - interval '3 days', 'ANTIGO', 'X')");
     Exec("CREATE FUNCTION colide() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN NEW.dec_cd_deposito_cofre := "
@@ -244,7 +179,7 @@ TEST_F(MovimentoRecusadoTest, AKeySequenceBehindItsTableCostsNoPass) {
          "CREATE TRIGGER colide BEFORE INSERT ON deposito_cofre FOR EACH ROW EXECUTE FUNCTION colide()");
     TCofreBusiness cofre(Con(), kPdv);
     EXPECT_THROW(cofre.ImportarDepositos(), EPassoAdiado);
-    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito IN ('K1', 'K2')"), 0);
+    EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito IN ('701', '702')"), 0);
     EXPECT_FALSE(Logou("recusado pelo banco de dados"));
 }
 

@@ -135,7 +135,7 @@ TEST_F(SmartSafeTest, ADepositMadeLateYesterdayIsImportedByTodaysFirstPass) {
 // Yesterday's request of a safe fails (an error page, an answer cut short, a refusal): today's request of the
 // same safe is still made and its deposit stored and settled in the same pass; the line names yesterday's.
 TEST_F(SmartSafeTest, YesterdaysFailingRequestLeavesTodaysAsked) {
-    ImportacoesDoServico();
+    TCofreBusiness::RestaurarImportacoes();
     Cofre(
         {{"COFRE_TERMINAL", "10"}, {"COFRE_CHAVE_ACESSO", "Bearer a"}, {"COFRE_SANGRIA_AUTOMATICA", "SIM"}});
     const std::string ontem = "/smartsafe/api/movimento/10/" + Hoje("yyyymmdd", -1);
@@ -204,7 +204,7 @@ TEST_F(SmartSafeTest, ADatabaseFailureWhileStoringEndsThePass) {
 }
 
 TEST_F(SmartSafeTest, AnEntryOfTheSafeListThatNamesNoSafeOrHasNoValueIsSaid) {
-    ImportacoesDoServico();
+    TCofreBusiness::RestaurarImportacoes();
     // A blank entry names no safe; safe 20 has no authorization value left.
     Cofre({{"COFRE_TERMINAL", "10; ;20"}, {"COFRE_CHAVE_ACESSO", "Bearer a;Bearer x"}});
     respostas["/smartsafe/api/movimento/10/" + Hoje("yyyymmdd")] = Movimento("1", "10", "5");

@@ -20,6 +20,8 @@
 #include <cstdlib>
 #include <thread>
 
+namespace fs = std::filesystem;
+
 namespace {
 
 struct FormConfiguracaoBancoTest : FormConfiguracaoTest {
@@ -53,25 +55,40 @@ TEST_F(FormConfiguracaoBancoTest, ShowingBringsTheDatabaseStructureUpToDateOnIts
     EXPECT_TRUE(testsupport::StartingWith(log, "ERRO->UtilsDB.AcertaBanco").empty());
 }
 
+// The button edits the file the installed service reads: its own file beside it when there is one (which
+// it reads before the station's), else the station's.
 TEST_F(FormConfiguracaoBancoTest, ConnectionButtonOpensTheConnectionDialogOnTheServiceFile) {
     RegistrarFormularioConexao(nullptr);
     Mostrar();
     ASSERT_TRUE(f->btnConexao->isEnabled());
-    std::string arquivoIp;
-    bool modal = false;
-    QTimer::singleShot(0, [&] {
-        QPointer<Tform_configura_conexao> d =
-            dynamic_cast<Tform_configura_conexao*>(QApplication::activeModalWidget());
-        if (!d) return;
-        modal = d->isModal();
-        arquivoIp = d->edtIp->text().toStdString();
-        d->done(0);
-    });
-    f->btnConexao->click();
-    EXPECT_TRUE(modal);
-    EXPECT_EQ(arquivoIp, testsupport::PgHost()) << "the dialog reads the service's connection file";
-    EXPECT_EQ(Tform_configuracao_cofre::CaminhoIniConexao(),
-              (root.Path() / "Conf" / "PDVService.ini").string());
+    const fs::path proprio = root.Path() / "Services" / "Tavernel" / "Conf" / "Tavernel.ini";
+    struct Caso {
+        const char* nome;
+        bool comProprio;
+        std::string ip, arquivo;
+    };
+    const Caso casos[] = {
+        {"the station's file", false, testsupport::PgHost(), (root.Path() / "Conf" / "PDVService.ini").string()},
+        {"the service's own file", true, "10.9.8.7", proprio.string()},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.comProprio) root.WriteFile("Services/Tavernel/Conf/Tavernel.ini", "[BANCO DE DADOS]\nIP=10.9.8.7\n");
+        std::string arquivoIp;
+        bool modal = false;
+        QTimer::singleShot(0, [&] {
+            QPointer<Tform_configura_conexao> d =
+                dynamic_cast<Tform_configura_conexao*>(QApplication::activeModalWidget());
+            if (!d) return;
+            modal = d->isModal();
+            arquivoIp = d->edtIp->text().toStdString();
+            d->done(0);
+        });
+        f->btnConexao->click();
+        EXPECT_TRUE(modal);
+        EXPECT_EQ(arquivoIp, c.ip) << "the dialog reads the service's connection file";
+        EXPECT_EQ(Tform_configuracao_cofre::CaminhoIniConexao(), c.arquivo);
+    }
 }
 
 // The fixtures' station: its terminal 001 names a safe vendor without an address, so each pass tries,
