@@ -99,8 +99,9 @@ void TEsperaBloqueio::Definir(int piSegundos) {
 TAdiamento MotivoAdiamento(const std::exception& e, const db::Connection& pConexao) {
     if (db::Is<db::ELockTimeout>(e)) return TAdiamento::TabelaEmUso;
     if (db::SessionEnded(e, pConexao)) return TAdiamento::SessaoEncerrada;
-    // query_canceled, deadlock_detected, serialization_failure: the same statement may pass at another time.
-    const std::string codigo = db::SqlState(e);
-    if (codigo == "57014" || codigo == "40P01" || codigo == "40001") return TAdiamento::ComandoInterrompido;
+    // A deadlock or a serialization failure, or a statement cancelled (57014 query_canceled): the same
+    // statement may pass at another time.
+    if (db::Is<db::ESerializationFailure>(e) || db::SqlState(e) == "57014")
+        return TAdiamento::ComandoInterrompido;
     return TAdiamento::Nenhum;
 }
