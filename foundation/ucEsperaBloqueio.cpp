@@ -63,7 +63,7 @@ void TEsperaBloqueio::RemoverIndiceInvalido() {
 }
 
 std::string TEsperaBloqueio::Aguardado(const std::exception& e) {
-    if (FIndice.empty() || !FalhaPorBloqueio(e)) return "";
+    if (FIndice.empty() || !db::Is<db::ELockTimeout>(e)) return "";
     std::string outras;
     try {
         db::Result r = FConexao.Query(
@@ -96,13 +96,8 @@ void TEsperaBloqueio::Definir(int piSegundos) {
     }
 }
 
-bool FalhaPorBloqueio(const std::exception& e) {
-    // lock_not_available: the wait that lock_timeout ends.
-    return db::SqlState(e) == "55P03";
-}
-
 TAdiamento MotivoAdiamento(const std::exception& e, const db::Connection& pConexao) {
-    if (FalhaPorBloqueio(e)) return TAdiamento::TabelaEmUso;
+    if (db::Is<db::ELockTimeout>(e)) return TAdiamento::TabelaEmUso;
     if (db::SessionEnded(e, pConexao)) return TAdiamento::SessaoEncerrada;
     return TAdiamento::Nenhum;
 }

@@ -52,9 +52,6 @@ private:
 // empty for any other statement.
 std::string IndiceConcorrente(const std::string& psTexto);
 
-// Whether a statement failed because it did not get a lock within the time allowed.
-bool FalhaPorBloqueio(const std::exception& e);
-
 // Why a failed statement of a structure update leaves it for the next start, if it does: a table in use past
 // the lock bound, or the session ended under it (the structure lock went with it).
 enum class TAdiamento { Nenhum, TabelaEmUso, SessaoEncerrada };

@@ -63,7 +63,7 @@ std::optional<Falha> ExecutaLimitado(db::Connection& pConexao, const std::string
             if (pConexao.InTransaction()) pConexao.Rollback();
         } catch (...) {
         }
-        return Falha{e.what(), FalhaPorBloqueio(e)};
+        return Falha{e.what(), db::Is<db::ELockTimeout>(e)};
     }
 }
 

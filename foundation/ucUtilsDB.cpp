@@ -298,6 +298,17 @@ std::unique_ptr<db::Connection> UtilsDB::getConexao(bool vAbreConfigurador, cons
     return conexao;
 }
 
+void UtilsDB::RenovarSessao(db::Connection& pConexao) {
+    if (pConexao.Check()) return;
+    try {
+        pConexao.Open();
+    } catch (const std::exception& e) {
+        const std::string motivo = SemSenha(e.what(), pConexao.Settings().Password);
+        EscreverLogErro(std::string(kErroConexao) + ": " + motivo);
+        throw Exception(std::string(kErroConexao) + ": " + motivo);
+    }
+}
+
 void UtilsDB::beginTransacao(db::Connection& pConexao) {
     pConexao.StartTransaction();
 }
@@ -348,11 +359,11 @@ void UtilsDB::BloquearGravacao(db::Connection& pConexao) {
                        "bloqueio AS MATERIALIZED (SELECT pg_advisory_xact_lock($1, $2) FROM limite) "
                        "SELECT set_config('lock_timeout', antes.v, true) FROM antes, bloqueio",
                        {static_cast<int>(kChavesGravacao), 0, IntToStr(kEsperaGravacaoSegundos) + "s"});
-    } catch (const std::exception& e) {
-        if (!FalhaPorBloqueio(e)) throw;
-        throw ETerminalOcupado("Outro processo do programa grava um movimento ou uma sangria neste banco de "
-                               "dados (bloqueio nao obtido em " +
-                               IntToStr(kEsperaGravacaoSegundos) + " s)");
+    } catch (const db::ELockTimeout&) {
+        throw ETravaGravacaoOcupada(
+            "Outro processo do programa grava um movimento ou uma sangria neste banco de "
+            "dados (bloqueio nao obtido em " +
+            IntToStr(kEsperaGravacaoSegundos) + " s)");
     }
 }
 

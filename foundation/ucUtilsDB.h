@@ -32,10 +32,10 @@ public:
 };
 // Another process of the program (the service, a DEBUG pass, the configuration program, a copy, another
 // installation on the same database) holds the writers' lock longer than kEsperaGravacaoSegundos.
-class ETerminalOcupado : public EPassoAdiado {
+class ETravaGravacaoOcupada : public EPassoAdiado {
 public:
     using EPassoAdiado::EPassoAdiado;
-    const char* ClassName() const noexcept override { return "ETerminalOcupado"; }
+    const char* ClassName() const noexcept override { return "ETravaGravacaoOcupada"; }
 };
 
 // How long a writer waits for the writers' lock: the bound of the program's other lock waits.
@@ -103,6 +103,12 @@ public:
     // Where the connection file keeps them, in the words the program shows.
     static std::string OndeEstaoUsuarioESenha(const std::string& psCaminhoIni);
 
+    // Before work that follows a pause: reads whether the server or the network ended the connection's
+    // session while it sat idle, and opens a new one in its place, which the connection's own line of a
+    // replaced session says (the factory's, as for any statement that finds its session ended). Raises
+    // Exception "Erro ao conectar no banco de dados: " + the server's message when no session opens.
+    static void RenovarSessao(db::Connection& pConexao);
+
     static void beginTransacao(db::Connection& pConexao);
     static void commit(db::Connection& pConexao);
     static void RollBack(db::Connection& pConexao);
@@ -122,7 +128,7 @@ public:
     // takes it before it stores a movement or issues a sangria: what these read (a movement stored under
     // the vendor's terminal, the pending deposits, the last printed number) is the whole database's, so the
     // duplicate test and the insert, or the pending test and the sangria, of one process never interleave
-    // with another's. Raises ETerminalOcupado when the wait runs out.
+    // with another's. Raises ETravaGravacaoOcupada when the wait runs out.
     static void BloquearGravacao(db::Connection& pConexao);
     // Holds the database-wide lock of the structure update while it lives (a session-level advisory lock):
     // two starts at the same moment update the structure one after the other. A wait is logged when it

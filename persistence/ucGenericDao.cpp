@@ -546,7 +546,7 @@ std::string NomeSemEsquema(const std::string& psTabela) {
 
 bool TGenericDaoBase::SequenciaReparada(const std::exception& e, const std::string& psSequencia) {
     const TMapeamento& mapa = Mapeamento(classe_);
-    auto* servidor = dynamic_cast<const db::EServerError*>(&e);
+    auto* servidor = dynamic_cast<const db::EKeyClash*>(&e);
     // Only this table's own key: a trigger's insert into another table that clashes is not this key's.
     if (!servidor || !text::SameText(servidor->Table(), NomeSemEsquema(mapa.tabela)) ||
         !db::ClashOnPrimaryKey(e, conexao))
@@ -554,14 +554,8 @@ bool TGenericDaoBase::SequenciaReparada(const std::exception& e, const std::stri
     const auto reparar = [&] { return SequenciaAposMaiorChave(conexao, psSequencia, mapa.tabela, mapa.chave); };
     bool movida = false;
     try {
-        if (conexao.InTransaction()) {
-            // A repair that fails leaves the transaction as it was: the clash is what the caller sees.
-            TTransacao savepoint(conexao);
-            movida = reparar();
-            savepoint.Confirmar();
-        } else {
-            movida = reparar();
-        }
+        // A repair that fails leaves the transaction as it was: the clash is what the caller sees.
+        IsoladoDaTransacao(conexao, [&] { movida = reparar(); });
     } catch (const std::exception& x) {
         EscreverLogErro("Sequencia " + psSequencia + " atras da tabela " + mapa.tabela +
                         " nao reparada: " + text::TrechoLog(x.what()));
@@ -577,12 +571,10 @@ bool TGenericDaoBase::incluir(rtti::TObject& Obj, bool pValorZeroComoNull) {
     const std::string sequencia = SequenciaDaGeradora(Mapeamento(classe_).geradora);
     if (!sequencia.empty() && !Mapeamento(classe_).chave.empty()) {
         try {
-            if (!conexao.InTransaction())
-                return ExecutarAlteracao("SQL-INSERT", getSqlInsert(Obj, pValorZeroComoNull, ""), true);
-            TTransacao savepoint(conexao);
-            const bool incluido =
-                ExecutarAlteracao("SQL-INSERT", getSqlInsert(Obj, pValorZeroComoNull, ""), true);
-            savepoint.Confirmar();
+            bool incluido = false;
+            IsoladoDaTransacao(conexao, [&] {
+                incluido = ExecutarAlteracao("SQL-INSERT", getSqlInsert(Obj, pValorZeroComoNull, ""), true);
+            });
             return incluido;
         } catch (const std::exception& e) {
             // The savepoint is rolled back by now: the transaction is usable again.
@@ -975,4 +967,51 @@ void TTransacao::Confirmar() {
 void TTransacao::Cancelar() {
     aberta_ = false;
     UtilsDB::RollBack(conexao_);
+}
+
+TPontoSalvamento::TPontoSalvamento(db::Connection& conexao) : conexao_(conexao) {
+    conexao_.Savepoint();
+}
+
+TPontoSalvamento::~TPontoSalvamento() {
+    if (!aberto_) return;
+    try {
+        conexao_.RollbackToSavepoint();
+    } catch (...) {
+        // The transaction ends with the connection's own failure; its owner undoes it.
+    }
+}
+
+void TPontoSalvamento::Confirmar() {
+    aberto_ = false;
+    conexao_.ReleaseSavepoint();
+}
+
+void TPontoSalvamento::Cancelar() {
+    aberto_ = false;
+    conexao_.RollbackToSavepoint();
+}
+
+TUnidadeTrabalho::TUnidadeTrabalho(db::Connection& conexao) {
+    if (conexao.InTransaction())
+        ponto_.emplace(conexao);
+    else
+        transacao_.emplace(conexao);
+}
+
+void TUnidadeTrabalho::Confirmar() {
+    if (transacao_)
+        transacao_->Confirmar();
+    else
+        ponto_->Confirmar();
+}
+
+void IsoladoDaTransacao(db::Connection& conexao, const std::function<void()>& pTrabalho) {
+    if (!conexao.InTransaction()) {
+        pTrabalho();
+        return;
+    }
+    TPontoSalvamento ponto(conexao);
+    pTrabalho();
+    ponto.Confirmar();
 }

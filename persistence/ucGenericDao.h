@@ -18,7 +18,9 @@
 #include "platform/rtti.h"
 #include "platform/variant.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -238,6 +240,7 @@ private:
 };
 
 // One transaction on a connection: started when made, rolled back when it goes out of scope unconfirmed.
+// It never starts within another (db::Connection::StartTransaction refuses): Confirmar commits.
 //   TTransacao t(dao.conexao);
 //   auto deposito = dao.ReadBloqueado(chave);   // the row stays locked until the end
 //   if (deposito->dec_cd_sangria == 0) { ...; t.Confirmar(); }
@@ -254,3 +257,39 @@ private:
     db::Connection& conexao_;
     bool aberta_ = true;
 };
+
+// One save point within the transaction that is open (it raises without one): Confirmar keeps its work in
+// that transaction, which commits it or not; going out of scope unconfirmed, or Cancelar, undoes its work
+// alone and leaves the transaction usable.
+class TPontoSalvamento {
+public:
+    explicit TPontoSalvamento(db::Connection& conexao);
+    ~TPontoSalvamento();
+    TPontoSalvamento(const TPontoSalvamento&) = delete;
+    TPontoSalvamento& operator=(const TPontoSalvamento&) = delete;
+    void Confirmar();
+    void Cancelar();
+
+private:
+    db::Connection& conexao_;
+    bool aberto_ = true;
+};
+
+// Work that is one unit whether its caller holds a transaction or not: a transaction of its own outside one,
+// which Confirmar commits (Comita() true); a save point within the caller's, which Confirmar keeps for the
+// caller's commit (Comita() false). Unconfirmed, its work alone is undone.
+class TUnidadeTrabalho {
+public:
+    explicit TUnidadeTrabalho(db::Connection& conexao);
+    bool Comita() const { return static_cast<bool>(transacao_); }
+    void Confirmar();
+
+private:
+    std::optional<TTransacao> transacao_;
+    std::optional<TPontoSalvamento> ponto_;
+};
+
+// Runs pTrabalho so that its failure undoes its work alone and leaves the caller's transaction usable: under
+// a save point within the open transaction (its work then commits with it), as it stands outside one (each
+// statement committing by itself).
+void IsoladoDaTransacao(db::Connection& conexao, const std::function<void()>& pTrabalho);

@@ -729,7 +729,7 @@ struct Connection::Impl {
         if (Alive()) return;
         // A connection lost inside a transaction must not reconnect and go on in autocommit: the
         // statements before the loss are gone, and the rest would be committed one by one.
-        if (depth > 0) throw EDatabaseError("The connection to the database was lost during a transaction");
+        if (depth > 0) throw ESessionLost("The connection to the database was lost during a transaction");
         if (bound > 0 && session > 0)
             throw ESessionLost("The database session this work relies on (its lock or settings) has ended (" +
                                lossReason + "); nothing more of it runs on another session");
@@ -821,7 +821,7 @@ struct Connection::Impl {
             PQfinish(c);
             // The server's code says what refused the session (28P01 a password, 28000 a user or the
             // server's access rules, 3D000 a database that does not exist).
-            if (!sqlstate.empty()) throw EServerError(msg, sqlstate);
+            if (!sqlstate.empty()) RaiseServerError(msg, sqlstate);
             throw EDatabaseError(msg);
         }
         PQsetErrorVerbosity(c, PQERRORS_DEFAULT);
@@ -851,7 +851,7 @@ struct Connection::Impl {
         // NUL at all, so the statement is refused for that value as the server refuses the byte.
         auto semNul = [](const std::string& t) {
             if (t.find('\0') != std::string::npos)
-                throw EServerError("invalid byte sequence for encoding \"UTF8\": 0x00", "22021");
+                RaiseServerError("invalid byte sequence for encoding \"UTF8\": 0x00", "22021");
         };
         semNul(sql);
         // Towards a database kept in Windows-1252, texts go in its bytes when it holds every character;
@@ -884,7 +884,8 @@ struct Connection::Impl {
         ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY) {
             std::string msg = ResultError(r, conn);
-            if (!Alive()) {
+            const bool gone = !Alive();
+            if (gone) {
                 // The server's farewell ("terminating connection due to ...") comes before libpq's own words
                 // on the closed socket.
                 if (std::string adeus = Farewell(); !adeus.empty()) msg = adeus;
@@ -897,8 +898,8 @@ struct Connection::Impl {
                 const char* v = r ? PQresultErrorField(r, codigo) : nullptr;
                 return cp1252 ? text::Utf8OuCp1252(v ? v : "") : std::string(v ? v : "");
             };
-            throw EServerError(msg, campo(PG_DIAG_SQLSTATE), campo(PG_DIAG_SCHEMA_NAME),
-                               campo(PG_DIAG_TABLE_NAME), campo(PG_DIAG_CONSTRAINT_NAME));
+            RaiseServerError(msg, campo(PG_DIAG_SQLSTATE), campo(PG_DIAG_SCHEMA_NAME),
+                             campo(PG_DIAG_TABLE_NAME), campo(PG_DIAG_CONSTRAINT_NAME), gone);
         }
         return res;
     }
@@ -1015,22 +1016,58 @@ bool Connection::Check() {
 }
 
 void Connection::StartTransaction() {
-    if (p_->depth == 0) p_->Ensure();
-    if (p_->depth == 0 && PQtransactionStatus(p_->conn) != PQTRANS_IDLE)
+    if (p_->depth > 0) throw EDatabaseError("A transaction is already active on this connection");
+    p_->Ensure();
+    if (PQtransactionStatus(p_->conn) != PQTRANS_IDLE)
         throw EDatabaseError("A transaction is already active on this connection");
-    p_->Simple(p_->depth == 0 ? "BEGIN" : "SAVEPOINT sp" + std::to_string(p_->depth));
+    p_->Simple("BEGIN");
+    p_->depth = 1;
+}
+
+void Connection::Savepoint() {
+    if (p_->depth == 0 || !p_->Alive()) {
+        p_->depth = 0;
+        throw EDatabaseError("A save point needs a transaction open on this connection");
+    }
+    p_->Simple("SAVEPOINT sp" + std::to_string(p_->depth));
     ++p_->depth;
 }
 
-void Connection::Commit() {
-    if (p_->depth == 0 || !p_->Alive()) {
+void Connection::ReleaseSavepoint() {
+    if (p_->depth <= 1) throw EDatabaseError("No save point is open on this connection");
+    p_->Simple("RELEASE SAVEPOINT sp" + std::to_string(p_->depth - 1));
+    --p_->depth;
+}
+
+void Connection::RollbackToSavepoint() {
+    if (p_->depth > 0 && !p_->Alive()) {
+        // The server has dropped the transaction with the connection: nothing is left to roll back.
         p_->depth = 0;
-        throw EDatabaseError("No transaction is active on this connection");
+        return;
+    }
+    if (p_->depth <= 1) throw EDatabaseError("No save point is open on this connection");
+    std::string sp = "sp" + std::to_string(p_->depth - 1);
+    p_->Simple("ROLLBACK TO SAVEPOINT " + sp + "; RELEASE SAVEPOINT " + sp);
+    --p_->depth;
+}
+
+int Connection::Savepoints() const {
+    return p_->Alive() && p_->depth > 1 ? p_->depth - 1 : 0;
+}
+
+void Connection::Commit() {
+    if (p_->depth == 0) throw EDatabaseError("No transaction is active on this connection");
+    if (!p_->Alive()) {
+        // The server dropped the transaction with the session: nothing of it is stored.
+        p_->depth = 0;
+        throw ESessionLost("No transaction is active on this connection: the connection to the database was "
+                           "lost during it (" +
+                           p_->lossReason + ")");
     }
     if (p_->depth > 1) {
-        p_->Simple("RELEASE SAVEPOINT sp" + std::to_string(p_->depth - 1));
-        --p_->depth;
-        return;
+        // Whoever commits means the whole: with a part of it still pending, nothing is stored.
+        Rollback();
+        throw EDatabaseError("A save point was still open: the transaction was rolled back, not committed");
     }
     // The transaction's number, taken before its COMMIT goes out, so that a new session can ask the server
     // what became of it when the answer is lost. A transaction that an earlier statement aborted is only
@@ -1047,8 +1084,12 @@ void Connection::Commit() {
     try {
         r = p_->Run("COMMIT", {});
     } catch (const EDatabaseError& e) {
-        // The server refused the commit and said so: the transaction is not stored.
-        if (p_->Alive()) throw;
+        // The server refused the commit and said so (a deferred constraint, a serialization failure): the
+        // transaction is rolled back and over, and the connection takes the next one.
+        if (p_->Alive()) {
+            if (PQtransactionStatus(p_->conn) == PQTRANS_IDLE) p_->depth = 0;
+            throw;
+        }
         // The COMMIT was sent and the session ended before its answer: stored or not, only the server
         // knows. The transaction is over on this side, so the next statement opens a new session.
         p_->depth = 0;
@@ -1059,7 +1100,7 @@ void Connection::Commit() {
     p_->depth = 0;
     // The server answers a commit of an aborted transaction with a rollback and no error.
     if (std::string(PQcmdStatus(r.get())) == "ROLLBACK")
-        throw EDatabaseError("The transaction was rolled back: a statement within it had failed");
+        throw ECommitRefused("The transaction was rolled back: a statement within it had failed");
 }
 
 void Connection::Rollback() {
@@ -1071,12 +1112,6 @@ void Connection::Rollback() {
     if (p_->depth == 0 || !p_->Alive()) {
         p_->depth = 0;
         throw EDatabaseError("No transaction is active on this connection");
-    }
-    if (p_->depth > 1) {
-        std::string sp = "sp" + std::to_string(p_->depth - 1);
-        p_->Simple("ROLLBACK TO SAVEPOINT " + sp + "; RELEASE SAVEPOINT " + sp);
-        --p_->depth;
-        return;
     }
     p_->depth = 0;
     p_->Simple("ROLLBACK");
@@ -1174,6 +1209,23 @@ CommitVerdict OutcomeOfLostCommit(Connection& conn, const ECommitUnknown& e) {
     }
 }
 
+void RaiseServerError(std::string message, std::string sqlstate, std::string schema, std::string table,
+                      std::string constraint, bool sessionGone) {
+    const std::string classe = sqlstate.size() == 5 ? sqlstate.substr(0, 2) : "";
+    if (sessionGone || classe == "08" || sqlstate == "57P01" || sqlstate == "57P02" || sqlstate == "57P03")
+        throw ESessionLost(std::move(message), std::move(sqlstate));
+    auto raise = [&]<class E>() {
+        throw E(std::move(message), std::move(sqlstate), std::move(schema), std::move(table),
+                std::move(constraint));
+    };
+    if (sqlstate == "23505") raise.operator()<EKeyClash>();
+    if (classe == "22" || classe == "23" || classe == "54") raise.operator()<EValuesRefused>();
+    if (sqlstate == "55P03") raise.operator()<ELockTimeout>();
+    if (sqlstate == "40001" || sqlstate == "40P01") raise.operator()<ESerializationFailure>();
+    raise.operator()<EServerError>();
+    __builtin_unreachable();
+}
+
 bool SessionEnded(const std::exception& e, const Connection& conn) {
     return dynamic_cast<const ESessionLost*>(&e) != nullptr || !conn.Connected();
 }
@@ -1184,15 +1236,12 @@ std::string SqlState(const std::exception& e) {
 }
 
 bool RefusedForItsValues(const std::exception& e, Connection& conn) {
-    const std::string code = SqlState(e);
-    const std::string classe = code.size() == 5 ? code.substr(0, 2) : "";
-    if (classe != "22" && classe != "23" && classe != "54") return false;
-    return !ClashOnPrimaryKey(e, conn);
+    return dynamic_cast<const EValuesRefused*>(&e) != nullptr && !ClashOnPrimaryKey(e, conn);
 }
 
 bool ClashOnPrimaryKey(const std::exception& e, Connection& conn) {
-    auto* server = dynamic_cast<const EServerError*>(&e);
-    if (!server || server->SqlState() != "23505" || server->Constraint().empty()) return false;
+    auto* server = dynamic_cast<const EKeyClash*>(&e);
+    if (!server || server->Constraint().empty()) return false;
     try {
         Result r =
             conn.Query("SELECT count(*) > 0 FROM pg_constraint c JOIN pg_class t ON t.oid = c.conrelid "

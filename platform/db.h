@@ -4,12 +4,12 @@
 //
 // Every connection is made from separate settings (never a pasted connection string) and sets DateStyle
 // "ISO, DMY" and the client encoding UTF8, so day-first literals read day-first on every station. A database
-// made as SQL_ASCII, where the point of sale keeps Windows-1252 bytes, is spoken to in SQL_ASCII instead: every
-// text read from it is UTF-8 (each byte that is not UTF-8 read as Windows-1252), and statements and their
-// texts go to it in Windows-1252 whenever that code page holds all of a text.
-// Statement text is sent as written: no macros, no escape sequences, no client-side substitution.
-// Parameters are positional ($1, $2, ...) and always bound, never spliced into the text.
-// Every failure raises EDatabaseError with the server's message.
+// made as SQL_ASCII, where the point of sale keeps Windows-1252 bytes, is spoken to in SQL_ASCII instead:
+// every text read from it is UTF-8 (each byte that is not UTF-8 read as Windows-1252), and statements and
+// their texts go to it in Windows-1252 whenever that code page holds all of a text. Statement text is sent as
+// written: no macros, no escape sequences, no client-side substitution. Parameters are positional ($1, $2,
+// ...) and always bound, never spliced into the text. Every failure raises EDatabaseError with the server's
+// message, of the type that says what failed (below).
 #include "platform/exceptions.h"
 #include "platform/fieldtypes.h"
 #include "platform/variant.h"
@@ -177,8 +177,9 @@ public:
     // Why the last session ended without the owner closing it (the server's or the network's words);
     // empty when none did.
     std::string LossReason() const;
-    // Called, with LossReason, when a statement opens a new session in place of one that the server or the
-    // network ended; the statement then runs on the new session. Never inside a SessionBound scope.
+    // Called, with LossReason, when a statement (or Open, after Check found the session ended) opens a new
+    // session in place of one that the server or the network ended; the statement then runs on the new
+    // session. Never inside a SessionBound scope. The one place where a replaced session is told.
     void SetOnReplaced(std::function<void(const std::string& why)> onReplaced);
     // The socket of the session (-1 when not connected), for what the system tells of it.
     int Socket() const;
@@ -198,12 +199,23 @@ public:
     // connect anew; an owner calls it to know, and to say so.
     bool Check();
 
-    // Transactions: outside one each statement commits by itself. A start within a transaction sets a
-    // save point, which the matching commit or rollback releases or rolls back to. A commit of a
-    // transaction that the server has aborted (an earlier statement failed) rolls it back and raises.
+    // Transactions: outside one each statement commits by itself. A transaction and a save point are two
+    // things, so that whoever means to commit knows it commits: StartTransaction refuses to start within a
+    // transaction, and Commit refuses while a save point is open. A commit whose answer the server gave
+    // and that stored nothing raises ECommitRefused (a transaction that an earlier statement aborted, which
+    // the server only rolls back); one whose answer was lost with the session raises ECommitUnknown.
     void StartTransaction();
     void Commit();
+    // Rolls back the whole transaction, its save points with it.
     void Rollback();
+    // Within the open transaction: a save point, which ReleaseSavepoint keeps (its work stays part of the
+    // transaction) and RollbackToSavepoint undoes (the transaction goes on as it was before it). Save
+    // points nest; each ends the innermost one.
+    void Savepoint();
+    void ReleaseSavepoint();
+    void RollbackToSavepoint();
+    // Save points open within the transaction (0 outside one or with none).
+    int Savepoints() const;
     bool InTransaction() const;
 
     // Statements connect first when the connection is not open (in a SessionBound scope they raise
@@ -240,52 +252,13 @@ private:
     uint64_t session_;
 };
 
-// A statement inside a SessionBound scope found the scope's session ended.
-class ESessionLost : public EDatabaseError {
-public:
-    using EDatabaseError::EDatabaseError;
-    const char* ClassName() const noexcept override { return "EDatabaseError"; }
-};
-// A COMMIT went to the server and its answer never came back: the session was lost with it, so the
-// transaction may have been stored or not. It carries what a new session needs to ask the server: the
-// transaction's number (txid_current, 0 when it wrote nothing) and the server process that ran it.
-// Everything that treats a lost connection as such still does (it is an EDatabaseError, and the connection
-// reads as not connected).
-class ECommitUnknown : public EDatabaseError {
-public:
-    ECommitUnknown(std::string message, int64_t xid, int backendPid)
-        : EDatabaseError(std::move(message)), xid_(xid), pid_(backendPid) {}
-    int64_t Xid() const noexcept { return xid_; }
-    int BackendPid() const noexcept { return pid_; }
-    const char* ClassName() const noexcept override { return "EDatabaseError"; }
-
-private:
-    int64_t xid_;
-    int pid_;
-};
-
-// What became of a transaction whose commit answer was lost, as the server tells it on a new session.
-enum class CommitOutcome { Committed, Aborted, Unknown };
-struct CommitVerdict {
-    CommitOutcome Outcome = CommitOutcome::Unknown;
-    // How it was learnt, or why it could not be: one line for the log.
-    std::string How;
-};
-// Asks on conn (which opens a new session in place of the lost one) the status of the transaction. One
-// still in progress (its COMMIT never reached the server, or the server is still at it) is ended by
-// terminating its server process, when that process still runs that transaction, and asked again for up to
-// a few seconds: a transaction that was committing finishes first, any other is rolled back. A server that
-// takes no session (it may be restarting) is tried again for ten seconds. Unknown when the server cannot be
-// reached, has no such function or refuses it, or the transaction is still running. Never raises.
-CommitVerdict OutcomeOfLostCommit(Connection& conn, const ECommitUnknown& e);
-
-// Whether a failure ended the connection's session: the statement failed with it (a terminated backend, a
-// restart, a network that dropped) or it raised ESessionLost.
-bool SessionEnded(const std::exception& e, const Connection& conn);
-
-// A statement that the server refused: an EDatabaseError (log lines name it so) that also carries the
-// server's SQLSTATE code, whose first two characters give the class ("22" data exception, "23" integrity
-// constraint violation, "08" connection exception, ...).
+// What a statement that the server refused, or that failed with its session, raises: one type per kind
+// of failure, decided here once from the server's SQLSTATE and the session's state, so that callers catch
+// by type. Every one is an EDatabaseError, and log lines name each so ("EDatabaseError").
+//
+// The server refused the statement: an EDatabaseError that also carries the server's SQLSTATE code, whose
+// first two characters give the class ("22" data exception, "23" integrity constraint violation, "08"
+// connection exception, ...). A code of no family below raises it as it is.
 class EServerError : public EDatabaseError {
 public:
     EServerError(std::string message, std::string sqlstate, std::string schema = "", std::string table = "",
@@ -302,15 +275,98 @@ public:
 private:
     std::string sqlstate_, schema_, table_, constraint_;
 };
+// The values the statement was given: a data exception (class 22), an integrity constraint violation (class
+// 23) or a program limit they pass (class 54: a text past what an index row holds). A clash on a table's
+// primary key is one too, but it says something else (RefusedForItsValues, ClashOnPrimaryKey).
+class EValuesRefused : public EServerError {
+public:
+    using EServerError::EServerError;
+};
+// A unique violation (23505): a key already stored.
+class EKeyClash : public EValuesRefused {
+public:
+    using EValuesRefused::EValuesRefused;
+};
+// A lock not had within its bound (55P03 lock_not_available: the wait that lock_timeout ends, or NOWAIT).
+class ELockTimeout : public EServerError {
+public:
+    using EServerError::EServerError;
+};
+// The server gave the transaction up for another's (40001 serialization failure, 40P01 deadlock): the
+// same work may succeed when tried again.
+class ESerializationFailure : public EServerError {
+public:
+    using EServerError::EServerError;
+};
+// The session is gone: the statement failed with it (a terminated backend, a restart, a network that
+// dropped: class 08, 57P01 to 57P03, or no answer at all), the transaction it belonged to went with an
+// earlier loss, or a statement inside a SessionBound scope found the scope's session ended (which is never
+// replaced). The code is the server's when it gave one, else empty.
+class ESessionLost : public EServerError {
+public:
+    explicit ESessionLost(std::string message, std::string sqlstate = "")
+        : EServerError(std::move(message), std::move(sqlstate)) {}
+};
+// A COMMIT went to the server and its answer never came back: the session was lost with it, so the
+// transaction may have been stored or not. It carries what a new session needs to ask the server: the
+// transaction's number (txid_current, 0 when it wrote nothing) and the server process that ran it.
+// Everything that treats a lost session as such still does (it is an ESessionLost, and the connection reads
+// as not connected).
+class ECommitUnknown : public ESessionLost {
+public:
+    ECommitUnknown(std::string message, int64_t xid, int backendPid)
+        : ESessionLost(std::move(message)), xid_(xid), pid_(backendPid) {}
+    int64_t Xid() const noexcept { return xid_; }
+    int BackendPid() const noexcept { return pid_; }
+
+private:
+    int64_t xid_;
+    int pid_;
+};
+// A COMMIT that the server answered with a rollback: an earlier statement had aborted the transaction, and
+// nothing of it is stored. Not ECommitUnknown: here the outcome is known.
+class ECommitRefused : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
+// Whether e is a failure of type E: for a caller that sorts the failures of one catch by their kind.
+template <class E> bool Is(const std::exception& e) {
+    return dynamic_cast<const E*>(&e) != nullptr;
+}
+
+// Raises what a statement that the server refused with sqlstate raises: the type of its family above. With
+// sessionGone (the session ended with the statement) it is ESessionLost whatever the code.
+[[noreturn]] void RaiseServerError(std::string message, std::string sqlstate, std::string schema = "",
+                                   std::string table = "", std::string constraint = "",
+                                   bool sessionGone = false);
+
+// What became of a transaction whose commit answer was lost, as the server tells it on a new session.
+enum class CommitOutcome { Committed, Aborted, Unknown };
+struct CommitVerdict {
+    CommitOutcome Outcome = CommitOutcome::Unknown;
+    // How it was learnt, or why it could not be: one line for the log.
+    std::string How;
+};
+// Asks on conn (which opens a new session in place of the lost one) the status of the transaction. One
+// still in progress (its COMMIT never reached the server, or the server is still at it) is ended by
+// terminating its server process, when that process still runs that transaction, and asked again for up to
+// a few seconds: a transaction that was committing finishes first, any other is rolled back. A server that
+// takes no session (it may be restarting) is tried again for ten seconds. Unknown when the server cannot be
+// reached, has no such function or refuses it, or the transaction is still running. Never raises.
+CommitVerdict OutcomeOfLostCommit(Connection& conn, const ECommitUnknown& e);
+
+// Whether a failure ended the connection's session: it is ESessionLost, or the connection is no longer
+// open (it failed to open anew, say).
+bool SessionEnded(const std::exception& e, const Connection& conn);
 
 // The SQLSTATE of what a statement raised; empty for any other failure (a lost connection included, when
 // the server gave no code).
 std::string SqlState(const std::exception& e);
-// True when the server refused a statement for the values it was given: a data exception (class 22), an
-// integrity constraint violation (class 23) or a program limit they pass (class 54: a text past what an
-// index row holds), but a clash on a table's primary key (below).
+// True when the server refused a statement for the values it was given (EValuesRefused), but a clash on a
+// table's primary key (below).
 bool RefusedForItsValues(const std::exception& e, Connection& conn);
-// True when a unique violation (23505) fell on the primary key of its table. The rows this program inserts
+// True when a key clash (EKeyClash) fell on the primary key of its table. The rows this program inserts
 // draw that key from the table's sequence, so such a clash says the sequence is behind the table, not that
 // the row's values are wrong. Asks the server which constraint it was; the connection must be usable (out of
 // the failed transaction, or back at a savepoint). False when that cannot be told.

@@ -109,16 +109,15 @@ bool GarantirTabelaInstalacao(db::Connection& conexao, std::string& psCausa) {
              .AsBoolean())
         return true;
     try {
-        TTransacao savepoint(conexao);
-        conexao.Execute(kCriaInstalacao);
-        savepoint.Confirmar();
+        IsoladoDaTransacao(conexao, [&] { conexao.Execute(kCriaInstalacao); });
+    } catch (const db::EKeyClash&) {
     } catch (const std::exception& e) {
         const std::string estado = db::SqlState(e);
         if (estado == "42501") {
             psCausa = e.what();
             return false;
         }
-        if (estado != "23505" && estado != "42P07" && estado != "42710") throw;
+        if (estado != "42P07" && estado != "42710") throw;
     }
     return true;
 }
@@ -215,13 +214,13 @@ std::string TDepositoCofreDao::RegistrarInstalacao(int32_t pCdDeposito, int32_t 
     // stored under it. A table this login may not write leaves the deposit stored without its record, under
     // a save point: the deposit's own transaction goes on.
     try {
-        TTransacao savepoint(conexao);
+        TPontoSalvamento ponto(conexao);
         conexao.Execute(std::string("insert into ") + kTabelaInstalacao +
                             " (tid_cd_deposito_cofre, tid_cd_pdv) values ($1, $2) on conflict "
                             "(tid_cd_deposito_cofre) do update set tid_cd_pdv = excluded.tid_cd_pdv, "
                             "tid_ts_gravacao = now()",
                         {db::Param(pCdDeposito), db::Param(pCdPdv)});
-        savepoint.Confirmar();
+        ponto.Confirmar();
     } catch (const std::exception& e) {
         if (db::SqlState(e) != "42501") throw;
         return e.what();

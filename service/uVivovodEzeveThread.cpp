@@ -136,10 +136,7 @@ void TServicoThread::Executa() {
 void TServicoThread::VerificarConexao() {
     // The connection sat idle since the last pass (or since the start, with its structure update and device
     // record): a server or firewall that ends idle sessions may have closed it.
-    if (vConexao->Check()) return;
-    EscreverLog("Conexao com o banco de dados encerrada pelo servidor (id_conexao: " +
-                IntToStr(vConexao->Tag()) + "): o passo segue em uma nova conexao");
-    vConexao = UtilsDB::getConexao(false, "getConexao1");
+    UtilsDB::RenovarSessao(*vConexao);
 }
 
 void TServicoThread::AvisarTerminalNaoEncontrado() {
@@ -163,7 +160,7 @@ void TServicoThread::AvisarTerminalNaoEncontrado() {
 void TServicoThread::Adiavel(const char* psEtapa, const std::function<void()>& pEtapa) {
     try {
         pEtapa();
-    } catch (const ETerminalOcupado& e) {
+    } catch (const ETravaGravacaoOcupada& e) {
         EscreverLog(std::string(e.what()) + ": " + psEtapa + " fica para o proximo passo");
     } catch (const EPassoAdiado& e) {
         EscreverLogErro(std::string(e.what()) + ": " + psEtapa + " fica para o proximo passo");

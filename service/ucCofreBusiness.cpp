@@ -193,20 +193,23 @@ void TCofreBusiness::EmitirSangria() {
         } catch (const std::exception& e) {
             // A sangria key still clashing after the insert put the sequence past the table's largest key
             // and tried once more: the deposits wait for the next pass, which draws the next key.
-            if (db::ClashOnPrimaryKey(e, *vConexao))
-                throw EPassoAdiado("Sangria do deposito " + text::TrechoLog(deposito->dec_ds_ref_deposito) +
-                                   ": chave gerada ja existente em sangria_caixa (SQLSTATE 23505, sequencia "
-                                   "atras da tabela): " +
-                                   text::TrechoLog(e.what()));
             // A deposit whose own values the database refuses (too long, out of range, against a constraint)
             // must not hold back the others: its work was rolled back, the failure is logged at every pass
             // and spooled once per run, and the next pass tries it again. Any other failure, a lost
             // connection above all, ends the pass.
-            if (!db::RefusedForItsValues(e, *vConexao)) throw;
-            cofre::RegistrarRecusa("Sangria\x1f" + IntToStr(deposito->dec_cd_deposito_cofre), e,
-                                   "Deposito:" + text::TrechoLog(deposito->dec_ds_ref_deposito) +
-                                       " sangria recusada pelo banco de dados (SQLSTATE " + db::SqlState(e) +
-                                       "): " + text::TrechoLog(e.what()));
+            const std::string ref = text::TrechoLog(deposito->dec_ds_ref_deposito);
+            if (!cofre::Recusado(
+                    *vConexao, e,
+                    "Sangria do deposito " + ref +
+                        ": chave gerada ja existente em sangria_caixa (SQLSTATE 23505, sequencia "
+                        "atras da tabela): ",
+                    [&](const std::exception& x) {
+                        cofre::RegistrarRecusa("Sangria\x1f" + IntToStr(deposito->dec_cd_deposito_cofre), x,
+                                               "Deposito:" + ref +
+                                                   " sangria recusada pelo banco de dados (SQLSTATE " +
+                                                   db::SqlState(x) + "): " + text::TrechoLog(x.what()));
+                    }))
+                throw;
             continue;
         }
         if (controle > 0) ImprimirSangria(controle, *deposito);

@@ -678,7 +678,8 @@ template <class Dao, class Registro>
 bool IncluirNovo(Dao& pDao, Registro& pRegistro,
                  bool (Dao::*pExistente)(const std::string&, const std::string&), const std::string& psId,
                  const std::string& psTerminal, const std::function<void()>& pGravado = {}) {
-    TTransacao transacao(pDao.conexao);
+    // A transaction of its own, or a save point within the caller's: the caller's commit then stores it.
+    TUnidadeTrabalho transacao(pDao.conexao);
     UtilsDB::BloquearGravacao(pDao.conexao);
     if ((pDao.*pExistente)(psId, psTerminal)) return false;
     pDao.incluir(pRegistro, false);

@@ -241,7 +241,7 @@ void ImportarCadaCofre(const std::string& psCofre, const std::string& psTipo, co
 
 // Inserts the movement unless one with the same vendor id (without its leading and trailing blanks) and
 // terminal is stored; true when inserted. The test and the insert are one transaction under the writers'
-// lock of the database (UtilsDB::BloquearGravacao: ETerminalOcupado when another process of the program
+// lock of the database (UtilsDB::BloquearGravacao: ETravaGravacaoOcupada when another process of the program
 // holds it past the bound), so that two processes, of one installation or two, never both store one
 // movement. The stored id stays as the vendor sent it. A deposit is stored with the installation that stores
 // it, piPdvInstalacao (its terminal's pdv_cd_pdv), which alone settles it (0: none recorded, any settles it).

@@ -62,43 +62,27 @@ bool RegistrarRecusa(const std::string& psChave, const std::string& psClasse,
     return SpoolarRecusa(psChave, psClasse, psDescricao);
 }
 
-namespace {
-
-// What a failure of pGravar means, once its work has been undone.
-bool Recusado(db::Connection& pConexao, const std::exception& e,
+bool Recusado(db::Connection& pConexao, const std::exception& e, const std::string& psChaveAtras,
               const std::function<void(const std::exception&)>& pRecusado) {
-    if (db::ClashOnPrimaryKey(e, pConexao))
-        throw EPassoAdiado(
-            "Chave gerada ja existente na tabela (SQLSTATE 23505, sequencia atras da tabela): " +
-            text::TrechoLog(e.what()));
+    if (db::ClashOnPrimaryKey(e, pConexao)) throw EPassoAdiado(psChaveAtras + text::TrechoLog(e.what()));
     if (!db::RefusedForItsValues(e, pConexao)) return false;
     pRecusado(e);
     return true;
 }
 
-} // namespace
-
 bool GravarRecusavel(db::Connection& pConexao, const std::function<void()>& pGravar,
                      const std::function<void(const std::exception&)>& pRecusado) {
-    if (!pConexao.InTransaction()) {
-        try {
-            pGravar();
-            return true;
-        } catch (const std::exception& e) {
-            if (!Recusado(pConexao, e, pRecusado)) throw;
-            return false;
-        }
-    }
     try {
-        TTransacao savepoint(pConexao); // a savepoint inside the transaction that is open
-        pGravar();
-        savepoint.Confirmar();
+        // Within a transaction that is open, a refusal undoes its own work alone.
+        IsoladoDaTransacao(pConexao, pGravar);
         return true;
     } catch (const EPassoAdiado&) {
         throw;
     } catch (const std::exception& e) {
-        // The savepoint is rolled back when the refusal leaves its scope.
-        if (!Recusado(pConexao, e, pRecusado)) throw;
+        if (!Recusado(pConexao, e,
+                      "Chave gerada ja existente na tabela (SQLSTATE 23505, sequencia atras da tabela): ",
+                      pRecusado))
+            throw;
         return false;
     }
 }

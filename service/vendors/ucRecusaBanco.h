@@ -30,6 +30,13 @@ bool RegistrarRecusa(const std::string& psChave, const std::exception& e, const 
 // at every call, spooled under the class psClasse.
 bool RegistrarRecusa(const std::string& psChave, const std::string& psClasse, const std::string& psDescricao);
 
+// What a failure of the statements of one movement, deposit or sangria means, once their work is undone
+// (the connection is usable): a clash on the table's own generated key raises EPassoAdiado, psChaveAtras
+// followed by the server's words (the key sequence is behind the table: the step waits for the next pass); a
+// refusal of their own values calls pRecusado with the failure and returns true; any other failure returns
+// false, for the caller to raise.
+bool Recusado(db::Connection& pConexao, const std::exception& e, const std::string& psChaveAtras,
+              const std::function<void(const std::exception&)>& pRecusado);
 
 // Runs pGravar, the statements of one movement or deposit, so that a refusal of its own values undoes them
 // alone: inside a transaction they run in a savepoint of their own, and the transaction stays usable; outside

@@ -259,6 +259,56 @@ TEST_F(UtilsDBTest, RolledBackTransactionLeavesNothing) {
     EXPECT_EQ(t.Scalar("SELECT to_char(ts, 'YYYY-MM-DD HH24:MI:SS') FROM mov"), "2025-06-09 14:05:07");
 }
 
+// A session the server ended while the connection sat idle is replaced where the connection replaces any:
+// one line, naming the connection and the server's words, whether a statement or the worker's check before
+// a pass finds it; a server that takes no new session raises what a connection that cannot open raises.
+TEST_F(UtilsDBTest, ASessionEndedWhileIdleIsReplacedWithOneLine) {
+    WriteIni("PDVService.ini", testsupport::PgPort(), t.Name(), "nao-mostrar");
+    auto c = UtilsDB::getConexao("getConexao1");
+    const std::string linha =
+        "Conexao com o banco de dados encerrada pelo servidor (id_conexao: " + std::to_string(c->Tag()) +
+        "): ";
+    auto encerrar = [&] {
+        t.Scalar("SELECT pg_terminate_backend(" + Scalar(*c, "SELECT pg_backend_pid()") + ", 10000)");
+    };
+    auto substituicoes = [&] {
+        std::vector<std::string> ls;
+        for (const auto& l : LogMessages(root))
+            if (StartsWith(l, "Conexao com o banco de dados encerrada")) ls.push_back(l);
+        return ls;
+    };
+    const std::string sessao = Scalar(*c, "SELECT pg_backend_pid()");
+    for (const bool peloPasso : {true, false}) {
+        SCOPED_TRACE(peloPasso ? "the check before a pass" : "a statement");
+        encerrar();
+        if (peloPasso) UtilsDB::RenovarSessao(*c);
+        EXPECT_EQ(Scalar(*c, "SELECT 1"), "1");
+        UtilsDB::RenovarSessao(*c); // an open session is kept
+        const auto ls = substituicoes();
+        ASSERT_EQ(ls.size(), peloPasso ? 1u : 2u) << testing::PrintToString(LogMessages(root));
+        EXPECT_TRUE(StartsWith(ls.back(), linha)) << ls.back();
+        EXPECT_TRUE(
+            ls.back().ends_with("terminating connection due to administrator command - o comando segue em "
+                                "uma nova conexao"))
+            << ls.back();
+    }
+    EXPECT_NE(Scalar(*c, "SELECT pg_backend_pid()"), sessao);
+
+    auto s = c->Settings();
+    s.Port = std::to_string(testsupport::UnusedLocalPort());
+    c->SetSettings(s);
+    encerrar();
+    try {
+        UtilsDB::RenovarSessao(*c);
+        ADD_FAILURE() << "no session could open";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.ClassName(), "Exception");
+        EXPECT_TRUE(StartsWith(e.Message(), "Erro ao conectar no banco de dados: ")) << e.Message();
+        EXPECT_EQ("ERRO->" + e.Message(), LogMessages(root).back());
+        EXPECT_EQ(e.Message().find("nao-mostrar"), std::string::npos) << e.Message();
+    }
+}
+
 TEST_F(UtilsDBTest, TableExistsComparesExactlyInEverySchema) {
     WriteIni("PDVService.ini", testsupport::PgPort(), t.Name());
     auto c = UtilsDB::getConexao("getConexao1");
@@ -366,7 +416,7 @@ TEST_F(UtilsDBTest, TheWritersLockHeldByAnotherProcessIsGivenUpAfterTheBound) {
     try {
         UtilsDB::BloquearGravacao(*c);
         ADD_FAILURE() << "the lock was taken while another process held it";
-    } catch (const ETerminalOcupado& e) {
+    } catch (const ETravaGravacaoOcupada& e) {
         EXPECT_STREQ(e.what(), "Outro processo do programa grava um movimento ou uma sangria neste banco de "
                                "dados (bloqueio nao obtido em 5 s)");
     }

@@ -300,9 +300,13 @@ TEST_F(DbTest, StatementErrorsRaiseTheServerMessage) {
     EXPECT_TRUE(c.Connected());
 }
 
-TEST_F(DbTest, TransactionsCommitRollBackAndNest) {
+// A transaction and a save point are two things: a start within a transaction is refused rather than
+// turned into a save point, and a commit with a save point still open commits nothing, so whoever commits
+// knows it commits.
+TEST_F(DbTest, TransactionsAndSavePointsAreNeverTakenOneForTheOther) {
     c.Execute("CREATE TABLE x (id int)");
     EXPECT_FALSE(c.InTransaction());
+    EXPECT_THROW(c.Savepoint(), EDatabaseError) << "a save point outside a transaction";
     c.StartTransaction();
     EXPECT_TRUE(c.InTransaction());
     c.Execute("INSERT INTO x VALUES ($1)", {1});
@@ -313,21 +317,131 @@ TEST_F(DbTest, TransactionsCommitRollBackAndNest) {
 
     c.StartTransaction();
     c.Execute("INSERT INTO x VALUES (2)");
-    c.StartTransaction();
+    EXPECT_THROW(c.StartTransaction(), EDatabaseError);
+    c.Savepoint();
     c.Execute("INSERT INTO x VALUES (3)");
-    c.Rollback(); // back to the save point
+    c.RollbackToSavepoint();
+    c.Savepoint();
+    c.Execute("INSERT INTO x VALUES (4)");
+    c.Savepoint();
+    c.Execute("INSERT INTO x VALUES (5)");
+    EXPECT_EQ(c.Savepoints(), 2);
+    c.ReleaseSavepoint();
+    c.ReleaseSavepoint();
+    EXPECT_THROW(c.ReleaseSavepoint(), EDatabaseError) << "none is left";
     EXPECT_TRUE(c.InTransaction());
     c.Commit();
-    EXPECT_EQ(t.Scalar("SELECT string_agg(id::text, ',') FROM x"), "2");
+    EXPECT_EQ(t.Scalar("SELECT string_agg(id::text, ',' ORDER BY id) FROM x"), "2,4,5");
 
-    // A commit after a failed statement does not report success.
+    // A commit with a save point still open stores nothing: it never commits only a part.
     c.StartTransaction();
-    c.Execute("INSERT INTO x VALUES (4)");
-    EXPECT_THROW(c.Execute("INSERT INTO x VALUES ('no')"), EDatabaseError);
+    c.Execute("INSERT INTO x VALUES (9)");
+    c.Savepoint();
     EXPECT_THROW(c.Commit(), EDatabaseError);
     EXPECT_FALSE(c.InTransaction());
-    EXPECT_EQ(t.Scalar("SELECT count(*) FROM x"), "1");
+    EXPECT_EQ(t.Scalar("SELECT count(*) FROM x WHERE id = 9"), "0");
+
+    // A rollback ends the whole transaction, its save points with it.
+    c.StartTransaction();
+    c.Execute("INSERT INTO x VALUES (6)");
+    c.Savepoint();
+    c.Rollback();
+    EXPECT_FALSE(c.InTransaction());
+    EXPECT_EQ(c.Savepoints(), 0);
+
+    // A commit after a failed statement does not report success, nor that its outcome is unknown.
+    c.StartTransaction();
+    c.Execute("INSERT INTO x VALUES (7)");
+    EXPECT_THROW(c.Execute("INSERT INTO x VALUES ('no')"), EDatabaseError);
+    try {
+        c.Commit();
+        ADD_FAILURE() << "the commit of an aborted transaction succeeded";
+    } catch (const db::ECommitUnknown&) {
+        ADD_FAILURE() << "the server answered: the outcome is known";
+    } catch (const db::ECommitRefused& e) {
+        EXPECT_STREQ(e.ClassName(), "EDatabaseError");
+    }
+    EXPECT_FALSE(c.InTransaction());
+    EXPECT_EQ(t.Scalar("SELECT count(*) FROM x"), "3");
     EXPECT_THROW(c.Commit(), EDatabaseError);
+
+    // A commit the server refuses with an error (a deferred constraint) ends the transaction: the connection
+    // takes the next one.
+    c.Execute("CREATE TABLE d (id int UNIQUE DEFERRABLE INITIALLY DEFERRED)");
+    c.Execute("INSERT INTO d VALUES (1)");
+    c.StartTransaction();
+    c.Execute("INSERT INTO d VALUES (1)");
+    EXPECT_THROW(c.Commit(), db::EKeyClash);
+    EXPECT_FALSE(c.InTransaction());
+    c.StartTransaction();
+    c.Execute("INSERT INTO d VALUES (2)");
+    c.Commit();
+    EXPECT_EQ(t.Scalar("SELECT count(*) FROM d"), "2");
+}
+
+// Each failure the server gives is raised once as the type of its kind, and stays an EDatabaseError that
+// log lines name so, with the server's code.
+TEST_F(DbTest, EachServerFailureIsRaisedAsTheTypeOfItsKind) {
+    enum Tipo { Valores, Chave, Bloqueio, Serializacao, Sessao, Outro };
+    const struct {
+        const char* sqlstate;
+        Tipo tipo;
+    } casos[] = {
+        {"22003", Valores},      {"22P02", Valores}, {"23502", Valores},  {"23514", Valores},
+        {"54000", Valores},      {"23505", Chave},   {"55P03", Bloqueio}, {"40001", Serializacao},
+        {"40P01", Serializacao}, {"08006", Sessao},  {"57P01", Sessao},   {"57P03", Sessao},
+        {"57014", Outro},        {"42P01", Outro},   {"P0001", Outro},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.sqlstate);
+        try {
+            c.Execute(std::string("DO $$ BEGIN RAISE EXCEPTION 'falha' USING ERRCODE = '") + k.sqlstate +
+                      "'; END $$");
+            ADD_FAILURE() << "no failure";
+        } catch (const EDatabaseError& e) {
+            EXPECT_STREQ(e.ClassName(), "EDatabaseError");
+            EXPECT_EQ(db::SqlState(e), k.sqlstate);
+            EXPECT_EQ(db::Is<db::EValuesRefused>(e), k.tipo == Valores || k.tipo == Chave);
+            EXPECT_EQ(db::Is<db::EKeyClash>(e), k.tipo == Chave);
+            EXPECT_EQ(db::Is<db::ELockTimeout>(e), k.tipo == Bloqueio);
+            EXPECT_EQ(db::Is<db::ESerializationFailure>(e), k.tipo == Serializacao);
+            EXPECT_EQ(db::Is<db::ESessionLost>(e), k.tipo == Sessao);
+            EXPECT_EQ(db::RefusedForItsValues(e, c), k.tipo == Valores || k.tipo == Chave);
+        }
+    }
+
+    // A lock not had within lock_timeout, held by another session.
+    c.Execute("CREATE TABLE l (id int)");
+    db::Connection outra{SettingsFor(t)};
+    outra.StartTransaction();
+    outra.Execute("LOCK TABLE l");
+    c.Execute("SET lock_timeout = '100ms'");
+    EXPECT_THROW(c.Execute("INSERT INTO l VALUES (1)"), db::ELockTimeout);
+    outra.Rollback();
+
+    // A clash on the table's primary key is a key clash, but not a refusal of the row's values.
+    c.Execute("CREATE TABLE k (id int PRIMARY KEY, u int UNIQUE)");
+    c.Execute("INSERT INTO k VALUES (1, 1)");
+    for (const char* linha : {"(1, 2)", "(2, 1)"}) {
+        SCOPED_TRACE(linha);
+        const bool primaria = std::string(linha) == "(1, 2)";
+        try {
+            c.Execute(std::string("INSERT INTO k VALUES ") + linha);
+            ADD_FAILURE() << "no clash";
+        } catch (const db::EKeyClash& e) {
+            EXPECT_EQ(db::ClashOnPrimaryKey(e, c), primaria);
+            EXPECT_EQ(db::RefusedForItsValues(e, c), !primaria);
+        }
+    }
+
+    // A session the server ended under a statement.
+    const int pid = std::stoi(Scalar("SELECT pg_backend_pid()"));
+    c.StartTransaction();
+    outra.Query("SELECT pg_terminate_backend($1, 10000)", {pid});
+    EXPECT_THROW(c.Execute("SELECT 1"), db::ESessionLost);
+    EXPECT_THROW(c.Commit(), db::ESessionLost) << "the transaction went with its session";
+    EXPECT_FALSE(c.InTransaction());
+    EXPECT_EQ(Scalar("SELECT 1"), "1");
 }
 
 TEST_F(DbTest, QuotesIdentifiers) {
@@ -347,8 +461,8 @@ TEST_F(DbTest, ALostConnectionInsideATransactionFailsInsteadOfCommittingPiecemea
         db::Connection killer{SettingsFor(t)};
         killer.Query("SELECT pg_terminate_backend($1::int)", {std::stoi(pid)});
     }
-    EXPECT_THROW(c.Execute("INSERT INTO t VALUES (2)"), EDatabaseError);
-    EXPECT_THROW(c.Execute("INSERT INTO t VALUES (2)"), EDatabaseError)
+    EXPECT_THROW(c.Execute("INSERT INTO t VALUES (2)"), db::ESessionLost);
+    EXPECT_THROW(c.Execute("INSERT INTO t VALUES (2)"), db::ESessionLost)
         << "still inside the lost transaction";
     c.Rollback();
     EXPECT_FALSE(c.InTransaction());

@@ -135,7 +135,7 @@ TEST_F(CofreBusinessTest, AFailingImportKeepsWhatItStoredAndOnlyTheDatabaseLeave
         std::string::npos);
     // The station's database failing ends the pass.
     TCofreBusiness::DefinirImportacao("GUNNEBO", [](db::Connection&, int32_t) {
-        throw db::EServerError("canceling statement due to lock timeout", "55P03");
+        throw db::ELockTimeout("canceling statement due to lock timeout", "55P03");
     });
     EXPECT_THROW(TCofreBusiness(Con(), 1).ImportarDepositos(), EDatabaseError);
     TCofreBusiness::DefinirImportacao("GUNNEBO", ImportacaoDe<TGunneboBusiness>());

@@ -211,7 +211,7 @@ TEST_F(RecusaSpoolTest, EachRefusalIsToldEveryTimeAndSpooledOncePerRunRow) {
     TSistemaGerenciamento g(NovaConexao());
     g.ServicoIniciar(false);
     SpoolDe(g);
-    const db::EServerError erro("numeric field overflow", "22003");
+    const db::EValuesRefused erro("numeric field overflow", "22003");
     // Twenty refused deposits, three passes each, as fast as a pass meets them: one spool file each.
     for (int passo = 0; passo < 3; ++passo)
         for (int i = 0; i < 20; ++i)
@@ -235,7 +235,7 @@ TEST_F(RecusaSpoolTest, ACopyThatCouldNotBeWrittenIsNotCountedAsSpooled) {
     TSistemaGerenciamento g(NovaConexao());
     g.ServicoIniciar(false);
     SpoolDe(g);
-    const db::EServerError erro("numeric field overflow", "22003");
+    const db::EValuesRefused erro("numeric field overflow", "22003");
     const std::filesystem::path pasta = TSistemaGerenciamento::PastaSpool();
     // The spool folder cannot be made: a file stands at its name.
     std::filesystem::remove_all(pasta);
