@@ -1025,10 +1025,12 @@ void Connection::StartTransaction() {
 }
 
 void Connection::Savepoint() {
-    if (p_->depth == 0 || !p_->Alive()) {
-        p_->depth = 0;
-        throw EDatabaseError("A save point needs a transaction open on this connection");
-    }
+    if (p_->depth == 0) throw EDatabaseError("A save point needs a transaction open on this connection");
+    // The transaction went with its session: it stays marked open, so that nothing more of it runs on a
+    // new session, until its owner rolls it back.
+    if (!p_->Alive())
+        throw ESessionLost("The connection to the database was lost during a transaction (" + p_->lossReason +
+                           ")");
     p_->Simple("SAVEPOINT sp" + std::to_string(p_->depth));
     ++p_->depth;
 }
@@ -1040,11 +1042,10 @@ void Connection::ReleaseSavepoint() {
 }
 
 void Connection::RollbackToSavepoint() {
-    if (p_->depth > 0 && !p_->Alive()) {
-        // The server has dropped the transaction with the connection: nothing is left to roll back.
-        p_->depth = 0;
-        return;
-    }
+    // The server has dropped the transaction with the connection: nothing is left to roll back here, and
+    // the transaction stays marked open until its owner rolls it back, so that the statements after the save
+    // point never run one by one on a new session.
+    if (p_->depth > 1 && !p_->Alive()) return;
     if (p_->depth <= 1) throw EDatabaseError("No save point is open on this connection");
     std::string sp = "sp" + std::to_string(p_->depth - 1);
     p_->Simple("ROLLBACK TO SAVEPOINT " + sp + "; RELEASE SAVEPOINT " + sp);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 
 namespace {
 
@@ -452,22 +453,42 @@ TEST_F(DbTest, QuotesIdentifiers) {
 
 namespace {
 
+// Whatever the transaction's owner does after the loss (a statement, or its save point's end: undone, kept,
+// or a new one), the statements after it fail until the owner rolls the transaction back.
 TEST_F(DbTest, ALostConnectionInsideATransactionFailsInsteadOfCommittingPiecemeal) {
     c.Execute("CREATE TABLE t(x int)");
-    c.StartTransaction();
-    c.Execute("INSERT INTO t VALUES (1)");
-    std::string pid = Scalar("SELECT pg_backend_pid()");
-    {
-        db::Connection killer{SettingsFor(t)};
-        killer.Query("SELECT pg_terminate_backend($1::int)", {std::stoi(pid)});
+    const struct {
+        const char* nome;
+        bool dentroDoPonto; // the loss comes within a save point
+        std::function<void()> depois;
+    } casos[] = {
+        {"a statement", false, [&] { c.Execute("INSERT INTO t VALUES (2)"); }},
+        {"the save point undone", true, [&] { c.RollbackToSavepoint(); }},
+        {"the save point kept", true, [&] { c.ReleaseSavepoint(); }},
+        {"a new save point", false, [&] { c.Savepoint(); }},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.nome);
+        c.StartTransaction();
+        c.Execute("INSERT INTO t VALUES (1)");
+        if (k.dentroDoPonto) c.Savepoint();
+        std::string pid = Scalar("SELECT pg_backend_pid()");
+        {
+            db::Connection killer{SettingsFor(t)};
+            killer.Query("SELECT pg_terminate_backend($1::int, 10000)", {std::stoi(pid)});
+        }
+        EXPECT_THROW(c.Execute("INSERT INTO t VALUES (2)"), db::ESessionLost);
+        try {
+            k.depois();
+        } catch (const EDatabaseError&) {
+        }
+        EXPECT_THROW(c.Execute("INSERT INTO t VALUES (3)"), db::ESessionLost)
+            << "still inside the lost transaction";
+        c.Rollback();
+        EXPECT_FALSE(c.InTransaction());
+        // Out of the transaction the connection is made again and nothing of the lost work was kept.
+        EXPECT_EQ(Scalar("SELECT count(*) FROM t"), "0");
     }
-    EXPECT_THROW(c.Execute("INSERT INTO t VALUES (2)"), db::ESessionLost);
-    EXPECT_THROW(c.Execute("INSERT INTO t VALUES (2)"), db::ESessionLost)
-        << "still inside the lost transaction";
-    c.Rollback();
-    EXPECT_FALSE(c.InTransaction());
-    // Out of the transaction the connection is made again and nothing of the lost work was kept.
-    EXPECT_EQ(Scalar("SELECT count(*) FROM t"), "0");
 }
 
 } // namespace

@@ -782,6 +782,26 @@ TEST_F(DepositoRecusadoTest, ADepositWhoseValueTheDatabaseRefusesWaitsAndTheNext
     EXPECT_EQ(Sangria("DEPOIS"), "<null>");
 }
 
+// A rule of the point of sale that the server checks only at the commit (a deferred constraint trigger)
+// refuses one sangria: its deposit waits with its line, and the next deposit gets its sangria on the same
+// connection.
+TEST_F(DepositoRecusadoTest, ASangriaRefusedAtItsCommitLeavesTheConnectionToTheNextDeposit) {
+    Exec("CREATE FUNCTION recusa_tardia() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF "
+         "NEW.san_ds_numero_documento = 'TARDIO' THEN RAISE EXCEPTION 'documento recusado' USING ERRCODE = "
+         "'23514'; END IF; RETURN NULL; END $$");
+    Exec("CREATE CONSTRAINT TRIGGER recusa_tardia AFTER INSERT ON sangria_caixa DEFERRABLE INITIALLY "
+         "DEFERRED FOR EACH ROW EXECUTE FUNCTION recusa_tardia()");
+    DepositoHoje("TARDIO", "30.00", "10:00:00");
+    DepositoHoje("SEGUINTE", "40.00", "10:05:00");
+    Emitir();
+    EXPECT_EQ(Sangria("TARDIO"), "<null>");
+    EXPECT_EQ(Documento("SEGUINTE"), "SEGUINTE") << Log();
+    EXPECT_NE(Log().find("ERRO->EDatabaseError: Deposito:TARDIO sangria recusada pelo banco de dados (SQLSTATE "
+                         "23514): documento recusado"),
+              std::string::npos)
+        << Log();
+}
+
 TEST_F(DepositoRecusadoTest, TheRefusalIsRecordedInTheExceptionSpool) {
     Raiz().WriteFile("Conf/PDVService.ini", "[BANCO DE DADOS]\nIP=" + testsupport::PgHost() +
                                                 "\nPORTA=" + testsupport::PgPort() +
