@@ -159,7 +159,7 @@ void TCofreBusiness::ImportarDepositos() {
     }
     // Nothing to import: say why, at every pass, so that deposits do not wait unseen.
     const std::string terminal = text::TrechoLog(vPdv->pdv_ds_referencia);
-    if (text::Trim(modelo).empty())
+    if (text::IsBlank(modelo))
         EscreverLogErro("Cofre: o terminal " + terminal + " nao tem COFRE_MODELO, nenhum deposito importado");
     else {
         std::string valores;

@@ -444,11 +444,12 @@ TEST_F(LeituraTest, AnAnswerThatCannotBeReadAsAWholeIsAVendorsFailure) {
 }
 
 TEST_F(LeituraTest, ATerminalWithoutAVendorSaysSoAtEveryPass) {
-    for (const char* modelo : {"", "maxi", "ADVANCED"}) {
+    // A value of blanks only (a no-break space typed into the settings) is no vendor either.
+    for (const char* modelo : {"", "\xc2\xa0", "maxi", "ADVANCED"}) {
         Cofre({{"COFRE_MODELO", modelo}});
         ASSERT_NO_THROW(Passo());
     }
-    EXPECT_EQ(Log("ERRO->Cofre: o terminal 001 nao tem COFRE_MODELO, nenhum deposito importado").size(), 1u);
+    EXPECT_EQ(Log("ERRO->Cofre: o terminal 001 nao tem COFRE_MODELO, nenhum deposito importado").size(), 2u);
     EXPECT_EQ(Log("ERRO->Cofre: COFRE_MODELO 'maxi' do terminal 001 nao e atendido por nenhum fornecedor "
                   "(PENTASIS, "
                   "PERTO, BRINKS")
