@@ -90,11 +90,14 @@ size_t WriteHeader(char* data, size_t size, size_t n, void* user) {
     return size * n;
 }
 
-// A line break would let a value add headers of its own. The message names the header only: its value may
-// be a password or a token.
+// A line break would let a value add headers of its own; a NUL would end the header's line there, so that
+// the value went out cut as if it were the whole. The message names the header only: its value may be a
+// password or a token.
 void CheckHeaderText(const std::string& name, const std::string& s) {
     if (s.find_first_of("\r\n") != std::string::npos)
         throw EArgumentException("Cabeçalho HTTP inválido: quebra de linha em " + name);
+    if (s.find('\0') != std::string::npos)
+        throw EArgumentException("Cabeçalho HTTP inválido: caractere NUL em " + name);
 }
 
 constexpr int kMaxRedirecionamentos = 5;

@@ -45,7 +45,7 @@ struct Proxy {
 struct Request {
     Method method = Method::Get;
     std::string url;             // scheme, host, path and query, already encoded
-    std::vector<Header> headers; // sent in this order; CR or LF in a name or value is refused
+    std::vector<Header> headers; // sent in this order; CR, LF or NUL in a name or value is refused
     std::string body;            // sent for POST, PUT and PATCH, and for DELETE when not empty
     std::string contentType;     // Content-Type of the body, when not empty
     bool acceptGzip = false;     // "Accept-Encoding: gzip" and the reply inflated; none otherwise
@@ -54,7 +54,8 @@ struct Request {
     std::string basicUser;
     std::string basicPassword;
     // The one way a bearer token is sent: "Authorization: Bearer <token>" whenever it is set, also to an
-    // empty token ("Bearer " alone); nothing when unset. A line break in it is refused as in any header.
+    // empty token ("Bearer " alone); nothing when unset. A line break or a NUL in it is refused as in any
+    // header.
     std::optional<std::string> bearerToken;
     Proxy proxy;
     bool followRedirects = true; // up to 5, http and https only

@@ -87,9 +87,11 @@ http::Request Pedido(bool pbPost, const std::string& psUrl, bool pbGzip, const s
 namespace {
 
 // A failure's message may quote a header it refused (a value holding a line break): the request's header
-// values, passwords and token never reach the log.
+// values, passwords and token never reach the log. The token is looked for as its header's value, "Bearer "
+// and the token, so that a short token does not blot out the same letters everywhere in the message.
 std::string OcultarSegredos(std::string psMensagem, const http::Request& r) {
-    std::vector<std::string> segredos{r.basicPassword, r.bearerToken.value_or(""), r.proxy.password};
+    std::vector<std::string> segredos{r.basicPassword, r.proxy.password};
+    if (r.bearerToken) segredos.push_back("Bearer " + *r.bearerToken);
     for (const http::Header& h : r.headers)
         segredos.push_back(h.value);
     for (const std::string& v : segredos) {

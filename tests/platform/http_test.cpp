@@ -1,5 +1,6 @@
 #include "platform/http.h"
 #include "platform/http_rest.h"
+#include "platform/text.h"
 #include "tests/fakes/FakeHttpServer.h"
 
 #include <gmock/gmock.h>
@@ -84,18 +85,32 @@ TEST(Http, BasicAndBearerAuthentication) {
         for (const fakes::RecordedRequest& got : {server.Requests().end()[-2], server.Last()}) {
             EXPECT_EQ(got.HasHeader("Authorization"), c.enviado != nullptr);
             // "Bearer " as the wire trims it
-            if (c.enviado) EXPECT_EQ(got.Header("Authorization"), c.enviado);
+            if (c.enviado) {
+                EXPECT_EQ(got.Header("Authorization"), c.enviado);
+            }
         }
     }
-    // A line break in the token would add headers of its own: refused, and the message does not quote it.
-    http::Request quebrado = Get(server.Url() + "/");
-    quebrado.bearerToken = "t0k3n\r\nX-Outro: 1";
-    try {
-        http::Send(quebrado);
-        ADD_FAILURE() << "sent";
-    } catch (const EArgumentException& e) {
-        EXPECT_THAT(e.what(), ::testing::HasSubstr("Authorization"));
-        EXPECT_THAT(e.what(), ::testing::Not(::testing::HasSubstr("t0k3n")));
+    // A line break in the token would add headers of its own; a NUL would end the header there, so that a
+    // cut token went out as if it were the whole. Either is refused before anything is sent, in a token as
+    // in any header, and the message does not quote the value.
+    using namespace std::string_literals;
+    for (const std::string& ruim : {"t0k3n\r\nX-Outro: 1"s, "t0k3n\0resto"s, "t0k3n\n"s}) {
+        SCOPED_TRACE(text::TrechoLog(ruim));
+        const size_t antes = server.Count();
+        http::Request quebrado = Get(server.Url() + "/");
+        quebrado.bearerToken = ruim;
+        http::Request cabecalho = Get(server.Url() + "/");
+        cabecalho.headers = {{"Token", ruim}};
+        for (const http::Request& r : {quebrado, cabecalho}) {
+            try {
+                http::Send(r);
+                ADD_FAILURE() << "sent";
+            } catch (const EArgumentException& e) {
+                EXPECT_THAT(e.what(), ::testing::HasSubstr(r.bearerToken ? "Authorization" : "Token"));
+                EXPECT_THAT(e.what(), ::testing::Not(::testing::HasSubstr("t0k3n")));
+            }
+        }
+        EXPECT_EQ(server.Count(), antes);
     }
 }
 

@@ -116,6 +116,23 @@ TEST_F(GunneboTest, FailedLoginStillSendsTheRequestWithAnEmptyToken) {
     EXPECT_TRUE(Logou("GunneboBusiness.getToken - StatusCode: 401"));
 }
 
+// The token is hidden in a failure's message as the header that carried it ("Bearer <token>"): a short
+// token the vendor gave does not blot its letters out of every word of the line.
+TEST_F(GunneboTest, AFailureLineStaysReadableWhateverTheToken) {
+    fakes::FakeHttpServer outro;
+    fake.Token("a");
+    fake.Server().SetHandler([&](const fakes::RecordedRequest& r) {
+        if (r.path == "/api/login") return fakes::GunneboFake::Json(200, R"({"usuario":{"token":"a"}})");
+        fakes::Reply x = fakes::GunneboFake::Json(302, "");
+        x.headers = {{"Location", outro.Url() + "/x"}};
+        return x;
+    });
+    const std::string erro = ErroDe([&] { TGunneboBusiness(Con(), kPdv).IncluirDepositos(); });
+    EXPECT_THAT(erro, ::testing::HasSubstr("Redirecionamento recusado: a requisi")) << erro;
+    EXPECT_THAT(erro, ::testing::HasSubstr("leva credenciais e foi enviada para " + outro.Url() + "/x"));
+    EXPECT_EQ(outro.Count(), 0u);
+}
+
 TEST_F(GunneboTest, UnreachableVendorEndsTheImportAndStoresNothing) {
     Instalacao("GUNNEBO", UrlSemServidor());
     EXPECT_THAT(ErroDe([&] { TGunneboBusiness(Con(), kPdv).IncluirDepositos(); }),
