@@ -177,8 +177,8 @@ std::string AvancarContador(const char* coluna, const char* lido, int64_t novo) 
 // further) to its end. What it passed is recorded (this program's progress, the shared counter moved over
 // it), also when an entry left for the next start stopped it, unless the session ended: nothing of the
 // catalogue is recorded on another session, and the next start runs it from where its progress stands.
-// Raises EBloqueioEstrutura when it stopped. Under the catalogue's policy, the counter's update is logged
-// as its entries are.
+// Raises EBloqueioEstrutura when it stopped, also at the counter's update. Under the catalogue's policy, the
+// counter's update is logged and stopped as its entries are.
 void ExecutarCatalogo(db::Connection& pConexao, TExecutorEntradas& executor, const Catalogo& c,
                       int64_t contador) {
     const int64_t proprio = ProgressoProprio(pConexao, c);
@@ -195,9 +195,17 @@ void ExecutarCatalogo(db::Connection& pConexao, TExecutorEntradas& executor, con
     const int64_t proximo = std::min(parada, c.Total());
     GravarProgresso(pConexao, c, proprio, proximo);
     const int64_t novo = ContadorCompartilhado(contador, c, proximo);
-    if (novo != contador)
-        UtilsDB::ExecutarSqlDireto(AvancarContador(c.contador, c.contadorLido, novo), pConexao,
-                                   executor.Politica().AnunciaTexto);
+    if (novo != contador) {
+        const std::string avancar = AvancarContador(c.contador, c.contadorLido, novo);
+        try {
+            UtilsDB::ExecutarSqlDireto(avancar, pConexao, executor.Politica().AnunciaTexto);
+        } catch (const std::exception& e) {
+            // A till holding empresa, or the session gone, stops the update here as at an entry; what was
+            // passed is recorded in this program's progress, and the next start moves the counter over it.
+            AdiarSeParada(e, pConexao, executor.Politica().Linhas, avancar);
+            throw;
+        }
+    }
     if (parou) std::rethrow_exception(parou);
 }
 

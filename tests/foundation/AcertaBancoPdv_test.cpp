@@ -154,6 +154,44 @@ TEST_F(TabelaEmUso, TheFirstStartNeverHoldsTheTillsBehindALock) {
     EXPECT_TRUE(LogStartingWith("ERRO->").empty());
 }
 
+TEST_F(TabelaEmUso, TheSharedCounterBehindATillsTransactionSaysSoAndMovesAtTheNextStart) {
+    // Only the point-of-sale catalogue's last entry (on itemped) is left, the registry another
+    // application's: the catalogues are looked at at every start.
+    t().Exec(RegistroNoFim("BrisoltPay", false) +
+             ";ALTER TABLE empresa ADD IDSCRIPTSERVICOS integer;"
+             "ALTER TABLE empresa ADD unn_cd_pre_venda_dias_aberta integer NOT NULL DEFAULT 0;"
+             "UPDATE empresa SET IDSCRIPTSERVICOS = " +
+             std::to_string(TotalServicos()) + ", IDSCRIPTPDV = " + std::to_string(TotalPdv() - 1));
+    ASSERT_TRUE(EntradasCatalogoPdv().back().Conhecida);
+    const std::string fim = std::to_string(TotalPdv());
+
+    // A till has changed empresa and not yet committed: the entry runs, the counter's update waits for it.
+    Caixa caixa(*station);
+    (*caixa).StartTransaction();
+    (*caixa).Execute("UPDATE empresa SET razao_social = razao_social");
+    UtilsDB::AcertaBanco(*conn);
+    (*caixa).Rollback();
+
+    // Said as a structure statement behind a table in use says it, and the update stopped there: the entry
+    // is recorded as passed, the counter stands, the registry did not run.
+    const std::string linha =
+        RemoverAcentos("Script não executado, tabela em uso (fica para o próximo início): UPDATE empresa SET "
+                       "IDSCRIPTPDV = " +
+                       fim + " ");
+    EXPECT_EQ(LogStartingWith(linha).size(), 1u) << testing::PrintToString(Log());
+    EXPECT_TRUE(LogStartingWith("ERRO->").empty()) << testing::PrintToString(Log());
+    EXPECT_TRUE(LogStartingWith("--> AtualizaEstruturaBanco").empty());
+    EXPECT_EQ(Scalar("SELECT tca_cd_proximo FROM tavernel_catalogo WHERE tca_ds_catalogo = 'PDV'"), fim);
+    EXPECT_EQ(Scalar("SELECT idscriptpdv FROM empresa"), std::to_string(TotalPdv() - 1));
+
+    // The next start, with the table free, moves it and goes on.
+    UtilsDB::AcertaBanco(*conn);
+    EXPECT_EQ(Scalar("SELECT idscriptpdv FROM empresa"), fim);
+    EXPECT_EQ(LogStartingWith("--> AtualizaEstruturaBanco").size(), 1u);
+    EXPECT_EQ(LogStartingWith(linha).size(), 1u);
+    EXPECT_TRUE(LogStartingWith("ERRO->").empty()) << testing::PrintToString(Log());
+}
+
 TEST_F(TabelaEmUso, ARegistryScriptBehindATableInUseRunsAtTheNextServiceStart) {
     // The registry has got to entry 9; entry 10 adds a column to pedido.
     t().Exec("CREATE TABLE sistema_script (scr_cd_registro serial PRIMARY KEY, scr_cd_id integer NOT NULL, "

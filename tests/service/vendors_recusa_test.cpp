@@ -41,6 +41,8 @@ TEST_F(MovimentoRecusadoTest, TheMovementsAfterARefusedOneAreStoredAndGetTheirSa
     } recusas[] = {
         {kColunaEstreita, "99999999999.00", "22003"},
         {kRegraDoPosto, "0.00", "23514"},
+        // The amount as an integer, as the JSON and SOAP vendors may write it.
+        {kRegraDoPosto, "0", "23514"},
     };
     struct Caso : Recusa {
         std::string modelo;
@@ -53,7 +55,7 @@ TEST_F(MovimentoRecusadoTest, TheMovementsAfterARefusedOneAreStoredAndGetTheirSa
     testsupport::StationLocale locale;
     testsupport::FusoHorario fuso("America/Sao_Paulo");
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.modelo + " " + c.sqlstate);
+        SCOPED_TRACE(c.modelo + " " + c.sqlstate + " " + c.valor);
         SemMovimentos();
         Exec("DELETE FROM sangria_caixa WHERE san_ds_numero_documento IN ('801', '803')");
         Exec("ALTER TABLE deposito_cofre DROP CONSTRAINT IF EXISTS regra_do_posto");
