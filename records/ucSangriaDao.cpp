@@ -77,6 +77,9 @@ const std::string kSangriasAnteriores =
     "COALESCE(CARTA_FRETE,0)";
 
 const std::vector<Passo>& Passos() {
+    // One step a row: what it fills and how, then its statement and filters (not laid out by clang-format,
+    // which would put a row's every field on a line of its own).
+    // clang-format off
     static const std::vector<Passo> passos = {
         {&TSangria::ValorSuprimentos, Efeito::Atribui, false, "vSangria.ValorSuprimentos_1",
          "SELECT SUM(SUPRIMENTO.DINHEIRO) FROM SUPRIMENTO WHERE SUPRIMENTO.DTMOV = :DATA AND SUPRIMENTO.TURNO = "
@@ -154,6 +157,7 @@ const std::vector<Passo>& Passos() {
          "PEDIDO.PDV = :PDV AND COALESCE(PEDIDO.SITU, '') = ''{F1}",
          kFiltroVenda},
     };
+    // clang-format on
     return passos;
 }
 
@@ -459,6 +463,9 @@ std::string CartoesPorAdministradora(const char* condicao) {
 
 const std::vector<Detalhe>& Detalhes() {
     static const Filtro kFiltroCartaoVenda{"CARTES.MATRICULA", "ven_cd_caixa_funcionario"};
+    // One detail a row, its title first (not laid out by clang-format, which would put a row's every field on
+    // a line of its own).
+    // clang-format off
     static const std::vector<Detalhe> detalhes = {
         // Cards by administrator, POS first and then TEF.
         {"2. Detalhe de Valores em CART\u00C3O - POS", CartoesPorAdministradora("="), kFiltroCartaoVenda, {}, "NOMADM",
@@ -478,6 +485,7 @@ const std::vector<Detalhe>& Detalhes() {
                         " GROUP BY 1 ORDER BY 1, 2"),
          kFiltroTransferenciaVenda, kFiltroTransferenciaTurno, "DESCRICAO", "TOTAL", "QUANTIDADE"},
     };
+    // clang-format on
     return detalhes;
 }
 

@@ -103,6 +103,8 @@ TEST_F(BackofficeWebTest, ServiceChoiceFromTheCommandLineAndIpIni) {
     };
     const std::string producao = ConfigRetaguarda().ServidorProducao;
     const std::string homologacao = ConfigRetaguarda().ServidorHomologacao;
+    // One case a row (not laid out by clang-format, which would put a row's every field on a line of its own).
+    // clang-format off
     const std::vector<Case> cases = {
         {{"Tavernel", "DEBUG"}, "", 0, TServidor::servicoLocal, "http://localhost:8080", 0,
          "conexaoWeb - servicoLocal - http://localhost:8080"},
@@ -115,6 +117,7 @@ TEST_F(BackofficeWebTest, ServiceChoiceFromTheCommandLineAndIpIni) {
         {{"Tavernel", "HOMOLOGACAO"}, "", 0, TServidor::servicoRemoto, homologacao, 0,
          "conexaoWeb - servicoRemoto - " + homologacao},
     };
+    // clang-format on
     for (const Case& k : cases) {
         SCOPED_TRACE(k.args.back() + " / " + k.ipIni);
         testsupport::TempStationRoot own;

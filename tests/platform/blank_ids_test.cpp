@@ -15,6 +15,8 @@ struct Caso {
 };
 
 // Every blank alone, and blanks around what shows; letters whose bytes hold a blank's last byte stay whole.
+// One case a row: the text, what remains of it, what it holds (laid out by hand).
+// clang-format off
 const Caso kCasos[] = {
     {"", ""},
     {" \t\r\n\x01\x1f", ""},
@@ -39,6 +41,7 @@ const Caso kCasos[] = {
     {"\xc2\xad", "\xc2\xad"},                     // the soft hyphen shows where a line breaks
     {"\xe3\x81\x82 ", "\xe3\x81\x82"},
 };
+// clang-format on
 
 bool Utf8(const std::string& s) {
     return text::IsValidUtf8(s);
