@@ -146,8 +146,8 @@ int Principal(int argc, char** argv) {
     if (!servico || instalacao) DesbloquearSinaisDeControle();
     if (instalacao && TVivovodEzeve::Switch("INSTALL") && TVivovodEzeve::Switch("UNINSTALL")) {
         // Which of the two was meant is not for the program to guess.
-        process::WriteStandardErrorNow(NomeExecutavel() +
-                                       ": /INSTALL e /UNINSTALL juntos: nada foi executado; use um dos dois.\n");
+        process::WriteStandardErrorNow(
+            NomeExecutavel() + ": /INSTALL e /UNINSTALL juntos: nada foi executado; use um dos dois.\n");
         return 2;
     }
     if (instalacao) return InstalarOuRemover(argc, argv);

@@ -7,8 +7,9 @@
 struct TConfigRetaguarda {
     std::string ServidorProducao;    // production service, ending in "/"
     std::string ServidorHomologacao; // staging service, without a trailing "/"
-    std::string ServidorCloudFront;  // content-delivery front of production, used when its host does not resolve
-    std::string NomeFirma;           // caption of the question boxes
+    std::string
+        ServidorCloudFront; // content-delivery front of production, used when its host does not resolve
+    std::string NomeFirma;  // caption of the question boxes
 };
 
 // The process's values (the build's until a test changes them).

@@ -133,7 +133,8 @@ void TJsonClientDataSet::LinhaDeObjeto(const json::Value& obj, TClientDataSet& d
     else
         destino.Append();
     if (obj.IsObject())
-        for (const auto& m : obj.Members()) AtribuirValor(CampoPorNome(m.name, destino), m.value);
+        for (const auto& m : obj.Members())
+            AtribuirValor(CampoPorNome(m.name, destino), m.value);
     destino.Post();
 }
 
@@ -164,12 +165,14 @@ void TJsonClientDataSet::CarregarPacote(const json::Value* pacote, bool First) {
         if (TJsonClientDataSet* d = Detalhe()) {
             d->CriarSeNecessario();
             d->EmptyDataSet();
-            for (const auto& e : det->Items()) LinhaDeObjeto(e, *d);
+            for (const auto& e : det->Items())
+                LinhaDeObjeto(e, *d);
         }
     }
     if (cam) {
         std::vector<std::string> nomes;
-        for (const auto& n : cam->Items()) nomes.push_back(n.ValueText());
+        for (const auto& n : cam->Items())
+            nomes.push_back(n.ValueText());
         if (const json::Value* dad = pacote->Get("DAD"); dad && dad->IsArray()) {
             for (const auto& linha : dad->Items()) {
                 Append();
@@ -183,7 +186,8 @@ void TJsonClientDataSet::CarregarPacote(const json::Value* pacote, bool First) {
             }
         }
     } else if (obj && obj->IsArray()) {
-        for (const auto& e : obj->Items()) LinhaDeObjeto(e, *this);
+        for (const auto& e : obj->Items())
+            LinhaDeObjeto(e, *this);
     } else if (obj && obj->IsObject()) {
         LinhaDeObjeto(*obj, *this);
     }
@@ -203,7 +207,8 @@ void TJsonClientDataSet::LoadFromDataJson(const std::string& JSON, bool LimparJC
     LoadFromJson("{\"RET\":\"0\",\"OBJ\":" + JSON + "}", LimparJCDS);
 }
 
-void TJsonClientDataSet::LoadFromJSONByTag(const std::string& JSONPacote, const std::string& Tag, bool LimparJCDS) {
+void TJsonClientDataSet::LoadFromJSONByTag(const std::string& JSONPacote, const std::string& Tag,
+                                           bool LimparJCDS) {
     if (JSONPacote.empty()) throw Exception("O pacote JSON vazio.");
     if (Tag.empty()) throw Exception("Tag a ser lida no pacote JSON não foi informada.");
     json::Value pacote = json::Parse(JSONPacote);
@@ -215,7 +220,8 @@ void TJsonClientDataSet::LoadFromJSONByTag(const std::string& JSONPacote, const 
     CarregarPacote(&copia, false);
 }
 
-void TJsonClientDataSet::PLoadFromJSONByTag(std::string& JSONPacote, const std::string& Tag, bool LimparJCDS) {
+void TJsonClientDataSet::PLoadFromJSONByTag(std::string& JSONPacote, const std::string& Tag,
+                                            bool LimparJCDS) {
     LoadFromJSONByTag(JSONPacote, Tag, LimparJCDS);
 }
 
@@ -273,12 +279,13 @@ void TJsonClientDataSet::Edit(const std::string& JSON) {
     json::Value obj = json::Parse(JSON);
     TClientDataSet::Edit();
     if (obj.IsObject())
-        for (const auto& m : obj.Members()) AtribuirValor(CampoPorNome(m.name, *this), m.value);
+        for (const auto& m : obj.Members())
+            AtribuirValor(CampoPorNome(m.name, *this), m.value);
     Post();
 }
 
-void TJsonClientDataSet::Edit(const std::string& Chave, const std::string& ChaveValor, const json::Value* JSONObject,
-                              bool) {
+void TJsonClientDataSet::Edit(const std::string& Chave, const std::string& ChaveValor,
+                              const json::Value* JSONObject, bool) {
     if (!Active() || IsEmpty()) return;
     if (Chave.empty()) throw Exception("A Chave de pesquisa não foi informada.");
     if (ChaveValor.empty()) throw Exception("O valor da chave de pesquisa não foi informaodo.");
@@ -331,7 +338,8 @@ void TJsonClientDataSet::CopyRows(TJsonClientDataSet& Destino, bool Verificar, b
     if (Verificar && (!Active() || IsEmpty())) return;
     if (Limpar) Destino.EmptyDataSet();
     const int recno = RecNo();
-    for (TClientDataSet::First(); !TClientDataSet::Eof(); Next()) CopyRow(Destino, false);
+    for (TClientDataSet::First(); !TClientDataSet::Eof(); Next())
+        CopyRow(Destino, false);
     if (RecordCount() > 1) SetRecNo(recno);
 }
 
@@ -348,7 +356,8 @@ void TJsonClientDataSet::TransferRows(TJsonClientDataSet& Destino) {
 
 std::unique_ptr<TJsonClientDataSet> TJsonClientDataSet::Clone(bool Dados) const {
     auto c = std::make_unique<TJsonClientDataSet>();
-    for (const auto& d : FieldDefs) c->FieldDefs.Add(d);
+    for (const auto& d : FieldDefs)
+        c->FieldDefs.Add(d);
     c->JsonConnection = JsonConnection;
     c->Funcao = Funcao;
     c->Rotina = Rotina;
@@ -382,7 +391,8 @@ void TJsonClientDataSet::SetLoop(uint64_t posicao) {
 void TJsonClientDataSet::getJSON(json::Value& JSONArray, bool Converter) {
     if (Active() && !IsEmpty()) {
         const uint64_t posicao = GetBookmark();
-        for (TClientDataSet::First(); !TClientDataSet::Eof(); Next()) JSONArray.Add(getDataJSON(Converter));
+        for (TClientDataSet::First(); !TClientDataSet::Eof(); Next())
+            JSONArray.Add(getDataJSON(Converter));
         GotoBookmark(posicao);
     }
     if (TJsonClientDataSet* d = Detalhe()) {
@@ -418,14 +428,16 @@ json::Value ValorTabela(const TField& f, bool zeroAsNull) {
 
 } // namespace
 
-void TJsonClientDataSet::getCAMDAD(json::Value& JSONObject, const std::vector<std::string>& Campos, bool getData,
-                                   const std::string& Filtro) {
+void TJsonClientDataSet::getCAMDAD(json::Value& JSONObject, const std::vector<std::string>& Campos,
+                                   bool getData, const std::string& Filtro) {
     std::vector<TField*> campos;
     json::Value cam = json::Value::Array();
     if (Campos.empty()) {
-        for (TField* f : FieldList()) campos.push_back(f);
+        for (TField* f : FieldList())
+            campos.push_back(f);
     } else {
-        for (const auto& n : Campos) campos.push_back(&FieldByName(n));
+        for (const auto& n : Campos)
+            campos.push_back(&FieldByName(n));
     }
     for (size_t i = 0; i < campos.size(); ++i)
         cam.Add(json::Value::String(Campos.empty() ? campos[i]->FieldName() : Campos[i]));
@@ -438,7 +450,8 @@ void TJsonClientDataSet::getCAMDAD(json::Value& JSONObject, const std::vector<st
         for (TClientDataSet::First(); !TClientDataSet::Eof(); Next()) {
             if (filtro && !filtro->Matches()) continue;
             json::Value linha = json::Value::Array();
-            for (TField* f : campos) linha.Add(ValorTabela(*f, true));
+            for (TField* f : campos)
+                linha.Add(ValorTabela(*f, true));
             dad.Add(std::move(linha));
             if (getData) break; // the copy's current row: its first
         }
@@ -448,7 +461,8 @@ void TJsonClientDataSet::getCAMDAD(json::Value& JSONObject, const std::vector<st
     JSONObject.Add("DAD", std::move(dad));
 }
 
-std::string TJsonClientDataSet::getCAMDAD(const std::vector<std::string>& Campos, bool getData, const std::string& Filtro) {
+std::string TJsonClientDataSet::getCAMDAD(const std::vector<std::string>& Campos, bool getData,
+                                          const std::string& Filtro) {
     json::Value o = json::Value::Object();
     getCAMDAD(o, Campos, getData, Filtro);
     return o.ToJson();
@@ -458,14 +472,16 @@ json::Value TJsonClientDataSet::GetRetorno() {
     json::Value o = json::Value::Object();
     o.Add("RET", json::Value::Number(0));
     json::Value cam = json::Value::Array();
-    for (TField* f : FieldList()) cam.Add(json::Value::String(text::UpperCase(f->FieldName())));
+    for (TField* f : FieldList())
+        cam.Add(json::Value::String(text::UpperCase(f->FieldName())));
     json::Value dad = json::Value::Array();
     if (Active() && !IsEmpty()) {
         TControlsOff off(*this);
         const uint64_t posicao = GetBookmark();
         for (TClientDataSet::First(); !TClientDataSet::Eof(); Next()) {
             json::Value linha = json::Value::Array();
-            for (TField* f : FieldList()) linha.Add(ValorTabela(*f, false));
+            for (TField* f : FieldList())
+                linha.Add(ValorTabela(*f, false));
             dad.Add(std::move(linha));
         }
         GotoBookmark(posicao);

@@ -75,10 +75,10 @@ public:
     std::string Rotina;
     std::string Funcao;
     TJsonConnection* JsonConnection = nullptr; // not owned
-    std::string Pacote;                        // a JSON object sent instead of Params when an open asks for it
-    bool EnviarArray = false;                  // a saved row goes inside a JSON array
-    TJsonDataSource* DetailSource = nullptr;   // not owned
-    bool RESTful = false;                      // open by GET
+    std::string Pacote;                      // a JSON object sent instead of Params when an open asks for it
+    bool EnviarArray = false;                // a saved row goes inside a JSON array
+    TJsonDataSource* DetailSource = nullptr; // not owned
+    bool RESTful = false;                    // open by GET
     // Name of the key field; when set, the RESTful routes and names are used.
     std::string ChavePrimaria;
     // New rows get initial values.

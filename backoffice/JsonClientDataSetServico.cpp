@@ -6,7 +6,6 @@
 #include "platform/format.h"
 #include "platform/text.h"
 
-
 using Kind = TRESTRequestParameterKind;
 
 namespace {
@@ -21,7 +20,8 @@ TFormatSettings Invariante() {
 std::string TextoParametro(const TParam& p) {
     using enum TFieldType;
     const Variant& v = p.Value;
-    if (v.Type() == TVarType::Double || IsFloatFieldType(p.DataType)) return FloatToStr(v.AsDouble(), Invariante());
+    if (v.Type() == TVarType::Double || IsFloatFieldType(p.DataType))
+        return FloatToStr(v.AsDouble(), Invariante());
     if (p.DataType == ftDate) return FormatDateTime("yyyy\"-\"mm\"-\"dd", v.AsDateTime());
     if (p.DataType == ftTime) return FormatDateTime("hh\":\"nn\":\"ss", v.AsDateTime());
     if (p.DataType == ftDateTime || p.DataType == ftTimeStamp || v.Type() == TVarType::DateTime)
@@ -66,10 +66,12 @@ void TJsonClientDataSet::ParametrosConsulta(TRESTRequest& req, bool UsaPacote) c
         json::Value pacote = json::Parse(Pacote);
         if (pacote.IsObject())
             for (const auto& m : pacote.Members())
-                req.AddParameter(NomeParaParametro(m.name), m.value.IsNumber() ? m.value.Literal() : m.value.ValueText());
+                req.AddParameter(NomeParaParametro(m.name),
+                                 m.value.IsNumber() ? m.value.Literal() : m.value.ValueText());
         return;
     }
-    for (const TParam& p : Params) req.AddParameter(NomeParaParametro(p.Name), TextoParametro(p));
+    for (const TParam& p : Params)
+        req.AddParameter(NomeParaParametro(p.Name), TextoParametro(p));
 }
 
 std::unique_ptr<TRESTRequest> TJsonClientDataSet::RequisicaoConsulta(bool UsaPacote) const {
@@ -190,7 +192,8 @@ bool TJsonClientDataSet::ApplyUpdates(const std::string& pFuncao) {
         corpo.Add(std::move(linha));
         if (d->Active() && !d->IsEmpty()) {
             const uint64_t posicao = d->GetBookmark();
-            for (d->TClientDataSet::First(); !d->TClientDataSet::Eof(); d->Next()) corpo.Add(d->getDataJSON(chave));
+            for (d->TClientDataSet::First(); !d->TClientDataSet::Eof(); d->Next())
+                corpo.Add(d->getDataJSON(chave));
             d->GotoBookmark(posicao);
         }
     } else if (EnviarArray) {
@@ -264,7 +267,8 @@ void TJsonClientDataSet::RemoveAsync(bool Refresh, std::function<void()> AposExc
                                      std::function<void()> AposConsultar, TComponenteForm* Componente) {
     if (!RESTful && ChavePrimaria.empty()) throw Exception("Apenas RESTful suportado.");
     // Without a key field there is no "{id}" to remove.
-    if (ChavePrimaria.empty()) throw Exception("Não existe chave primária configurada para o componente " + Name);
+    if (ChavePrimaria.empty())
+        throw Exception("Não existe chave primária configurada para o componente " + Name);
     if (!JsonConnection) throw Exception("Não existe JsonConnection configurada para o componente " + Name);
     auto desabilitados = std::make_shared<TComponentesDesabilitados>(DesabilitarComponentes(Componente));
     auto req = std::make_shared<TRESTRequest>();
@@ -273,10 +277,12 @@ void TJsonClientDataSet::RemoveAsync(bool Refresh, std::function<void()> AposExc
     req->Resource = "{rotina}/{id}";
     req->AddParameter("rotina", Rotina, Kind::pkURLSEGMENT);
     req->AddParameter("id", FieldByName(ChavePrimaria).AsString(), Kind::pkURLSEGMENT);
-    JsonConnection->RequisitarAsync(*req, [this, req, desabilitados, Refresh, AposExcluir = std::move(AposExcluir),
-                                           AposConsultar = std::move(AposConsultar), Componente](bool ok) {
-        HabilitarComponentes(*desabilitados);
-        if (AposExcluir) AposExcluir();
-        if (ok && Sucesso(*req) && Refresh) OpenAsync(AposConsultar, Componente);
-    });
+    JsonConnection->RequisitarAsync(*req,
+                                    [this, req, desabilitados, Refresh, AposExcluir = std::move(AposExcluir),
+                                     AposConsultar = std::move(AposConsultar), Componente](bool ok) {
+                                        HabilitarComponentes(*desabilitados);
+                                        if (AposExcluir) AposExcluir();
+                                        if (ok && Sucesso(*req) && Refresh)
+                                            OpenAsync(AposConsultar, Componente);
+                                    });
 }

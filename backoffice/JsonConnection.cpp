@@ -76,18 +76,10 @@ ui::Answer Perguntar(const std::string& texto, int flags) {
     ui::Buttons set = buttons <= 5 ? static_cast<ui::Buttons>(buttons) : ui::Buttons::Ok;
     ui::Icon icon = ui::Icon::None;
     switch (flags & 0xF0) {
-    case 0x10:
-        icon = ui::Icon::Error;
-        break;
-    case 0x20:
-        icon = ui::Icon::Question;
-        break;
-    case 0x30:
-        icon = ui::Icon::Warning;
-        break;
-    case 0x40:
-        icon = ui::Icon::Information;
-        break;
+    case 0x10: icon = ui::Icon::Error; break;
+    case 0x20: icon = ui::Icon::Question; break;
+    case 0x30: icon = ui::Icon::Warning; break;
+    case 0x40: icon = ui::Icon::Information; break;
     }
     int defaultButton = (flags >> 8) & 0xF;
     return ui::ActiveMessageBoxes().Ask(ConfigRetaguarda().NomeFirma, texto, set, icon, defaultButton);
@@ -96,20 +88,13 @@ ui::Answer Perguntar(const std::string& texto, int flags) {
 // The answer as the service reads it; Cancel has none.
 std::string TextoResposta(ui::Answer a) {
     switch (a) {
-    case ui::Answer::Ok:
-        return "OK";
-    case ui::Answer::Abort:
-        return "ABORT";
-    case ui::Answer::Retry:
-        return "RETRY";
-    case ui::Answer::Ignore:
-        return "IGNORE";
-    case ui::Answer::Yes:
-        return "S";
-    case ui::Answer::No:
-        return "N";
-    default:
-        return "";
+    case ui::Answer::Ok: return "OK";
+    case ui::Answer::Abort: return "ABORT";
+    case ui::Answer::Retry: return "RETRY";
+    case ui::Answer::Ignore: return "IGNORE";
+    case ui::Answer::Yes: return "S";
+    case ui::Answer::No: return "N";
+    default: return "";
     }
 }
 
@@ -200,7 +185,7 @@ TAccessToken TJsonConnection::RenovarToken() {
     req.Credenciais = true; // the token text holds the refresh token
     AjustarTimeout(req);
     client->BaseURL = UrlBase(req);
-    for (int retries = 0;; ) {
+    for (int retries = 0;;) {
         try {
             req.Execute();
             break;
@@ -224,7 +209,8 @@ TAccessToken TJsonConnection::RenovarToken() {
     result.FAccessToken = token->ValueText();
     const json::Value* expires = v->Get("expires_in");
     int32_t secs = 0;
-    if (expires && !expires->IsNull() && !expires->TryGetInt32(secs)) secs = StrToIntDef(expires->ValueText(), 0);
+    if (expires && !expires->IsNull() && !expires->TryGetInt32(secs))
+        secs = StrToIntDef(expires->ValueText(), 0);
     result.FExpiresIn = secs;
     result.FValidoAte = IncMilliSecond(Now(), (static_cast<int64_t>(secs) - 30) * 1000);
     return result;
@@ -259,7 +245,8 @@ void TJsonConnection::ExecutarComTentativas(TRESTRequest& req) {
                 ++renewals;
                 continue;
             }
-            if (resp.StatusCode >= 500 && retries < TentativaRequisicao && !resp.HasHeader("X-Brisolt-Erro-Codigo")) {
+            if (resp.StatusCode >= 500 && retries < TentativaRequisicao &&
+                !resp.HasHeader("X-Brisolt-Erro-Codigo")) {
                 ++retries;
                 Aguardar(retries * 1000);
                 continue;
@@ -390,7 +377,8 @@ TJsonConnection::TDesfecho TJsonConnection::TratarPerguntaPacote(TRESTRequest& r
             body->Add(tag, json::Value::String(answer));
             corpo = body->ToJson();
         } else if (body->IsArray()) {
-            if (body->Count() == 0 || !body->Items()[0].IsObject()) throw EInvalidCast("Invalid class typecast");
+            if (body->Count() == 0 || !body->Items()[0].IsObject())
+                throw EInvalidCast("Invalid class typecast");
             body->Items()[0].Add(tag, json::Value::String(answer));
             corpo = body->ToJson();
         }
@@ -405,8 +393,8 @@ bool TJsonConnection::Requisitar(TRESTRequest& req) {
     return Request(req);
 }
 
-bool TJsonConnection::Requisitar(const std::string& Pacote, const std::string& Rotina, const std::string& Funcao,
-                                 std::string& Retorno) {
+bool TJsonConnection::Requisitar(const std::string& Pacote, const std::string& Rotina,
+                                 const std::string& Funcao, std::string& Retorno) {
     TRESTRequest req;
     req.Method = TRESTRequestMethod::rmPOST;
     req.Resource = "{rotina}/{funcao}";
@@ -497,7 +485,8 @@ void TJsonConnection::TratarPacoteJSONObject(json::Value& obj) {
         else if (m.value.IsArray())
             TratarPacoteJSONArray(m.value);
     }
-    std::erase_if(members, [](const json::Member& m) { return m.value.IsString() && m.value.AsString().empty(); });
+    std::erase_if(members,
+                  [](const json::Member& m) { return m.value.IsString() && m.value.AsString().empty(); });
 }
 
 void TJsonConnection::TratarPacoteJSONArray(json::Value& arr) {

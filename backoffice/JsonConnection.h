@@ -28,8 +28,8 @@ struct TMetrica {
 
 // The bearer token; a cleared record (no FAccessToken) is the state without a token.
 struct TAccessToken {
-    int32_t FExpiresIn = 0;    // validity in seconds, as received
-    TDateTime FValidoAte;      // local time from which it counts as expired (receipt + FExpiresIn - 30 s)
+    int32_t FExpiresIn = 0; // validity in seconds, as received
+    TDateTime FValidoAte;   // local time from which it counts as expired (receipt + FExpiresIn - 30 s)
     std::string FAccessToken;
 };
 
@@ -53,14 +53,14 @@ public:
     int32_t perfil = 0;
     std::string origemAuditoria;
     std::string nome_perfil;
-    bool depuracao = false;       // the service is to log this session
+    bool depuracao = false; // the service is to log this session
     bool ramal = false;
-    int32_t servidor_perfil = 0;  // header "servidorPerfil"
-    std::string timezone_offset;  // "-0300"
-    int32_t db = 0;               // header "db" when not 0
+    int32_t servidor_perfil = 0; // header "servidorPerfil"
+    std::string timezone_offset; // "-0300"
+    int32_t db = 0;              // header "db" when not 0
     int32_t maquina = 0;
     TAccessToken access_token;
-    std::string refresh_token;    // without it no token is obtained before a request
+    std::string refresh_token; // without it no token is obtained before a request
 
     // The token text sent to obtain a bearer token: {"TOK_CD_USUARIO":5,...,"TOK_FL_LOG":"N",...}.
     std::string ToString() const;
@@ -91,7 +91,7 @@ public:
     TSetMetrica OnSetMetrica; // raised by no operation
     TSetInput OnSetInput;
     int ReadTimeout = kEsperaCloudFront; // seconds, for requests that keep the REST layer's default time-out
-    int TentativaRequisicao = 3;  // retries after the first attempt
+    int TentativaRequisicao = 3;         // retries after the first attempt
 
     // Executes a request that the caller prepared and interprets the reply. The caller keeps the request
     // and reads its reply afterwards.

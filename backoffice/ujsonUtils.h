@@ -36,8 +36,8 @@ void RequisitarWebLimitado(const std::string& rotina, const std::string& funcao,
 // The send loop: logs, token data when comToken, decimal point for the send, the question protocol
 // ("PER"/"TAG") answered and sent again; a reply "RET" other than "0" (but for TOKEN_PDV) is a silent
 // abort (EAbort), one with a list ("LIS") gives an empty retorno. The decimal separator is "," afterwards.
-void RequisitarWeb(const std::string& rotina, const std::string& funcao, const std::string& pacote, bool comToken,
-                   bool semTratamento, std::string& retorno);
+void RequisitarWeb(const std::string& rotina, const std::string& funcao, const std::string& pacote,
+                   bool comToken, bool semTratamento, std::string& retorno);
 // The general request: token data, a new request (Accept "application/json") prepared by Request, the service
 // chosen, the request sent once through the transport (body cleaned), its reply handed to Response.
 void EnviarRequisicaoWeb(const TPreparaRequisicaoWeb& Request, const TRespostaRequisicaoWeb& Response);

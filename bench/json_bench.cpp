@@ -26,14 +26,16 @@ std::string Packet(int rows) {
 
 void BM_Parse(benchmark::State& state) {
     std::string text = Packet(static_cast<int>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(json::Parse(text));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(json::Parse(text));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_Parse)->Arg(10)->Arg(1000);
 
 void BM_Write(benchmark::State& state) {
     json::Value v = json::Parse(Packet(static_cast<int>(state.range(0))));
-    for (auto _ : state) benchmark::DoNotOptimize(v.ToJson());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(v.ToJson());
 }
 BENCHMARK(BM_Write)->Arg(10)->Arg(1000);
 
@@ -42,7 +44,8 @@ void BM_TokenReader(benchmark::State& state) {
     for (auto _ : state) {
         json::TokenReader r(text);
         size_t n = 0;
-        while (r.Read()) n += r.Path().size();
+        while (r.Read())
+            n += r.Path().size();
         benchmark::DoNotOptimize(n);
     }
 }

@@ -20,14 +20,10 @@ struct Bloco {
 
 Bloco DadosBloco(TBlocoCatalogo bloco) {
     switch (bloco) {
-    case TBlocoCatalogo::Servicos:
-        return {TavernelScripts_servicos, 0, "servicos"};
-    case TBlocoCatalogo::PdvBloco1:
-        return {TavernelScripts_pdv_bloco1, 0, "pdv_bloco1"};
-    case TBlocoCatalogo::PdvBloco2:
-        return {TavernelScripts_pdv_bloco2, 472, "pdv_bloco2"};
-    case TBlocoCatalogo::Registro:
-        return {TavernelScripts_registro, 0, "registro"};
+    case TBlocoCatalogo::Servicos: return {TavernelScripts_servicos, 0, "servicos"};
+    case TBlocoCatalogo::PdvBloco1: return {TavernelScripts_pdv_bloco1, 0, "pdv_bloco1"};
+    case TBlocoCatalogo::PdvBloco2: return {TavernelScripts_pdv_bloco2, 472, "pdv_bloco2"};
+    case TBlocoCatalogo::Registro: return {TavernelScripts_registro, 0, "registro"};
     }
     throw Exception("catalogo desconhecido");
 }

@@ -48,9 +48,10 @@ void TEsperaBloqueio::Entrada(const std::string& psTexto) {
 
 void TEsperaBloqueio::RemoverIndiceInvalido() {
     try {
-        db::Result r = FConexao.Query("SELECT 1 FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid "
-                                      "WHERE c.relname = $1 AND pg_table_is_visible(c.oid) AND NOT i.indisvalid",
-                                      {FIndice});
+        db::Result r =
+            FConexao.Query("SELECT 1 FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid "
+                           "WHERE c.relname = $1 AND pg_table_is_visible(c.oid) AND NOT i.indisvalid",
+                           {FIndice});
         if (r.IsEmpty()) return;
         FConexao.Execute("DROP INDEX CONCURRENTLY IF EXISTS " + FConexao.QuoteIdentifier(FIndice));
         EscreverLog("Indice " + FIndice +

@@ -44,7 +44,7 @@ private:
     db::Connection& FConexao;
     std::string FAnterior;
     bool FLido = false;
-    int FSegundos = -1; // the bound in force; -1 before the first
+    int FSegundos = -1;  // the bound in force; -1 before the first
     std::string FIndice; // the index the current entry builds concurrently, when it does
 };
 

@@ -52,7 +52,8 @@ void Mascarar(json::Value& v) {
                 Mascarar(m.value);
         }
     } else if (v.IsArray()) {
-        for (auto& e : v.Items()) Mascarar(e);
+        for (auto& e : v.Items())
+            Mascarar(e);
     }
 }
 
@@ -91,7 +92,8 @@ std::string NomeComputador() {
 
 std::string IpPublico() {
     try {
-        std::string url = TIniFile(paths::StationPath("Conf/Instalacao.ini")).ReadString("SERVICOS", "URL_IP_PUBLICO", "");
+        std::string url =
+            TIniFile(paths::StationPath("Conf/Instalacao.ini")).ReadString("SERVICOS", "URL_IP_PUBLICO", "");
         if (text::Trim(url).empty()) return "";
         http::Request req;
         req.url = text::Trim(url); // no time-out of its own: the transport's bounds it
@@ -167,7 +169,8 @@ bool InternetConectada() {
         std::stringstream s(linha);
         std::string destino, prefixo;
         s >> destino >> prefixo;
-        if (destino == std::string(32, '0') && prefixo == "00" && linha.find(" lo") == std::string::npos) return true;
+        if (destino == std::string(32, '0') && prefixo == "00" && linha.find(" lo") == std::string::npos)
+            return true;
     }
     return false;
 }

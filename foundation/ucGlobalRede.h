@@ -37,7 +37,8 @@ using TPreparaRequisicaoWeb = std::function<void(TRESTRequest& Request)>;
 using TRespostaRequisicaoWeb = std::function<void(TRESTResponse& Response)>;
 // The back-office link's general request: prepares a new request with the first procedure, sends it and
 // hands its reply to the second (when given). Failures reach the caller.
-using TEnviarRequisicaoWeb = std::function<void(const TPreparaRequisicaoWeb& Request, const TRespostaRequisicaoWeb& Response)>;
+using TEnviarRequisicaoWeb =
+    std::function<void(const TPreparaRequisicaoWeb& Request, const TRespostaRequisicaoWeb& Response)>;
 // The back-office link registers its general request here when the program starts; empty removes it.
 void RegistrarEnviarRequisicaoWeb(TEnviarRequisicaoWeb enviar);
 

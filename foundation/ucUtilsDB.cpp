@@ -243,8 +243,9 @@ std::unique_ptr<db::Connection> UtilsDB::getConexao(bool& conectado, std::string
 
 std::unique_ptr<db::Connection> UtilsDB::getConexaoServidor(bool& conectado, std::string& motivo,
                                                             bool& acessoRecusado, const std::string& Server,
-                                                            const std::string& psBanco, const std::string& Port,
-                                                            const TAcesso& acesso, const std::string& psOrigem) {
+                                                            const std::string& psBanco,
+                                                            const std::string& Port, const TAcesso& acesso,
+                                                            const std::string& psOrigem) {
     std::vector<std::string> bancos;
     if (!text::Trim(psBanco).empty()) bancos.push_back(psBanco);
     for (const char* manutencao : {"postgres", "template1"})
@@ -252,8 +253,8 @@ std::unique_ptr<db::Connection> UtilsDB::getConexaoServidor(bool& conectado, std
     std::unique_ptr<db::Connection> conexao;
     for (const std::string& banco : bancos) {
         std::string sqlstate;
-        conexao = NovaConexao(conectado, motivo, Server, banco, Port, psOrigem, acesso, &acessoRecusado,
-                              &sqlstate);
+        conexao =
+            NovaConexao(conectado, motivo, Server, banco, Port, psOrigem, acesso, &acessoRecusado, &sqlstate);
         // The next database only where the server refused this one: it does not exist (3D000), this user
         // may not open it (42501) or it takes no connections (55000). A refused login, a server that does
         // not answer or any other failure is the answer.
@@ -459,7 +460,8 @@ UtilsDB::TBloqueioEstrutura::TBloqueioEstrutura(db::Connection& pConexao) : FCon
         }
         Avisar("");
         const auto segundos =
-            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - inicio).count();
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - inicio)
+                .count();
         if (!FObtido) {
             g_esperaEstruturaEsgotada = true;
             EscreverLog(fica + " (aguardou " + IntToStr(static_cast<int>(segundos)) + " s)");

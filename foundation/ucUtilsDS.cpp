@@ -12,8 +12,9 @@ namespace {
 
 const char* const kServidorMensagem = "SERVIDOR_MENSAGEM";
 
-bool IsBlank(const std::string& s) { return text::Trim(s).empty(); }
-
+bool IsBlank(const std::string& s) {
+    return text::Trim(s).empty();
+}
 
 // One cell of the table through which a dataset is rebuilt with a new field.
 struct Item_ClientDataSet {
@@ -33,8 +34,10 @@ std::unique_ptr<TClientDataSet> CopyOf(const TDataPacket& content) {
 // A field set from another: texts of ftString fields as text, anything else as its value.
 void CopyValue(const TField& from, TField& to, bool textByOrigin) {
     bool asText = (textByOrigin ? from.DataType() : to.DataType()) == TFieldType::ftString;
-    if (asText) to.SetAsString(from.AsString());
-    else to.SetValue(from.Value());
+    if (asText)
+        to.SetAsString(from.AsString());
+    else
+        to.SetValue(from.Value());
 }
 
 } // namespace
@@ -104,8 +107,10 @@ void UtilsDS::Campo_Insere(TClientDataSet& D, const std::string& N, const Varian
         Item_ClientDataSet last;
         last.sNome_Campo = N;
         last.ftTipo_Dado = T;
-        if (T == ftDataSet) last.vConteudoDataSet = CopyOf(P->Data());
-        else last.vConteudo = V;
+        if (T == ftDataSet)
+            last.vConteudoDataSet = CopyOf(P->Data());
+        else
+            last.vConteudo = V;
         last.iTam_Campo = std::max(S, text::Length(VarToStr(V)));
         line.push_back(std::move(last));
         if (open) D.Next();
@@ -115,7 +120,8 @@ void UtilsDS::Campo_Insere(TClientDataSet& D, const std::string& N, const Varian
 
     TClientDataSet W;
     for (const Item_ClientDataSet& cell : table.front()) {
-        TFieldType type = cell.ftTipo_Dado == ftBCD || cell.ftTipo_Dado == ftFMTBcd ? ftFloat : cell.ftTipo_Dado;
+        TFieldType type =
+            cell.ftTipo_Dado == ftBCD || cell.ftTipo_Dado == ftFMTBcd ? ftFloat : cell.ftTipo_Dado;
         int size = 0;
         if (type == ftString || type == ftWideString) {
             std::string value = VarToStr(cell.vConteudo);
@@ -159,8 +165,10 @@ void UtilsDS::Campo_Insere(TClientDataSet& D, const std::string& N, const Varian
             }
             std::string value = VarToStr(cell.vConteudo);
             if (IsBlank(value)) continue;
-            if (target->DataType() == ftString) target->SetAsString(value);
-            else target->SetValue(cell.vConteudo);
+            if (target->DataType() == ftString)
+                target->SetAsString(value);
+            else
+                target->SetValue(cell.vConteudo);
         }
         W.Post();
     }
@@ -188,7 +196,8 @@ void UtilsDS::Campo_Remover(TClientDataSet& ds, const std::string& psNm_Campo) {
     ds.CreateDataSet();
     ds.Insert();
     for (const TFieldDef& d : defs)
-        if (d.DataType != TFieldType::ftDataSet) ds.FieldByName(d.Name).SetValue(K.FieldByName(d.Name).Value());
+        if (d.DataType != TFieldType::ftDataSet)
+            ds.FieldByName(d.Name).SetValue(K.FieldByName(d.Name).Value());
     ds.Post();
 }
 
@@ -235,17 +244,22 @@ void UtilsDS::Campo_AdicionaLista(const std::string& psLista_Campos, TClientData
     for (K.First(); !K.Eof(); K.Next()) {
         pcDestino.Append();
         for (TField* f : K.FieldList())
-            if (f->DataType() != TFieldType::ftDataSet) CopyValue(*f, pcDestino.FieldByName(f->FieldName()), true);
+            if (f->DataType() != TFieldType::ftDataSet)
+                CopyValue(*f, pcDestino.FieldByName(f->FieldName()), true);
         pcDestino.Post();
     }
 }
 
-void UtilsDS::Formata_Campo_Monetario(TClientDataSet& ds, const std::string& psNome_Campo, int iNr_Casas_Decimais) {
+void UtilsDS::Formata_Campo_Monetario(TClientDataSet& ds, const std::string& psNome_Campo,
+                                      int iNr_Casas_Decimais) {
     TField* f = ds.FindField(psNome_Campo);
     if (!f) return;
-    static const char* const masks[] = {"#,###,##0.00",    "#,###,##0.0",     "#,###,##0.00",    "#,###,##0.000",
-                                        "#,###,##0.0000",  "#,###,##0.00000", "#,###,##0.000000"};
-    const char* mask = iNr_Casas_Decimais <= 0 ? masks[0] : iNr_Casas_Decimais <= 6 ? masks[iNr_Casas_Decimais] : nullptr;
+    static const char* const masks[] = {"#,###,##0.00",    "#,###,##0.0",    "#,###,##0.00",
+                                        "#,###,##0.000",   "#,###,##0.0000", "#,###,##0.00000",
+                                        "#,###,##0.000000"};
+    const char* mask = iNr_Casas_Decimais <= 0   ? masks[0]
+                       : iNr_Casas_Decimais <= 6 ? masks[iNr_Casas_Decimais]
+                                                 : nullptr;
     bool floating = f->DataType() == TFieldType::ftFloat || f->DataType() == TFieldType::ftCurrency;
     if (!floating) {
         if (mask && iNr_Casas_Decimais >= 1 && f->IsNumeric()) f->DisplayFormat = mask;
@@ -258,11 +272,13 @@ void UtilsDS::Formata_Campo_Monetario(TClientDataSet& ds, const std::string& psN
 TFieldType UtilsDS::Retorna_Tipo_Dados_Campo(const std::string& psNome_Tipo) {
     using enum TFieldType;
     static const std::pair<const char*, TFieldType> names[] = {
-        {"FTSTRING", ftString},   {"FTSMALLINT", ftSmallint}, {"FTINTEGER", ftInteger},   {"FTWORD", ftWord},
-        {"FTBOOLEAN", ftBoolean}, {"FTFLOAT", ftFloat},       {"FTCURRENCY", ftCurrency}, {"FTBCD", ftBCD},
-        {"FTDATE", ftDate},       {"FTTIME", ftTime},         {"FTDATETIME", ftDateTime}, {"FTBYTES", ftBytes},
-        {"FTVARBYTES", ftVarBytes}, {"FTAUTOINC", ftAutoInc}, {"FTBLOB", ftBlob},         {"FTMEMO", ftMemo},
-        {"FTGRAPHIC", ftGraphic}, {"FTVARIANT", ftVariant},   {"FTARRAY", ftArray},
+        {"FTSTRING", ftString},     {"FTSMALLINT", ftSmallint}, {"FTINTEGER", ftInteger},
+        {"FTWORD", ftWord},         {"FTBOOLEAN", ftBoolean},   {"FTFLOAT", ftFloat},
+        {"FTCURRENCY", ftCurrency}, {"FTBCD", ftBCD},           {"FTDATE", ftDate},
+        {"FTTIME", ftTime},         {"FTDATETIME", ftDateTime}, {"FTBYTES", ftBytes},
+        {"FTVARBYTES", ftVarBytes}, {"FTAUTOINC", ftAutoInc},   {"FTBLOB", ftBlob},
+        {"FTMEMO", ftMemo},         {"FTGRAPHIC", ftGraphic},   {"FTVARIANT", ftVariant},
+        {"FTARRAY", ftArray},
     };
     std::string upper = text::UpperCase(psNome_Tipo);
     for (const auto& [name, type] : names)
@@ -270,7 +286,8 @@ TFieldType UtilsDS::Retorna_Tipo_Dados_Campo(const std::string& psNome_Tipo) {
     return ftUnknown;
 }
 
-Variant UtilsDS::Conteudo_Campo(const TClientDataSet* ds, const std::string& psNm_Campo, const Variant& vValorPadrao) {
+Variant UtilsDS::Conteudo_Campo(const TClientDataSet* ds, const std::string& psNm_Campo,
+                                const Variant& vValorPadrao) {
     if (!ds || !ds->Active()) return vValorPadrao;
     TField* f = ds->FindField(psNm_Campo);
     if (!f || f->IsNull()) return vValorPadrao;
@@ -330,8 +347,10 @@ void UtilsDS::TranfereDadosParaCDS(db::Result qry, TClientDataSet& cds) {
                 TField* f = cds.FindField(qry.Columns(c).Name);
                 if (!f) continue;
                 db::Field value = qry.Fields(c);
-                if (f->DataType() == TFieldType::ftString) f->SetAsString(text::Trim(value.AsString()));
-                else f->SetValue(value.AsVariant());
+                if (f->DataType() == TFieldType::ftString)
+                    f->SetAsString(text::Trim(value.AsString()));
+                else
+                    f->SetValue(value.AsVariant());
             }
             cds.Post();
         } catch (const std::exception&) {
@@ -342,8 +361,8 @@ void UtilsDS::TranfereDadosParaCDS(db::Result qry, TClientDataSet& cds) {
     cds.First();
 }
 
-void UtilsDS::TranfereDadosCDS(TClientDataSet& origem, TClientDataSet& destino, bool pbTodosRegistros, bool pbIncluir,
-                               bool pbClonarEstrutura) {
+void UtilsDS::TranfereDadosCDS(TClientDataSet& origem, TClientDataSet& destino, bool pbTodosRegistros,
+                               bool pbIncluir, bool pbClonarEstrutura) {
     if (pbTodosRegistros) pbIncluir = true;
     if (pbClonarEstrutura) {
         destino.ClearData();
@@ -390,8 +409,10 @@ void UtilsDS::TransferirDadosEnteCDS(TClientDataSet& origem, TClientDataSet& des
         }
         return;
     }
-    if (pbEditarRegistroAtual) destino.Edit();
-    else destino.Append();
+    if (pbEditarRegistroAtual)
+        destino.Edit();
+    else
+        destino.Append();
     copyRow();
 }
 
@@ -420,7 +441,8 @@ double UtilsDS::SomaConteudoCampo(const TClientDataSet& pCds, const std::string&
     K.SetXMLData(pCds.XMLData());
     TField& f = K.FieldByName(psCampo);
     double sum = 0;
-    for (K.First(); !K.Eof(); K.Next()) sum += f.AsFloat();
+    for (K.First(); !K.Eof(); K.Next())
+        sum += f.AsFloat();
     return sum;
 }
 

@@ -69,10 +69,10 @@ public:
     // Replaces the dataset's rows by the query's, texts trimmed; a row that fails is dropped. Takes the query.
     static void TranfereDadosParaCDS(db::Result qry, TClientDataSet& cds);
     // The origin's current row, or its rows from the current one on, into the destination by field name.
-    static void TranfereDadosCDS(TClientDataSet& pCdsOrigem, TClientDataSet& pCdsDestino, bool pbTodosRegistros,
-                                 bool pbIncluir, bool pbClonarEstrutura);
-    static void TransferirDadosEnteCDS(TClientDataSet& pcOrigem, TClientDataSet& pcDestino, bool bLimparEClonar,
-                                       bool bTodosRegistros, bool pbEditarRegistroAtual);
+    static void TranfereDadosCDS(TClientDataSet& pCdsOrigem, TClientDataSet& pCdsDestino,
+                                 bool pbTodosRegistros, bool pbIncluir, bool pbClonarEstrutura);
+    static void TransferirDadosEnteCDS(TClientDataSet& pcOrigem, TClientDataSet& pcDestino,
+                                       bool bLimparEClonar, bool bTodosRegistros, bool pbEditarRegistroAtual);
     // The origin's fields as definitions of the (closed) destination, which is then created.
     static void Clonar_Estrutura(const TClientDataSet& pcOrigem, TClientDataSet& pcDestino);
     static std::unique_ptr<TClientDataSet> Clone(const TClientDataSet& pCds, bool Dados);

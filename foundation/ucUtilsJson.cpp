@@ -116,14 +116,9 @@ json::Value UtilsJson::qryToJson(const db::Result& qry) {
         case TFieldType::ftSingle:
         case TFieldType::ftExtended:
         case TFieldType::ftBCD:
-        case TFieldType::ftFMTBcd:
-            row.Add(std::move(name), json::Value::Number(f.AsFloat()));
-            break;
-        case TFieldType::ftBoolean:
-            row.Add(std::move(name), json::Value::Boolean(f.AsBoolean()));
-            break;
-        default:
-            row.Add(std::move(name), json::Value::String(text::Trim(f.AsString())));
+        case TFieldType::ftFMTBcd: row.Add(std::move(name), json::Value::Number(f.AsFloat())); break;
+        case TFieldType::ftBoolean: row.Add(std::move(name), json::Value::Boolean(f.AsBoolean())); break;
+        default: row.Add(std::move(name), json::Value::String(text::Trim(f.AsString())));
         }
     }
     return row;
@@ -132,7 +127,8 @@ json::Value UtilsJson::qryToJson(const db::Result& qry) {
 json::Value UtilsJson::qryToJsonArray(db::Result& qry) {
     json::Value rows = json::Value::Array();
     if (qry.IsEmpty()) return rows;
-    for (qry.First(); !qry.Eof(); qry.Next()) rows.Add(qryToJson(qry));
+    for (qry.First(); !qry.Eof(); qry.Next())
+        rows.Add(qryToJson(qry));
     return rows;
 }
 
@@ -153,14 +149,16 @@ std::optional<json::Value> UtilsJson::JCDSparaJArray(TJsonDataSet& JCDS, std::op
             }
         } restore{JCDS, JCDS.GetBookmark()};
         JCDS.DisableControls();
-        for (JCDS.First(); !JCDS.Eof(); JCDS.Next()) jarray->Add(JCDS.getDataJSON(false));
+        for (JCDS.First(); !JCDS.Eof(); JCDS.Next())
+            jarray->Add(JCDS.getDataJSON(false));
         return jarray;
     } catch (...) {
         return std::nullopt;
     }
 }
 
-json::Value UtilsJson::GetJSONArray(const TClientDataSet& JCDS, const std::string& campo, const std::string& filtro) {
+json::Value UtilsJson::GetJSONArray(const TClientDataSet& JCDS, const std::string& campo,
+                                    const std::string& filtro) {
     json::Value values = json::Value::Array();
     if (JCDS.RecordCount() == 0) return values;
     TClientDataSet copy;

@@ -14,7 +14,6 @@ namespace {
 
 const char* const kEmpty = "(empty)"; // the token reader's text for a token without a value
 
-
 json::Value FieldToJson(const TField& f) {
     using enum TFieldType;
     switch (f.DataType()) {
@@ -71,8 +70,10 @@ void CreateField(TClientDataSet& ds, const std::string& name, const std::string&
         ds.Append(); // this value is the first of its object: its row starts here
         ds.Post();
     }
-    if (type == TFieldType::ftString) UtilsDS::Campo_Insere(ds, name, Variant(value), type, 255, nullptr);
-    else UtilsDS::Campo_Insere(ds, name, Variant(value), type);
+    if (type == TFieldType::ftString)
+        UtilsDS::Campo_Insere(ds, name, Variant(value), type, 255, nullptr);
+    else
+        UtilsDS::Campo_Insere(ds, name, Variant(value), type);
     TField& f = ds.FieldByName(name);
     for (int row = 1; row < ds.RecordCount(); ++row) {
         ds.SetRecNo(row);
@@ -98,7 +99,8 @@ std::string UtilsXE::CdsToJson(TClientDataSet& Cds, const std::string& psPropert
     try {
         TControlsOff off(Cds);
         json::Value rows = json::Value::Array();
-        for (Cds.First(); !Cds.Eof(); Cds.Next()) rows.Add(RowObject(Cds, &current));
+        for (Cds.First(); !Cds.Eof(); Cds.Next())
+            rows.Add(RowObject(Cds, &current));
         current.clear();
         if (pbRetornoPadrao) return RetornaObjeto(rows.ToJson(), "OBJ");
         if (psProperty.empty()) return rows.ToJson();
@@ -111,7 +113,9 @@ std::string UtilsXE::CdsToJson(TClientDataSet& Cds, const std::string& psPropert
     }
 }
 
-std::string UtilsXE::CdsToJsonObject(const TClientDataSet& Cds) { return RowObject(Cds).ToJson(); }
+std::string UtilsXE::CdsToJsonObject(const TClientDataSet& Cds) {
+    return RowObject(Cds).ToJson();
+}
 
 std::string UtilsXE::CdsXmlToJson(const std::string& psParametro, const std::string& psProperty) {
     TClientDataSet ds;
@@ -124,7 +128,8 @@ std::string UtilsXE::CdsXmlToJsonWRITER(TClientDataSet& Cds, const std::string& 
     json::Value rows = json::Value::Array();
     for (Cds.First(); !Cds.Eof(); Cds.Next()) {
         json::Value row = json::Value::Object();
-        for (TField* f : Cds.FieldList()) row.Add(f->FieldName(), json::Value::String(f->AsString()));
+        for (TField* f : Cds.FieldList())
+            row.Add(f->FieldName(), json::Value::String(f->AsString()));
         rows.Add(std::move(row));
     }
     json::Value obj = json::Value::Object();
@@ -132,8 +137,8 @@ std::string UtilsXE::CdsXmlToJsonWRITER(TClientDataSet& Cds, const std::string& 
     return obj.Format(2);
 }
 
-void UtilsXE::JsonToCds(std::unique_ptr<TClientDataSet>& Cds, const std::string& psJson, const std::string& psProperty,
-                        bool pbPermiteInserirCampo, bool pbLimpar) {
+void UtilsXE::JsonToCds(std::unique_ptr<TClientDataSet>& Cds, const std::string& psJson,
+                        const std::string& psProperty, bool pbPermiteInserirCampo, bool pbLimpar) {
     json::TokenReader reader(psJson);
     bool active = psProperty.empty() || psJson.find(psProperty) == std::string::npos;
     UtilsDS::Criar(Cds);
@@ -163,8 +168,8 @@ void UtilsXE::JsonToCds(std::unique_ptr<TClientDataSet>& Cds, const std::string&
                 }
             }
         } catch (const std::exception& e) {
-            EscreverLogErro("JsonToCds " + text::TrechoLog(pendingName) + " - " + text::TrechoLog(pendingValue) + ": " +
-                            text::TrechoLog(e.what()));
+            EscreverLogErro("JsonToCds " + text::TrechoLog(pendingName) + " - " +
+                            text::TrechoLog(pendingValue) + ": " + text::TrechoLog(e.what()));
         }
         recordedPath = path;
         pendingName.clear();
@@ -186,7 +191,8 @@ void UtilsXE::JsonToCds(std::unique_ptr<TClientDataSet>& Cds, const std::string&
             ++objects;
             continue;
         }
-        if ((valuePending && reader.Path() != recordedPath) || (t == json::TokenType::EndObject && !pendingName.empty()))
+        if ((valuePending && reader.Path() != recordedPath) ||
+            (t == json::TokenType::EndObject && !pendingName.empty()))
             store(reader.Path());
         switch (t) {
         case json::TokenType::EndObject:

@@ -81,8 +81,8 @@ public:
                                           const std::string& psProperty = "OBJ");
     // getCampoJsonString on element piIndice (from 0; -1 the first) of a JSON array; empty past the end
     // or when the text is not JSON; JSON of another kind raises EInvalidCast.
-    static std::string getCampoJsonArrayString(const std::string& psJson, const std::string& psCampo, int piIndice,
-                                               const std::string& psProperty = "OBJ");
+    static std::string getCampoJsonArrayString(const std::string& psJson, const std::string& psCampo,
+                                               int piIndice, const std::string& psProperty = "OBJ");
     // The value after the first member named psCampo at any depth: an integer (0 beyond 32 bits), a floating
     // value, a text or a Boolean; "(empty)" for null, an object or an array; "" when there is no such member.
     // A text that is not JSON raises EJSONParseException.
@@ -101,15 +101,12 @@ public:
     static std::string MontaConteudoJson(const Variant& psParametro, const Variant& psConteudo,
                                          json::Value* objStocks, TFieldType pTipo);
     // An object of up to five text members, in order; members with an empty name are left out.
-    static std::string MontaConteudoJsonParametros(const std::string& psParametro1, const std::string& psConteudo1,
-                                                   const std::string& psParametro2 = "",
-                                                   const std::string& psConteudo2 = "",
-                                                   const std::string& psParametro3 = "",
-                                                   const std::string& psConteudo3 = "",
-                                                   const std::string& psParametro4 = "",
-                                                   const std::string& psConteudo4 = "",
-                                                   const std::string& psParametro5 = "",
-                                                   const std::string& psConteudo5 = "");
+    static std::string
+    MontaConteudoJsonParametros(const std::string& psParametro1, const std::string& psConteudo1,
+                                const std::string& psParametro2 = "", const std::string& psConteudo2 = "",
+                                const std::string& psParametro3 = "", const std::string& psConteudo3 = "",
+                                const std::string& psParametro4 = "", const std::string& psConteudo4 = "",
+                                const std::string& psParametro5 = "", const std::string& psConteudo5 = "");
     // Error reply {"SERVIDOR_MENSAGEM":<message>[,"SERVIDOR_DADOS":<data>]}; psPadrao when the message is empty.
     static std::string MensagemRetorno(const std::string& psMensagem, const std::string& psPadrao = "",
                                        const std::string& psServidorDados = "");
@@ -136,11 +133,12 @@ public:
                                                                       const rtti::TRttiClass& classe);
     // objRef filled from each element of a JSON array in turn (JsonToObjeto with "OBJ"), one entry for it
     // per element: every entry is objRef itself.
-    static std::vector<rtti::TObject*> JsonListObjetoDefinido(const std::string& jsonString, rtti::TObject& objRef);
+    static std::vector<rtti::TObject*> JsonListObjetoDefinido(const std::string& jsonString,
+                                                              rtti::TObject& objRef);
     // Does nothing and gives no list.
-    static std::vector<std::unique_ptr<rtti::TObject>>* JsonToListaObjeto(
-        const std::string& jsonString, std::vector<std::unique_ptr<rtti::TObject>>* Item,
-        const rtti::TRttiClass* classe);
+    static std::vector<std::unique_ptr<rtti::TObject>>*
+    JsonToListaObjeto(const std::string& jsonString, std::vector<std::unique_ptr<rtti::TObject>>* Item,
+                      const rtti::TRttiClass* classe);
     // Gives CdsTemp the object's structure (one field per property, named in capitals) unless it has fields
     // already or pbEditar is set, and, unless pbSomenteEstrutura, a row with its values (appended, or the
     // current row edited with pbEditar).
@@ -163,7 +161,8 @@ public:
     static std::string ListaObjetoToJson(const std::vector<std::unique_ptr<T>>& pListaOpjeto,
                                          const rtti::TObject* pOpjeto, bool pbRetornoPadrao) {
         std::vector<const rtti::TObject*> lista;
-        for (const auto& o : pListaOpjeto) lista.push_back(o.get());
+        for (const auto& o : pListaOpjeto)
+            lista.push_back(o.get());
         return ListaObjetoToJson(lista, pOpjeto, pbRetornoPadrao);
     }
     // Interprets a reply packet (messages under SERVIDOR_MENSAGEM and SERVIDOR_AVISO, data under OBJ or

@@ -27,14 +27,11 @@ std::string EntradaCampo(const rtti::TRttiProperty& p, const std::string& nome) 
     if (p.TypeName() == "Boolean") return "ftBoolean;";
     switch (p.Kind()) {
     case rtti::TTypeKind::tkInteger:
-    case rtti::TTypeKind::tkInt64:
-        return "ftInteger;";
+    case rtti::TTypeKind::tkInt64: return "ftInteger;";
     case rtti::TTypeKind::tkUString:
         return nome.find("_JS_") != std::string::npos ? "ftString,5000;" : "ftString,250;";
-    case rtti::TTypeKind::tkFloat:
-        return "ftFloat;";
-    default:
-        return "ftString,250;";
+    case rtti::TTypeKind::tkFloat: return "ftFloat;";
+    default: return "ftString,250;";
     }
 }
 
@@ -42,16 +39,11 @@ void GravarCampo(TField& campo, const rtti::TRttiProperty& p, const Variant& v) 
     if (TipoData(p.TypeName())) return campo.SetAsDateTime(v.AsDateTime());
     if (p.TypeName() == "Boolean") return campo.SetAsBoolean(v.AsBoolean());
     switch (p.Kind()) {
-    case rtti::TTypeKind::tkInteger:
-        return campo.SetAsInteger(v.AsInteger());
-    case rtti::TTypeKind::tkInt64:
-        return campo.SetAsLargeInt(v.AsInt64());
-    case rtti::TTypeKind::tkUString:
-        return campo.SetAsString(v.AsString());
-    case rtti::TTypeKind::tkFloat:
-        return campo.SetAsFloat(v.AsDouble());
-    default:
-        return campo.SetAsString(v.IsBlank() ? std::string() : v.AsString());
+    case rtti::TTypeKind::tkInteger: return campo.SetAsInteger(v.AsInteger());
+    case rtti::TTypeKind::tkInt64: return campo.SetAsLargeInt(v.AsInt64());
+    case rtti::TTypeKind::tkUString: return campo.SetAsString(v.AsString());
+    case rtti::TTypeKind::tkFloat: return campo.SetAsFloat(v.AsDouble());
+    default: return campo.SetAsString(v.IsBlank() ? std::string() : v.AsString());
     }
 }
 
@@ -73,23 +65,17 @@ Variant ValorDoCampo(const TField& campo, const rtti::TRttiProperty& prop) {
         if (prop.TypeName() == "TDateTime") return Variant(StrToDateTime(campo.AsString()));
         return Variant(campo.AsString());
     case TFieldType::ftWideString:
-    case TFieldType::ftMemo:
-        return Variant(campo.AsString());
-    case TFieldType::ftInteger:
-        return Variant(campo.AsInteger());
+    case TFieldType::ftMemo: return Variant(campo.AsString());
+    case TFieldType::ftInteger: return Variant(campo.AsInteger());
     case TFieldType::ftDateTime:
     case TFieldType::ftTimeStamp:
     case TFieldType::ftTime:
-    case TFieldType::ftDate:
-        return Variant(campo.AsDateTime());
+    case TFieldType::ftDate: return Variant(campo.AsDateTime());
     case TFieldType::ftFloat:
     case TFieldType::ftBCD:
-    case TFieldType::ftFMTBcd:
-        return Variant(campo.AsFloat());
-    case TFieldType::ftBoolean:
-        return Variant(campo.AsBoolean());
-    default:
-        return Variant(campo.AsString());
+    case TFieldType::ftFMTBcd: return Variant(campo.AsFloat());
+    case TFieldType::ftBoolean: return Variant(campo.AsBoolean());
+    default: return Variant(campo.AsString());
     }
 }
 

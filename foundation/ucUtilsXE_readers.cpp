@@ -17,7 +17,8 @@ std::string UtilsXE::EscaparTextoJson(const std::string& psTexto, bool pbEscapar
     static const char hex[] = "0123456789ABCDEF";
     auto unicode = [&](std::string& out, unsigned u) {
         out += "\\u";
-        for (int shift = 12; shift >= 0; shift -= 4) out += hex[(u >> shift) & 0xF];
+        for (int shift = 12; shift >= 0; shift -= 4)
+            out += hex[(u >> shift) & 0xF];
     };
     std::string out;
     out.reserve(psTexto.size() + psTexto.size() / 8);
@@ -26,9 +27,11 @@ std::string UtilsXE::EscaparTextoJson(const std::string& psTexto, bool pbEscapar
         unsigned char c = static_cast<unsigned char>(psTexto[i]);
         if (c >= 0x80) {
             size_t j = i + 1;
-            while (j < psTexto.size() && (static_cast<unsigned char>(psTexto[j]) & 0xC0) == 0x80) ++j;
+            while (j < psTexto.size() && (static_cast<unsigned char>(psTexto[j]) & 0xC0) == 0x80)
+                ++j;
             if (pbEscaparNaoAscii)
-                for (char16_t u : text::ToUtf16(std::string_view(psTexto).substr(i, j - i))) unicode(out, u);
+                for (char16_t u : text::ToUtf16(std::string_view(psTexto).substr(i, j - i)))
+                    unicode(out, u);
             else
                 out.append(psTexto, i, j - i);
             i = j;
@@ -134,8 +137,9 @@ std::string CampoFromText(const std::string& psJson, const std::string& psCampo)
 
 } // namespace
 
-std::string UtilsXE::getStringJson(const std::string& psParametro, const std::string& psProperty, bool pbArray,
-                                   bool pbRetornaSomenteSeExistir, bool pbUtilsJson, bool pbRemoveAspas) {
+std::string UtilsXE::getStringJson(const std::string& psParametro, const std::string& psProperty,
+                                   bool pbArray, bool pbRetornaSomenteSeExistir, bool pbUtilsJson,
+                                   bool pbRemoveAspas) {
     if (text::Trim(psParametro).empty()) return {};
     if (pbUtilsJson) return UtilsJson::getValueTag(psParametro, psProperty);
 
@@ -176,8 +180,8 @@ std::string UtilsXE::getCampoJsonString(const std::string& psJson, const std::st
     return result;
 }
 
-std::string UtilsXE::getCampoJsonArrayString(const std::string& psJson, const std::string& psCampo, int piIndice,
-                                             const std::string& psProperty) {
+std::string UtilsXE::getCampoJsonArrayString(const std::string& psJson, const std::string& psCampo,
+                                             int piIndice, const std::string& psProperty) {
     if (psJson.empty()) return {};
     std::optional<json::Value> array = UtilsJson::newJsonArray(psJson);
     if (!array) return {};
@@ -252,11 +256,12 @@ std::string UtilsXE::MontaConteudoJson(const Variant& psParametro, const Variant
     return obj.ToJson();
 }
 
-std::string UtilsXE::MontaConteudoJsonParametros(const std::string& psParametro1, const std::string& psConteudo1,
-                                                 const std::string& psParametro2, const std::string& psConteudo2,
-                                                 const std::string& psParametro3, const std::string& psConteudo3,
-                                                 const std::string& psParametro4, const std::string& psConteudo4,
-                                                 const std::string& psParametro5, const std::string& psConteudo5) {
+std::string
+UtilsXE::MontaConteudoJsonParametros(const std::string& psParametro1, const std::string& psConteudo1,
+                                     const std::string& psParametro2, const std::string& psConteudo2,
+                                     const std::string& psParametro3, const std::string& psConteudo3,
+                                     const std::string& psParametro4, const std::string& psConteudo4,
+                                     const std::string& psParametro5, const std::string& psConteudo5) {
     const std::pair<const std::string&, const std::string&> members[] = {{psParametro1, psConteudo1},
                                                                          {psParametro2, psConteudo2},
                                                                          {psParametro3, psConteudo3},

@@ -15,7 +15,9 @@ namespace {
 std::mutex trava;
 std::set<std::string> ditas; // the lines told in this pass
 
-std::string Aspas(const std::string& s) { return "\"" + text::TrechoLog(s, 400) + "\""; }
+std::string Aspas(const std::string& s) {
+    return "\"" + text::TrechoLog(s, 400) + "\"";
+}
 
 } // namespace
 
@@ -162,9 +164,10 @@ bool LerDecimalConfiguracao(std::string_view psTexto, double& pValor) {
     if (digitos.find_first_not_of("0123456789") != std::string::npos) return false;
     // A lone separator before exactly three digits says a thousands point in one form and a decimal point in
     // the other: "1.500" is 1500 or 1,5, "1,500" is 1,5 or 1500. Not guessed.
-    const bool pontoSozinho = virgula == std::string::npos && ponto != std::string::npos && inteira.size() == ponto + 4;
-    const bool virgulaSozinha = virgula != std::string::npos && ponto == std::string::npos && fracao.size() == 3 &&
-                                inteira.size() <= 3 && inteira[0] != '0';
+    const bool pontoSozinho =
+        virgula == std::string::npos && ponto != std::string::npos && inteira.size() == ponto + 4;
+    const bool virgulaSozinha = virgula != std::string::npos && ponto == std::string::npos &&
+                                fracao.size() == 3 && inteira.size() <= 3 && inteira[0] != '0';
     if (pontoSozinho || virgulaSozinha) return false;
     TFormatSettings fs = FormatSettings();
     fs.DecimalSeparator = ',';

@@ -56,16 +56,11 @@ TipoConfiguracao TipoDaConfiguracao(const rtti::TRttiProperty& prop) {
     if (tipo == "TTime") return TipoConfiguracao::Hora;
     if (tipo == "Boolean") return TipoConfiguracao::Logico;
     switch (prop.Kind()) {
-    case rtti::TTypeKind::tkInteger:
-        return TipoConfiguracao::Inteiro;
-    case rtti::TTypeKind::tkInt64:
-        return TipoConfiguracao::Inteiro64;
-    case rtti::TTypeKind::tkFloat:
-        return TipoConfiguracao::Decimal;
-    case rtti::TTypeKind::tkUString:
-        return TipoConfiguracao::Texto;
-    default:
-        return TipoConfiguracao::Outro;
+    case rtti::TTypeKind::tkInteger: return TipoConfiguracao::Inteiro;
+    case rtti::TTypeKind::tkInt64: return TipoConfiguracao::Inteiro64;
+    case rtti::TTypeKind::tkFloat: return TipoConfiguracao::Decimal;
+    case rtti::TTypeKind::tkUString: return TipoConfiguracao::Texto;
+    default: return TipoConfiguracao::Outro;
     }
 }
 
@@ -73,35 +68,24 @@ TipoConfiguracao TipoDaConfiguracao(const rtti::TRttiProperty& prop) {
 std::string NomeTipoConfiguracao(TipoConfiguracao tipo) {
     switch (tipo) {
     case TipoConfiguracao::Inteiro:
-    case TipoConfiguracao::Inteiro64:
-        return "um numero inteiro";
-    case TipoConfiguracao::Decimal:
-        return "um numero decimal (1.234,56)";
-    case TipoConfiguracao::Logico:
-        return "true nem false";
-    case TipoConfiguracao::DataHora:
-        return "uma data e hora";
-    case TipoConfiguracao::Data:
-        return "uma data";
-    case TipoConfiguracao::Hora:
-        return "uma hora";
-    default:
-        return "aceito pela chave";
+    case TipoConfiguracao::Inteiro64: return "um numero inteiro";
+    case TipoConfiguracao::Decimal: return "um numero decimal (1.234,56)";
+    case TipoConfiguracao::Logico: return "true nem false";
+    case TipoConfiguracao::DataHora: return "uma data e hora";
+    case TipoConfiguracao::Data: return "uma data";
+    case TipoConfiguracao::Hora: return "uma hora";
+    default: return "aceito pela chave";
     }
 }
 
 std::string ZeroTipoConfiguracao(TipoConfiguracao tipo) {
     switch (tipo) {
-    case TipoConfiguracao::Logico:
-        return "false";
+    case TipoConfiguracao::Logico: return "false";
     case TipoConfiguracao::DataHora:
     case TipoConfiguracao::Data:
-    case TipoConfiguracao::Hora:
-        return "a data zero";
-    case TipoConfiguracao::Texto:
-        return "vazio";
-    default:
-        return "0";
+    case TipoConfiguracao::Hora: return "a data zero";
+    case TipoConfiguracao::Texto: return "vazio";
+    default: return "0";
     }
 }
 
@@ -258,8 +242,7 @@ std::optional<Variant> LerConfiguracao(TipoConfiguracao tipo, const json::Value&
         }
         return Variant(dt);
     }
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 
@@ -393,9 +376,7 @@ void TGenericEntity::getValueDoJson(const rtti::TRttiProperty& prop, const json:
         return;
     }
     switch (prop.Kind()) {
-    case rtti::TTypeKind::tkInteger:
-        prop.SetValue(*this, Variant(StrToInt(texto)));
-        return;
+    case rtti::TTypeKind::tkInteger: prop.SetValue(*this, Variant(StrToInt(texto))); return;
     case rtti::TTypeKind::tkUString:
         if (!texto.empty()) prop.SetValue(*this, Variant(texto));
         return;
@@ -408,10 +389,8 @@ void TGenericEntity::getValueDoJson(const rtti::TRttiProperty& prop, const json:
     case rtti::TTypeKind::tkInt64:
         prop.SetValue(*this, Variant(static_cast<long long>(StrToInt64(texto))));
         return;
-    case rtti::TTypeKind::tkClass:
-        return;
-    default:
-        throw Exception("Tipo não suportado");
+    case rtti::TTypeKind::tkClass: return;
+    default: throw Exception("Tipo não suportado");
     }
 }
 
@@ -451,16 +430,10 @@ void TGenericEntity::setValueNoJson(const rtti::TRttiProperty& prop, json::Value
         case rtti::TTypeKind::tkUString:
             if (!v.AsString().empty()) objeto.Add(nome, json::Value::String(v.AsString()));
             break;
-        case rtti::TTypeKind::tkFloat:
-            objeto.Add(nome, json::Value::Number(v.AsDouble()));
-            break;
-        case rtti::TTypeKind::tkEnumeration:
-            objeto.Add(nome, json::Value::Number(v.AsInt64()));
-            break;
-        case rtti::TTypeKind::tkClass:
-            break;
-        default:
-            throw Exception("Type not Supported");
+        case rtti::TTypeKind::tkFloat: objeto.Add(nome, json::Value::Number(v.AsDouble())); break;
+        case rtti::TTypeKind::tkEnumeration: objeto.Add(nome, json::Value::Number(v.AsInt64())); break;
+        case rtti::TTypeKind::tkClass: break;
+        default: throw Exception("Type not Supported");
         }
     }
 }

@@ -97,7 +97,9 @@ class TGenericEntity : public rtti::TObject {
     // load.
     virtual void loadJSONString(const std::string& pjson);
     // The settings of a wrong shape that the last settings packet loaded held.
-    const std::vector<TConfiguracaoIlegivel>& ConfiguracoesIlegiveis() const { return vConfiguracoesIlegiveis; }
+    const std::vector<TConfiguracaoIlegivel>& ConfiguracoesIlegiveis() const {
+        return vConfiguracoesIlegiveis;
+    }
     // Copies the current row of dataset XML into the properties; any other text loads nothing.
     void loadXMLData(const Variant& psParametro);
 
@@ -127,8 +129,8 @@ private:
     void getValueDoJson(const rtti::TRttiProperty& prop, const json::Value& valor);
     void setValueNoJson(const rtti::TRttiProperty& prop, json::Value& objeto) const;
     void CarregarObjeto(const json::Value& objeto);
-    void CarregarConfiguracao(const rtti::TRttiProperty& prop, const json::Value& valor, const json::Value* padrao,
-                              TConfiguracaoIlegivel contexto);
+    void CarregarConfiguracao(const rtti::TRttiProperty& prop, const json::Value& valor,
+                              const json::Value* padrao, TConfiguracaoIlegivel contexto);
 
     std::vector<TConfiguracaoIlegivel> vConfiguracoesIlegiveis;
 };

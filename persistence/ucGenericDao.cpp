@@ -93,7 +93,8 @@ TMapeamento LerMapeamento(const rtti::TRttiClass& c) {
     m.colunas = LerColunas(c);
     for (size_t i = 0; i < m.colunas.size(); ++i) {
         TColuna& col = m.colunas[i];
-        for (const std::string& k : m.chaves) col.chave = col.chave || k == col.nome;
+        for (const std::string& k : m.chaves)
+            col.chave = col.chave || k == col.nome;
         m.listaColunas += (i ? "," : "") + col.nome;
         const uint64_t h = HashSemCaixa(col.nome);
         for (auto [de, ate] = m.porNome.equal_range(h); de != ate; ++de)
@@ -217,8 +218,7 @@ TValor Renderizar(const TColuna& c, const rtti::TObject& o, bool estrangeira, bo
             v = {Variant(d), text::ReplaceAll(FloatToStr(d), ",", ".")};
             break;
         }
-        default:
-            TipoNaoSuportado();
+        default: TipoNaoSuportado();
         }
     }
     if (c.sigiloso) v.texto = p.Kind() == rtti::TTypeKind::tkUString ? "'****'" : "****";
@@ -302,17 +302,12 @@ TComandoSql MontarInsert(rtti::TObject& o, const std::string& tabela, const std:
             // The drawn key goes into the record at once, then into the statement as it came.
             Variant chave;
             switch (c.prop->Kind()) {
-            case rtti::TTypeKind::tkInteger:
-                chave = Variant(StrToInt(op.chave));
-                break;
+            case rtti::TTypeKind::tkInteger: chave = Variant(StrToInt(op.chave)); break;
             case rtti::TTypeKind::tkInt64:
                 chave = Variant(static_cast<long long>(StrToInt64(op.chave)));
                 break;
-            case rtti::TTypeKind::tkUString:
-                chave = Variant(op.chave);
-                break;
-            default:
-                TipoNaoSuportado();
+            case rtti::TTypeKind::tkUString: chave = Variant(op.chave); break;
+            default: TipoNaoSuportado();
             }
             c.prop->SetValue(o, chave);
             valores.push_back({chave, op.chave});
@@ -374,26 +369,16 @@ template <class F> bool ValorDoCampo(const F& f, Variant& v, bool deDataset) {
     case TFieldType::ftString:
     case TFieldType::ftMemo:
     case TFieldType::ftWideString:
-    case TFieldType::ftWideMemo:
-        v = Variant(text::Trim(f.AsString()));
-        return true;
-    case TFieldType::ftInteger:
-        v = Variant(f.AsInteger());
-        return true;
-    case TFieldType::ftBoolean:
-        v = Variant(f.AsBoolean());
-        return true;
+    case TFieldType::ftWideMemo: v = Variant(text::Trim(f.AsString())); return true;
+    case TFieldType::ftInteger: v = Variant(f.AsInteger()); return true;
+    case TFieldType::ftBoolean: v = Variant(f.AsBoolean()); return true;
     case TFieldType::ftFloat:
     case TFieldType::ftBCD:
-    case TFieldType::ftFMTBcd:
-        v = Variant(f.AsFloat());
-        return true;
+    case TFieldType::ftFMTBcd: v = Variant(f.AsFloat()); return true;
     case TFieldType::ftDate:
     case TFieldType::ftTime:
     case TFieldType::ftDateTime:
-    case TFieldType::ftTimeStamp:
-        v = Variant(f.AsDateTime());
-        return true;
+    case TFieldType::ftTimeStamp: v = Variant(f.AsDateTime()); return true;
     case TFieldType::ftBlob:
         if (deDataset) {
             const std::string bytes = f.AsString();
@@ -465,7 +450,8 @@ std::vector<TColunaLida> ColunasLidas(const rtti::TRttiClass& c, const db::Resul
         const std::string& nome = q.Columns(i).Name;
         const auto [de, ate] = mapa.porNome.equal_range(HashSemCaixa(nome));
         for (auto it = de; it != ate; ++it)
-            if (campo[it->second] < 0 && text::SameText(nome, mapa.colunas[it->second].nome)) campo[it->second] = i;
+            if (campo[it->second] < 0 && text::SameText(nome, mapa.colunas[it->second].nome))
+                campo[it->second] = i;
     }
     std::vector<TColunaLida> r;
     for (size_t k = 0; k < campo.size(); ++k)
@@ -478,7 +464,9 @@ void CopiarLinha(const db::Result& q, rtti::TObject& o, bool registrar,
     for (const TColunaLida& c : colunas) {
         const db::Field f = q.Fields(c.campo);
         Variant v;
-        if (ValorDoCampo(f, v, false)) Gravar(*c.coluna, o, v, [&] { return text::Trim(f.AsString()); }, registrar);
+        if (ValorDoCampo(f, v, false))
+            Gravar(
+                *c.coluna, o, v, [&] { return text::Trim(f.AsString()); }, registrar);
     }
 }
 
@@ -551,7 +539,9 @@ bool TGenericDaoBase::SequenciaReparada(const std::exception& e, const std::stri
     if (!servidor || !text::SameText(servidor->Table(), NomeSemEsquema(mapa.tabela)) ||
         !db::ClashOnPrimaryKey(e, conexao))
         return false;
-    const auto reparar = [&] { return SequenciaAposMaiorChave(conexao, psSequencia, mapa.tabela, mapa.chave); };
+    const auto reparar = [&] {
+        return SequenciaAposMaiorChave(conexao, psSequencia, mapa.tabela, mapa.chave);
+    };
     bool movida = false;
     try {
         // A repair that fails leaves the transaction as it was: the clash is what the caller sees.
@@ -596,12 +586,11 @@ bool TGenericDaoBase::alterarColunas(rtti::TObject& Obj, const std::vector<std::
                                      bool pValorZeroComoNull) {
     VerificarClasse(Obj, classe_);
     const bool zero = pValorZeroComoNull || FValorZeradoComoNull;
-    auto [comando, completo] =
-        MontarUpdate(Obj, Mapeamento(classe_).tabela, zero, [&](const TColuna& c) {
-            for (const std::string& nome : psColunas)
-                if (text::SameText(nome, c.nome)) return !c.somenteLeitura;
-            return false;
-        });
+    auto [comando, completo] = MontarUpdate(Obj, Mapeamento(classe_).tabela, zero, [&](const TColuna& c) {
+        for (const std::string& nome : psColunas)
+            if (text::SameText(nome, c.nome)) return !c.somenteLeitura;
+        return false;
+    });
     return ExecutarAlteracao("SQL-UPDATE", comando, completo);
 }
 
@@ -912,7 +901,9 @@ std::unique_ptr<rtti::TObject> TGenericDaoBase::desmontaObjCds(const rtti::TRtti
         const TField* f = pQry.FindField(nome);
         if (!f) continue;
         Variant v;
-        if (ValorDoCampo(*f, v, true)) Gravar(c, *o, v, [&] { return text::Trim(f->AsString()); }, false);
+        if (ValorDoCampo(*f, v, true))
+            Gravar(
+                c, *o, v, [&] { return text::Trim(f->AsString()); }, false);
     }
     return o;
 }

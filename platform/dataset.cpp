@@ -11,7 +11,9 @@
 #include <limits>
 #include <sstream>
 
-void DatabaseError(const std::string& message) { throw EDatabaseError(message); }
+void DatabaseError(const std::string& message) {
+    throw EDatabaseError(message);
+}
 
 namespace {
 
@@ -20,7 +22,9 @@ const Variant& NullValue() {
     return v;
 }
 
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+std::string Quoted(const std::string& s) {
+    return "'" + s + "'";
+}
 
 // Texts of fixed size are cut to their size, as the old platform's string fields did.
 bool IsSizedText(TFieldType t) {
@@ -42,8 +46,8 @@ void CheckRange(const TFieldDef& d, int64_t v) {
     default: break;
     }
     if (v < lo || v > hi)
-        DatabaseError(std::to_string(v) + " is not a valid value for field " + Quoted(d.Name) + ". The allowed range is " +
-                      std::to_string(lo) + " to " + std::to_string(hi));
+        DatabaseError(std::to_string(v) + " is not a valid value for field " + Quoted(d.Name) +
+                      ". The allowed range is " + std::to_string(lo) + " to " + std::to_string(hi));
 }
 
 TDateTime DateForType(TFieldType t, TDateTime v) {
@@ -99,11 +103,14 @@ const TFieldDef* TFieldDefs::Find(const std::string& name) const {
     return i < 0 ? nullptr : &items_[static_cast<size_t>(i)];
 }
 
-void TFieldDefs::Delete(int i) { items_.erase(items_.begin() + i); }
+void TFieldDefs::Delete(int i) {
+    items_.erase(items_.begin() + i);
+}
 
 // ---- fields ------------------------------------------------------------------------------------------------
 
-TField::TField(TClientDataSet* owner, TFieldDef def, int index) : owner_(owner), def_(std::move(def)), index_(index) {
+TField::TField(TClientDataSet* owner, TFieldDef def, int index)
+    : owner_(owner), def_(std::move(def)), index_(index) {
     if (def_.DataType == TFieldType::ftDataSet) {
         nested_ = std::make_unique<TClientDataSet>(def_.Name);
         nested_->parent_ = owner;
@@ -132,14 +139,18 @@ void TField::Store(Variant v) {
     row->Values[static_cast<size_t>(index_)] = std::move(v);
 }
 
-bool TField::IsNull() const { return Raw().IsBlank(); }
+bool TField::IsNull() const {
+    return Raw().IsBlank();
+}
 
 Variant TField::Value() const {
     const Variant& v = Raw();
     return v.IsBlank() ? Variant::Null() : v;
 }
 
-void TField::Clear() { Store(Variant::Null()); }
+void TField::Clear() {
+    Store(Variant::Null());
+}
 
 std::string TField::AsString() const {
     const Variant& v = Raw();
@@ -239,7 +250,8 @@ void TField::SetAsString(const std::string& s) {
     switch (k) {
     case FieldKind::Int: {
         int64_t v;
-        if (!TryStrToInt64(s, v)) DatabaseError(Quoted(s) + " is not a valid integer value for field " + Quoted(def_.Name));
+        if (!TryStrToInt64(s, v))
+            DatabaseError(Quoted(s) + " is not a valid integer value for field " + Quoted(def_.Name));
         SetAsLargeInt(v);
         return;
     }
@@ -253,18 +265,24 @@ void TField::SetAsString(const std::string& s) {
     case FieldKind::Bool: {
         // Any leading part of "True" or "False", without case.
         auto starts = [&](const char* word) { return text::StartsText(s, word); };
-        if (starts("True")) SetAsBoolean(true);
-        else if (starts("False")) SetAsBoolean(false);
-        else DatabaseError(Quoted(s) + " is not a valid boolean value for field " + Quoted(def_.Name));
+        if (starts("True"))
+            SetAsBoolean(true);
+        else if (starts("False"))
+            SetAsBoolean(false);
+        else
+            DatabaseError(Quoted(s) + " is not a valid boolean value for field " + Quoted(def_.Name));
         return;
     }
     case FieldKind::Date:
-        if (def_.DataType == TFieldType::ftDate) SetAsDateTime(StrToDate(s));
+        if (def_.DataType == TFieldType::ftDate)
+            SetAsDateTime(StrToDate(s));
         else if (def_.DataType == TFieldType::ftTime) {
             TDateTime t;
-            if (!TryStrToTime(s, t, FormatSettings())) throw EConvertError(Quoted(s) + " is not a valid time");
+            if (!TryStrToTime(s, t, FormatSettings()))
+                throw EConvertError(Quoted(s) + " is not a valid time");
             SetAsDateTime(t);
-        } else SetAsDateTime(StrToDateTime(s));
+        } else
+            SetAsDateTime(StrToDateTime(s));
         return;
     default: AccessError("String");
     }
@@ -272,7 +290,10 @@ void TField::SetAsString(const std::string& s) {
 
 void TField::SetAsLargeInt(int64_t v) {
     switch (KindOf(def_.DataType)) {
-    case FieldKind::Int: CheckRange(def_, v); Store(Variant(static_cast<long long>(v))); return;
+    case FieldKind::Int:
+        CheckRange(def_, v);
+        Store(Variant(static_cast<long long>(v)));
+        return;
     case FieldKind::Float: Store(static_cast<double>(v)); return;
     case FieldKind::Text: SetAsString(IntToStr(v)); return;
     case FieldKind::Any: Store(Variant(static_cast<long long>(v))); return;
@@ -282,7 +303,8 @@ void TField::SetAsLargeInt(int64_t v) {
 
 void TField::SetAsInteger(int32_t v) {
     FieldKind k = KindOf(def_.DataType);
-    if (k == FieldKind::Bool || k == FieldKind::Date || k == FieldKind::Blob || k == FieldKind::Nested) AccessError("Integer");
+    if (k == FieldKind::Bool || k == FieldKind::Date || k == FieldKind::Blob || k == FieldKind::Nested)
+        AccessError("Integer");
     SetAsLargeInt(v);
 }
 
@@ -351,7 +373,8 @@ void TClientDataSet::CheckActive() const {
 namespace {
 void CheckDefs(const std::vector<TFieldDef>& defs) {
     for (const TFieldDef& d : defs) {
-        if (d.DataType == TFieldType::ftUnknown) DatabaseError("Field " + Quoted(d.Name) + " is of an unknown type");
+        if (d.DataType == TFieldType::ftUnknown)
+            DatabaseError("Field " + Quoted(d.Name) + " is of an unknown type");
         if (d.DataType == TFieldType::ftDataSet) CheckDefs(d.ChildDefs);
     }
 }
@@ -377,7 +400,8 @@ void TClientDataSet::Open(const std::vector<TFieldDef>& defs, std::vector<TDataP
     std::vector<TFieldDef> copy = defs; // defs may be FieldDefs itself
     Close();
     FieldDefs.Clear();
-    for (const TFieldDef& d : copy) FieldDefs.Add(d);
+    for (const TFieldDef& d : copy)
+        FieldDefs.Add(d);
     BuildFields(copy);
     rows_ = std::move(rows);
     for (auto& r : rows_) {
@@ -406,7 +430,8 @@ void TClientDataSet::Close() {
 TDataPacket TClientDataSet::Data() const {
     TDataPacket p;
     if (!Active()) return p;
-    for (const auto& f : fields_) p.Defs.push_back(f->def_);
+    for (const auto& f : fields_)
+        p.Defs.push_back(f->def_);
     p.Rows = rows_;
     return p;
 }
@@ -430,7 +455,9 @@ std::string TClientDataSet::XMLData() const {
     return PacketToXml(Data());
 }
 
-void TClientDataSet::SetXMLData(const std::string& xml) { SetData(XmlToPacket(xml)); }
+void TClientDataSet::SetXMLData(const std::string& xml) {
+    SetData(XmlToPacket(xml));
+}
 
 std::string TClientDataSet::SaveToString(TDataPacketFormat format) const {
     CheckActive();
@@ -470,7 +497,8 @@ TField& TClientDataSet::FieldByName(const std::string& name) const {
 
 std::vector<TField*> TClientDataSet::FieldList() const {
     std::vector<TField*> r;
-    for (const auto& f : fields_) r.push_back(f.get());
+    for (const auto& f : fields_)
+        r.push_back(f.get());
     return r;
 }
 
@@ -520,7 +548,9 @@ void TClientDataSet::Prior() {
     }
 }
 
-int TClientDataSet::RecNo() const { return cur_ + 1; }
+int TClientDataSet::RecNo() const {
+    return cur_ + 1;
+}
 
 void TClientDataSet::SetRecNo(int n) {
     CheckActive();
@@ -531,9 +561,13 @@ void TClientDataSet::SetRecNo(int n) {
     Scrolled();
 }
 
-int TClientDataSet::RecordCount() const { return static_cast<int>(rows_.size()); }
+int TClientDataSet::RecordCount() const {
+    return static_cast<int>(rows_.size());
+}
 
-bool TClientDataSet::IsEmpty() const { return rows_.empty() && state_ != TDataSetState::dsInsert; }
+bool TClientDataSet::IsEmpty() const {
+    return rows_.empty() && state_ != TDataSetState::dsInsert;
+}
 
 uint64_t TClientDataSet::GetBookmark() const {
     return cur_ >= 0 && cur_ < static_cast<int>(rows_.size()) ? rows_[static_cast<size_t>(cur_)].Id : 0;
@@ -679,8 +713,10 @@ void TClientDataSet::EmptyDataSet() {
 void TClientDataSet::CheckBrowseMode() {
     CheckActive();
     if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) {
-        if (modified_) Post();
-        else Cancel();
+        if (modified_)
+            Post();
+        else
+            Cancel();
     }
 }
 
@@ -694,7 +730,8 @@ void TClientDataSet::Scrolled() {
         if (!f->nested_) continue;
         TClientDataSet& child = *f->nested_;
         std::shared_ptr<const TDataPacket> content;
-        if (row && static_cast<size_t>(f->Index()) < row->Nested.size()) content = row->Nested[static_cast<size_t>(f->Index())];
+        if (row && static_cast<size_t>(f->Index()) < row->Nested.size())
+            content = row->Nested[static_cast<size_t>(f->Index())];
         child.syncing_ = true;
         try {
             child.Open(f->def_.ChildDefs, content ? content->Rows : std::vector<TDataPacket::Row>{});

@@ -69,12 +69,14 @@ std::vector<Token> Tokenize(const std::string& s) {
             i = close + 1;
         } else if (c >= '0' && c <= '9') {
             size_t j = i;
-            while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == '.')) ++j;
+            while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == '.'))
+                ++j;
             out.push_back({Token::Number, s.substr(i, j - i)});
             i = j;
         } else if (isName(c)) {
             size_t j = i;
-            while (j < s.size() && isName(s[j])) ++j;
+            while (j < s.size() && isName(s[j]))
+                ++j;
             out.push_back({Token::Name, s.substr(i, j - i)});
             i = j;
         } else {
@@ -96,7 +98,8 @@ std::vector<Token> Tokenize(const std::string& s) {
 
 class Parser {
 public:
-    Parser(const std::string& expr, const TClientDataSet& ds) : expr_(expr), ds_(ds), tokens_(Tokenize(expr)) {}
+    Parser(const std::string& expr, const TClientDataSet& ds)
+        : expr_(expr), ds_(ds), tokens_(Tokenize(expr)) {}
 
     NodePtr ParseAll() {
         NodePtr n = Or();
@@ -106,7 +109,9 @@ public:
 
 private:
     const Token& Peek() const { return tokens_[pos_]; }
-    bool IsKeyword(const char* k) const { return Peek().type == Token::Name && text::SameText(Peek().text, k); }
+    bool IsKeyword(const char* k) const {
+        return Peek().type == Token::Name && text::SameText(Peek().text, k);
+    }
     bool IsSymbol(const char* s) const { return Peek().type == Token::Symbol && Peek().text == s; }
     bool Accept(const char* keywordOrSymbol) {
         if (IsKeyword(keywordOrSymbol) || IsSymbol(keywordOrSymbol)) {
@@ -127,12 +132,14 @@ private:
 
     NodePtr Or() {
         NodePtr n = And();
-        while (Accept("OR")) n = Make(Node::Or, std::move(n), And());
+        while (Accept("OR"))
+            n = Make(Node::Or, std::move(n), And());
         return n;
     }
     NodePtr And() {
         NodePtr n = Not();
-        while (Accept("AND")) n = Make(Node::And, std::move(n), Not());
+        while (Accept("AND"))
+            n = Make(Node::And, std::move(n), Not());
         return n;
     }
     NodePtr Not() {
@@ -164,7 +171,8 @@ private:
             NodePtr n = Make(Node::In, std::move(left));
             n->negated = negated;
             Expect("(");
-            do n->args.push_back(Sum());
+            do
+                n->args.push_back(Sum());
             while (Accept(","));
             Expect(")");
             return n;
@@ -236,7 +244,8 @@ private:
                 auto n = Make(Node::Func);
                 n->op = text::UpperCase(t.text);
                 if (!Accept(")")) {
-                    do n->args.push_back(Or());
+                    do
+                        n->args.push_back(Or());
                     while (Accept(","));
                     Expect(")");
                 }
@@ -256,10 +265,10 @@ private:
         static const struct {
             const char* name;
             size_t min, max;
-        } functions[] = {{"UPPER", 1, 1},  {"LOWER", 1, 1},  {"TRIM", 1, 1},   {"TRIMLEFT", 1, 1},
-                         {"TRIMRIGHT", 1, 1}, {"SUBSTRING", 2, 3}, {"YEAR", 1, 1}, {"MONTH", 1, 1},
-                         {"DAY", 1, 1},    {"HOUR", 1, 1},   {"MINUTE", 1, 1}, {"SECOND", 1, 1},
-                         {"DATE", 1, 1},   {"TIME", 1, 1},   {"GETDATE", 0, 0}};
+        } functions[] = {{"UPPER", 1, 1},     {"LOWER", 1, 1},     {"TRIM", 1, 1},   {"TRIMLEFT", 1, 1},
+                         {"TRIMRIGHT", 1, 1}, {"SUBSTRING", 2, 3}, {"YEAR", 1, 1},   {"MONTH", 1, 1},
+                         {"DAY", 1, 1},       {"HOUR", 1, 1},      {"MINUTE", 1, 1}, {"SECOND", 1, 1},
+                         {"DATE", 1, 1},      {"TIME", 1, 1},      {"GETDATE", 0, 0}};
         for (const auto& f : functions)
             if (n.op == f.name) {
                 if (n.args.size() < f.min || n.args.size() > f.max)
@@ -317,7 +326,8 @@ bool LikeMatch(const std::u16string& s, const std::u16string& p) {
             return false;
         }
     }
-    while (pi < p.size() && p[pi] == u'%') ++pi;
+    while (pi < p.size() && p[pi] == u'%')
+        ++pi;
     return pi == p.size();
 }
 
@@ -372,9 +382,11 @@ Variant Arithmetic(const Node& n, const TClientDataSet& ds) {
         if (y == 0) return Variant::Null();
         return Variant(x / y);
     }
-    if (dates && n.op != "*" && !(n.op == "-" && a.Type() == TVarType::DateTime && b.Type() == TVarType::DateTime))
+    if (dates && n.op != "*" &&
+        !(n.op == "-" && a.Type() == TVarType::DateTime && b.Type() == TVarType::DateTime))
         return Variant(TDateTime(r));
-    if (a.Type() == TVarType::Integer && b.Type() == TVarType::Integer) return Variant(static_cast<int64_t>(r));
+    if (a.Type() == TVarType::Integer && b.Type() == TVarType::Integer)
+        return Variant(static_cast<int64_t>(r));
     return Variant(r);
 }
 
@@ -400,8 +412,12 @@ Variant Function(const Node& n, const TClientDataSet& ds) {
     if (f == "DATE") return Variant(DateOf(dt));
     if (f == "TIME") return Variant(TimeOf(dt));
     TDateTimeParts p = DecodeDateTime(dt);
-    int part = f == "YEAR" ? p.Year : f == "MONTH" ? p.Month : f == "DAY" ? p.Day : f == "HOUR" ? p.Hour
-               : f == "MINUTE" ? p.Minute : p.Second;
+    int part = f == "YEAR"     ? p.Year
+               : f == "MONTH"  ? p.Month
+               : f == "DAY"    ? p.Day
+               : f == "HOUR"   ? p.Hour
+               : f == "MINUTE" ? p.Minute
+                               : p.Second;
     return Variant(part);
 }
 
@@ -413,8 +429,8 @@ Variant Evaluate(const Node& n, const TClientDataSet& ds) {
     case Node::And: return Variant(Truth(Evaluate(*n.args[0], ds)) && Truth(Evaluate(*n.args[1], ds)));
     case Node::Or: return Variant(Truth(Evaluate(*n.args[0], ds)) || Truth(Evaluate(*n.args[1], ds)));
     case Node::Compare:
-        return Variant(CompareValues(n.op, Evaluate(*n.args[0], ds), Evaluate(*n.args[1], ds), n.args[0]->partial,
-                                     n.args[1]->partial));
+        return Variant(CompareValues(n.op, Evaluate(*n.args[0], ds), Evaluate(*n.args[1], ds),
+                                     n.args[0]->partial, n.args[1]->partial));
     case Node::Arith: return Arithmetic(n, ds);
     case Node::Negate: {
         Variant v = Evaluate(*n.args[0], ds);

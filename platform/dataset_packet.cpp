@@ -14,7 +14,9 @@
 
 namespace {
 
-[[noreturn]] void Mismatch(const std::string& why) { throw EDatabaseError("Mismatch in datapacket: " + why); }
+[[noreturn]] void Mismatch(const std::string& why) {
+    throw EDatabaseError("Mismatch in datapacket: " + why);
+}
 
 // ---- field types in the XML form ----
 
@@ -114,7 +116,8 @@ std::string DateText(TDateTime d) {
 
 std::string TimeText(TDateTime d) {
     TDateTimeParts p = DecodeDateTime(d);
-    return Digits(p.Hour, 2) + ":" + Digits(p.Minute, 2) + ":" + Digits(p.Second, 2) + Digits(p.MilliSecond, 3);
+    return Digits(p.Hour, 2) + ":" + Digits(p.Minute, 2) + ":" + Digits(p.Second, 2) +
+           Digits(p.MilliSecond, 3);
 }
 
 std::string FloatText(double v) {
@@ -148,8 +151,8 @@ bool ReadDigits(const std::string& s, size_t& i, int n, int& out) {
 
 bool ReadTime(const std::string& s, size_t& i, int& h, int& n, int& sec, int& ms) {
     ms = 0;
-    if (!ReadDigits(s, i, 2, h) || i >= s.size() || s[i++] != ':' || !ReadDigits(s, i, 2, n) || i >= s.size() ||
-        s[i++] != ':' || !ReadDigits(s, i, 2, sec))
+    if (!ReadDigits(s, i, 2, h) || i >= s.size() || s[i++] != ':' || !ReadDigits(s, i, 2, n) ||
+        i >= s.size() || s[i++] != ':' || !ReadDigits(s, i, 2, sec))
         return false;
     if (i < s.size() && !ReadDigits(s, i, 3, ms)) return false;
     return i == s.size();
@@ -158,7 +161,8 @@ bool ReadTime(const std::string& s, size_t& i, int& h, int& n, int& sec, int& ms
 bool ParseDateValue(TFieldType t, const std::string& s, TDateTime& out) {
     size_t i = 0;
     int y = 1899, m = 12, d = 30, h = 0, n = 0, sec = 0, ms = 0;
-    if (t == TFieldType::ftTime) return ReadTime(s, i, h, n, sec, ms) && TryEncodeDateTime(y, m, d, h, n, sec, ms, out);
+    if (t == TFieldType::ftTime)
+        return ReadTime(s, i, h, n, sec, ms) && TryEncodeDateTime(y, m, d, h, n, sec, ms, out);
     if (!ReadDigits(s, i, 4, y) || !ReadDigits(s, i, 2, m) || !ReadDigits(s, i, 2, d)) return false;
     if (i < s.size()) {
         if (s[i++] != 'T' || !ReadTime(s, i, h, n, sec, ms)) return false;
@@ -218,7 +222,8 @@ std::string XmlName(const std::string& name) {
     std::string out;
     for (size_t i = 0; i < name.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(name[i]);
-        bool ok = std::isalpha(c) || c == '_' || c >= 0x80 || (i > 0 && (std::isdigit(c) || c == '-' || c == '.'));
+        bool ok =
+            std::isalpha(c) || c == '_' || c >= 0x80 || (i > 0 && (std::isdigit(c) || c == '-' || c == '.'));
         if (ok) {
             out += static_cast<char>(c);
         } else {
@@ -242,7 +247,8 @@ void WriteFields(pugi::xml_node fieldsNode, const std::vector<TFieldDef>& defs) 
             f.append_attribute("WIDTH") = d.Precision > 0 ? d.Precision : 32;
         } else if (d.DataType == TFieldType::ftWideString || d.DataType == TFieldType::ftFixedWideChar) {
             f.append_attribute("WIDTH") = d.Size * 2;
-        } else if (d.Size > 0 && (KindOf(d.DataType) == FieldKind::Text || KindOf(d.DataType) == FieldKind::Blob)) {
+        } else if (d.Size > 0 &&
+                   (KindOf(d.DataType) == FieldKind::Text || KindOf(d.DataType) == FieldKind::Blob)) {
             f.append_attribute("WIDTH") = d.Size;
         }
         if (xt.SubType) f.append_attribute("SUBTYPE") = xt.SubType;
@@ -265,7 +271,8 @@ void WriteRows(pugi::xml_node parent, const char* rowName, const TDataPacket& p)
                 if (nested && !nested->Rows.empty()) {
                     TDataPacket child = *nested;
                     child.Defs = d.ChildDefs;
-                    WriteRows(r.append_child(XmlName(d.Name).c_str()), ("ROW" + XmlName(d.Name)).c_str(), child);
+                    WriteRows(r.append_child(XmlName(d.Name).c_str()), ("ROW" + XmlName(d.Name)).c_str(),
+                              child);
                 }
                 continue;
             }
@@ -332,7 +339,8 @@ std::vector<TDataPacket::Row> ReadRows(pugi::xml_node parent, const std::vector<
         if (nested) row.Nested.resize(defs.size());
         for (pugi::xml_attribute a : r.attributes()) {
             for (size_t i = 0; i < defs.size(); ++i) {
-                if (!text::SameText(names[i], a.name()) || defs[i].DataType == TFieldType::ftDataSet) continue;
+                if (!text::SameText(names[i], a.name()) || defs[i].DataType == TFieldType::ftDataSet)
+                    continue;
                 row.Values[i] = ParseValue(defs[i], a.value());
                 break;
             }
@@ -559,7 +567,9 @@ std::string PacketToBinary(const TDataPacket& p) {
     return w.out;
 }
 
-bool IsBinaryPacket(const std::string& bytes) { return bytes.compare(0, kMagicLen, kMagic, kMagicLen) == 0; }
+bool IsBinaryPacket(const std::string& bytes) {
+    return bytes.compare(0, kMagicLen, kMagic, kMagicLen) == 0;
+}
 
 TDataPacket BinaryToPacket(const std::string& bytes) {
     if (!IsBinaryPacket(bytes)) Mismatch("not a binary packet");

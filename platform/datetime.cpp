@@ -132,17 +132,31 @@ TDateTime Now() {
                           lt.tm_sec > 59 ? 59 : lt.tm_sec, static_cast<int>(tv.tv_usec / 1000));
 }
 
-TDateTime Date() { return DateOf(Now()); }
-TDateTime DateOf(TDateTime dt) { return TDateTime(std::trunc(dt.Value)); }
-TDateTime TimeOf(TDateTime dt) { return TDateTime(std::fabs(dt.Value - std::trunc(dt.Value))); }
-TDateTime IncDay(TDateTime dt, double days) { return FromMs(ToMs(dt) + std::llround(days * kMsPerDay)); }
-TDateTime IncSecond(TDateTime dt, int64_t seconds) { return FromMs(ToMs(dt) + seconds * 1000); }
-TDateTime IncMilliSecond(TDateTime dt, int64_t ms) { return FromMs(ToMs(dt) + ms); }
+TDateTime Date() {
+    return DateOf(Now());
+}
+TDateTime DateOf(TDateTime dt) {
+    return TDateTime(std::trunc(dt.Value));
+}
+TDateTime TimeOf(TDateTime dt) {
+    return TDateTime(std::fabs(dt.Value - std::trunc(dt.Value)));
+}
+TDateTime IncDay(TDateTime dt, double days) {
+    return FromMs(ToMs(dt) + std::llround(days * kMsPerDay));
+}
+TDateTime IncSecond(TDateTime dt, int64_t seconds) {
+    return FromMs(ToMs(dt) + seconds * 1000);
+}
+TDateTime IncMilliSecond(TDateTime dt, int64_t ms) {
+    return FromMs(ToMs(dt) + ms);
+}
 int64_t MilliSecondsBetween(TDateTime a, TDateTime b) {
     int64_t d = ToMs(a) - ToMs(b);
     return d < 0 ? -d : d;
 }
-int64_t SecondsBetween(TDateTime a, TDateTime b) { return MilliSecondsBetween(a, b) / 1000; }
+int64_t SecondsBetween(TDateTime a, TDateTime b) {
+    return MilliSecondsBetween(a, b) / 1000;
+}
 
 std::string FormatDateTime(const std::string& format, TDateTime dt) {
     return FormatDateTime(format, dt, FormatSettings());
@@ -155,7 +169,8 @@ std::string FormatDateTime(const std::string& fmt, TDateTime dt, const TFormatSe
     size_t i = 0;
     auto count = [&](char c) {
         size_t n = 0;
-        while (i + n < fmt.size() && std::tolower(static_cast<unsigned char>(fmt[i + n])) == c) ++n;
+        while (i + n < fmt.size() && std::tolower(static_cast<unsigned char>(fmt[i + n])) == c)
+            ++n;
         return n;
     };
     while (i < fmt.size()) {
@@ -190,9 +205,12 @@ std::string FormatDateTime(const std::string& fmt, TDateTime dt, const TFormatSe
             break;
         case 'd':
             n = count('d');
-            if (n == 1 || n == 2) AppendZeroPadded(out, p.Day, static_cast<int>(n));
-            else if (n >= 5) out += FormatDateTime(fs.ShortDateFormat, dt, fs);
-            else AppendZeroPadded(out, p.Day, 2);
+            if (n == 1 || n == 2)
+                AppendZeroPadded(out, p.Day, static_cast<int>(n));
+            else if (n >= 5)
+                out += FormatDateTime(fs.ShortDateFormat, dt, fs);
+            else
+                AppendZeroPadded(out, p.Day, 2);
             i += n;
             lastWasHour = false;
             break;
@@ -232,24 +250,29 @@ std::string FormatDateTime(const std::string& fmt, TDateTime dt, const TFormatSe
             out += fs.TimeSeparator;
             ++i;
             break;
-        default:
-            out += c;
-            ++i;
+        default: out += c; ++i;
         }
     }
     return out;
 }
 
-std::string DateToStr(TDateTime dt) { return FormatDateTime(FormatSettings().ShortDateFormat, dt); }
-std::string TimeToStr(TDateTime dt) { return FormatDateTime(FormatSettings().LongTimeFormat, dt); }
-std::string DateTimeToStr(TDateTime dt) { return FormatDateTime("c", dt); }
+std::string DateToStr(TDateTime dt) {
+    return FormatDateTime(FormatSettings().ShortDateFormat, dt);
+}
+std::string TimeToStr(TDateTime dt) {
+    return FormatDateTime(FormatSettings().LongTimeFormat, dt);
+}
+std::string DateTimeToStr(TDateTime dt) {
+    return FormatDateTime("c", dt);
+}
 
 namespace {
 
 bool ReadNumber(const std::string& s, size_t& i, int& v, int maxDigits = 9) {
     size_t start = i;
     v = 0;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])) && i - start < static_cast<size_t>(maxDigits)) {
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])) &&
+           i - start < static_cast<size_t>(maxDigits)) {
         v = v * 10 + (s[i] - '0');
         ++i;
     }
@@ -257,7 +280,8 @@ bool ReadNumber(const std::string& s, size_t& i, int& v, int maxDigits = 9) {
 }
 
 void SkipBlanks(const std::string& s, size_t& i) {
-    while (i < s.size() && s[i] == ' ') ++i;
+    while (i < s.size() && s[i] == ' ')
+        ++i;
 }
 
 bool ParseTimePart(const std::string& s, size_t& i, char sep, int& h, int& n, int& sec, int& ms) {
@@ -280,7 +304,8 @@ bool ParseTimePart(const std::string& s, size_t& i, char sep, int& h, int& n, in
                 ++digits;
             }
             ms = frac;
-            while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+            while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
+                ++i;
         }
     }
     return true;
@@ -325,7 +350,8 @@ bool TryStrToDateTime(const std::string& text, TDateTime& out, const TFormatSett
             (o == 'd' ? d : m) = vals[k++];
         }
     } else {
-        for (int k = 0; k < 3; ++k) (order[k] == 'd' ? d : order[k] == 'm' ? m : y) = vals[k];
+        for (int k = 0; k < 3; ++k)
+            (order[k] == 'd' ? d : order[k] == 'm' ? m : y) = vals[k];
     }
     SkipBlanks(s, i);
     int h = 0, n = 0, sec = 0, ms = 0;
@@ -339,7 +365,8 @@ bool TryStrToDateTime(const std::string& text, TDateTime& out, const TFormatSett
 
 TDateTime StrToDateTime(const std::string& s) {
     TDateTime r;
-    if (!TryStrToDateTime(s, r, FormatSettings())) throw EConvertError("'" + s + "' is not a valid date and time");
+    if (!TryStrToDateTime(s, r, FormatSettings()))
+        throw EConvertError("'" + s + "' is not a valid date and time");
     return r;
 }
 

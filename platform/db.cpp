@@ -201,14 +201,10 @@ std::string DoubleLiteral(double v) {
 // The literal text of a value: what an untyped parameter carries.
 std::string LiteralText(const Variant& v) {
     switch (v.Type()) {
-    case TVarType::Boolean:
-        return v.AsBoolean() ? "true" : "false";
-    case TVarType::Double:
-        return DoubleLiteral(v.AsDouble());
-    case TVarType::DateTime:
-        return IsoTimestamp(v.AsDateTime());
-    default:
-        return v.AsString();
+    case TVarType::Boolean: return v.AsBoolean() ? "true" : "false";
+    case TVarType::Double: return DoubleLiteral(v.AsDouble());
+    case TVarType::DateTime: return IsoTimestamp(v.AsDateTime());
+    default: return v.AsString();
     }
 }
 
@@ -246,29 +242,19 @@ BoundParam Bind(const Param& p) {
         b.type = kText;
         b.text = v.AsString();
         return b;
-    case ParamType::Untyped:
-        b.text = LiteralText(v);
-        return b;
-    case ParamType::Auto:
-        break;
+    case ParamType::Untyped: b.text = LiteralText(v); return b;
+    case ParamType::Auto: break;
     }
     switch (v.Type()) {
-    case TVarType::Boolean:
-        b.type = kBool;
-        break;
+    case TVarType::Boolean: b.type = kBool; break;
     case TVarType::Integer: {
         int64_t i = v.AsInt64();
         b.type = i >= INT32_MIN && i <= INT32_MAX ? kInt4 : kInt8;
         break;
     }
-    case TVarType::Double:
-        b.type = kFloat8;
-        break;
-    case TVarType::DateTime:
-        b.type = kTimestamp;
-        break;
-    default:
-        break; // texts untyped
+    case TVarType::Double: b.type = kFloat8; break;
+    case TVarType::DateTime: b.type = kTimestamp; break;
+    default: break; // texts untyped
     }
     b.text = LiteralText(v);
     return b;
@@ -283,12 +269,8 @@ struct TypeInfo {
 TypeInfo MapType(Oid oid, int typmod) {
     TypeInfo t;
     switch (oid) {
-    case kBool:
-        t.type = TFieldType::ftBoolean;
-        break;
-    case kBytea:
-        t.type = TFieldType::ftBlob;
-        break;
+    case kBool: t.type = TFieldType::ftBoolean; break;
+    case kBytea: t.type = TFieldType::ftBlob; break;
     case kChar:
         t.type = TFieldType::ftFixedWideChar;
         t.size = 1;
@@ -297,27 +279,13 @@ TypeInfo MapType(Oid oid, int typmod) {
         t.type = TFieldType::ftWideString;
         t.size = 63;
         break;
-    case kInt8:
-        t.type = TFieldType::ftLargeint;
-        break;
-    case kInt2:
-        t.type = TFieldType::ftSmallint;
-        break;
-    case kInt4:
-        t.type = TFieldType::ftInteger;
-        break;
-    case kOid:
-        t.type = TFieldType::ftLongWord;
-        break;
-    case kFloat4:
-        t.type = TFieldType::ftSingle;
-        break;
-    case kFloat8:
-        t.type = TFieldType::ftFloat;
-        break;
-    case kMoney:
-        t.type = TFieldType::ftCurrency;
-        break;
+    case kInt8: t.type = TFieldType::ftLargeint; break;
+    case kInt2: t.type = TFieldType::ftSmallint; break;
+    case kInt4: t.type = TFieldType::ftInteger; break;
+    case kOid: t.type = TFieldType::ftLongWord; break;
+    case kFloat4: t.type = TFieldType::ftSingle; break;
+    case kFloat8: t.type = TFieldType::ftFloat; break;
+    case kMoney: t.type = TFieldType::ftCurrency; break;
     case kBpchar:
         t.type = TFieldType::ftFixedWideChar;
         t.size = typmod > 4 ? typmod - 4 : 1;
@@ -329,17 +297,11 @@ TypeInfo MapType(Oid oid, int typmod) {
             t.size = typmod - 4;
         }
         break;
-    case kDate:
-        t.type = TFieldType::ftDate;
-        break;
+    case kDate: t.type = TFieldType::ftDate; break;
     case kTime:
-    case kTimetz:
-        t.type = TFieldType::ftTime;
-        break;
+    case kTimetz: t.type = TFieldType::ftTime; break;
     case kTimestamp:
-    case kTimestamptz:
-        t.type = TFieldType::ftDateTime;
-        break;
+    case kTimestamptz: t.type = TFieldType::ftDateTime; break;
     case kNumeric:
         if (typmod >= 4) {
             t.precision = ((typmod - 4) >> 16) & 0xffff;
@@ -353,8 +315,7 @@ TypeInfo MapType(Oid oid, int typmod) {
         t.type = TFieldType::ftGuid;
         t.size = 38;
         break;
-    default:
-        break; // text, json, xml, interval and the rest: read as text
+    default: break; // text, json, xml, interval and the rest: read as text
     }
     return t;
 }
@@ -385,10 +346,8 @@ bool IsBuiltinMapped(Oid oid) {
     case kTimetz:
     case kNumeric:
     case kUuid:
-    case kJsonb:
-        return true;
-    default:
-        return false;
+    case kJsonb: return true;
+    default: return false;
     }
 }
 
@@ -546,30 +505,22 @@ namespace {
 std::string Field::AsString() const {
     if (IsNull()) return {};
     switch (DataType()) {
-    case TFieldType::ftBoolean:
-        return AsBoolean() ? "True" : "False";
+    case TFieldType::ftBoolean: return AsBoolean() ? "True" : "False";
     case TFieldType::ftFloat:
     case TFieldType::ftSingle:
-    case TFieldType::ftCurrency:
-        return FloatToStr(AsFloat());
+    case TFieldType::ftCurrency: return FloatToStr(AsFloat());
     case TFieldType::ftBCD:
-    case TFieldType::ftFMTBcd:
-        return NumericText(RawText());
-    case TFieldType::ftDate:
-        return DateToStr(AsDateTime());
-    case TFieldType::ftTime:
-        return TimeToStr(AsDateTime());
-    case TFieldType::ftDateTime:
-        return DateTimeToStr(AsDateTime());
+    case TFieldType::ftFMTBcd: return NumericText(RawText());
+    case TFieldType::ftDate: return DateToStr(AsDateTime());
+    case TFieldType::ftTime: return TimeToStr(AsDateTime());
+    case TFieldType::ftDateTime: return DateTimeToStr(AsDateTime());
     case TFieldType::ftFixedWideChar: {
         std::string raw = RawText();
         size_t end = raw.find_last_not_of(' ');
         return end == std::string::npos ? std::string() : raw.substr(0, end + 1);
     }
-    case TFieldType::ftBlob:
-        return DecodeBytea(RawText());
-    default:
-        return RawText();
+    case TFieldType::ftBlob: return DecodeBytea(RawText());
+    default: return RawText();
     }
 }
 
@@ -591,15 +542,11 @@ Kind KindOf(TFieldType t) {
 int64_t Field::AsLargeInt() const {
     if (IsNull()) return 0;
     switch (KindOf(DataType())) {
-    case Kind::Integer:
-        return std::strtoll(RawText().c_str(), nullptr, 10);
+    case Kind::Integer: return std::strtoll(RawText().c_str(), nullptr, 10);
     case Kind::Float:
-    case Kind::Money:
-        return static_cast<int64_t>(std::llround(AsFloat()));
-    case Kind::Text:
-        return StrToInt64(AsString());
-    default:
-        AccessError(*this, "Integer");
+    case Kind::Money: return static_cast<int64_t>(std::llround(AsFloat()));
+    case Kind::Text: return StrToInt64(AsString());
+    default: AccessError(*this, "Integer");
     }
 }
 
@@ -613,22 +560,17 @@ double Field::AsFloat() const {
     if (IsNull()) return 0;
     std::string raw = RawText();
     switch (KindOf(DataType())) {
-    case Kind::Integer:
-        return static_cast<double>(AsLargeInt());
+    case Kind::Integer: return static_cast<double>(AsLargeInt());
     case Kind::Float:
         if (raw == "NaN") return NAN;
         if (raw == "Infinity") return INFINITY;
         if (raw == "-Infinity") return -INFINITY;
         if (double v; ParseFloatText(raw, v)) return v;
         throw EConvertError("'" + raw + "' is not a valid floating point value");
-    case Kind::Money:
-        return ParseMoney(raw);
-    case Kind::Date:
-        return AsDateTime().Value;
-    case Kind::Text:
-        return StrToFloat(AsString());
-    default:
-        AccessError(*this, "Float");
+    case Kind::Money: return ParseMoney(raw);
+    case Kind::Date: return AsDateTime().Value;
+    case Kind::Text: return StrToFloat(AsString());
+    default: AccessError(*this, "Float");
     }
 }
 
@@ -636,16 +578,14 @@ bool Field::AsBoolean() const {
     if (IsNull()) return false;
     std::string raw = RawText();
     switch (KindOf(DataType())) {
-    case Kind::Boolean:
-        return raw == "t";
+    case Kind::Boolean: return raw == "t";
     case Kind::Text: {
         std::string s = text::UpperCase(text::Trim(raw));
         if (s == "T" || s == "TRUE" || s == "Y" || s == "YES") return true;
         if (s == "F" || s == "FALSE" || s == "N" || s == "NO" || s.empty()) return false;
         NotConvertible(raw, "Boolean value");
     }
-    default:
-        AccessError(*this, "Boolean");
+    default: AccessError(*this, "Boolean");
     }
 }
 
@@ -656,27 +596,20 @@ TDateTime Field::AsDateTime() const {
         TDateTime dt = ParseIso(RawText());
         return DataType() == TFieldType::ftTime ? TimeOf(dt) : dt;
     }
-    case Kind::Text:
-        return StrToDateTime(AsString());
-    default:
-        AccessError(*this, "DateTime");
+    case Kind::Text: return StrToDateTime(AsString());
+    default: AccessError(*this, "DateTime");
     }
 }
 
 Variant Field::AsVariant() const {
     if (IsNull()) return Variant::Null();
     switch (KindOf(DataType())) {
-    case Kind::Boolean:
-        return AsBoolean();
-    case Kind::Integer:
-        return static_cast<long long>(AsLargeInt());
+    case Kind::Boolean: return AsBoolean();
+    case Kind::Integer: return static_cast<long long>(AsLargeInt());
     case Kind::Float:
-    case Kind::Money:
-        return AsFloat();
-    case Kind::Date:
-        return AsDateTime();
-    default:
-        return AsString();
+    case Kind::Money: return AsFloat();
+    case Kind::Date: return AsDateTime();
+    default: return AsString();
     }
 }
 
@@ -704,7 +637,8 @@ struct Connection::Impl {
 
     // Notices are not shown; a session's end, sent while it sat idle, is kept for the line of its loss.
     static void Notice(void* arg, const char* msg) {
-        if (msg && std::string(msg).rfind("FATAL:", 0) == 0) static_cast<Impl*>(arg)->farewell = FirstLine(msg);
+        if (msg && std::string(msg).rfind("FATAL:", 0) == 0)
+            static_cast<Impl*>(arg)->farewell = FirstLine(msg);
     }
 
     // Why the server or the network ended the session: the server's farewell when it sent one, else
@@ -877,8 +811,8 @@ struct Connection::Impl {
                 types.push_back(b.type);
                 values.push_back(b.null ? nullptr : b.text.c_str());
             }
-            r = PQexecParams(conn, texto.c_str(), static_cast<int>(params.size()), types.data(), values.data(),
-                             nullptr, nullptr, 0);
+            r = PQexecParams(conn, texto.c_str(), static_cast<int>(params.size()), types.data(),
+                             values.data(), nullptr, nullptr, 0);
         }
         std::shared_ptr<PGresult> res(r, [](PGresult* x) { PQclear(x); });
         ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
@@ -949,8 +883,8 @@ struct Connection::Impl {
         for (int i = 0; i < n; ++i) {
             Oid oid = oids[i];
             TypeInfo t = IsBuiltinMapped(oid) ? MapType(oid, PQfmod(r, i)) : types[oid];
-            d->columns.push_back(Column{cp1252 ? text::Utf8OuCp1252(PQfname(r, i)) : PQfname(r, i), t.type, t.size,
-                                        t.precision, oid});
+            d->columns.push_back(Column{cp1252 ? text::Utf8OuCp1252(PQfname(r, i)) : PQfname(r, i), t.type,
+                                        t.size, t.precision, oid});
         }
         d->cp1252 = cp1252;
         d->res = std::move(res);

@@ -47,24 +47,15 @@ int Restante(std::chrono::steady_clock::time_point limite) {
 
 speed_t Velocidade(int baud) {
     switch (baud) {
-    case 1200:
-        return B1200;
-    case 2400:
-        return B2400;
-    case 4800:
-        return B4800;
-    case 9600:
-        return B9600;
-    case 19200:
-        return B19200;
-    case 38400:
-        return B38400;
-    case 57600:
-        return B57600;
-    case 115200:
-        return B115200;
-    default:
-        return B0;
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    default: return B0;
     }
 }
 
@@ -416,18 +407,10 @@ void TPosPrinter::Abrir() {
         switch (e.Tipo) {
         case dtSerial:
         case dtParalela:
-        case dtDispositivo:
-            conexao_ = AbrirDispositivo(e, Device);
-            break;
-        case dtTCP:
-            conexao_ = AbrirTcp(e, Device);
-            break;
-        case dtRaw:
-            conexao_ = AbrirFila(e, Device);
-            break;
-        case dtArquivo:
-            conexao_ = AbrirArquivo(e, Device);
-            break;
+        case dtDispositivo: conexao_ = AbrirDispositivo(e, Device); break;
+        case dtTCP: conexao_ = AbrirTcp(e, Device); break;
+        case dtRaw: conexao_ = AbrirFila(e, Device); break;
+        case dtArquivo: conexao_ = AbrirArquivo(e, Device); break;
         case dtNenhum:
             throw EPosPrinterException(PortaVazia(Porta)
                                            ? std::string("nenhuma impressora configurada (porta vazia)")

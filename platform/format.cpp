@@ -13,7 +13,8 @@ TFormatSettings g_settings;
 
 std::string TrimLeftBlanks(const std::string& s) {
     size_t i = 0;
-    while (i < s.size() && static_cast<unsigned char>(s[i]) <= 32) ++i;
+    while (i < s.size() && static_cast<unsigned char>(s[i]) <= 32)
+        ++i;
     return s.substr(i);
 }
 
@@ -83,10 +84,16 @@ void UseCNumericLocale() {
     std::setlocale(LC_NUMERIC, "C");
 }
 
-TFormatSettings& FormatSettings() { return g_settings; }
-void ResetFormatSettings() { g_settings = TFormatSettings{}; }
+TFormatSettings& FormatSettings() {
+    return g_settings;
+}
+void ResetFormatSettings() {
+    g_settings = TFormatSettings{};
+}
 
-std::string IntToStr(int64_t v) { return std::to_string(v); }
+std::string IntToStr(int64_t v) {
+    return std::to_string(v);
+}
 
 bool TryStrToInt64(const std::string& text, int64_t& out) {
     std::string s = TrimLeftBlanks(text);
@@ -156,7 +163,9 @@ int64_t StrToInt64Def(const std::string& s, int64_t def) {
     return TryStrToInt64(s, v) ? v : def;
 }
 
-std::string FloatToStr(double v) { return FloatToStr(v, g_settings); }
+std::string FloatToStr(double v) {
+    return FloatToStr(v, g_settings);
+}
 
 std::string FloatToStr(double v, const TFormatSettings& fs) {
     if (std::isnan(v)) return "NAN";
@@ -173,7 +182,8 @@ std::string FloatToStr(double v, const TFormatSettings& fs) {
         std::string ex = s.substr(e + 1);
         bool neg = !ex.empty() && ex[0] == '-';
         if (!ex.empty() && (ex[0] == '+' || ex[0] == '-')) ex = ex.substr(1);
-        while (ex.size() > 1 && ex[0] == '0') ex = ex.substr(1);
+        while (ex.size() > 1 && ex[0] == '0')
+            ex = ex.substr(1);
         out += "E";
         if (neg) out += "-";
         out += ex;
@@ -185,8 +195,10 @@ std::string FloatToStr(double v, const TFormatSettings& fs) {
 bool TryStrToFloat(const std::string& text, double& out, const TFormatSettings& fs) {
     std::string s = text;
     size_t a = 0, b = s.size();
-    while (a < b && static_cast<unsigned char>(s[a]) <= 32) ++a;
-    while (b > a && static_cast<unsigned char>(s[b - 1]) <= 32) --b;
+    while (a < b && static_cast<unsigned char>(s[a]) <= 32)
+        ++a;
+    while (b > a && static_cast<unsigned char>(s[b - 1]) <= 32)
+        --b;
     s = s.substr(a, b - a);
     if (s.empty()) return false;
     std::string c;
@@ -203,7 +215,9 @@ bool TryStrToFloat(const std::string& text, double& out, const TFormatSettings& 
     return ParseFloatText(c, out);
 }
 
-double StrToFloat(const std::string& s) { return StrToFloat(s, g_settings); }
+double StrToFloat(const std::string& s) {
+    return StrToFloat(s, g_settings);
+}
 
 double StrToFloat(const std::string& s, const TFormatSettings& fs) {
     double v;
@@ -219,7 +233,8 @@ double StrToFloatDef(const std::string& s, double def) {
 std::string FormatFloat(const std::string& mask, double v) {
     size_t first = mask.find_first_of("0#.,"), last = mask.find_last_of("0#.,");
     if (first == std::string::npos) return mask;
-    std::string prefix = mask.substr(0, first), suffix = mask.substr(last + 1), body = mask.substr(first, last - first + 1);
+    std::string prefix = mask.substr(0, first), suffix = mask.substr(last + 1),
+                body = mask.substr(first, last - first + 1);
     size_t dot = body.find('.');
     std::string ip = body.substr(0, dot), dp = dot == std::string::npos ? "" : body.substr(dot + 1);
     bool group = ip.find(',') != std::string::npos;
@@ -234,9 +249,12 @@ std::string FormatFloat(const std::string& mask, double v) {
     std::string digits = FixedFloatText(std::fabs(v), maxDec);
     size_t p = digits.find('.');
     std::string in = digits.substr(0, p), dec = p == std::string::npos ? "" : digits.substr(p + 1);
-    while (static_cast<int>(dec.size()) > minDec && dec.back() == '0') dec.pop_back();
-    while (!in.empty() && in[0] == '0') in.erase(0, 1);
-    while (static_cast<int>(in.size()) < minInt) in.insert(0, "0");
+    while (static_cast<int>(dec.size()) > minDec && dec.back() == '0')
+        dec.pop_back();
+    while (!in.empty() && in[0] == '0')
+        in.erase(0, 1);
+    while (static_cast<int>(in.size()) < minInt)
+        in.insert(0, "0");
     if (group) {
         std::string g;
         int n = 0;
@@ -246,7 +264,8 @@ std::string FormatFloat(const std::string& mask, double v) {
         }
         in = g;
     }
-    bool negative = v < 0 && (in.find_first_not_of("0.,") != std::string::npos || dec.find_first_not_of('0') != std::string::npos);
+    bool negative = v < 0 && (in.find_first_not_of("0.,") != std::string::npos ||
+                              dec.find_first_not_of('0') != std::string::npos);
     std::string out = (negative ? "-" : "") + prefix + in;
     if (!dec.empty()) out += fs.DecimalSeparator + dec;
     return out + suffix;

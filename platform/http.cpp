@@ -118,7 +118,8 @@ static Response SeguirNaOrigem(const Request& request) {
     Request atual = request;
     atual.followRedirects = false;
     for (int saltos = 0;; ++saltos) {
-        const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - Relogio::now()).count();
+        const auto resta =
+            std::chrono::duration_cast<std::chrono::milliseconds>(limite - Relogio::now()).count();
         if (resta <= 0)
             throw EHttpTimeout("Tempo esgotado aguardando a resposta: " + EnderecoSeguro(atual.url));
         atual.timeoutMs = static_cast<int>(resta);
@@ -145,16 +146,11 @@ static Response SeguirNaOrigem(const Request& request) {
 
 const char* MethodName(Method m) {
     switch (m) {
-    case Method::Get:
-        return "GET";
-    case Method::Post:
-        return "POST";
-    case Method::Put:
-        return "PUT";
-    case Method::Delete:
-        return "DELETE";
-    case Method::Patch:
-        return "PATCH";
+    case Method::Get: return "GET";
+    case Method::Post: return "POST";
+    case Method::Put: return "PUT";
+    case Method::Delete: return "DELETE";
+    case Method::Patch: return "PATCH";
     }
     return "GET";
 }
@@ -229,15 +225,9 @@ Response Send(const Request& request) {
                            request.method == Method::Patch ||
                            (request.method == Method::Delete && !request.body.empty());
     switch (request.method) {
-    case Method::Get:
-        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-        break;
-    case Method::Post:
-        curl_easy_setopt(c, CURLOPT_POST, 1L);
-        break;
-    default:
-        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, MethodName(request.method));
-        break;
+    case Method::Get: curl_easy_setopt(c, CURLOPT_HTTPGET, 1L); break;
+    case Method::Post: curl_easy_setopt(c, CURLOPT_POST, 1L); break;
+    default: curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, MethodName(request.method)); break;
     }
     if (sendsBody) {
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());

@@ -44,11 +44,11 @@ struct Proxy {
 
 struct Request {
     Method method = Method::Get;
-    std::string url;             // scheme, host, path and query, already encoded
-    std::vector<Header> headers; // sent in this order; CR, LF or NUL in a name or value is refused
-    std::string body;            // sent for POST, PUT and PATCH, and for DELETE when not empty
-    std::string contentType;     // Content-Type of the body, when not empty
-    bool acceptGzip = false;     // "Accept-Encoding: gzip" and the reply inflated; none otherwise
+    std::string url;                      // scheme, host, path and query, already encoded
+    std::vector<Header> headers;          // sent in this order; CR, LF or NUL in a name or value is refused
+    std::string body;                     // sent for POST, PUT and PATCH, and for DELETE when not empty
+    std::string contentType;              // Content-Type of the body, when not empty
+    bool acceptGzip = false;              // "Accept-Encoding: gzip" and the reply inflated; none otherwise
     int timeoutMs = kTempoLimitePadraoMs; // whole exchange; 0 or less counts as kTempoLimitePadraoMs
     // Basic authentication, sent with the first request, when the user name is not empty.
     std::string basicUser;

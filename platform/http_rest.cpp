@@ -10,16 +10,11 @@ namespace {
 
 http::Method ToHttp(TRESTRequestMethod m) {
     switch (m) {
-    case TRESTRequestMethod::rmGET:
-        return http::Method::Get;
-    case TRESTRequestMethod::rmPOST:
-        return http::Method::Post;
-    case TRESTRequestMethod::rmPUT:
-        return http::Method::Put;
-    case TRESTRequestMethod::rmDELETE:
-        return http::Method::Delete;
-    case TRESTRequestMethod::rmPATCH:
-        return http::Method::Patch;
+    case TRESTRequestMethod::rmGET: return http::Method::Get;
+    case TRESTRequestMethod::rmPOST: return http::Method::Post;
+    case TRESTRequestMethod::rmPUT: return http::Method::Put;
+    case TRESTRequestMethod::rmDELETE: return http::Method::Delete;
+    case TRESTRequestMethod::rmPATCH: return http::Method::Patch;
     }
     return http::Method::Get;
 }
@@ -66,7 +61,8 @@ void TRESTResponse::SetReply(const http::Response& r) {
     StatusText = r.statusText;
     headers_ = r.headers;
     Headers.clear();
-    for (const auto& h : r.headers) Headers.push_back(h.name + "=" + h.value);
+    for (const auto& h : r.headers)
+        Headers.push_back(h.name + "=" + h.value);
     ContentType = r.HeaderValue("Content-Type");
     Content = r.body;
     parsed_ = false;
@@ -75,8 +71,8 @@ void TRESTResponse::SetReply(const http::Response& r) {
 
 // ---- request --------------------------------------------------------------------------------------------
 
-TRESTRequestParameter& TRESTRequest::AddParameter(const std::string& name, const std::string& value, Kind kind,
-                                                  bool doNotEncode) {
+TRESTRequestParameter& TRESTRequest::AddParameter(const std::string& name, const std::string& value,
+                                                  Kind kind, bool doNotEncode) {
     for (auto& p : Params)
         if (SameName(p, name, kind)) {
             p.Value = value;
@@ -120,7 +116,8 @@ namespace {
 
 // Form fields go into the body of a POST or PUT that has no body of its own.
 bool FormInBody(const TRESTRequest& r) {
-    return (r.Method == TRESTRequestMethod::rmPOST || r.Method == TRESTRequestMethod::rmPUT) && !r.BodyParameter();
+    return (r.Method == TRESTRequestMethod::rmPOST || r.Method == TRESTRequestMethod::rmPUT) &&
+           !r.BodyParameter();
 }
 
 std::string Encoded(const TRESTRequestParameter& p, bool form) {
@@ -135,7 +132,8 @@ std::string TRESTRequest::FullURL() const {
     std::string resource = Resource;
     for (const auto& p : Params)
         if (p.Kind == Kind::pkURLSEGMENT)
-            resource = text::ReplaceAll(resource, "{" + p.Name + "}", p.DoNotEncode ? p.Value : http::UrlEncode(p.Value));
+            resource = text::ReplaceAll(resource, "{" + p.Name + "}",
+                                        p.DoNotEncode ? p.Value : http::UrlEncode(p.Value));
     std::string url = Client ? Client->BaseURL : std::string();
     if (!resource.empty()) {
         if (!url.empty() && url.back() == '/') url.pop_back();

@@ -99,9 +99,10 @@ public:
     std::optional<std::string> BearerToken;
 
     // Adds a parameter, replacing one of the same name and kind (without case for headers).
-    TRESTRequestParameter& AddParameter(const std::string& name, const std::string& value,
-                                        TRESTRequestParameterKind kind = TRESTRequestParameterKind::pkGETorPOST,
-                                        bool doNotEncode = false);
+    TRESTRequestParameter&
+    AddParameter(const std::string& name, const std::string& value,
+                 TRESTRequestParameterKind kind = TRESTRequestParameterKind::pkGETorPOST,
+                 bool doNotEncode = false);
     // The body: replaces the value of the first body parameter, or adds one.
     void AddBody(const std::string& body, const std::string& contentType);
     void ClearBody();

@@ -110,7 +110,7 @@ std::string LinkSemDestino(const fs::path& p) {
     fs::path caminho;
     for (const fs::path& parte : p) {
         caminho /= parte;
-        struct stat st{};
+        struct stat st {};
         if (::lstat(caminho.c_str(), &st) != 0) return ""; // nothing at this name: the file is missing
         if (!S_ISLNK(st.st_mode) || ::stat(caminho.c_str(), &st) == 0) continue;
         fs::path alvo = caminho;
@@ -151,7 +151,7 @@ std::shared_ptr<const TIniFile::Content> TIniFile::Load() const {
     if (!lido) {
         // A missing file reads as empty, without an open; one that is there but cannot be looked at (a
         // folder on its way without access) is said.
-        struct stat st{};
+        struct stat st {};
         std::string erro;
         if (::stat(path_.c_str(), &st) != 0)
             erro = errno == ENOENT || errno == ENOTDIR ? CausaDeAusente(path_) : ErroLeitura(path_, errno);
@@ -173,7 +173,7 @@ TIniFile::Content TIniFile::LoadFile() const {
         return c;
     }
     std::string bytes;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0) {
         c.error = ErroLeitura(path_, errno);
     } else if (S_ISDIR(st.st_mode)) {

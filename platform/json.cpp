@@ -34,19 +34,22 @@ bool IsNumberLiteral(std::string_view s, bool& integer) {
     if (s[i] == '0')
         ++i;
     else
-        while (digit(i)) ++i;
+        while (digit(i))
+            ++i;
     integer = true;
     if (i < n && s[i] == '.') {
         ++i;
         if (!digit(i)) return false;
-        while (digit(i)) ++i;
+        while (digit(i))
+            ++i;
         integer = false;
     }
     if (i < n && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
         if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
         if (!digit(i)) return false;
-        while (digit(i)) ++i;
+        while (digit(i))
+            ++i;
         integer = false;
     }
     return i == n;
@@ -55,7 +58,8 @@ bool IsNumberLiteral(std::string_view s, bool& integer) {
 void AppendHex4(std::string& out, unsigned v) {
     static const char hex[] = "0123456789ABCDEF";
     out += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4) out += hex[(v >> shift) & 0xF];
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += hex[(v >> shift) & 0xF];
 }
 
 void AppendQuoted(std::string& out, std::string_view s, Escapes escapes) {
@@ -70,8 +74,10 @@ void AppendQuoted(std::string& out, std::string_view s, Escapes escapes) {
             }
             // A run of non-ASCII text becomes UTF-16 escapes.
             size_t j = i;
-            while (j < s.size() && static_cast<unsigned char>(s[j]) >= 0x80) ++j;
-            for (char16_t u : text::ToUtf16(s.substr(i, j - i))) AppendHex4(out, u);
+            while (j < s.size() && static_cast<unsigned char>(s[j]) >= 0x80)
+                ++j;
+            for (char16_t u : text::ToUtf16(s.substr(i, j - i)))
+                AppendHex4(out, u);
             i = j;
             continue;
         }
@@ -293,8 +299,8 @@ private:
     static void AppendName(std::string& path, const std::string& name) {
         bool plain = !name.empty();
         for (char c : name)
-            if (c == '.' || c == ' ' || c == '\'' || c == '/' || c == '"' || c == '[' || c == ']' || c == '(' ||
-                c == ')' || static_cast<unsigned char>(c) < 0x20 || c == '\\')
+            if (c == '.' || c == ' ' || c == '\'' || c == '/' || c == '"' || c == '[' || c == ']' ||
+                c == '(' || c == ')' || static_cast<unsigned char>(c) < 0x20 || c == '\\')
                 plain = false;
         if (plain) {
             if (!path.empty()) path += '.';
@@ -323,9 +329,7 @@ private:
     void BeginValue() {
         if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
     }
-    void Emit(TokenType type, std::string text) {
-        tokens_.push_back({type, std::move(text), CurrentPath()});
-    }
+    void Emit(TokenType type, std::string text) { tokens_.push_back({type, std::move(text), CurrentPath()}); }
     bool Scalar(TokenType type, std::string text) {
         BeginValue();
         Emit(type, std::move(text));
@@ -377,7 +381,8 @@ std::string Grandes(std::string_view text, std::map<size_t, std::string>& grande
         double v = 0;
         // Only an exponent or some 309 digits can pass a double's range: the others are not converted here.
         const bool podePassar = literal.size() > 300 || literal.find_first_of("eE") != std::string_view::npos;
-        if (podePassar && IsNumberLiteral(literal, integer) && ParseFloatText(literal, v) && !std::isfinite(v)) {
+        if (podePassar && IsNumberLiteral(literal, integer) && ParseFloatText(literal, v) &&
+            !std::isfinite(v)) {
             if (copia.empty()) copia.assign(text);
             grandes[numero] = std::string(literal);
             copia.replace(i, literal.size(), "0" + std::string(literal.size() - 1, ' '));
@@ -431,7 +436,8 @@ std::vector<PathStep> ParsePath(std::string_view path) {
                 steps.push_back({false, 0, std::move(name)});
             } else {
                 size_t start = i;
-                while (i < n && path[i] >= '0' && path[i] <= '9') ++i;
+                while (i < n && path[i] >= '0' && path[i] <= '9')
+                    ++i;
                 if (i == start || i >= n || path[i] != ']' || i - start > 9) throw bad();
                 steps.push_back({true, std::stoul(std::string(path.substr(start, i - start))), {}});
                 ++i;
@@ -445,7 +451,8 @@ std::vector<PathStep> ParsePath(std::string_view path) {
                 throw bad();
             }
             size_t start = i;
-            while (i < n && path[i] != '.' && path[i] != '[') ++i;
+            while (i < n && path[i] != '.' && path[i] != '[')
+                ++i;
             if (i == start) throw bad();
             steps.push_back({false, 0, std::string(path.substr(start, i - start))});
         }

@@ -29,8 +29,7 @@ public:
     static Value String(std::string s);
     // Any whole number type (int, size_t, int64_t, ...): its digits.
     template <class T>
-        requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-    static Value Number(T v);
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) static Value Number(T v);
     // General format with up to 15 significant digits and a point ("150", "0.1", "1E-5", "1.5E20").
     // A value that is not finite has no JSON form: EJSONException.
     static Value Number(double v);
@@ -53,10 +52,10 @@ public:
 
     // Numbers. IsInteger: the literal has neither a fraction nor an exponent.
     bool IsInteger() const { return kind_ == Kind::Number && integer_; }
-    const std::string& Literal() const;    // EJSONException unless a number
-    double AsDouble() const;               // the literal's value; EJSONException unless a number
-    bool TryGetInt64(int64_t& out) const;  // an integer literal within 64 bits
-    bool TryGetInt32(int32_t& out) const;  // an integer literal within 32 bits
+    const std::string& Literal() const;   // EJSONException unless a number
+    double AsDouble() const;              // the literal's value; EJSONException unless a number
+    bool TryGetInt64(int64_t& out) const; // an integer literal within 64 bits
+    bool TryGetInt32(int32_t& out) const; // an integer literal within 32 bits
     // Strings: the content, escapes resolved. EJSONException unless a string.
     const std::string& AsString() const;
     // Booleans; EJSONException unless true or false.
@@ -112,11 +111,12 @@ struct Member {
 };
 
 // Defined here and not in the class: a Value may only be made or destroyed once Member is complete.
-inline Value Value::Null() { return Value(); }
+inline Value Value::Null() {
+    return Value();
+}
 
 template <class T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-Value Value::Number(T v) {
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) Value Value::Number(T v) {
     if constexpr (std::is_signed_v<T>)
         return IntegerNumber(static_cast<int64_t>(v), false);
     else

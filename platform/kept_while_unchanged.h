@@ -38,7 +38,8 @@ public:
 
     // The value kept under `key` while `p` is as it was when the value was made, else make()'s, kept when
     // `p` stayed the same while it was made. std::nullopt when `p` cannot be looked at: make() is not called.
-    template <class Make> std::optional<T> Get(const std::string& key, const std::filesystem::path& p, Make make) {
+    template <class Make>
+    std::optional<T> Get(const std::string& key, const std::filesystem::path& p, Make make) {
         FileState before;
         if (!ReadFileState(p, before)) return std::nullopt;
         {

@@ -67,16 +67,11 @@ void CastTo(const Variant& v, int64_t& out) {
 
 void CastTo(const Variant& v, double& out) {
     switch (v.Type()) {
-    case TVarType::Empty:
-        out = 0;
-        return;
+    case TVarType::Empty: out = 0; return;
     case TVarType::Integer:
     case TVarType::Double:
-    case TVarType::DateTime:
-        out = v.AsDouble();
-        return;
-    default:
-        InvalidCast();
+    case TVarType::DateTime: out = v.AsDouble(); return;
+    default: InvalidCast();
     }
 }
 

@@ -51,8 +51,7 @@ Variant LerValor(const TRttiProperty& p, const json::Value& v) {
         if (int64_t i; v.IsNumber() && v.TryGetInt64(i)) return Variant(static_cast<long long>(i));
         if (v.IsNumber()) return Variant(v.AsDouble());
         NaoConverte(p, v);
-    default:
-        NaoConverte(p, v);
+    default: NaoConverte(p, v);
     }
 }
 
@@ -75,15 +74,9 @@ json::Value ObjectToJson(const TObject& o) {
         } else {
             switch (p->Kind()) {
             case TTypeKind::tkInteger:
-            case TTypeKind::tkInt64:
-                m = json::Value::Number(v.AsInt64());
-                break;
-            case TTypeKind::tkFloat:
-                m = json::Value::Number(v.AsDouble());
-                break;
-            case TTypeKind::tkUString:
-                m = json::Value::String(v.AsString());
-                break;
+            case TTypeKind::tkInt64: m = json::Value::Number(v.AsInt64()); break;
+            case TTypeKind::tkFloat: m = json::Value::Number(v.AsDouble()); break;
+            case TTypeKind::tkUString: m = json::Value::String(v.AsString()); break;
             case TTypeKind::tkEnumeration:
                 m = p->TypeName() == "Boolean" ? json::Value::Boolean(v.AsBoolean())
                                                : json::Value::Number(v.AsInt64());
@@ -98,8 +91,7 @@ json::Value ObjectToJson(const TObject& o) {
                 else if (!v.IsBlank())
                     m = json::Value::String(v.AsString());
                 break;
-            default:
-                break; // object references and the rest: null
+            default: break; // object references and the rest: null
             }
         }
         r.Add(JsonName(p->Name()), std::move(m));

@@ -12,7 +12,6 @@ namespace text {
 
 namespace {
 
-
 // Bytes of the well-formed UTF-8 sequence that starts at i (no overlong forms, no surrogates, nothing past
 // U+10FFFF); 0 when none starts there.
 size_t SequenciaUtf8(std::string_view s, size_t i) {
@@ -52,8 +51,12 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+char ToUpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+char ToLowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 
 // Latin-1 letters are enough for the station's texts (Portuguese and Spanish).
 char32_t UpperCp(char32_t c) {
@@ -80,7 +83,8 @@ iconv_t Conversor(const char* from, const char* to) {
     struct Abertos {
         std::vector<Aberto> lista;
         ~Abertos() {
-            for (auto& a : lista) iconv_close(a.cd);
+            for (auto& a : lista)
+                iconv_close(a.cd);
         }
     };
     thread_local Abertos abertos;
@@ -140,7 +144,9 @@ std::string Iconv(std::string_view in, const char* from, const char* to) {
 
 char32_t NextCodePoint(std::string_view s, size_t& i) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    auto cont = [&](size_t k) { return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80; };
+    auto cont = [&](size_t k) {
+        return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+    };
     if (c < 0x80) {
         ++i;
         return c;
@@ -160,7 +166,8 @@ char32_t NextCodePoint(std::string_view s, size_t& i) {
     }
     if ((c & 0xF8) == 0xF0 && cont(1) && cont(2) && cont(3)) {
         char32_t cp = ((c & 0x07) << 18) | ((static_cast<unsigned char>(s[i + 1]) & 0x3F) << 12) |
-                      ((static_cast<unsigned char>(s[i + 2]) & 0x3F) << 6) | (static_cast<unsigned char>(s[i + 3]) & 0x3F);
+                      ((static_cast<unsigned char>(s[i + 2]) & 0x3F) << 6) |
+                      (static_cast<unsigned char>(s[i + 3]) & 0x3F);
         if (cp >= 0x10000 && cp <= 0x10FFFF) {
             i += 4;
             return cp;
@@ -206,7 +213,8 @@ std::string FromUtf16(std::u16string_view s) {
 int Length(std::string_view s) {
     int n = 0;
     size_t i = 0;
-    while (i < s.size()) n += NextCodePoint(s, i) >= 0x10000 ? 2 : 1;
+    while (i < s.size())
+        n += NextCodePoint(s, i) >= 0x10000 ? 2 : 1;
     return n;
 }
 
@@ -218,7 +226,9 @@ std::string Copy(std::string_view s, int index, int count) {
     return FromUtf16(std::u16string_view(u).substr(index - 1, count));
 }
 
-std::string CopyFrom(std::string_view s, int index) { return Copy(s, index, 0x7FFFFFFF); }
+std::string CopyFrom(std::string_view s, int index) {
+    return Copy(s, index, 0x7FFFFFFF);
+}
 
 int Pos(std::string_view sub, std::string_view s, int offset) {
     if (sub.empty() || offset < 1) return 0;
@@ -236,20 +246,24 @@ char16_t CharAt(std::string_view s, int index) {
 
 std::string Trim(std::string_view s) {
     size_t i = 0, n = s.size();
-    while (i < n && static_cast<unsigned char>(s[i]) <= 32) ++i;
-    while (n > i && static_cast<unsigned char>(s[n - 1]) <= 32) --n;
+    while (i < n && static_cast<unsigned char>(s[i]) <= 32)
+        ++i;
+    while (n > i && static_cast<unsigned char>(s[n - 1]) <= 32)
+        --n;
     return std::string(s.substr(i, n - i));
 }
 
 std::string TrimLeft(std::string_view s) {
     size_t i = 0;
-    while (i < s.size() && static_cast<unsigned char>(s[i]) <= 32) ++i;
+    while (i < s.size() && static_cast<unsigned char>(s[i]) <= 32)
+        ++i;
     return std::string(s.substr(i));
 }
 
 std::string TrimRight(std::string_view s) {
     size_t n = s.size();
-    while (n > 0 && static_cast<unsigned char>(s[n - 1]) <= 32) --n;
+    while (n > 0 && static_cast<unsigned char>(s[n - 1]) <= 32)
+        --n;
     return std::string(s.substr(0, n));
 }
 
@@ -308,24 +322,29 @@ std::string SqlTrimBlanks(std::string_view sqlExpr) {
         blank += "|";
         AppendUtf8(blank, cp);
     }
-    blank += "|(?<![\\u00c2-\\u00df]|[\\u00e0-\\u00ef][\\u0080-\\u00bf]|[\\u00f0-\\u00f4][\\u0080-\\u00bf]{2})"
-             "\\u00a0)";
+    blank +=
+        "|(?<![\\u00c2-\\u00df]|[\\u00e0-\\u00ef][\\u0080-\\u00bf]|[\\u00f0-\\u00f4][\\u0080-\\u00bf]{2})"
+        "\\u00a0)";
     return "regexp_replace(" + std::string(sqlExpr) + ", '^" + blank + "+|" + blank + "+$', '', 'g')";
 }
 
 std::string UpperCase(std::string_view s) {
     std::string out(s);
-    for (char& c : out) c = ToUpperAscii(c);
+    for (char& c : out)
+        c = ToUpperAscii(c);
     return out;
 }
 
 std::string LowerCase(std::string_view s) {
     std::string out(s);
-    for (char& c : out) c = ToLowerAscii(c);
+    for (char& c : out)
+        c = ToLowerAscii(c);
     return out;
 }
 
-bool SameText(std::string_view a, std::string_view b) { return a.size() == b.size() && CompareText(a, b) == 0; }
+bool SameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && CompareText(a, b) == 0;
+}
 
 int CompareText(std::string_view a, std::string_view b) {
     size_t n = a.size() < b.size() ? a.size() : b.size();
@@ -340,18 +359,22 @@ int CompareText(std::string_view a, std::string_view b) {
 std::string AnsiUpperCase(std::string_view s) {
     std::string out;
     size_t i = 0;
-    while (i < s.size()) AppendUtf8(out, UpperCp(NextCodePoint(s, i)));
+    while (i < s.size())
+        AppendUtf8(out, UpperCp(NextCodePoint(s, i)));
     return out;
 }
 
 std::string AnsiLowerCase(std::string_view s) {
     std::string out;
     size_t i = 0;
-    while (i < s.size()) AppendUtf8(out, LowerCp(NextCodePoint(s, i)));
+    while (i < s.size())
+        AppendUtf8(out, LowerCp(NextCodePoint(s, i)));
     return out;
 }
 
-bool AnsiSameText(std::string_view a, std::string_view b) { return AnsiUpperCase(a) == AnsiUpperCase(b); }
+bool AnsiSameText(std::string_view a, std::string_view b) {
+    return AnsiUpperCase(a) == AnsiUpperCase(b);
+}
 
 bool StartsText(std::string_view prefix, std::string_view s) {
     return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);
@@ -456,7 +479,9 @@ std::string Utf8OuCp1252(std::string_view bytes) {
     }
     return out;
 }
-std::string Utf8ToCp1252(std::string_view s) { return Iconv(s, "UTF-8", "WINDOWS-1252"); }
+std::string Utf8ToCp1252(std::string_view s) {
+    return Iconv(s, "UTF-8", "WINDOWS-1252");
+}
 
 bool TryUtf8ToCp1252(std::string_view s, std::string& out) {
     out.clear();
@@ -484,8 +509,12 @@ bool TryUtf8ToCp1252(std::string_view s, std::string& out) {
     }
     return true;
 }
-std::string Cp850ToUtf8(std::string_view s) { return Iconv(s, "CP850", "UTF-8"); }
-std::string Utf8ToCp850(std::string_view s) { return Iconv(s, "UTF-8", "CP850"); }
+std::string Cp850ToUtf8(std::string_view s) {
+    return Iconv(s, "CP850", "UTF-8");
+}
+std::string Utf8ToCp850(std::string_view s) {
+    return Iconv(s, "UTF-8", "CP850");
+}
 
 namespace {
 const char* kB64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

@@ -39,7 +39,8 @@ Answer ButtonAt(Buttons buttons, int position) {
         {Answer::Retry, Answer::Cancel},
     };
     const auto& set = sets.at(static_cast<size_t>(buttons));
-    return position >= 0 && static_cast<size_t>(position) < set.size() ? set[static_cast<size_t>(position)] : set[0];
+    return position >= 0 && static_cast<size_t>(position) < set.size() ? set[static_cast<size_t>(position)]
+                                                                       : set[0];
 }
 
 Answer MessageBoxes::Ask(const std::string&, const std::string&, Buttons buttons, Icon, int defaultButton) {

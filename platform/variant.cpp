@@ -8,7 +8,8 @@
 
 namespace {
 [[noreturn]] void CannotConvert(const Variant& v, const char* to) {
-    throw EVariantError(std::string("Could not convert variant of type (") + v.TypeName() + ") into type (" + to + ")");
+    throw EVariantError(std::string("Could not convert variant of type (") + v.TypeName() + ") into type (" +
+                        to + ")");
 }
 } // namespace
 
@@ -49,7 +50,8 @@ int64_t Variant::AsInt64() const {
         int64_t r;
         if (TryStrToInt64(std::get<std::string>(v_), r)) return r;
         double d;
-        if (TryStrToFloat(std::get<std::string>(v_), d, FormatSettings())) return static_cast<int64_t>(std::llround(d));
+        if (TryStrToFloat(std::get<std::string>(v_), d, FormatSettings()))
+            return static_cast<int64_t>(std::llround(d));
         CannotConvert(*this, "Int64");
     }
     case TVarType::DateTime: return static_cast<int64_t>(std::get<TDateTime>(v_).Value);
@@ -57,7 +59,9 @@ int64_t Variant::AsInt64() const {
     return 0;
 }
 
-int32_t Variant::AsInteger() const { return static_cast<int32_t>(AsInt64()); }
+int32_t Variant::AsInteger() const {
+    return static_cast<int32_t>(AsInt64());
+}
 
 double Variant::AsDouble() const {
     switch (Type()) {
@@ -110,4 +114,6 @@ TDateTime Variant::AsDateTime() const {
     }
 }
 
-std::string VarToStr(const Variant& v) { return v.IsBlank() ? std::string() : v.AsString(); }
+std::string VarToStr(const Variant& v) {
+    return v.IsBlank() ? std::string() : v.AsString();
+}

@@ -23,4 +23,6 @@ TAVERNEL_CLASS_INFO(TCaixa, "ucCaixa") {
             }};
 }
 
-void RegistrarCaixa() { rtti::RegisterClass(TCaixa::ClassInfo()); }
+void RegistrarCaixa() {
+    rtti::RegisterClass(TCaixa::ClassInfo());
+}

@@ -8,7 +8,7 @@
 
 class TCaixa : public TGenericEntity {
     TAVERNEL_CLASS(TCaixa, TGenericEntity)
-    std::string cai_ds_turno;       // "1º TURNO", "2º TURNO", ...
+    std::string cai_ds_turno; // "1º TURNO", "2º TURNO", ...
     TDate cai_dt_movimento;
     std::string cai_fl_fechado;     // "S" closed, "N" open
     std::string cai_ds_pdv;         // terminal reference

@@ -12,7 +12,9 @@ namespace {
 const std::string kSelect = "select TCaixa.* from TCaixa where ";
 const std::string kUltimo = " order by TCaixa.cai_cd_caixa_referencia desc limit 1 ";
 
-db::Param Texto(const std::string& v) { return db::Param(v, db::ParamType::Text); }
+db::Param Texto(const std::string& v) {
+    return db::Param(v, db::ParamType::Text);
+}
 
 } // namespace
 
@@ -20,40 +22,46 @@ std::unique_ptr<TCaixa> TCaixaDao::readReferencia(TDate pCaiDtMovimento, const s
                                                   const std::string& pCaiDsTurno) {
     return ReadObject(kSelect + "TCaixa.cai_ds_turno = $1 and TCaixa.cai_ds_pdv = $2 "
                                 "and TCaixa.cai_dt_movimento = $3 ",
-                      true, {Texto(pCaiDsTurno), Texto(pCaiDsPdv), db::Param::Date(TDateTime(pCaiDtMovimento))});
+                      true,
+                      {Texto(pCaiDsTurno), Texto(pCaiDsPdv), db::Param::Date(TDateTime(pCaiDtMovimento))});
 }
 
 std::unique_ptr<TCaixa> TCaixaDao::readReferencia(int32_t pCaiCdCaixaReferencia) {
-    return ReadObject(kSelect + "TCaixa.cai_cd_caixa_referencia = $1 ", true, {db::Param(pCaiCdCaixaReferencia)});
+    return ReadObject(kSelect + "TCaixa.cai_cd_caixa_referencia = $1 ", true,
+                      {db::Param(pCaiCdCaixaReferencia)});
 }
 
-int32_t TCaixaDao::getCaiCdCaixaAberto(int32_t pPDV) { return getCaixaAberto(pPDV)->cai_cd_caixa_referencia; }
+int32_t TCaixaDao::getCaiCdCaixaAberto(int32_t pPDV) {
+    return getCaixaAberto(pPDV)->cai_cd_caixa_referencia;
+}
 
 std::unique_ptr<TCaixa> TCaixaDao::getCaixaAberto(int32_t pPdvCdPdv) {
     std::unique_ptr<TConfigPistaPDV> config = TConfigPistaPDVDao(conexao, false).Read(pPdvCdPdv);
     TPdvDao pdvDao(conexao, false);
     // A slave terminal sells in the shift of its master terminal.
-    std::unique_ptr<TPdv> pdv = config->SLAVE_DO_PDV.empty() ? pdvDao.Read(pPdvCdPdv)
-                                                              : pdvDao.ReadReferencia(config->SLAVE_DO_PDV);
+    std::unique_ptr<TPdv> pdv =
+        config->SLAVE_DO_PDV.empty() ? pdvDao.Read(pPdvCdPdv) : pdvDao.ReadReferencia(config->SLAVE_DO_PDV);
     return getCaixaAberto(pdv->pdv_ds_referencia);
 }
 
 std::unique_ptr<TCaixa> TCaixaDao::getCaixaAberto(const std::string& pPdvDsReferencia) {
-    db::Result q = executaSql(kSelect + "TCaixa.cai_ds_pdv = $1 and TCaixa.cai_fl_fechado = 'N' " + kUltimo, false,
-                              {Texto(pPdvDsReferencia)});
+    db::Result q = executaSql(kSelect + "TCaixa.cai_ds_pdv = $1 and TCaixa.cai_fl_fechado = 'N' " + kUltimo,
+                              false, {Texto(pPdvDsReferencia)});
     return desmontaObj(q);
 }
 
 std::unique_ptr<TCaixa> TCaixaDao::getCaixaAbertoFuncionario(const std::string& pFunDsReferencia) {
-    db::Result q = executaSql(kSelect + "TCaixa.cai_ds_funcionario = $1 and TCaixa.cai_fl_fechado = 'N' " + kUltimo,
-                              false, {Texto(pFunDsReferencia)});
+    db::Result q =
+        executaSql(kSelect + "TCaixa.cai_ds_funcionario = $1 and TCaixa.cai_fl_fechado = 'N' " + kUltimo,
+                   false, {Texto(pFunDsReferencia)});
     return desmontaObj(q);
 }
 
 std::unique_ptr<TCaixa> TCaixaDao::getCaixaFechadoFuncionarioDataHora(const std::string& pFunDsReferencia,
                                                                       TDateTime pDataHora) {
-    db::Result q = executaSql(kSelect + "TCaixa.cai_ds_funcionario = $1 and TCaixa.cai_fl_fechado = 'S' "
-                                        "and $2 between TCaixa.cai_ts_abertura and TCaixa.cai_ts_fechamento " +
+    db::Result q = executaSql(kSelect +
+                                  "TCaixa.cai_ds_funcionario = $1 and TCaixa.cai_fl_fechado = 'S' "
+                                  "and $2 between TCaixa.cai_ts_abertura and TCaixa.cai_ts_fechamento " +
                                   kUltimo,
                               true, {Texto(pFunDsReferencia), db::Param::Timestamp(pDataHora)});
     return desmontaObj(q);
@@ -61,18 +69,20 @@ std::unique_ptr<TCaixa> TCaixaDao::getCaixaFechadoFuncionarioDataHora(const std:
 
 std::unique_ptr<TCaixa> TCaixaDao::getCaixaAbertoFuncionarioDataHora(const std::string& pFunDsReferencia,
                                                                      TDateTime pDataHora) {
-    db::Result q = executaSql(kSelect + "TCaixa.cai_ds_funcionario = $1 and TCaixa.cai_fl_fechado = 'N' "
-                                        "and TCaixa.cai_ts_abertura <= $2 " +
+    db::Result q = executaSql(kSelect +
+                                  "TCaixa.cai_ds_funcionario = $1 and TCaixa.cai_fl_fechado = 'N' "
+                                  "and TCaixa.cai_ts_abertura <= $2 " +
                                   kUltimo,
                               true, {Texto(pFunDsReferencia), db::Param::Timestamp(pDataHora)});
     return desmontaObj(q);
 }
 
 std::unique_ptr<TCaixa> TCaixaDao::getUltimoCaixaAbertoDePista() {
-    db::Result q = executaSql("select TCaixa.* from TCaixa inner join TPdv on TCaixa.cai_ds_pdv = "
-                              "TPdv.pdv_ds_referencia where TCaixa.cai_fl_fechado = 'N' and TPdv.pdv_fl_tipo = 'P' " +
-                                  kUltimo,
-                              false);
+    db::Result q =
+        executaSql("select TCaixa.* from TCaixa inner join TPdv on TCaixa.cai_ds_pdv = "
+                   "TPdv.pdv_ds_referencia where TCaixa.cai_fl_fechado = 'N' and TPdv.pdv_fl_tipo = 'P' " +
+                       kUltimo,
+                   false);
     return desmontaObj(q);
 }
 
@@ -94,7 +104,8 @@ bool TCaixaDao::getProximoCaixa(std::unique_ptr<TCaixa>& vCaixa, const std::stri
     vCaixa->cai_fl_fechado = "N";
     vCaixa->cai_fl_enviado = "N";
     vCaixa->cai_fl_liberado_data_posterior = "N";
-    vCaixa->cai_cd_turno = DateOf(ultimo->cai_dt_movimento).Value == hoje.Value ? ultimo->cai_cd_turno + 1 : 1;
+    vCaixa->cai_cd_turno =
+        DateOf(ultimo->cai_dt_movimento).Value == hoje.Value ? ultimo->cai_cd_turno + 1 : 1;
     vCaixa->cai_ds_turno = IntToStr(vCaixa->cai_cd_turno) + "\u00BA TURNO";
     return ultimo->cai_cd_caixa_referencia != 0;
 }

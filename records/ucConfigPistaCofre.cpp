@@ -18,4 +18,6 @@ TAVERNEL_CLASS_INFO(TConfigPistaCofre, "ucConfigPistaCofre") {
             }};
 }
 
-void RegistrarConfigPistaCofre() { rtti::RegisterClass(TConfigPistaCofre::ClassInfo()); }
+void RegistrarConfigPistaCofre() {
+    rtti::RegisterClass(TConfigPistaCofre::ClassInfo());
+}

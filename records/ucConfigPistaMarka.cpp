@@ -4,12 +4,20 @@
 #include "platform/text.h"
 
 namespace {
-bool Sim(const std::string& v) { return text::UpperCase(text::Trim(v)) == "SIM"; }
+bool Sim(const std::string& v) {
+    return text::UpperCase(text::Trim(v)) == "SIM";
+}
 } // namespace
 
-bool TConfigPistaMarka::PermitePontuarPorCPF() const { return Sim(MARKA_PONTUAR_POR_CPF); }
-bool TConfigPistaMarka::PermitePontuarPorCNPJ() const { return Sim(MARKA_PONTUAR_POR_CNPJ); }
-bool TConfigPistaMarka::ObrigaAtualizarCadastroMarka() const { return Sim(MARKA_OBRIGA_ATUALIZAR_CADASTRO); }
+bool TConfigPistaMarka::PermitePontuarPorCPF() const {
+    return Sim(MARKA_PONTUAR_POR_CPF);
+}
+bool TConfigPistaMarka::PermitePontuarPorCNPJ() const {
+    return Sim(MARKA_PONTUAR_POR_CNPJ);
+}
+bool TConfigPistaMarka::ObrigaAtualizarCadastroMarka() const {
+    return Sim(MARKA_OBRIGA_ATUALIZAR_CADASTRO);
+}
 
 TAVERNEL_CLASS_INFO(TConfigPistaMarka, "ucConfigPistaMarka") {
     return {{},
@@ -24,4 +32,6 @@ TAVERNEL_CLASS_INFO(TConfigPistaMarka, "ucConfigPistaMarka") {
             }};
 }
 
-void RegistrarConfigPistaMarka() { rtti::RegisterClass(TConfigPistaMarka::ClassInfo()); }
+void RegistrarConfigPistaMarka() {
+    rtti::RegisterClass(TConfigPistaMarka::ClassInfo());
+}

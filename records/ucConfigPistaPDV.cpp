@@ -12,30 +12,43 @@
 namespace {
 
 // Derivation rules, named as in ucConfigPistaPDV_derivados.inc.
-bool RegraSimAparado(const std::string& v) { return ChaveSim(v); }
-bool RegraSimExato(const std::string& v) { return v == "SIM"; }
+bool RegraSimAparado(const std::string& v) {
+    return ChaveSim(v);
+}
+bool RegraSimExato(const std::string& v) {
+    return v == "SIM";
+}
 bool RegraSimOuVazio(const std::string& v) {
     const std::string t = text::Trim(v);
     return t == "SIM" || t.empty();
 }
-bool RegraContemDinheiro(const std::string& v) { return v.find("DINHEIRO") != std::string::npos; }
+bool RegraContemDinheiro(const std::string& v) {
+    return v.find("DINHEIRO") != std::string::npos;
+}
 bool RegraContemCartao(const std::string& v) {
     return v.find("CARTAO") != std::string::npos || v.find("CART\u00C3O") != std::string::npos ||
            v.find("TEF") != std::string::npos;
 }
-bool RegraNaoVazio(const std::string& v) { return !v.empty(); }
+bool RegraNaoVazio(const std::string& v) {
+    return !v.empty();
+}
 // Numbers derived from a text key read it as the loader reads a typed key: blanks around a number are no
 // part of it, decimals are in the Brazilian form; what does not read gives the rule's default.
 int32_t Inteiro(const std::string& v, int32_t padrao) {
     int64_t i;
-    return LerInteiroConfiguracao(v, i) && i >= INT32_MIN && i <= INT32_MAX ? static_cast<int32_t>(i) : padrao;
+    return LerInteiroConfiguracao(v, i) && i >= INT32_MIN && i <= INT32_MAX ? static_cast<int32_t>(i)
+                                                                            : padrao;
 }
 double Decimal(const std::string& v) {
     double d = 0;
     return LerDecimalConfiguracao(v, d) ? d : 0;
 }
-int32_t RegraInteiro(const std::string& v) { return Inteiro(v, 0); }
-int32_t RegraInteiroNaoNegativo(const std::string& v) { return std::max(0, Inteiro(v, 0)); }
+int32_t RegraInteiro(const std::string& v) {
+    return Inteiro(v, 0);
+}
+int32_t RegraInteiroNaoNegativo(const std::string& v) {
+    return std::max(0, Inteiro(v, 0));
+}
 int32_t RegraCasasDecimais(const std::string& v) {
     const int32_t n = Inteiro(v, 3);
     return n <= 2 ? 2 : 3;
@@ -44,10 +57,14 @@ int32_t RegraDecimalTruncado(const std::string& v) {
     const double d = std::trunc(Decimal(v));
     return d >= INT32_MAX ? INT32_MAX : d <= INT32_MIN ? INT32_MIN : static_cast<int32_t>(d);
 }
-double RegraDecimal(const std::string& v) { return Decimal(v); }
+double RegraDecimal(const std::string& v) {
+    return Decimal(v);
+}
 // Whether a key's text has the shape its rule reads: a number rule reads a blank text (as its default) or
 // the number; the other rules read any text.
-bool Branco(const std::string& v) { return text::Trim(v).empty(); }
+bool Branco(const std::string& v) {
+    return text::Trim(v).empty();
+}
 bool LegivelInteiro(const std::string& v) {
     int64_t i;
     return Branco(v) || (LerInteiroConfiguracao(v, i) && i >= INT32_MIN && i <= INT32_MAX);
@@ -56,24 +73,60 @@ bool LegivelDecimal(const std::string& v) {
     double d;
     return Branco(v) || LerDecimalConfiguracao(v, d);
 }
-bool QualquerTexto(const std::string&) { return true; }
-bool LegivelRegraSimAparado(const std::string& v) { return QualquerTexto(v); }
-bool LegivelRegraSimExato(const std::string& v) { return QualquerTexto(v); }
-bool LegivelRegraSimOuVazio(const std::string& v) { return QualquerTexto(v); }
-bool LegivelRegraContemDinheiro(const std::string& v) { return QualquerTexto(v); }
-bool LegivelRegraContemCartao(const std::string& v) { return QualquerTexto(v); }
-bool LegivelRegraNaoVazio(const std::string& v) { return QualquerTexto(v); }
-bool LegivelRegraCopia(const std::string& v) { return QualquerTexto(v); }
-bool LegivelRegraClientePadrao(const std::string& v) { return QualquerTexto(v); }
-bool LegivelRegraInteiro(const std::string& v) { return LegivelInteiro(v); }
-bool LegivelRegraInteiroNaoNegativo(const std::string& v) { return LegivelInteiro(v); }
-bool LegivelRegraCasasDecimais(const std::string& v) { return LegivelInteiro(v); }
-bool LegivelRegraDecimalTruncado(const std::string& v) { return LegivelDecimal(v); }
-bool LegivelRegraDecimal(const std::string& v) { return LegivelDecimal(v); }
-std::string RegraCopia(const std::string& v) { return v; }
-std::string RegraClientePadrao(const std::string& v) { return text::Trim(v).empty() ? "00001" : v; }
-int32_t RegraCopiaInteiro(int32_t v) { return v; }
-int32_t RegraZeroE9999(int32_t v) { return v == 0 ? 9999 : v; }
+bool QualquerTexto(const std::string&) {
+    return true;
+}
+bool LegivelRegraSimAparado(const std::string& v) {
+    return QualquerTexto(v);
+}
+bool LegivelRegraSimExato(const std::string& v) {
+    return QualquerTexto(v);
+}
+bool LegivelRegraSimOuVazio(const std::string& v) {
+    return QualquerTexto(v);
+}
+bool LegivelRegraContemDinheiro(const std::string& v) {
+    return QualquerTexto(v);
+}
+bool LegivelRegraContemCartao(const std::string& v) {
+    return QualquerTexto(v);
+}
+bool LegivelRegraNaoVazio(const std::string& v) {
+    return QualquerTexto(v);
+}
+bool LegivelRegraCopia(const std::string& v) {
+    return QualquerTexto(v);
+}
+bool LegivelRegraClientePadrao(const std::string& v) {
+    return QualquerTexto(v);
+}
+bool LegivelRegraInteiro(const std::string& v) {
+    return LegivelInteiro(v);
+}
+bool LegivelRegraInteiroNaoNegativo(const std::string& v) {
+    return LegivelInteiro(v);
+}
+bool LegivelRegraCasasDecimais(const std::string& v) {
+    return LegivelInteiro(v);
+}
+bool LegivelRegraDecimalTruncado(const std::string& v) {
+    return LegivelDecimal(v);
+}
+bool LegivelRegraDecimal(const std::string& v) {
+    return LegivelDecimal(v);
+}
+std::string RegraCopia(const std::string& v) {
+    return v;
+}
+std::string RegraClientePadrao(const std::string& v) {
+    return text::Trim(v).empty() ? "00001" : v;
+}
+int32_t RegraCopiaInteiro(int32_t v) {
+    return v;
+}
+int32_t RegraZeroE9999(int32_t v) {
+    return v == 0 ? 9999 : v;
+}
 
 } // namespace
 
@@ -92,15 +145,9 @@ void TConfigPistaPDV::AtribuirTexto(Chave k, std::string& destino, std::string v
 #undef DERIVADO_INTEIRO
 #undef SEM_CHAVE
     switch (k) {
-    case Chave::PDV_CLIENTE_ALT_V:
-        destino = ZerosEsquerdaFixo(v, 5);
-        break;
-    case Chave::PDV_CLIENTE_BAIXA_AUT0MATICA:
-        destino = text::Trim(v).empty() ? "00001" : v;
-        break;
-    case Chave::UTILIZA_FIDELIDADE_99_POP:
-        destino = text::AnsiUpperCase(v);
-        break;
+    case Chave::PDV_CLIENTE_ALT_V: destino = ZerosEsquerdaFixo(v, 5); break;
+    case Chave::PDV_CLIENTE_BAIXA_AUT0MATICA: destino = text::Trim(v).empty() ? "00001" : v; break;
+    case Chave::UTILIZA_FIDELIDADE_99_POP: destino = text::AnsiUpperCase(v); break;
     case Chave::CODIGO_PARCEIRO_PREMMIA: {
         // Not a whole number: the assignment fails before anything is stored (the loader then reads the
         // key's default).
@@ -110,8 +157,7 @@ void TConfigPistaPDV::AtribuirTexto(Chave k, std::string& destino, std::string v
         destino = ZerosEsquerda(IntToStr(codigo), 10);
         break;
     }
-    default:
-        destino = v;
+    default: destino = v;
     }
     Derivar(k, v);
 }
@@ -154,7 +200,9 @@ void TConfigPistaPDV::Inicializar(const std::string& pJson) {
     TGenericEntity::Inicializar(pJson);
 }
 
-bool TConfigPistaPDV::ChaveHabilitada(const std::string& Value) { return ChaveSim(Value); }
+bool TConfigPistaPDV::ChaveHabilitada(const std::string& Value) {
+    return ChaveSim(Value);
+}
 
 bool TConfigPistaPDV::DestacarDescontoAcrescimo(double pdValorProduto, double dPrecoEspecial) const {
     return (DestacaDescontoPrecoEspecial && pdValorProduto > dPrecoEspecial) ||
@@ -181,4 +229,6 @@ TAVERNEL_CLASS_INFO(TConfigPistaPDV, "ucConfigPistaPDV") {
             }};
 }
 
-void RegistrarConfigPistaPDV() { rtti::RegisterClass(TConfigPistaPDV::ClassInfo()); }
+void RegistrarConfigPistaPDV() {
+    rtti::RegisterClass(TConfigPistaPDV::ClassInfo());
+}

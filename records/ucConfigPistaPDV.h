@@ -44,9 +44,18 @@ class TConfigPistaPDV : public TGenericEntity {
 
     // Setters of the key properties: each stores the key's value (transformed where the key says so) and
     // then derives the properties that depend on it.
-#define CHAVE_TEXTO(k) void Set_##k(std::string v) { AtribuirTexto(Chave::k, k, std::move(v)); }
-#define CHAVE_INTEIRO(k) void Set_##k(int32_t v) { AtribuirInteiro(Chave::k, k, v); }
-#define CHAVE_REAL(k) void Set_##k(double v) { k = v; }
+#define CHAVE_TEXTO(k)                                                                                       \
+    void Set_##k(std::string v) {                                                                            \
+        AtribuirTexto(Chave::k, k, std::move(v));                                                            \
+    }
+#define CHAVE_INTEIRO(k)                                                                                     \
+    void Set_##k(int32_t v) {                                                                                \
+        AtribuirInteiro(Chave::k, k, v);                                                                     \
+    }
+#define CHAVE_REAL(k)                                                                                        \
+    void Set_##k(double v) {                                                                                 \
+        k = v;                                                                                               \
+    }
 #include "records/ucConfigPistaPDV_chaves.inc"
 #undef CHAVE_TEXTO
 #undef CHAVE_INTEIRO

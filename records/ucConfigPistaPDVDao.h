@@ -25,8 +25,8 @@ public:
 // blank one does (else it stays null). The loader reads a value of a wrong shape for its key's type as the
 // default it carries (TGenericEntity::loadJSONString). Shared by every settings reader.
 // The groups are the program's own names.
-std::string LerPacoteConfiguracao(db::Connection& conexao, int32_t pPdvCdPdv, const std::vector<std::string>& grupos,
-                                  bool pbPadraoSeNulo);
+std::string LerPacoteConfiguracao(db::Connection& conexao, int32_t pPdvCdPdv,
+                                  const std::vector<std::string>& grupos, bool pbPadraoSeNulo);
 // The same by the terminal's reference (configpista's codpdv), with the keys as stored and a null value
 // taking the default.
 std::string LerPacoteConfiguracaoReferencia(db::Connection& conexao, const std::string& psReferencia,

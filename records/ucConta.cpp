@@ -19,4 +19,6 @@ TAVERNEL_CLASS_INFO(TConta, "ucConta") {
             }};
 }
 
-void RegistrarConta() { rtti::RegisterClass(TConta::ClassInfo()); }
+void RegistrarConta() {
+    rtti::RegisterClass(TConta::ClassInfo());
+}

@@ -21,5 +21,6 @@ std::unique_ptr<TConta> TContaDao::contaPorChave(const std::string& con_ds_chave
 }
 
 Variant TContaDao::ListaContaComSuprimentoAtivo() {
-    return ConsultarSql("SELECT CON_CD_CONTA, CON_DS_CONTA FROM CONTA WHERE CON_BL_SUPRIMENTO_PDV = true", false, true);
+    return ConsultarSql("SELECT CON_CD_CONTA, CON_DS_CONTA FROM CONTA WHERE CON_BL_SUPRIMENTO_PDV = true",
+                        false, true);
 }

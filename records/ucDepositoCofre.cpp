@@ -18,4 +18,6 @@ TAVERNEL_CLASS_INFO(TDepositoCofre, "ucDepositoCofre") {
             }};
 }
 
-void RegistrarDepositoCofre() { rtti::RegisterClass(TDepositoCofre::ClassInfo()); }
+void RegistrarDepositoCofre() {
+    rtti::RegisterClass(TDepositoCofre::ClassInfo());
+}

@@ -15,8 +15,8 @@ class TDepositoCofre : public TGenericEntity {
     std::string dec_ds_ref_funcionario; // the vendor's id of the depositor
     std::string dec_ds_terminal;        // the vendor's id of the safe or terminal
     std::string dec_ds_num_envelope;
-    std::string dec_ds_tipo;            // "C" notes read by the safe; anything else an envelope
-    int32_t dec_cd_sangria = 0;         // 0 (stored as null) while pending
+    std::string dec_ds_tipo;    // "C" notes read by the safe; anything else an envelope
+    int32_t dec_cd_sangria = 0; // 0 (stored as null) while pending
 };
 
 void RegistrarDepositoCofre();

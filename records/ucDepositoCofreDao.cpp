@@ -139,8 +139,7 @@ std::string DaInstalacao(db::Connection& conexao) {
 // The dates this program reads, years 1 to 9999: a deposit dated outside them (infinity, a year of five
 // digits, one before Christ, as the point of sale or a hand may leave) is in no window and is named apart,
 // so that it stops no query of the others.
-const std::string kDataLegivel =
-    "d.dec_ts_deposito between '0001-01-01' and '9999-12-31 23:59:59.999999'";
+const std::string kDataLegivel = "d.dec_ts_deposito between '0001-01-01' and '9999-12-31 23:59:59.999999'";
 
 db::Params ParametrosJanela(TDateTime pDesde, int32_t pCdPdv) {
     return {db::Param::Timestamp(pDesde), db::Param(pCdPdv)};
@@ -176,7 +175,8 @@ TObjectList<TDepositoCofre> TDepositoCofreDao::consultaDepositoForaDaJanela(TDat
     return readList(
         "select d.* from deposito_cofre d where d.dec_cd_sangria is null and d.dec_ts_deposito < $1 "
         "and " +
-            kDataLegivel + " and " + daInstalacao + " order by d.dec_ts_deposito desc, d.dec_cd_deposito_cofre desc limit $3",
+            kDataLegivel + " and " + daInstalacao +
+            " order by d.dec_ts_deposito desc, d.dec_cd_deposito_cofre desc limit $3",
         params);
 }
 
@@ -193,7 +193,7 @@ TForaDaJanela TDepositoCofreDao::contaDepositoForaDaJanela(TDateTime pDesde, int
 }
 
 std::vector<TDepositoDataIlegivel> TDepositoCofreDao::consultaDepositoDataIlegivel(int32_t pCdPdv,
-                                                                                  int piLimite) {
+                                                                                   int piLimite) {
     const std::string daInstalacao = DaInstalacao(conexao);
     db::Result r = conexao.Query(
         "select d.dec_cd_deposito_cofre, d.dec_ds_ref_deposito, d.dec_vl_deposito, d.dec_ts_deposito::text "
@@ -202,8 +202,8 @@ std::vector<TDepositoDataIlegivel> TDepositoCofreDao::consultaDepositoDataIlegiv
         {db::Param(piLimite), db::Param(pCdPdv)});
     std::vector<TDepositoDataIlegivel> lista;
     for (r.First(); !r.Eof(); r.Next())
-        lista.push_back({r.Fields(0).AsInteger(), r.Fields(1).AsString(), r.Fields(2).AsFloat(),
-                         r.Fields(3).AsString()});
+        lista.push_back(
+            {r.Fields(0).AsInteger(), r.Fields(1).AsString(), r.Fields(2).AsFloat(), r.Fields(3).AsString()});
     return lista;
 }
 

@@ -72,17 +72,16 @@ public:
 };
 
 // The queries shared with the withdrawals: the latest time of a terminal's rows and the duplicate test.
-TDateTime HoraUltimoRegistroCofre(db::Connection& conexao, const std::string& tabela, const std::string& colunaHora,
-                                  const std::string& colunaTerminal, const std::string& pTerminal);
+TDateTime HoraUltimoRegistroCofre(db::Connection& conexao, const std::string& tabela,
+                                  const std::string& colunaHora, const std::string& colunaTerminal,
+                                  const std::string& pTerminal);
 TDateTime HoraUltimoRegistroCofre(db::Connection& conexao, const std::string& tabela,
                                   const std::string& colunaHora, const std::string& colunaTerminal,
                                   const std::string& pTerminal, TDateTime pSeNenhum);
-std::optional<TRegistroCofreRecente> RegistroCofreRecente(db::Connection& conexao, const std::string& tabela,
-                                                          const std::string& colunaHora,
-                                                          const std::string& colunaReferencia,
-                                                          const std::string& colunaTerminal,
-                                                          const std::string& pTerminal,
-                                                          std::optional<TDateTime> pAte = {});
-bool RegistroCofreExistente(db::Connection& conexao, const std::string& tabela, const std::string& colunaReferencia,
-                            const std::string& colunaTerminal, const std::string& pReferencia,
-                            const std::string& pTerminal);
+std::optional<TRegistroCofreRecente>
+RegistroCofreRecente(db::Connection& conexao, const std::string& tabela, const std::string& colunaHora,
+                     const std::string& colunaReferencia, const std::string& colunaTerminal,
+                     const std::string& pTerminal, std::optional<TDateTime> pAte = {});
+bool RegistroCofreExistente(db::Connection& conexao, const std::string& tabela,
+                            const std::string& colunaReferencia, const std::string& colunaTerminal,
+                            const std::string& pReferencia, const std::string& pTerminal);

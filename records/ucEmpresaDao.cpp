@@ -3,7 +3,8 @@
 #include "platform/text.h"
 
 db::Result TEmpresaDao::ConsultarDadosEmpresa() {
-    return executaSql("SELECT TEmpresa.unn_cd_unidade_negocio as unn_cd_unidade_negocio FROM TEmpresa ", false);
+    return executaSql("SELECT TEmpresa.unn_cd_unidade_negocio as unn_cd_unidade_negocio FROM TEmpresa ",
+                      false);
 }
 
 std::string TEmpresaDao::getCnpjEmpresa() {
@@ -13,6 +14,7 @@ std::string TEmpresaDao::getCnpjEmpresa() {
 
 Variant TEmpresaDao::getCampoEmpresa(const std::string& psCampo) {
     // Unquoted names fold to lower case; the quoted lower-case name asks for the same column.
-    db::Result q = executaNativa("select " + conexao.QuoteIdentifier(text::LowerCase(psCampo)) + " from empresa");
+    db::Result q =
+        executaNativa("select " + conexao.QuoteIdentifier(text::LowerCase(psCampo)) + " from empresa");
     return q.IsEmpty() ? Variant::Null() : q.Fields(0).AsVariant();
 }

@@ -31,4 +31,6 @@ TAVERNEL_CLASS_INFO(TFuncionario, "ucFuncionario") {
             }};
 }
 
-void RegistrarFuncionario() { rtti::RegisterClass(TFuncionario::ClassInfo()); }
+void RegistrarFuncionario() {
+    rtti::RegisterClass(TFuncionario::ClassInfo());
+}

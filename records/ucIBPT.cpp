@@ -13,4 +13,6 @@ TAVERNEL_CLASS_INFO(TIBPT, "ucIBPT") {
             }};
 }
 
-void RegistrarIBPT() { rtti::RegisterClass(TIBPT::ClassInfo()); }
+void RegistrarIBPT() {
+    rtti::RegisterClass(TIBPT::ClassInfo());
+}

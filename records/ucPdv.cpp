@@ -32,4 +32,6 @@ TAVERNEL_CLASS_INFO(TPdv, "ucPdv") {
             }};
 }
 
-void RegistrarPdv() { rtti::RegisterClass(TPdv::ClassInfo()); }
+void RegistrarPdv() {
+    rtti::RegisterClass(TPdv::ClassInfo());
+}

@@ -12,12 +12,15 @@ std::unique_ptr<TPdv> TPdvDao::ReadReferencia(const std::string& pPdvDsReferenci
                       {db::Param(pPdvDsReferencia, db::ParamType::Text)});
 }
 
-TObjectList<TPdv> TPdvDao::Consultar() { return readList("select *   from TPdv  ORDER BY TPdv.pdv_ds_referencia "); }
+TObjectList<TPdv> TPdvDao::Consultar() {
+    return readList("select *   from TPdv  ORDER BY TPdv.pdv_ds_referencia ");
+}
 
 int32_t TPdvDao::getPdvCdPdvPorNumeroTerminal(const std::string& pNumeroTerminal) {
-    db::Result q = executaNativa("select pd.idq from pdv pd inner join configpista p on p.codpdv = pd.codpdv "
-                                 "where p.chave_configuracao = 'TEF_NUMERO_TERMINAL' and p.valor_configuracao = $1",
-                                 {db::Param(pNumeroTerminal, db::ParamType::Text)});
+    db::Result q =
+        executaNativa("select pd.idq from pdv pd inner join configpista p on p.codpdv = pd.codpdv "
+                      "where p.chave_configuracao = 'TEF_NUMERO_TERMINAL' and p.valor_configuracao = $1",
+                      {db::Param(pNumeroTerminal, db::ParamType::Text)});
     return q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
 }
 

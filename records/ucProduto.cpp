@@ -12,9 +12,13 @@ std::string Cortado(const std::string& v, int tamanho) {
 }
 } // namespace
 
-void TProduto::Set_pro_ds_produto(const std::string& v) { pro_ds_produto = Cortado(v, 35); }
+void TProduto::Set_pro_ds_produto(const std::string& v) {
+    pro_ds_produto = Cortado(v, 35);
+}
 
-void TProduto::Set_pro_ds_resumido(const std::string& v) { pro_ds_resumido = Cortado(v, 20); }
+void TProduto::Set_pro_ds_resumido(const std::string& v) {
+    pro_ds_resumido = Cortado(v, 20);
+}
 
 void TProduto::Set_pro_ds_referencia(const std::string& v) {
     // Six-character references carry a leading check character that the catalogue does not keep.
@@ -42,7 +46,9 @@ void TProduto::Set_pro_cd_produto_lmc(int32_t v) {
     pro_ds_cod_lmc = std::to_string(v);
 }
 
-bool TProduto::GrupoCombustivel() const { return pro_ds_grupo == "001" || pro_fl_tipo == "COMBUSTIVEL"; }
+bool TProduto::GrupoCombustivel() const {
+    return pro_ds_grupo == "001" || pro_fl_tipo == "COMBUSTIVEL";
+}
 
 bool TProduto::BloqueiaEstoqueNegativo() const {
     return pun_fl_vende_estoque_negativo != "S" && !GrupoCombustivel() && pti_ds_cst_saida != "090" &&
@@ -183,4 +189,6 @@ TAVERNEL_CLASS_INFO(TProduto, "ucProduto") {
             }};
 }
 
-void RegistrarProduto() { rtti::RegisterClass(TProduto::ClassInfo()); }
+void RegistrarProduto() {
+    rtti::RegisterClass(TProduto::ClassInfo());
+}

@@ -40,7 +40,8 @@ class TProduto : public TGenericEntity {
     std::string pro_fl_vende_fracionado;
     std::string pro_ds_md5;
     std::string pro_fl_possui_lmc;
-    std::string pro_fl_tipo; // "COMBUSTIVEL", "PRODUTO", "INSUMO", "COMPOSTO", "USO CONSUMO", "KIT", "SERVICO"
+    std::string
+        pro_fl_tipo; // "COMBUSTIVEL", "PRODUTO", "INSUMO", "COMPOSTO", "USO CONSUMO", "KIT", "SERVICO"
     std::string pro_fl_desconto;
     double pds_vl_pr_desconto = 0;
     std::string prl_fl_tipo;

@@ -17,11 +17,14 @@
 
 namespace {
 
-db::Param Texto(const std::string& v) { return db::Param(v, db::ParamType::Text); }
+db::Param Texto(const std::string& v) {
+    return db::Param(v, db::ParamType::Text);
+}
 
 // The price the company lets the fleet partner see.
-const std::string kPrecoProFrotas = "COALESCE(CASE e.unn_fl_preco_pro_frotas WHEN 'A' THEN p.valvenda WHEN 'B' THEN "
-                                    "p.pun_vl_tabela_preco WHEN 'C' THEN p.pun_vl_preco_venda_c END, 0)";
+const std::string kPrecoProFrotas =
+    "COALESCE(CASE e.unn_fl_preco_pro_frotas WHEN 'A' THEN p.valvenda WHEN 'B' THEN "
+    "p.pun_vl_tabela_preco WHEN 'C' THEN p.pun_vl_preco_venda_c END, 0)";
 
 // Products that the touch screen offers.
 const std::string kTelaToque = "produtos.tpprod IN ('PRODUTO', 'KIT') AND produtos.valvenda > 0 AND "
@@ -61,7 +64,8 @@ std::unique_ptr<TProduto> TProdutoDao::ReadReferencia(const std::string& pProDsR
 }
 
 std::unique_ptr<TProduto> TProdutoDao::readPorCodigoExterno(const std::string& pCodigoExterno) {
-    return ReadObject("SELECT * FROM produtos WHERE pro_ds_codigo_externo = $1", false, {Texto(pCodigoExterno)});
+    return ReadObject("SELECT * FROM produtos WHERE pro_ds_codigo_externo = $1", false,
+                      {Texto(pCodigoExterno)});
 }
 
 std::unique_ptr<TProduto> TProdutoDao::readPorCodigoPremmiaBarras(const std::string& pCodigoPremmia,
@@ -79,7 +83,8 @@ std::unique_ptr<TProduto> TProdutoDao::readPorCodigoPremmiaBarras(const std::str
                             ") > 0 OR strpos(lpad(p.brp_ds_ean_br, 14, '0'), " + n + ") > 0)");
     }
     std::string sql = "SELECT p.* FROM produtos p LEFT JOIN produto_cbarra b ON b.codproduto = p.codpro";
-    for (size_t i = 0; i < condicoes.size(); ++i) sql += (i == 0 ? " WHERE " : " OR ") + condicoes[i];
+    for (size_t i = 0; i < condicoes.size(); ++i)
+        sql += (i == 0 ? " WHERE " : " OR ") + condicoes[i];
     return ReadObject(sql + " LIMIT 1", false, params);
 }
 
@@ -107,7 +112,8 @@ TObjectList<TProduto> TProdutoDao::ConsultarProdutosInforlub() {
 // ---- barcodes, codes and flags ----
 
 std::string TProdutoDao::CodigoBarraReferencia(const std::string& pProDsReferencia) {
-    return GetFieldSql("SELECT cbarra FROM produto_cbarra WHERE codproduto = $1 LIMIT 1", {Texto(pProDsReferencia)});
+    return GetFieldSql("SELECT cbarra FROM produto_cbarra WHERE codproduto = $1 LIMIT 1",
+                       {Texto(pProDsReferencia)});
 }
 
 std::string TProdutoDao::CodigoDeBarras(const std::string& psCodigoProduto) {
@@ -135,7 +141,8 @@ std::string TProdutoDao::GetCodigoBarraToCodigoProduto(const std::string& Codigo
 }
 
 std::string TProdutoDao::LerProdutoPeloCodigoDeBarras(const std::string& psCodigoBarra) {
-    return GetFieldSql("SELECT codproduto FROM produto_cbarra WHERE cbarra = $1 LIMIT 1", {Texto(psCodigoBarra)});
+    return GetFieldSql("SELECT codproduto FROM produto_cbarra WHERE cbarra = $1 LIMIT 1",
+                       {Texto(psCodigoBarra)});
 }
 
 std::string TProdutoDao::DescricaoANP(const std::string& psAnp) {
@@ -156,9 +163,10 @@ bool TProdutoDao::VerificaDisponibilidadeCashBackGrupo(const std::string& pRefer
 }
 
 bool TProdutoDao::VerificaDisponibilidadeDescontoCashBackGrupo(const std::string& pReferencia) {
-    db::Result q = executaNativa("SELECT g.pgr_bl_resgatar_cash_back FROM produtos p INNER JOIN grupos g ON g.codi = "
-                                 "p.codgru WHERE p.codpro = $1",
-                                 {Texto(pReferencia)});
+    db::Result q =
+        executaNativa("SELECT g.pgr_bl_resgatar_cash_back FROM produtos p INNER JOIN grupos g ON g.codi = "
+                      "p.codgru WHERE p.codpro = $1",
+                      {Texto(pReferencia)});
     return !q.IsEmpty() && q.Fields(0).AsBoolean();
 }
 
@@ -170,25 +178,28 @@ bool TProdutoDao::LiberadoResgateKVM(const std::string& psProduto) {
 }
 
 double TProdutoDao::consultarPrecoProFrotas(int32_t pProCdProduto) {
-    db::Result q = executaNativa("SELECT " + kPrecoProFrotas + " FROM produtos p CROSS JOIN empresa e WHERE p.idq = $1",
-                                 {db::Param(pProCdProduto)});
+    db::Result q =
+        executaNativa("SELECT " + kPrecoProFrotas + " FROM produtos p CROSS JOIN empresa e WHERE p.idq = $1",
+                      {db::Param(pProCdProduto)});
     return q.IsEmpty() ? 0 : q.Fields(0).AsFloat();
 }
 
 // ---- lists ----
 
 db::Result TProdutoDao::ConsultarProdutos() {
-    return executaNativa("SELECT p.idq AS codigo, p.nompro AS nome, p.ativo, p.valvenda AS preco, p.qtdeat AS "
-                         "estoque, g.grupo, p.vendeestoquenegativo AS vende_estoque_negativo FROM produtos p LEFT "
-                         "JOIN grupos g ON g.codi = p.codgru WHERE p.tpprod = 'PRODUTO'");
+    return executaNativa(
+        "SELECT p.idq AS codigo, p.nompro AS nome, p.ativo, p.valvenda AS preco, p.qtdeat AS "
+        "estoque, g.grupo, p.vendeestoquenegativo AS vende_estoque_negativo FROM produtos p LEFT "
+        "JOIN grupos g ON g.codi = p.codgru WHERE p.tpprod = 'PRODUTO'");
 }
 
 db::Result TProdutoDao::ConsultarProdutosBuscaPreco() {
-    return executaNativa("SELECT b.cbarra AS \"CODBAR\", upper(substr(p.nompro, 1, 50)) AS \"NOME\", "
-                         "trim(replace(to_char(p.valvenda, '99990.99'), '.', ',')) AS \"PRECO\", p.valvenda AS "
-                         "\"PRECO_BUSCA_PRECO\", p.codpro AS cd_produto FROM produtos p INNER JOIN produto_cbarra b "
-                         "ON b.codproduto = p.codpro INNER JOIN grupos g ON g.codi = p.codgru WHERE p.ativo = 'S' "
-                         "AND p.valvenda > 0 ORDER BY b.cbarra");
+    return executaNativa(
+        "SELECT b.cbarra AS \"CODBAR\", upper(substr(p.nompro, 1, 50)) AS \"NOME\", "
+        "trim(replace(to_char(p.valvenda, '99990.99'), '.', ',')) AS \"PRECO\", p.valvenda AS "
+        "\"PRECO_BUSCA_PRECO\", p.codpro AS cd_produto FROM produtos p INNER JOIN produto_cbarra b "
+        "ON b.codproduto = p.codpro INNER JOIN grupos g ON g.codi = p.codgru WHERE p.ativo = 'S' "
+        "AND p.valvenda > 0 ORDER BY b.cbarra");
 }
 
 db::Result TProdutoDao::Busca(bool vendidos, const std::string& pBuscaTexto, const std::string& pBarCode,
@@ -202,32 +213,38 @@ db::Result TProdutoDao::Busca(bool vendidos, const std::string& pBuscaTexto, con
         condicoes += " AND EXISTS (SELECT 1 FROM produto_cbarra b WHERE b.codproduto = p.codpro AND "
                      "strpos(b.cbarra, $4) > 0)";
     }
-    const std::string colunas = "p.idq AS pro_cd_produto, p.descricao_resumida AS pro_ds_produto, p.valvenda AS "
-                                "pun_vl_preco_venda, s.sle_vl_estoque AS pun_vl_quantidade, p.vendeestoquenegativo AS "
-                                "pun_fl_vende_estoque_negativo, p.codpro AS pro_ds_referencia, p.preco_minimo AS "
-                                "pro_vl_preco_minimo";
+    const std::string colunas =
+        "p.idq AS pro_cd_produto, p.descricao_resumida AS pro_ds_produto, p.valvenda AS "
+        "pun_vl_preco_venda, s.sle_vl_estoque AS pun_vl_quantidade, p.vendeestoquenegativo AS "
+        "pun_fl_vende_estoque_negativo, p.codpro AS pro_ds_referencia, p.preco_minimo AS "
+        "pro_vl_preco_minimo";
     const std::string estoque = " FROM produtos p LEFT JOIN saldo_estoque s ON s.sle_cd_produto = p.idq AND "
                                 "s.sle_cd_estoque = $1";
-    const std::string centroCusto = "EXISTS (SELECT 1 FROM centrocusto cc INNER JOIN centro_custo_produto ccp ON "
-                                    "ccp.ccp_cd_centro_custo = cc.idq WHERE strpos(cc.codcc, $2) > 0";
+    const std::string centroCusto =
+        "EXISTS (SELECT 1 FROM centrocusto cc INNER JOIN centro_custo_produto ccp ON "
+        "ccp.ccp_cd_centro_custo = cc.idq WHERE strpos(cc.codcc, $2) > 0";
     if (!vendidos) {
         if (pBuscaTexto.empty() && pBarCode.empty()) condicoes += " AND p.posicaotouch > 0";
-        return executaNativa("SELECT " + colunas +
-                                 ", CASE WHEN COALESCE(p.perdesconto, 0) = 0 THEN 'N' ELSE 'S' END AS desconto, "
-                                 "p.perdesconto" +
-                                 estoque + " WHERE " + condicoes + " AND " + centroCusto + ") ORDER BY p.codpro",
-                             params);
+        return executaNativa(
+            "SELECT " + colunas +
+                ", CASE WHEN COALESCE(p.perdesconto, 0) = 0 THEN 'N' ELSE 'S' END AS desconto, "
+                "p.perdesconto" +
+                estoque + " WHERE " + condicoes + " AND " + centroCusto + ") ORDER BY p.codpro",
+            params);
     }
     // Sold quantities are summed over the items alone, each counted once.
-    return executaNativa("SELECT " + colunas + ", p.desconto AS pro_fl_desconto, p.perdesconto, SUM(i.quant) AS "
-                         "\"Quantidade\"" +
-                             estoque + " INNER JOIN itemped i ON i.codpec = p.codpro INNER JOIN pedido v ON v.codi = "
-                                       "i.pedido WHERE " +
-                             condicoes + " AND " + centroCusto +
-                             " AND ccp.pro_ds_referencia = p.codpro) GROUP BY p.idq, p.descricao_resumida, "
-                             "p.valvenda, s.sle_vl_estoque, p.vendeestoquenegativo, p.codpro, p.preco_minimo, "
-                             "p.desconto, p.perdesconto ORDER BY SUM(i.quant) DESC LIMIT 20",
-                         params);
+    return executaNativa(
+        "SELECT " + colunas +
+            ", p.desconto AS pro_fl_desconto, p.perdesconto, SUM(i.quant) AS "
+            "\"Quantidade\"" +
+            estoque +
+            " INNER JOIN itemped i ON i.codpec = p.codpro INNER JOIN pedido v ON v.codi = "
+            "i.pedido WHERE " +
+            condicoes + " AND " + centroCusto +
+            " AND ccp.pro_ds_referencia = p.codpro) GROUP BY p.idq, p.descricao_resumida, "
+            "p.valvenda, s.sle_vl_estoque, p.vendeestoquenegativo, p.codpro, p.preco_minimo, "
+            "p.desconto, p.perdesconto ORDER BY SUM(i.quant) DESC LIMIT 20",
+        params);
 }
 
 db::Result TProdutoDao::ConsultarProdutos(const std::string& pBuscaTexto, const std::string& pBarCode,
@@ -243,13 +260,14 @@ db::Result TProdutoDao::ConsultarProdutosVendidos(const std::string& pBuscaTexto
 std::string TProdutoDao::ConsultarTabela(const std::string& psParametro) {
     const std::string filtro = Campo(psParametro, "FiltroSQL");
     Campo(psParametro, "OrdemSQL"); // read, but the table is always in reference order
-    std::string sql = "SELECT produtos.codpro AS pro_ds_referencia, produtos.nompro AS pro_ds_produto, produtos.idq "
-                      "AS pro_cd_produto, produtos.uni AS pro_ds_unidade_medida_venda, produtos.valvenda AS "
-                      "pun_vl_preco_venda, " +
-                      kBarrasEEstoque + ", CAST(" + kEstoqueTotal +
-                      " AS NUMERIC(18,4)) AS estoque_total, produtos.pun_ds_fabricante FROM produtos LEFT JOIN "
-                      "saldo_estoque s ON s.sle_cd_produto = produtos.idq AND s.sle_cd_estoque::text = $1 WHERE "
-                      "produtos.ativo = 'S' AND produtos.valvenda > 0";
+    std::string sql =
+        "SELECT produtos.codpro AS pro_ds_referencia, produtos.nompro AS pro_ds_produto, produtos.idq "
+        "AS pro_cd_produto, produtos.uni AS pro_ds_unidade_medida_venda, produtos.valvenda AS "
+        "pun_vl_preco_venda, " +
+        kBarrasEEstoque + ", CAST(" + kEstoqueTotal +
+        " AS NUMERIC(18,4)) AS estoque_total, produtos.pun_ds_fabricante FROM produtos LEFT JOIN "
+        "saldo_estoque s ON s.sle_cd_produto = produtos.idq AND s.sle_cd_estoque::text = $1 WHERE "
+        "produtos.ativo = 'S' AND produtos.valvenda > 0";
     if (!text::Trim(filtro).empty()) sql += " AND " + UmaSoInstrucao(filtro);
     sql += " GROUP BY produtos.codpro, produtos.nompro, produtos.idq, produtos.uni, produtos.valvenda, "
            "produtos.pun_ds_fabricante ORDER BY produtos.codpro";
@@ -276,8 +294,9 @@ std::string TProdutoDao::ConsultarListaProdutos(const std::string& psParametro) 
     if (!subGrupo.empty()) {
         params.push_back(db::Param(StrToIntDef(subGrupo, 0)));
         const std::string n = "$" + IntToStr(static_cast<int64_t>(params.size()));
-        condicoes += " AND " + n + " IN (produtos.pro_cd_produto_sub_grupo, produtos.pro_cd_produto_sub_grupo_b, "
-                                   "produtos.pro_cd_produto_sub_grupo_c)";
+        condicoes += " AND " + n +
+                     " IN (produtos.pro_cd_produto_sub_grupo, produtos.pro_cd_produto_sub_grupo_b, "
+                     "produtos.pro_cd_produto_sub_grupo_c)";
     }
     const std::string sql =
         "SELECT produtos.imagemtouch AS pro_cd_imagemtouch, grupos.imagemtouch AS gru_cd_imagemtouch, "
@@ -298,12 +317,13 @@ std::string TProdutoDao::ConsultarListaProdutos(const std::string& psParametro) 
 }
 
 std::string TProdutoDao::ConsultarListaGrupos(const std::string&) {
-    return ConsultarSql("SELECT grupos.imagemtouch AS gru_cd_imagemtouch, grupos.codi AS gru_ds_referencia, "
-                        "grupos.grupo AS gru_ds_grupo, grupos.idq AS gru_cd_grupo, grupos.pgr_cd_imagem, 0 AS "
-                        "psg_cd_produto_sub_grupo_pai FROM grupos WHERE EXISTS (SELECT 1 FROM produtos WHERE "
-                        "produtos.codgru = grupos.codi AND " +
-                            kTelaToque + ") ORDER BY grupos.imagemtouch, grupos.grupo",
-                        false, true)
+    return ConsultarSql(
+               "SELECT grupos.imagemtouch AS gru_cd_imagemtouch, grupos.codi AS gru_ds_referencia, "
+               "grupos.grupo AS gru_ds_grupo, grupos.idq AS gru_cd_grupo, grupos.pgr_cd_imagem, 0 AS "
+               "psg_cd_produto_sub_grupo_pai FROM grupos WHERE EXISTS (SELECT 1 FROM produtos WHERE "
+               "produtos.codgru = grupos.codi AND " +
+                   kTelaToque + ") ORDER BY grupos.imagemtouch, grupos.grupo",
+               false, true)
         .AsString();
 }
 
@@ -332,20 +352,22 @@ std::string TProdutoDao::ConsultaDadosProduto(const std::string& psFiltro) {
 void TProdutoDao::consultarPrecosTabelaPreco(TClientDataSet& pCds) {
     pCds.Close();
     pCds.FieldDefs.Clear();
-    ConsultarSql(pCds,
-                 "SELECT CAST('N' AS VARCHAR(1)) AS selecao, codpro, nompro, valvenda, valvenda AS preco, "
-                 "pun_vl_tabela_preco AS app_vl_tabela_preco, pun_vl_tabela_preco AS app_vl_tabela_preco_anterior, "
-                 "pun_vl_preco_venda_c AS app_vl_preco_venda_c, pun_vl_preco_venda_c AS "
-                 "app_vl_preco_venda_anterior_c FROM produtos WHERE codgru = '001' AND ativo = 'S' ORDER BY codpro",
-                 false, true);
+    ConsultarSql(
+        pCds,
+        "SELECT CAST('N' AS VARCHAR(1)) AS selecao, codpro, nompro, valvenda, valvenda AS preco, "
+        "pun_vl_tabela_preco AS app_vl_tabela_preco, pun_vl_tabela_preco AS app_vl_tabela_preco_anterior, "
+        "pun_vl_preco_venda_c AS app_vl_preco_venda_c, pun_vl_preco_venda_c AS "
+        "app_vl_preco_venda_anterior_c FROM produtos WHERE codgru = '001' AND ativo = 'S' ORDER BY codpro",
+        false, true);
 }
 
 db::Result TProdutoDao::consultarProdutosProFrotasPrecosModificados() {
-    return executaNativa("SELECT p.idq, " + kPrecoProFrotas +
-                         " AS valor, p.codigo_anp, f.ppf_cd_produto FROM produtos p CROSS JOIN empresa e LEFT JOIN "
-                         "preco_pro_frotas f ON f.ppf_cd_produto = p.idq WHERE p.tpprod = 'COMBUSTIVEL' AND "
-                         "COALESCE(f.ppf_vl_preco, 0) <> " +
-                         kPrecoProFrotas);
+    return executaNativa(
+        "SELECT p.idq, " + kPrecoProFrotas +
+        " AS valor, p.codigo_anp, f.ppf_cd_produto FROM produtos p CROSS JOIN empresa e LEFT JOIN "
+        "preco_pro_frotas f ON f.ppf_cd_produto = p.idq WHERE p.tpprod = 'COMBUSTIVEL' AND "
+        "COALESCE(f.ppf_vl_preco, 0) <> " +
+        kPrecoProFrotas);
 }
 
 // ---- checks and updates ----
@@ -364,7 +386,8 @@ bool TProdutoDao::ProdutosLiberadoParaOCliente(const std::string& psCliente, con
                               "cvp_ds_cliente_referencia = $1 AND cvp_cd_cliente_veiculo = $2",
                               {Texto(psCliente), db::Param(pClvCdClienteVeiculo)}))
             return *r;
-    if (auto r = liberado("SELECT codpro FROM clientes_produtos WHERE cliente = $1", {Texto(psCliente)})) return *r;
+    if (auto r = liberado("SELECT codpro FROM clientes_produtos WHERE cliente = $1", {Texto(psCliente)}))
+        return *r;
     return true;
 }
 
@@ -375,9 +398,10 @@ double TProdutoDao::QuantidadeDisponivelEmEstoque(int32_t piIdqProduto, int32_t 
     auto produto = ReadIDQ(piIdqProduto);
     if (!ConfigPDVBloqueiaEstoqueNegativo && !produto->BloqueiaEstoqueNegativo()) return kSemLimite;
     if (produto->pro_fl_tipo == "KIT") return kSemLimite;
-    std::string sql = "SELECT COALESCE(SUM(COALESCE(s.sle_vl_estoque, p.qtdeat)), 0) FROM saldo_estoque s INNER JOIN "
-                      "produtos p ON p.idq = s.sle_cd_produto INNER JOIN estoque e ON e.est_cd_estoque = "
-                      "s.sle_cd_estoque WHERE s.sle_cd_produto = $1 AND e.est_bl_venda_pdv = true";
+    std::string sql =
+        "SELECT COALESCE(SUM(COALESCE(s.sle_vl_estoque, p.qtdeat)), 0) FROM saldo_estoque s INNER JOIN "
+        "produtos p ON p.idq = s.sle_cd_produto INNER JOIN estoque e ON e.est_cd_estoque = "
+        "s.sle_cd_estoque WHERE s.sle_cd_produto = $1 AND e.est_bl_venda_pdv = true";
     db::Params params{db::Param(piIdqProduto)};
     if (piCdEstoque != 0) {
         // The operator reaches the statement itself, so only comparison operators pass.
@@ -392,8 +416,8 @@ double TProdutoDao::QuantidadeDisponivelEmEstoque(int32_t piIdqProduto, int32_t 
     return executaNativa(sql, params).Fields(0).AsFloat();
 }
 
-void TProdutoDao::atualizaEstoque(const std::string& psReferenciaProduto, int32_t piCdProduto, int32_t piCdEstoque,
-                                  double pdQuantidade, bool pbEstoqueVariavel) {
+void TProdutoDao::atualizaEstoque(const std::string& psReferenciaProduto, int32_t piCdProduto,
+                                  int32_t piCdEstoque, double pdQuantidade, bool pbEstoqueVariavel) {
     // The whole kit is exploded first: a kit that holds itself is refused with no stock changed.
     std::set<std::string> kits;
     std::vector<TBaixaEstoque> baixas;
@@ -430,9 +454,10 @@ void TProdutoDao::PlanejarBaixa(const std::string& psReferenciaProduto, int32_t 
     // A kit that holds itself, directly or through another kit, would never end.
     if (!kits.insert(referencia).second)
         throw Exception("O kit " + referencia + " cont\u00E9m a si mesmo entre os seus insumos.");
-    db::Result insumos = executaNativa("SELECT i.codpro_insumo, p.idq, i.quantidade FROM produtos_insumos i INNER JOIN "
-                                       "produtos p ON p.codpro = i.codpro_insumo WHERE i.codpro_composto = $1",
-                                       {Texto(referencia)});
+    db::Result insumos =
+        executaNativa("SELECT i.codpro_insumo, p.idq, i.quantidade FROM produtos_insumos i INNER JOIN "
+                      "produtos p ON p.codpro = i.codpro_insumo WHERE i.codpro_composto = $1",
+                      {Texto(referencia)});
     for (insumos.First(); !insumos.Eof(); insumos.Next())
         PlanejarBaixa(text::Trim(insumos.Fields(0).AsString()), insumos.Fields(1).AsInteger(),
                       pdQuantidade * insumos.Fields(2).AsFloat(), false, kits, baixas);

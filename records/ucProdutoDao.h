@@ -24,7 +24,8 @@ public:
     std::unique_ptr<TProduto> ReadReferencia(const std::string& pProDsReferencia);
     std::unique_ptr<TProduto> readPorCodigoExterno(const std::string& pCodigoExterno);
     // By the loyalty code or a barcode that contains Barras (also zero-filled to 14); with both, either.
-    std::unique_ptr<TProduto> readPorCodigoPremmiaBarras(const std::string& pCodigoPremmia, const std::string& Barras);
+    std::unique_ptr<TProduto> readPorCodigoPremmiaBarras(const std::string& pCodigoPremmia,
+                                                         const std::string& Barras);
     TObjectList<TProduto> ReadListaPorTipo(const std::string& pTipo);
     // One product per barcode of the active products of the lubricant partner's groups, holding only the
     // barcode, the name, the unit and the price.
@@ -48,8 +49,8 @@ public:
     // ---- lists ----
     db::Result ConsultarProdutos();
     db::Result ConsultarProdutosBuscaPreco();
-    db::Result ConsultarProdutos(const std::string& pBuscaTexto, const std::string& pBarCode, int32_t cdEstoque,
-                                 const TConfigPistaPDV& pConfig);
+    db::Result ConsultarProdutos(const std::string& pBuscaTexto, const std::string& pBarCode,
+                                 int32_t cdEstoque, const TConfigPistaPDV& pConfig);
     db::Result ConsultarProdutosVendidos(const std::string& pBuscaTexto, const std::string& pBarCode,
                                          int32_t cdEstoque, const TConfigPistaPDV& pConfig);
     // XML data packets.
@@ -68,7 +69,8 @@ public:
                                       int32_t pClvCdClienteVeiculo);
     // 9999999 when nothing limits the sale; else the balance of the stocks that sell at the terminal whose
     // code compares to piCdEstoque by psComparador (=, <>, !=, <, >, <=, >=).
-    double QuantidadeDisponivelEmEstoque(int32_t piIdqProduto, int32_t piCdEstoque, bool ConfigPDVBloqueiaEstoqueNegativo,
+    double QuantidadeDisponivelEmEstoque(int32_t piIdqProduto, int32_t piCdEstoque,
+                                         bool ConfigPDVBloqueiaEstoqueNegativo,
                                          const std::string& psComparador);
     // Takes a sold quantity out of stock; a kit (unless its stock is its own) takes it from its inputs.
     void atualizaEstoque(const std::string& psReferenciaProduto, int32_t piCdProduto, int32_t piCdEstoque,
@@ -89,6 +91,6 @@ private:
     void PlanejarBaixa(const std::string& psReferenciaProduto, int32_t piCdProduto, double pdQuantidade,
                        bool pbEstoqueVariavel, std::set<std::string>& kits,
                        std::vector<TBaixaEstoque>& baixas);
-    db::Result Busca(bool vendidos, const std::string& pBuscaTexto, const std::string& pBarCode, int32_t cdEstoque,
-                     const TConfigPistaPDV& pConfig);
+    db::Result Busca(bool vendidos, const std::string& pBuscaTexto, const std::string& pBarCode,
+                     int32_t cdEstoque, const TConfigPistaPDV& pConfig);
 };

@@ -16,26 +16,29 @@ void TSangria::CalculaValorDisponivel() {
                   true);
 
     Dinheiro = (ValorVendas + ValorSuprimentos + ValorServico + ValorFundoCaixa) - Notas - VendasEmCheque -
-               VendasEmVale - Cartao - ValorEmprestimo - ValorDespesas - CartaFrete - Vale - ValorValeFuncionario -
-               ValorTransferencia + ValorPrePago;
+               VendasEmVale - Cartao - ValorEmprestimo - ValorDespesas - CartaFrete - Vale -
+               ValorValeFuncionario - ValorTransferencia + ValorPrePago;
     LogDebugValor("Totalizador -> vSangria.Dinheiro", Dinheiro);
-    LogDebugTexto("self.Dinheiro  := (self.ValorVendas + self.ValorSuprimentos + self.ValorServico + "
-                  "self.ValorFundoCaixa) \r-self.Notas\r-self.VendasEmCheque\r-self.VendasEmVale\r-self.Cartao"
-                  "\r-self.ValorEmprestimo\r-self.ValorDespesas\r-self.CartaFrete\r-self.Vale"
-                  "\r-self.ValorValeFuncionario\r-self.ValorTransferencia\r+self.ValorPrePago;",
-                  true);
+    LogDebugTexto(
+        "self.Dinheiro  := (self.ValorVendas + self.ValorSuprimentos + self.ValorServico + "
+        "self.ValorFundoCaixa) \r-self.Notas\r-self.VendasEmCheque\r-self.VendasEmVale\r-self.Cartao"
+        "\r-self.ValorEmprestimo\r-self.ValorDespesas\r-self.CartaFrete\r-self.Vale"
+        "\r-self.ValorValeFuncionario\r-self.ValorTransferencia\r+self.ValorPrePago;",
+        true);
 
-    ValorDisponivel = ValorVendas + ValorServico + ValorFundoCaixa + ValorPrePago + ValorSuprimentos - ValorDespesas -
-                      ValorEmprestimo - ValorValeFuncionario - SangriasAnterioresOperador;
+    ValorDisponivel = ValorVendas + ValorServico + ValorFundoCaixa + ValorPrePago + ValorSuprimentos -
+                      ValorDespesas - ValorEmprestimo - ValorValeFuncionario - SangriasAnterioresOperador;
     LogDebugValor("Totalizador -> vSangria.ValorDisponivel", ValorDisponivel);
-    LogDebugTexto("self.ValorDisponivel := self.ValorVendas +\rself.ValorServico +\rself.ValorFundoCaixa +"
-                  "\rself.ValorPrePago +\rself.ValorSuprimentos -\rself.ValorDespesas -\rself.ValorEmprestimo -"
-                  "\rself.ValorValeFuncionario -\rself.SangriasAnterioresOperador",
-                  true);
+    LogDebugTexto(
+        "self.ValorDisponivel := self.ValorVendas +\rself.ValorServico +\rself.ValorFundoCaixa +"
+        "\rself.ValorPrePago +\rself.ValorSuprimentos -\rself.ValorDespesas -\rself.ValorEmprestimo -"
+        "\rself.ValorValeFuncionario -\rself.SangriasAnterioresOperador",
+        true);
 }
 
 TAVERNEL_CLASS_INFO(TSangria, "ucSangria") {
-    return {{TableName("sangria_caixa"), KeyField("controle"), GeneratedQry("select nextval('sangria_caixa_controle_seq' )")},
+    return {{TableName("sangria_caixa"), KeyField("controle"),
+             GeneratedQry("select nextval('sangria_caixa_controle_seq' )")},
             {
                 PROP(Controle, FieldName("controle")),
                 PROP(DataMovimento, FieldName("dtmov")),
@@ -86,4 +89,6 @@ TAVERNEL_CLASS_INFO(TSangria, "ucSangria") {
             }};
 }
 
-void RegistrarSangria() { rtti::RegisterClass(TSangria::ClassInfo()); }
+void RegistrarSangria() {
+    rtti::RegisterClass(TSangria::ClassInfo());
+}

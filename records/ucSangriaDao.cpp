@@ -9,7 +9,9 @@
 
 namespace {
 
-std::string Literal(const std::string& v) { return "'" + text::ReplaceAll(v, "'", "''") + "'"; }
+std::string Literal(const std::string& v) {
+    return "'" + text::ReplaceAll(v, "'", "''") + "'";
+}
 
 // The operator filter of one query: the operator column and the employee-shift column it narrows on.
 struct Filtro {
@@ -43,9 +45,10 @@ std::string Movimento(const std::string& condicao) {
 
 // Bank transfers of type 'D' (supplies, only those of a sale) or 'C' (payments): of a sale of the shift,
 // or without a sale, of the shift by the register shift of their employee shift.
-std::string Transferencias(const std::string& juncao, const std::string& tipo,
-                           const std::string& colunas = "COALESCE(SUM(tb.trb_vl_transferencia_bancaria), 0.00)",
-                           const std::string& final = "") {
+std::string
+Transferencias(const std::string& juncao, const std::string& tipo,
+               const std::string& colunas = "COALESCE(SUM(tb.trb_vl_transferencia_bancaria), 0.00)",
+               const std::string& final = "") {
     return "SELECT " + colunas + " FROM transferencia_bancaria tb " + juncao +
            " JOIN PEDIDO P ON P.codi = tb.ven_ds_referencia "
            "LEFT JOIN caixa_funcionario cxf ON tb.trb_cd_caixa_funcionario = cxf.cxf_cd_caixa_funcionario "
@@ -53,7 +56,8 @@ std::string Transferencias(const std::string& juncao, const std::string& tipo,
            "WHERE tb.trb_fl_tipo = '" +
            tipo +
            "' AND ((P.dtem = :DATA AND P.TURNO = :TURNO AND P.PDV = :PDV{F1}) "
-           "OR (P.dtem IS NULL AND f.dtmov = :DATA AND tb.trb_ds_turno = :TURNO AND tb.trb_ds_pdv = :PDV{F2}))" + final;
+           "OR (P.dtem IS NULL AND f.dtmov = :DATA AND tb.trb_ds_turno = :TURNO AND tb.trb_ds_pdv = :PDV{F2}))" +
+           final;
 }
 
 const std::string kSqlPrePago =
@@ -163,7 +167,8 @@ const std::vector<Passo>& Passos() {
 
 // The shift key placeholders as the positional parameters they are bound to.
 std::string Posicional(const std::string& sql) {
-    return text::ReplaceAll(text::ReplaceAll(text::ReplaceAll(sql, ":DATA", "$1"), ":TURNO", "$2"), ":PDV", "$3");
+    return text::ReplaceAll(text::ReplaceAll(text::ReplaceAll(sql, ":DATA", "$1"), ":TURNO", "$2"), ":PDV",
+                            "$3");
 }
 
 std::string ComFiltros(std::string sql, const std::string& f1, const std::string& f2) {
@@ -199,7 +204,8 @@ void LogDebugConsulta(const std::string& psSql, const std::string& psRotulo, con
     if (psSql.empty()) return;
     const std::string data = "'" + FormatDateTime("yyyy/mm/dd", pdData) + "'";
     std::string sql = text::AnsiUpperCase(psSql);
-    for (const char* marcador : {":DATA", ":DTMOV", ":DAT"}) sql = text::ReplaceAll(sql, marcador, data);
+    for (const char* marcador : {":DATA", ":DTMOV", ":DAT"})
+        sql = text::ReplaceAll(sql, marcador, data);
     sql = text::ReplaceAll(sql, ":TURNO", Literal(psTurno));
     sql = text::ReplaceAll(sql, ":PDV", Literal(psPdv));
     GravarDadosDebug(nullptr, psRotulo, sql);
@@ -207,11 +213,13 @@ void LogDebugConsulta(const std::string& psSql, const std::string& psRotulo, con
 
 std::string TSangriaDao::MontaFiltroOperador(bool pbFiltraPorOperador, const std::string& psCampo,
                                              const std::string& psCodigoOperador,
-                                             const std::string& psCampoCaixaFuncionario, int32_t piCdCaixaFuncionario,
-                                             bool pbUsaWhere, const std::string& psCampoAlternativo) {
+                                             const std::string& psCampoCaixaFuncionario,
+                                             int32_t piCdCaixaFuncionario, bool pbUsaWhere,
+                                             const std::string& psCampoAlternativo) {
     if (piCdCaixaFuncionario > 0) {
-        const std::string campo =
-            psCampoCaixaFuncionario.empty() ? std::string("PED.ven_cd_caixa_funcionario") : psCampoCaixaFuncionario;
+        const std::string campo = psCampoCaixaFuncionario.empty()
+                                      ? std::string("PED.ven_cd_caixa_funcionario")
+                                      : psCampoCaixaFuncionario;
         return " AND (" + campo + " = " + IntToStr(piCdCaixaFuncionario) + ") ";
     }
     if (pbFiltraPorOperador && !psCodigoOperador.empty() && psCodigoOperador != "000") {
@@ -257,7 +265,8 @@ void TSangriaDao::AlimentaValoresAnteriores(TSangria& vSangria, TDateTime pData,
         } else {
             // The filters hold literals: the placeholders are turned into parameters before they go in.
             std::string sql = ComFiltros(Posicional(p.Sql), f1, f2);
-            if (p.ComOProximo && i + 1 < passos.size() && (!passos[i + 1].SomenteApurando || pbApurarValoresCaixa)) {
+            if (p.ComOProximo && i + 1 < passos.size() &&
+                (!passos[i + 1].SomenteApurando || pbApurarValoresCaixa)) {
                 const Passo& proximo = passos[i + 1];
                 std::string juntas =
                     Juntas(sql, ComFiltros(Posicional(proximo.Sql), filtro(proximo.F1), filtro(proximo.F2)));
@@ -276,7 +285,8 @@ void TSangriaDao::AlimentaValoresAnteriores(TSangria& vSangria, TDateTime pData,
         }
         if (rastrear) LogDebugConsulta(ComFiltros(p.Sql, f1, f2), p.Rotulo, pTurno, valor, pData, pPDV);
     }
-    vSangria.SangriasAnterioresFinanceiro = vSangria.SangriasAnterioresOperador - vSangria.SangriasAnterioresDinheiro;
+    vSangria.SangriasAnterioresFinanceiro =
+        vSangria.SangriasAnterioresOperador - vSangria.SangriasAnterioresDinheiro;
     vSangria.CalculaValorDisponivel();
 }
 
@@ -290,7 +300,8 @@ std::string TSangriaDao::getCoo() {
 
 bool TSangriaDao::verificaSangria(const TSangria& pSangria) {
     const double soma = pSangria.Dinheiro + pSangria.ChequePre + pSangria.ChequeVista + pSangria.Cartao +
-                        pSangria.Notas + pSangria.CartaFrete + pSangria.Vale + pSangria.Emprestimo + pSangria.Despesa;
+                        pSangria.Notas + pSangria.CartaFrete + pSangria.Vale + pSangria.Emprestimo +
+                        pSangria.Despesa;
     // An amount the point-of-sale software left empty counts as 0 in the sum.
     db::Result q = executaNativa(
         "select count(*) > 0 from sangria_caixa where dtmov = $1 and hsmov between $2 and $3 and "
@@ -303,11 +314,13 @@ bool TSangriaDao::verificaSangria(const TSangria& pSangria) {
 }
 
 double TSangriaDao::getValorTipo(TDateTime pdtData, const std::string& sPDV, const std::string& sOperador,
-                                 const std::string& sTurno, const std::string& psTipo, const std::string& psFundoCaixa) {
+                                 const std::string& sTurno, const std::string& psTipo,
+                                 const std::string& psFundoCaixa) {
     db::Params params{db::Param::Date(pdtData), db::Param(sTurno, db::ParamType::Text),
                       db::Param(sPDV, db::ParamType::Text), db::Param(psTipo, db::ParamType::Text)};
-    std::string sql = "select sum(cmo_vl_valor) from caixa_movimento where cmo_dt_movimento = $1 and cmo_ds_turno = $2 "
-                      "and cmo_ds_pdv = $3 and cmo_fl_tipo = $4";
+    std::string sql =
+        "select sum(cmo_vl_valor) from caixa_movimento where cmo_dt_movimento = $1 and cmo_ds_turno = $2 "
+        "and cmo_ds_pdv = $3 and cmo_fl_tipo = $4";
     if (psFundoCaixa == "S") sql += " and cmo_bl_fundo_caixa = true";
     if (psFundoCaixa == "N") sql += " and cmo_bl_fundo_caixa = false";
     if (!sOperador.empty()) {
@@ -330,8 +343,9 @@ std::string Meio(const std::string& rotulo, const std::string& soma, const std::
 }
 
 // Sales of the shift that are not cancelled, for the cheque parts.
-const std::string kVendasDoTurno = "SELECT PEDIDO.CODI FROM PEDIDO WHERE PEDIDO.DTEM = :DATA AND PEDIDO.TURNO = :TURNO "
-                                   "AND PEDIDO.PDV = :PDV AND PEDIDO.SITU IS NULL{F1}";
+const std::string kVendasDoTurno =
+    "SELECT PEDIDO.CODI FROM PEDIDO WHERE PEDIDO.DTEM = :DATA AND PEDIDO.TURNO = :TURNO "
+    "AND PEDIDO.PDV = :PDV AND PEDIDO.SITU IS NULL{F1}";
 
 std::string Cheques(const std::string& rotulo, const std::string& comparacao) {
     return Meio(rotulo, "SUM(CHEQUES.VALOR)",
@@ -341,12 +355,14 @@ std::string Cheques(const std::string& rotulo, const std::string& comparacao) {
                     "CHEQUES.MOVTO = :DATA");
 }
 
-const std::string kPedidoFinanceiro = "FROM FINANCEIRO INNER JOIN PEDIDO ON FINANCEIRO.DOCU = PEDIDO.CODI LEFT JOIN "
-                                      "PRAZOS ON PRAZOS.CODPRA = PEDIDO.FORMAPG WHERE PEDIDO.TURNO = :TURNO AND "
-                                      "PEDIDO.PDV = :PDV AND PEDIDO.DTEM = :DATA AND PEDIDO.SITU IS NULL";
-const std::string kPedidoRecebido = "FROM PEDIDO p INNER JOIN FORMASPAGRECEBIDA f ON f.PEDIDO = p.CODI LEFT JOIN "
-                                    "PRAZOS z ON z.CODPRA = f.CODPRA WHERE p.TURNO = :TURNO AND p.PDV = :PDV AND "
-                                    "p.DTEM = :DATA AND p.SITU IS NULL";
+const std::string kPedidoFinanceiro =
+    "FROM FINANCEIRO INNER JOIN PEDIDO ON FINANCEIRO.DOCU = PEDIDO.CODI LEFT JOIN "
+    "PRAZOS ON PRAZOS.CODPRA = PEDIDO.FORMAPG WHERE PEDIDO.TURNO = :TURNO AND "
+    "PEDIDO.PDV = :PDV AND PEDIDO.DTEM = :DATA AND PEDIDO.SITU IS NULL";
+const std::string kPedidoRecebido =
+    "FROM PEDIDO p INNER JOIN FORMASPAGRECEBIDA f ON f.PEDIDO = p.CODI LEFT JOIN "
+    "PRAZOS z ON z.CODPRA = f.CODPRA WHERE p.TURNO = :TURNO AND p.PDV = :PDV AND "
+    "p.DTEM = :DATA AND p.SITU IS NULL";
 
 const Filtro kFiltroPedido{"PEDIDO.vendedor", "ven_cd_caixa_funcionario"};
 const Filtro kFiltroRecebido{"p.VENDEDOR", "ven_cd_caixa_funcionario"};
@@ -363,9 +379,10 @@ struct ParteMeio {
 
 const std::vector<ParteMeio>& PartesMeios() {
     static const std::vector<ParteMeio> partes = {
-        {Meio("VENDAS TOTAIS", "SUM(PEDIDO.VALORTOTAL)",
-              "FROM PEDIDO INNER JOIN PRAZOS ON PRAZOS.CODPRA = PEDIDO.FORMAPG WHERE PEDIDO.TURNO = :TURNO AND "
-              "PEDIDO.PDV = :PDV AND PEDIDO.DTEM = :DATA AND PEDIDO.SITU IS NULL{F1} GROUP BY 1"),
+        {Meio(
+             "VENDAS TOTAIS", "SUM(PEDIDO.VALORTOTAL)",
+             "FROM PEDIDO INNER JOIN PRAZOS ON PRAZOS.CODPRA = PEDIDO.FORMAPG WHERE PEDIDO.TURNO = :TURNO AND "
+             "PEDIDO.PDV = :PDV AND PEDIDO.DTEM = :DATA AND PEDIDO.SITU IS NULL{F1} GROUP BY 1"),
          kFiltroPedido},
         {Meio("CART\u00C3O", "SUM(CARTES.VALOR)",
               "FROM CARTES LEFT JOIN PEDIDO PED ON PED.codi = CARTES.docu WHERE CARTES.MOVTO = :DATA AND "
@@ -375,10 +392,11 @@ const std::vector<ParteMeio>& PartesMeios() {
               "FROM CARTES LEFT JOIN PEDIDO PED ON PED.codi = CARTES.docu WHERE CARTES.MOVTO = :DATA AND "
               "CARTES.TURNO = :TURNO AND CARTES.PDV = :PDV{F1} AND COALESCE(CARTES.TRANSACAO_TEF, '') <> ''"),
          {"PED.VENDEDOR", "ven_cd_caixa_funcionario"}},
-        {Meio("CARTA FRETE", "SUM(CARTA.VALOR)",
-              "FROM CARTA LEFT JOIN PEDIDO ON PEDIDO.TURNO = CARTA.TURNO AND PEDIDO.PDV = CARTA.PDV AND "
-              "PEDIDO.DTEM = CARTA.MOVTO AND PEDIDO.CODI = CARTA.DOCU WHERE CARTA.MOVTO = :DATA AND "
-              "CARTA.TURNO = :TURNO AND CARTA.PDV = :PDV AND (PEDIDO.CODI IS NULL OR PEDIDO.SITU IS NULL){F1}"),
+        {Meio(
+             "CARTA FRETE", "SUM(CARTA.VALOR)",
+             "FROM CARTA LEFT JOIN PEDIDO ON PEDIDO.TURNO = CARTA.TURNO AND PEDIDO.PDV = CARTA.PDV AND "
+             "PEDIDO.DTEM = CARTA.MOVTO AND PEDIDO.CODI = CARTA.DOCU WHERE CARTA.MOVTO = :DATA AND "
+             "CARTA.TURNO = :TURNO AND CARTA.PDV = :PDV AND (PEDIDO.CODI IS NULL OR PEDIDO.SITU IS NULL){F1}"),
          {"CARTA.matricula", "cta_cd_caixa_funcionario"}},
         {Cheques("CHEQUE A VISTA", "="), kFiltroPedido, {"CHEQUES.matricula", "chq_cd_caixa_funcionario"}},
         {Cheques("CHEQUE A PRAZO", "<>"), kFiltroPedido, {"CHEQUES.matricula", "chq_cd_caixa_funcionario"}},
@@ -404,10 +422,12 @@ struct Ajuste {
     Filtro F2 = {};
 };
 
-const std::string kSqlSuprimento = "SELECT COALESCE(SUM(S.DINHEIRO), 0) FROM SUPRIMENTO S WHERE S.DTMOV = :DATA AND "
-                                   "S.TURNO = :TURNO AND S.CODPDV = :PDV{F1}";
-const std::string kSqlChequeTroco = "SELECT COALESCE(SUM(CHEQUESD.VALOR), 0) FROM CHEQUESD WHERE CHEQUESD.DTMOV = :DATA "
-                                    "AND CHEQUESD.TURNO = :TURNO AND CHEQUESD.PDV = :PDV{F1}";
+const std::string kSqlSuprimento =
+    "SELECT COALESCE(SUM(S.DINHEIRO), 0) FROM SUPRIMENTO S WHERE S.DTMOV = :DATA AND "
+    "S.TURNO = :TURNO AND S.CODPDV = :PDV{F1}";
+const std::string kSqlChequeTroco =
+    "SELECT COALESCE(SUM(CHEQUESD.VALOR), 0) FROM CHEQUESD WHERE CHEQUESD.DTMOV = :DATA "
+    "AND CHEQUESD.TURNO = :TURNO AND CHEQUESD.PDV = :PDV{F1}";
 const std::string kSqlCreditoGerado =
     "SELECT COALESCE(SUM(creditoscliente.valor), 0) FROM creditoscliente WHERE creditoscliente.movtogerado = :DATA "
     "AND creditoscliente.turnogerado = :TURNO AND creditoscliente.pdvgerado = :PDV{F1}";
@@ -415,20 +435,25 @@ const std::string kSqlCreditoGerado =
 const std::vector<Ajuste>& Ajustes() {
     static const std::vector<Ajuste> ajustes = {
         {+1, "vTotal_1", kSqlSuprimento, kFiltroSuprimento},
-        {-1, "vTotal_2(-)", Movimento("CMO.CMO_FL_TIPO = 'T' AND CMO.CMO_FL_TIPO_DOCUMENTO = 'R'"), kFiltroMovimento},
+        {-1, "vTotal_2(-)", Movimento("CMO.CMO_FL_TIPO = 'T' AND CMO.CMO_FL_TIPO_DOCUMENTO = 'R'"),
+         kFiltroMovimento},
         {0, "vSuprimento_1", kSqlSuprimento + TSangriaDao::MontaFiltroSuprimmento(), kFiltroSuprimento},
-        {-1, "vSuprimento_2(-)", kSqlChequeTroco + " AND CHEQUESD.CQT_FL_TIPO_DOCUMENTO = 'R'", kFiltroChequeTroco},
+        {-1, "vSuprimento_2(-)", kSqlChequeTroco + " AND CHEQUESD.CQT_FL_TIPO_DOCUMENTO = 'R'",
+         kFiltroChequeTroco},
         {+1, "vChequeTroco (vTotal+)", kSqlChequeTroco, kFiltroChequeTroco},
-        {-1, "vDespesas (vTotal+)",
+        {-1,
+         "vDespesas (vTotal+)",
          "SELECT COALESCE(SUM(D.VALOR), 0) FROM DESPESA_PISTA D WHERE D.DTMOV = :DATA AND D.TURNO = :TURNO AND "
          "D.PDV = :PDV{F1}",
          {"D.MATRICULA", "cmo_cd_caixa_funcionario"}},
-        {-1, "vValeFuncionario (vTotal+)",
+        {-1,
+         "vValeFuncionario (vTotal+)",
          "SELECT COALESCE(SUM(F.vlf_valor), 0) FROM VALE_FUNCIONARIO F WHERE F.vlf_data = :DATA AND "
          "F.vlf_turno = :TURNO AND F.vlf_pdv = :PDV{F1}",
          {"F.vlf_funcionario_gerador", "vlf_cd_caixa_funcionario"}},
         {0, "vValeCliente", kSqlCreditoGerado, kFiltroCreditoGerado},
-        {0, "vValeClienteTroco", kSqlCreditoGerado + " AND creditoscliente.cupom IS NOT NULL", kFiltroCreditoGerado},
+        {0, "vValeClienteTroco", kSqlCreditoGerado + " AND creditoscliente.cupom IS NOT NULL",
+         kFiltroCreditoGerado},
         {-1, "vEmprestimo (vTotal+)", kSqlEmprestimo, kFiltroEmprestimo},
         {+1, "vFundoDeCaixa (vTotal+)", Movimento("CMO.CMO_FL_TIPO = 'S' AND CMO.CMO_BL_FUNDO_CAIXA = TRUE"),
          kFiltroMovimento},
@@ -458,7 +483,8 @@ std::string CartoesPorAdministradora(const char* condicao) {
            "CARTES INNER JOIN ADMINISTRADORA ON ADMINISTRADORA.CODADM = CARTES.CODADM LEFT JOIN PEDIDO PED ON "
            "PED.codi = CARTES.docu LEFT JOIN FUNCIONARIOS F ON PED.vendedor = F.matr WHERE CARTES.MOVTO = :DATA "
            "AND CARTES.TURNO = :TURNO AND CARTES.PDV = :PDV AND COALESCE(CARTES.TRANSACAO_TEF, '') " +
-           std::string(condicao) + " ''{F1} GROUP BY CARTES.CODADM, ADMINISTRADORA.NOMADM ORDER BY CARTES.CODADM";
+           std::string(condicao) +
+           " ''{F1} GROUP BY CARTES.CODADM, ADMINISTRADORA.NOMADM ORDER BY CARTES.CODADM";
 }
 
 const std::vector<Detalhe>& Detalhes() {
@@ -549,12 +575,15 @@ private:
 
 } // namespace
 
-std::string TSangriaDao::MontaFiltroSuprimmento() { return " AND coalesce(CMO_FL_TIPO_DOCUMENTO, '') <> 'R' "; }
+std::string TSangriaDao::MontaFiltroSuprimmento() {
+    return " AND coalesce(CMO_FL_TIPO_DOCUMENTO, '') <> 'R' ";
+}
 
 void TSangriaDao::AlimentaValoresTotaisMovimento(TClientDataSet& pCdsRelatorio, TDateTime pData,
                                                  const std::string& pTurno, const std::string& pPDV,
-                                                 const std::string& pFuncionario, bool pEmiteSangriaPorOperador,
-                                                 bool /*pbApurarValoresCaixa*/, int32_t piCdCaixaFuncionario) {
+                                                 const std::string& pFuncionario,
+                                                 bool pEmiteSangriaPorOperador, bool /*pbApurarValoresCaixa*/,
+                                                 int32_t piCdCaixaFuncionario) {
     LogDebugTexto("TSangriaDao.AlimentaValoresTotaisMovimento", true);
     if (!pCdsRelatorio.Active()) {
         try {
@@ -609,9 +638,10 @@ void TSangriaDao::AlimentaValoresTotaisMovimento(TClientDataSet& pCdsRelatorio, 
         LogDebugValor("TotaisMovimento.vDinheiro (total) ", vDinheiro);
     }
 
-    for (const Ajuste& a : Ajustes()) vTotal += a.Sinal * soma(a.Sql, a.F1, a.F2, a.Rotulo);
-    vFundoCaixaDebito = soma(Movimento("CMO.CMO_FL_TIPO = 'D' AND CMO.CMO_BL_FUNDO_CAIXA = TRUE"), kFiltroMovimento,
-                             {}, "vFundoCaixaDebito");
+    for (const Ajuste& a : Ajustes())
+        vTotal += a.Sinal * soma(a.Sql, a.F1, a.F2, a.Rotulo);
+    vFundoCaixaDebito = soma(Movimento("CMO.CMO_FL_TIPO = 'D' AND CMO.CMO_BL_FUNDO_CAIXA = TRUE"),
+                             kFiltroMovimento, {}, "vFundoCaixaDebito");
 
     LogDebugValor("Totalizador DINHEIRO (vTotal - vDinheiro)", vTotal - vDinheiro);
     LogDebugValor("Totalizador TOTAL (vTotal)", vTotal);
@@ -633,7 +663,8 @@ void TSangriaDao::AlimentaValoresTotaisMovimento(TClientDataSet& pCdsRelatorio, 
                                        *d.Quantidade ? linhas.FieldByName(d.Quantidade).AsFloat() : 0);
     }
 
-    soma("SELECT COALESCE(SUM(f.VALOR), 0) " + kPedidoRecebido + " AND (z.TPPRAZO = 'DINHEIRO' OR f.VEP_DS_TROCO = 'D'){F1}",
+    soma("SELECT COALESCE(SUM(f.VALOR), 0) " + kPedidoRecebido +
+             " AND (z.TPPRAZO = 'DINHEIRO' OR f.VEP_DS_TROCO = 'D'){F1}",
          kFiltroRecebido, {}, "Detalhe de Valores em DINHEIRO");
 
     {
@@ -650,10 +681,14 @@ void TSangriaDao::AlimentaValoresTotaisMovimento(TClientDataSet& pCdsRelatorio, 
         db::Result sangrias = conexao.Query(sql, chave);
         rastrear(sql, "SANGRIA_CAIXA", sangrias.FieldByName("TOTAL").AsFloat());
         static const std::pair<const char*, const char*> kSangrias[] = {
-            {"DINHEIRO", "DINHEIRO"},           {"CHEQUE A PRAZO", "CHEQUE_PRE"},
-            {"CHEQUE A VISTA", "CHEQUE_VISTA"}, {"CART\u00C3O", "CARTAO_CREDITO"},
-            {"NOTAS", "NOTAS"},                 {"CARTA FRETE", "CARTA_FRETE"},
-            {"VALE CLIENTE(D)", "CRE_VL_VALE"}, {"TRANSFER\u00CANCIA", "san_vl_atual_transferencia"},
+            {"DINHEIRO", "DINHEIRO"},
+            {"CHEQUE A PRAZO", "CHEQUE_PRE"},
+            {"CHEQUE A VISTA", "CHEQUE_VISTA"},
+            {"CART\u00C3O", "CARTAO_CREDITO"},
+            {"NOTAS", "NOTAS"},
+            {"CARTA FRETE", "CARTA_FRETE"},
+            {"VALE CLIENTE(D)", "CRE_VL_VALE"},
+            {"TRANSFER\u00CANCIA", "san_vl_atual_transferencia"},
             {"TOTAL", "TOTAL"}};
         for (const auto& [rotulo, coluna] : kSangrias)
             relatorio.AtualizaValorSangria(rotulo, true, kResumo, sangrias.FieldByName(coluna).AsFloat());
@@ -661,7 +696,8 @@ void TSangriaDao::AlimentaValoresTotaisMovimento(TClientDataSet& pCdsRelatorio, 
     }
 
     if (vFundoCaixaDebito > 0) {
-        const double saldoDinheiro = relatorio.Localiza("DINHEIRO") ? pCdsRelatorio.FieldByName("Saldo").AsFloat() : 0;
+        const double saldoDinheiro =
+            relatorio.Localiza("DINHEIRO") ? pCdsRelatorio.FieldByName("Saldo").AsFloat() : 0;
         if (relatorio.Localiza("DIFEREN\u00C7A")) {
             pCdsRelatorio.Edit();
             pCdsRelatorio.FieldByName("Saldo").SetAsFloat(vFundoCaixaDebito - saldoDinheiro);

@@ -28,23 +28,25 @@ public:
     // Sum of the register movements of one type; psFundoCaixa "S"/"N" narrows to change-fund movements or
     // the others; an empty sOperador takes every operator.
     double getValorTipo(TDateTime pdtData, const std::string& sPDV, const std::string& sOperador,
-                        const std::string& sTurno, const std::string& psTipo, const std::string& psFundoCaixa);
+                        const std::string& sTurno, const std::string& psTipo,
+                        const std::string& psFundoCaixa);
     // Fills pCdsRelatorio (fields Descricao, Valor, MostraSaldo, SomenteSaldo, LinhasSalto, Ordem, Grupo,
     // Saldo, Quantidade, Sangria; created from its definitions when closed, emptied first) with the shift's
     // movement summary: the means of payment against what earlier sangrias took, then cards by
     // administrator, sale notes by payment term and transfers by kind. pbApurarValoresCaixa has no effect.
-    void AlimentaValoresTotaisMovimento(TClientDataSet& pCdsRelatorio, TDateTime pData, const std::string& pTurno,
-                                        const std::string& pPDV, const std::string& pFuncionario,
-                                        bool pEmiteSangriaPorOperador, bool pbApurarValoresCaixa,
-                                        int32_t piCdCaixaFuncionario);
+    void AlimentaValoresTotaisMovimento(TClientDataSet& pCdsRelatorio, TDateTime pData,
+                                        const std::string& pTurno, const std::string& pPDV,
+                                        const std::string& pFuncionario, bool pEmiteSangriaPorOperador,
+                                        bool pbApurarValoresCaixa, int32_t piCdCaixaFuncionario);
     // The condition on the supply table that leaves out the supplies of document type 'R'.
     static std::string MontaFiltroSuprimmento();
     // The condition (" AND (...) ") that narrows a query to one employee shift or one operator; empty when
     // neither applies. pbUsaWhere has no effect: the condition always follows an existing WHERE.
     static std::string MontaFiltroOperador(bool pbFiltraPorOperador, const std::string& psCampo,
                                            const std::string& psCodigoOperador,
-                                           const std::string& psCampoCaixaFuncionario, int32_t piCdCaixaFuncionario,
-                                           bool pbUsaWhere, const std::string& psCampoAlternativo = "");
+                                           const std::string& psCampoCaixaFuncionario,
+                                           int32_t piCdCaixaFuncionario, bool pbUsaWhere,
+                                           const std::string& psCampoAlternativo = "");
 };
 
 // Debug traces of the sangria calculations; they write to the hourly log only in debug mode.

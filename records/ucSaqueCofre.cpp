@@ -17,4 +17,6 @@ TAVERNEL_CLASS_INFO(TsaqueCofre, "ucSaqueCofre") {
             }};
 }
 
-void RegistrarSaqueCofre() { rtti::RegisterClass(TsaqueCofre::ClassInfo()); }
+void RegistrarSaqueCofre() {
+    rtti::RegisterClass(TsaqueCofre::ClassInfo());
+}

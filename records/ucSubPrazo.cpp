@@ -15,4 +15,6 @@ TAVERNEL_CLASS_INFO(TSubPrazo, "ucSubPrazo") {
             }};
 }
 
-void RegistrarSubPrazo() { rtti::RegisterClass(TSubPrazo::ClassInfo()); }
+void RegistrarSubPrazo() {
+    rtti::RegisterClass(TSubPrazo::ClassInfo());
+}

@@ -34,4 +34,6 @@ TAVERNEL_CLASS_INFO(TToken, "ucToken") {
             }};
 }
 
-void RegistrarToken() { rtti::RegisterClass(TToken::ClassInfo()); }
+void RegistrarToken() {
+    rtti::RegisterClass(TToken::ClassInfo());
+}

@@ -7,15 +7,21 @@
 #include "platform/json.h"
 #include "platform/text.h"
 
-double TVenda::AcrescimoFinal() const { return AcrescimoDigitado + AcrescimoSistema; }
+double TVenda::AcrescimoFinal() const {
+    return AcrescimoDigitado + AcrescimoSistema;
+}
 
-double TVenda::DescontoFinal() const { return DescontoDigitado; }
+double TVenda::DescontoFinal() const {
+    return DescontoDigitado;
+}
 
 double TVenda::AcrescimoDescontoAplicado() const {
     return AcrescimoDigitado - DescontoDigitado - ven_vl_desconto_fidelidade - ValorDescontoTEF;
 }
 
-double TVenda::TotalLiquido() const { return AcrescimoDescontoAplicado() + TotalPrecoVenda; }
+double TVenda::TotalLiquido() const {
+    return AcrescimoDescontoAplicado() + TotalPrecoVenda;
+}
 
 std::string TVenda::getClientePreco() const {
     return text::Trim(ven_ds_cliente_preco).empty() ? cli_ds_referencia : ven_ds_cliente_preco;
@@ -224,4 +230,6 @@ TAVERNEL_CLASS_INFO(TVenda, "ucVenda") {
             }};
 }
 
-void RegistrarVenda() { rtti::RegisterClass(TVenda::ClassInfo()); }
+void RegistrarVenda() {
+    rtti::RegisterClass(TVenda::ClassInfo());
+}

@@ -28,17 +28,21 @@ std::string Vendas(const std::string& condicao, const std::string& ordem = "") {
     return "SELECT pedido.* FROM pedido WHERE " + condicao + (ordem.empty() ? "" : " ORDER BY " + ordem);
 }
 
-std::string SomenteDigitos(const std::string& coluna) { return "regexp_replace(" + coluna + ", '[^0-9]', '', 'g')"; }
+std::string SomenteDigitos(const std::string& coluna) {
+    return "regexp_replace(" + coluna + ", '[^0-9]', '', 'g')";
+}
 
-db::Param Texto(const std::string& v) { return db::Param(v, db::ParamType::Text); }
+db::Param Texto(const std::string& v) {
+    return db::Param(v, db::ParamType::Text);
+}
 
 } // namespace
 
 // ---- queues ----
 
 TObjectList<TVenda> TVendaDao::getVendaPendenteAutorizadaMarka(const std::string& pPdvDsReferencia) {
-    return readList(Vendas("pedido.ven_fl_integracao_marka IN ('N', 'E') AND " + kValida + " AND " + kFinalizada +
-                               " AND " + kDoTerminal + " AND " + kAutorizada,
+    return readList(Vendas("pedido.ven_fl_integracao_marka IN ('N', 'E') AND " + kValida + " AND " +
+                               kFinalizada + " AND " + kDoTerminal + " AND " + kAutorizada,
                            "pedido.ven_fl_integracao_marka, pedido.ven_ts_venda DESC"),
                     {Texto(pPdvDsReferencia)});
 }
@@ -64,14 +68,14 @@ TObjectList<TVenda> TVendaDao::getVendaPendenteCanceladaMarka(const std::string&
 }
 
 TObjectList<TVenda> TVendaDao::getVendaPendenteCanceladaMercaFacil(const std::string& pPdvDsReferencia) {
-    return readList(Vendas("pedido.ven_fl_integracao_mercafacil = 'S' AND " + kCancelada + " AND " + kFinalizada +
-                           " AND " + kDoTerminal),
+    return readList(Vendas("pedido.ven_fl_integracao_mercafacil = 'S' AND " + kCancelada + " AND " +
+                           kFinalizada + " AND " + kDoTerminal),
                     {Texto(pPdvDsReferencia)});
 }
 
 TObjectList<TVenda> TVendaDao::getVendaPendenteCanceladaNoveNove(const std::string& pPdvDsReferencia) {
-    return readList(Vendas("pedido.ven_fl_integracao_novenove = 'S' AND " + kCancelada + " AND " + kFinalizada +
-                           " AND " + kDoTerminal),
+    return readList(Vendas("pedido.ven_fl_integracao_novenove = 'S' AND " + kCancelada + " AND " +
+                           kFinalizada + " AND " + kDoTerminal),
                     {Texto(pPdvDsReferencia)});
 }
 
@@ -83,15 +87,16 @@ TObjectList<TVenda> TVendaDao::getVendaPendenteAutorizadaPontoCash(const std::st
 }
 
 TObjectList<TVenda> TVendaDao::getVendaPendenteCanceladaPontoCash(const std::string& pPdvDsReferencia) {
-    return readList(Vendas("pedido.ven_cd_id_pontocash IS NOT NULL AND " + kCancelada + " AND " + kFinalizada +
-                           " AND " + kDoTerminal + " AND pedido.ven_bl_enviado_cancelado_pontocash = false"),
+    return readList(Vendas("pedido.ven_cd_id_pontocash IS NOT NULL AND " + kCancelada + " AND " +
+                           kFinalizada + " AND " + kDoTerminal +
+                           " AND pedido.ven_bl_enviado_cancelado_pontocash = false"),
                     {Texto(pPdvDsReferencia)});
 }
 
 TObjectList<TVenda> TVendaDao::getVendaPendenteAutorizadaSinapseapis(const std::string& pPdvDsReferencia) {
-    return readList(Vendas("pedido.ven_bl_sinapseapis = false AND " + kValida + " AND " + kFinalizada + " AND " +
-                               kDoTerminal + " AND (COALESCE(pedido.ven_ds_modelo, '') <> '65' OR " +
-                               kNfceAutorizada +
+    return readList(Vendas("pedido.ven_bl_sinapseapis = false AND " + kValida + " AND " + kFinalizada +
+                               " AND " + kDoTerminal +
+                               " AND (COALESCE(pedido.ven_ds_modelo, '') <> '65' OR " + kNfceAutorizada +
                                " OR EXISTS (SELECT 1 FROM sat WHERE sat.sat_ds_pedido = pedido.codi AND "
                                "sat.sat_fl_status = 'A'))",
                            "pedido.ven_bl_sinapseapis, pedido.ven_ts_venda DESC"),
@@ -99,8 +104,8 @@ TObjectList<TVenda> TVendaDao::getVendaPendenteAutorizadaSinapseapis(const std::
 }
 
 TObjectList<TVenda> TVendaDao::getVendaPendenteCanceladaSinapseapis(const std::string& pPdvDsReferencia) {
-    return readList(Vendas("pedido.ven_bl_sinapseapis = false AND " + kCancelada + " AND " + kFinalizada + " AND " +
-                           kDoTerminal),
+    return readList(Vendas("pedido.ven_bl_sinapseapis = false AND " + kCancelada + " AND " + kFinalizada +
+                           " AND " + kDoTerminal),
                     {Texto(pPdvDsReferencia)});
 }
 
@@ -129,7 +134,8 @@ TObjectList<TVenda> TVendaDao::getVendaPendentePremmia() {
 }
 
 TObjectList<TVenda> TVendaDao::getVendaPendenteOnFacil() {
-    return readList(Vendas("pedido.ven_bl_integracao_onfacil = false AND " + kIdentificadaOuAntiga) + " LIMIT 1");
+    return readList(Vendas("pedido.ven_bl_integracao_onfacil = false AND " + kIdentificadaOuAntiga) +
+                    " LIMIT 1");
 }
 
 // ---- marking as sent ----
@@ -152,7 +158,8 @@ void TVendaDao::atualizaStatusIntegracaoSinapseapis(const TVenda& pVenda) {
 void TVendaDao::atualizaStatusIntegracaoPremmia(const TVenda&) {}
 
 void TVendaDao::atualizaStatusIntegracaoAgrisal(const std::string& pVenda) {
-    executaUpdateInsert("UPDATE pedido SET ven_bl_integracao_agrisal = true WHERE codi = $1", {Texto(pVenda)});
+    executaUpdateInsert("UPDATE pedido SET ven_bl_integracao_agrisal = true WHERE codi = $1",
+                        {Texto(pVenda)});
 }
 
 void TVendaDao::atualizaStatusIntegracaoFarol(const std::string& pVenda) {
@@ -166,9 +173,10 @@ void TVendaDao::atualizaStatusIntegracaoClubPetro(const std::string& ven_ds_uuid
 
 void TVendaDao::atualizaStatusIntegracaoClubPetro(const std::string& ven_ds_uuid,
                                                   const std::string& ven_ds_sale_id_club_petro) {
-    executaUpdateInsert("UPDATE pedido SET ven_bl_integracao_clubpetro = true, ven_ds_global_id_club_petro = $1 "
-                        "WHERE ven_ds_uuid = $2",
-                        {Texto(ven_ds_sale_id_club_petro), Texto(ven_ds_uuid)});
+    executaUpdateInsert(
+        "UPDATE pedido SET ven_bl_integracao_clubpetro = true, ven_ds_global_id_club_petro = $1 "
+        "WHERE ven_ds_uuid = $2",
+        {Texto(ven_ds_sale_id_club_petro), Texto(ven_ds_uuid)});
 }
 
 void TVendaDao::atualizaStatusIntegracaoCanceladaClubPetro(const std::string& ven_ds_uuid) {
@@ -176,7 +184,8 @@ void TVendaDao::atualizaStatusIntegracaoCanceladaClubPetro(const std::string& ve
                         {Texto(ven_ds_uuid)});
 }
 
-void TVendaDao::atualizaStatusIntegracaoClubPetroFidelidade(const std::string& ven_ds_uuid, const std::string& retorno) {
+void TVendaDao::atualizaStatusIntegracaoClubPetroFidelidade(const std::string& ven_ds_uuid,
+                                                            const std::string& retorno) {
     executaUpdateInsert("UPDATE pedido SET ven_bl_integracao_fidelidade_clubpetro = true, "
                         "ven_tx_integracao_fidelidade_clubpetro = $1 WHERE ven_ds_uuid = $2",
                         {Texto(retorno), Texto(ven_ds_uuid)});
@@ -212,46 +221,52 @@ db::Result TVendaDao::getVendaPendenteAgrisal() {
 }
 
 db::Result TVendaDao::getVendaPendenteFarol() {
-    return executaNativa("SELECT p.codi AS \"idVenda\", p.ven_ds_identificacao_fidelidade AS \"clientCpf\", "
-                         "substr(" +
-                         SomenteDigitos("e.cnpj") +
-                         ", 1, 5) || '_' || TRIM(pd.codpdv) || '_' || TRIM(p.cupom) AS cupom, "
-                         "p.vendedor::integer AS \"sellerCod\" FROM pedido p CROSS JOIN empresa e INNER JOIN pdv pd "
-                         "ON pd.idq = p.ven_cd_pdv_gerou_venda WHERE p.ven_bl_integracao_farol = false AND "
-                         "p.ven_ds_identificacao_fidelidade ~ '[0-9]' AND p.situ IS NULL "
-                         "ORDER BY p.ven_ts_venda DESC LIMIT 100");
+    return executaNativa(
+        "SELECT p.codi AS \"idVenda\", p.ven_ds_identificacao_fidelidade AS \"clientCpf\", "
+        "substr(" +
+        SomenteDigitos("e.cnpj") +
+        ", 1, 5) || '_' || TRIM(pd.codpdv) || '_' || TRIM(p.cupom) AS cupom, "
+        "p.vendedor::integer AS \"sellerCod\" FROM pedido p CROSS JOIN empresa e INNER JOIN pdv pd "
+        "ON pd.idq = p.ven_cd_pdv_gerou_venda WHERE p.ven_bl_integracao_farol = false AND "
+        "p.ven_ds_identificacao_fidelidade ~ '[0-9]' AND p.situ IS NULL "
+        "ORDER BY p.ven_ts_venda DESC LIMIT 100");
 }
 
 db::Result TVendaDao::getItensVendaFarol(const std::string& vVenda) {
-    return executaNativa("SELECT (codpec::integer)::text AS \"prodCode\", valitem AS price, quant AS quantity "
-                         "FROM itemped WHERE ven_ds_uuid = $1",
-                         {Texto(vVenda)});
+    return executaNativa(
+        "SELECT (codpec::integer)::text AS \"prodCode\", valitem AS price, quant AS quantity "
+        "FROM itemped WHERE ven_ds_uuid = $1",
+        {Texto(vVenda)});
 }
 
 db::Result TVendaDao::getVendaPendenteClubPetroGestaoMeta() {
-    return executaNativa("SELECT " + SomenteDigitos("e.cnpj") + " AS store_number, 'Brisolt' || $1 AS provider_info, "
-                         "pv.codpdv AS pdv, p.ven_ds_uuid AS tax_code, p.ven_ts_venda AS sale_date, "
-                         "p.ven_ds_identificacao_fidelidade AS customer_number, pc.tipo AS tipo_pdv FROM pedido p "
-                         "CROSS JOIN empresa e INNER JOIN pdv pv ON pv.idq = p.ven_cd_pdv_gerou_venda INNER JOIN "
-                         "pdv pc ON pc.codpdv = p.pdv WHERE p.ven_bl_integracao_clubpetro = false AND p.situ IS "
-                         "NULL ORDER BY p.ven_ts_venda DESC LIMIT 100",
-                         {Texto(kVersaoServico)});
+    return executaNativa(
+        "SELECT " + SomenteDigitos("e.cnpj") +
+            " AS store_number, 'Brisolt' || $1 AS provider_info, "
+            "pv.codpdv AS pdv, p.ven_ds_uuid AS tax_code, p.ven_ts_venda AS sale_date, "
+            "p.ven_ds_identificacao_fidelidade AS customer_number, pc.tipo AS tipo_pdv FROM pedido p "
+            "CROSS JOIN empresa e INNER JOIN pdv pv ON pv.idq = p.ven_cd_pdv_gerou_venda INNER JOIN "
+            "pdv pc ON pc.codpdv = p.pdv WHERE p.ven_bl_integracao_clubpetro = false AND p.situ IS "
+            "NULL ORDER BY p.ven_ts_venda DESC LIMIT 100",
+        {Texto(kVersaoServico)});
 }
 
 db::Result TVendaDao::getVendaCanceladasClubPetroGestaoMeta() {
-    return executaNativa("SELECT ven_ds_uuid AS tax_code FROM pedido WHERE ven_bl_integracao_clubpetro = true AND "
-                         "ven_bl_cancelada_clubpetro = false AND situ IS NOT NULL ORDER BY ven_ts_venda DESC "
-                         "LIMIT 100");
+    return executaNativa(
+        "SELECT ven_ds_uuid AS tax_code FROM pedido WHERE ven_bl_integracao_clubpetro = true AND "
+        "ven_bl_cancelada_clubpetro = false AND situ IS NOT NULL ORDER BY ven_ts_venda DESC "
+        "LIMIT 100");
 }
 
 db::Result TVendaDao::getItensVendaGestaoMetaClubPetro(const std::string& vVen_ds_uuid) {
-    return executaNativa("SELECT f.cartaoidentfid AS attendant_rfid, f.matr AS attendant_code, "
-                         "pr.pro_ds_referencia AS cod, pr.nompro AS name_product, i.valitem AS total_price, "
-                         "i.valunit AS unit_price, i.quant AS quant, (i.idabast IS NOT NULL) AS \"isAbastecimento\" "
-                         "FROM itemped i INNER JOIN pedido p ON i.pedido = p.codi INNER JOIN produtos pr ON "
-                         "pr.codpro = i.codpec LEFT JOIN funcionarios f ON f.matr = i.vei_ds_funcionario "
-                         "WHERE p.ven_ds_uuid = $1",
-                         {Texto(vVen_ds_uuid)});
+    return executaNativa(
+        "SELECT f.cartaoidentfid AS attendant_rfid, f.matr AS attendant_code, "
+        "pr.pro_ds_referencia AS cod, pr.nompro AS name_product, i.valitem AS total_price, "
+        "i.valunit AS unit_price, i.quant AS quant, (i.idabast IS NOT NULL) AS \"isAbastecimento\" "
+        "FROM itemped i INNER JOIN pedido p ON i.pedido = p.codi INNER JOIN produtos pr ON "
+        "pr.codpro = i.codpec LEFT JOIN funcionarios f ON f.matr = i.vei_ds_funcionario "
+        "WHERE p.ven_ds_uuid = $1",
+        {Texto(vVen_ds_uuid)});
 }
 
 db::Result TVendaDao::getVendaPendenteClubPetroFidelidade(bool abastecimentos) {
@@ -262,40 +277,45 @@ db::Result TVendaDao::getVendaPendenteClubPetroFidelidade(bool abastecimentos) {
         "AS vendedor FROM pedido p CROSS JOIN empresa e INNER JOIN pdv pv ON pv.idq = p.ven_cd_pdv_gerou_venda "
         "INNER JOIN pdv pc ON pc.codpdv = p.pdv INNER JOIN funcionarios f ON f.matr = p.vendedor WHERE "
         "p.ven_bl_integracao_fidelidade_clubpetro = false AND p.situ IS NULL" +
-        (abastecimentos ? ""
-                        : " AND EXISTS (SELECT 1 FROM itemped i WHERE i.pedido = p.codi AND i.idabast IS NULL)") +
+        (abastecimentos
+             ? ""
+             : " AND EXISTS (SELECT 1 FROM itemped i WHERE i.pedido = p.codi AND i.idabast IS NULL)") +
         " ORDER BY p.ven_ts_venda DESC LIMIT 100");
 }
 
-db::Result TVendaDao::getItensVendaGestaoClubPetroFidelidade(const std::string& vVen_ds_uuid, bool abastecimentos) {
-    return executaNativa("SELECT pr.pro_ds_referencia AS codigoproduto, pr.nompro AS produto, g.grupo AS "
-                         "grupoproduto, i.valitem AS valor, i.quant AS quantidade, i.idabast AS \"idAbastecimento\" "
-                         "FROM itemped i INNER JOIN pedido p ON i.pedido = p.codi INNER JOIN produtos pr ON "
-                         "pr.codpro = i.codpec INNER JOIN grupos g ON g.codi = pr.codgru WHERE p.ven_ds_uuid = $1" +
-                             std::string(abastecimentos ? "" : " AND i.idabast IS NULL"),
-                         {Texto(vVen_ds_uuid)});
+db::Result TVendaDao::getItensVendaGestaoClubPetroFidelidade(const std::string& vVen_ds_uuid,
+                                                             bool abastecimentos) {
+    return executaNativa(
+        "SELECT pr.pro_ds_referencia AS codigoproduto, pr.nompro AS produto, g.grupo AS "
+        "grupoproduto, i.valitem AS valor, i.quant AS quantidade, i.idabast AS \"idAbastecimento\" "
+        "FROM itemped i INNER JOIN pedido p ON i.pedido = p.codi INNER JOIN produtos pr ON "
+        "pr.codpro = i.codpec INNER JOIN grupos g ON g.codi = pr.codgru WHERE p.ven_ds_uuid = $1" +
+            std::string(abastecimentos ? "" : " AND i.idabast IS NULL"),
+        {Texto(vVen_ds_uuid)});
 }
 
 db::Result TVendaDao::getAbastecimentoPendenteXodo() {
     // The offset is written as the partner expects it, whatever the server's zone.
-    return executaNativa("SELECT " + SomenteDigitos("e.cnpj") +
-                         " AS cnpj, a.controle, a.regcbc AS id_erp, a.total, a.litros AS volume, a.pu AS "
-                         "preco_unitario, a.abt_ds_tempo AS temp_abast, to_char(a.data + a.hora, "
-                         "'YYYY-MM-DD\"T\"HH24:MI:SS') || '-03:00' AS data_hora, a.ei AS encerrante_inicial, "
-                         "a.encerrante AS encerrante_final, a.codcb AS cod_bico, a.codpro AS cod_produto, "
-                         "a.abt_ds_cartao_1 AS identfid_frentista, a.abt_ds_cartao_preco AS identfid_preco FROM "
-                         "abastecimentos a CROSS JOIN empresa e WHERE a.abt_bl_integracao_xodoapp = false");
+    return executaNativa(
+        "SELECT " + SomenteDigitos("e.cnpj") +
+        " AS cnpj, a.controle, a.regcbc AS id_erp, a.total, a.litros AS volume, a.pu AS "
+        "preco_unitario, a.abt_ds_tempo AS temp_abast, to_char(a.data + a.hora, "
+        "'YYYY-MM-DD\"T\"HH24:MI:SS') || '-03:00' AS data_hora, a.ei AS encerrante_inicial, "
+        "a.encerrante AS encerrante_final, a.codcb AS cod_bico, a.codpro AS cod_produto, "
+        "a.abt_ds_cartao_1 AS identfid_frentista, a.abt_ds_cartao_preco AS identfid_preco FROM "
+        "abastecimentos a CROSS JOIN empresa e WHERE a.abt_bl_integracao_xodoapp = false");
 }
 
 db::Result TVendaDao::getAbastecimentoPendenteSemParar() {
-    return executaNativa("SELECT a.controle, e.unn_cd_codigo_sem_parar AS codigosemparar, a.data || 'T' || a.hora "
-                         "AS datahora, a.encerrante_automacao AS encerrante, a.bomba, COALESCE(b.bic_ds_sensor_idf, "
-                         "b.bom_ds_referencia) AS bom_ds_referencia, pr.codigo_anp, a.total, a.pu, "
-                         "trunc(a.litros, 2) AS litros, b.bic_ds_ip_sem_parar FROM abastecimentos a INNER JOIN bombas "
-                         "b ON b.codbom = a.bomba INNER JOIN produtos pr ON pr.codpro = a.codpro CROSS JOIN empresa e "
-                         "WHERE a.abt_cd_status_sem_parar = 1 AND a.imprimiu IS NULL AND b.bic_bl_sem_parar = true "
-                         "AND a.abt_ts_abastecimento >= LOCALTIMESTAMP - INTERVAL '15 minutes' AND "
-                         "b.bic_ds_ip_sem_parar IS NOT NULL");
+    return executaNativa(
+        "SELECT a.controle, e.unn_cd_codigo_sem_parar AS codigosemparar, a.data || 'T' || a.hora "
+        "AS datahora, a.encerrante_automacao AS encerrante, a.bomba, COALESCE(b.bic_ds_sensor_idf, "
+        "b.bom_ds_referencia) AS bom_ds_referencia, pr.codigo_anp, a.total, a.pu, "
+        "trunc(a.litros, 2) AS litros, b.bic_ds_ip_sem_parar FROM abastecimentos a INNER JOIN bombas "
+        "b ON b.codbom = a.bomba INNER JOIN produtos pr ON pr.codpro = a.codpro CROSS JOIN empresa e "
+        "WHERE a.abt_cd_status_sem_parar = 1 AND a.imprimiu IS NULL AND b.bic_bl_sem_parar = true "
+        "AND a.abt_ts_abastecimento >= LOCALTIMESTAMP - INTERVAL '15 minutes' AND "
+        "b.bic_ds_ip_sem_parar IS NOT NULL");
 }
 
 // ---- look-ups ----
@@ -309,27 +329,33 @@ std::unique_ptr<TVenda> TVendaDao::readNotaSaida(int32_t pNotaSaida) {
 }
 
 std::unique_ptr<TVenda> TVendaDao::readPedidoDelivery(int32_t pPedidoDelivery) {
-    return ReadObject("SELECT * FROM pedido WHERE ven_cd_delivery_venda = $1", false, {db::Param(pPedidoDelivery)});
+    return ReadObject("SELECT * FROM pedido WHERE ven_cd_delivery_venda = $1", false,
+                      {db::Param(pPedidoDelivery)});
 }
 
 std::unique_ptr<TVenda> TVendaDao::readVenCdVenda(int32_t pVenCdVenda) {
     return ReadObject("SELECT * FROM pedido WHERE ven_cd_venda = $1", false, {db::Param(pVenCdVenda)});
 }
 
-std::string TVendaDao::getProximoReferencia() { return GetFieldSql("SELECT nextval('pedido_codi_seq')"); }
+std::string TVendaDao::getProximoReferencia() {
+    return GetFieldSql("SELECT nextval('pedido_codi_seq')");
+}
 
 std::string TVendaDao::NumeroCupomPorModelo(const std::string& pModelo) {
-    return GetFieldSql("SELECT (COALESCE(MAX(cupom::integer), 1) + 1)::text FROM pedido WHERE ven_ds_modelo = $1",
-                       {Texto(pModelo)});
+    return GetFieldSql(
+        "SELECT (COALESCE(MAX(cupom::integer), 1) + 1)::text FROM pedido WHERE ven_ds_modelo = $1",
+        {Texto(pModelo)});
 }
 
 std::string TVendaDao::getConsultarVendaPendenteSat() {
-    return GetFieldSql("SELECT p.codi FROM pedido p WHERE p.ven_ds_modelo = '59' AND p.situ IS NULL AND "
-                       "p.integracaoweb = 'N' AND p.ven_ts_venda <= LOCALTIMESTAMP - INTERVAL '30 minutes' AND "
-                       "NOT EXISTS (SELECT 1 FROM sat WHERE sat.sat_ds_pedido = p.codi) LIMIT 1");
+    return GetFieldSql(
+        "SELECT p.codi FROM pedido p WHERE p.ven_ds_modelo = '59' AND p.situ IS NULL AND "
+        "p.integracaoweb = 'N' AND p.ven_ts_venda <= LOCALTIMESTAMP - INTERVAL '30 minutes' AND "
+        "NOT EXISTS (SELECT 1 FROM sat WHERE sat.sat_ds_pedido = p.codi) LIMIT 1");
 }
 
-int32_t TVendaDao::KmAnterior(const std::string& placa, const std::string& pVenDsReferencia, bool sempreAnterior) {
+int32_t TVendaDao::KmAnterior(const std::string& placa, const std::string& pVenDsReferencia,
+                              bool sempreAnterior) {
     if (placa.empty()) return 0;
     db::Params params{Texto(placa)};
     std::string sql = "SELECT trunc(COALESCE(km, 0))::integer FROM pedido WHERE placa = $1 AND situ IS NULL";
@@ -349,27 +375,31 @@ int32_t TVendaDao::GetKmAnterior(const std::string& placa, const std::string& pV
     return KmAnterior(placa, pVenDsReferencia, true);
 }
 
-double TVendaDao::getSomaLitrosPlacaUltimosDiasParametrizados(const std::string& pPlaca, int32_t pQuantidadeDeDias) {
+double TVendaDao::getSomaLitrosPlacaUltimosDiasParametrizados(const std::string& pPlaca,
+                                                              int32_t pQuantidadeDeDias) {
     const TDateTime inicio = IncDay(Now(), -pQuantidadeDeDias);
-    db::Result q = executaNativa("SELECT COALESCE(SUM(i.quant), 0) FROM itemped i INNER JOIN abastecimentos a ON "
-                                 "a.controle = i.idabast INNER JOIN pedido p ON i.pedido = p.codi WHERE p.placa = $1 "
-                                 "AND p.dtfiscal >= $2 AND (p.situ <> 'X' OR p.situ IS NULL)",
-                                 {Texto(pPlaca), db::Param::Date(DateOf(inicio))});
+    db::Result q =
+        executaNativa("SELECT COALESCE(SUM(i.quant), 0) FROM itemped i INNER JOIN abastecimentos a ON "
+                      "a.controle = i.idabast INNER JOIN pedido p ON i.pedido = p.codi WHERE p.placa = $1 "
+                      "AND p.dtfiscal >= $2 AND (p.situ <> 'X' OR p.situ IS NULL)",
+                      {Texto(pPlaca), db::Param::Date(DateOf(inicio))});
     return q.Fields(0).AsFloat();
 }
 
 bool TVendaDao::temItemComCST(const std::string& pVenda, const std::string& psCst) {
-    db::Result q = executaNativa("SELECT EXISTS (SELECT 1 FROM pedido p INNER JOIN itemped i ON i.pedido = p.codi "
-                                 "WHERE p.codi = $1 AND i.cstsai = $2)",
-                                 {Texto(pVenda), Texto(psCst)});
+    db::Result q =
+        executaNativa("SELECT EXISTS (SELECT 1 FROM pedido p INNER JOIN itemped i ON i.pedido = p.codi "
+                      "WHERE p.codi = $1 AND i.cstsai = $2)",
+                      {Texto(pVenda), Texto(psCst)});
     return q.Fields(0).AsBoolean();
 }
 
 namespace {
-const std::string kPromissoria = "FROM pedido p INNER JOIN itemped i ON i.pedido = p.codi INNER JOIN formaspagrecebida f "
-                                 "ON f.pedido = p.codi INNER JOIN prazos z ON z.codpra = f.codpra WHERE p.codi = $1 "
-                                 "AND f.valor > 0 AND COALESCE(f.nomeforma, '') <> 'TROCO' AND "
-                                 "TRIM(z.tpprazo) = 'NOTAS'";
+const std::string kPromissoria =
+    "FROM pedido p INNER JOIN itemped i ON i.pedido = p.codi INNER JOIN formaspagrecebida f "
+    "ON f.pedido = p.codi INNER JOIN prazos z ON z.codpra = f.codpra WHERE p.codi = $1 "
+    "AND f.valor > 0 AND COALESCE(f.nomeforma, '') <> 'TROCO' AND "
+    "TRIM(z.tpprazo) = 'NOTAS'";
 } // namespace
 
 bool TVendaDao::temPromissoria(const std::string& pVenDsReferencia) {
@@ -399,10 +429,10 @@ std::unique_ptr<TVenda> TVendaDao::getDadosNotaPromissoria(const std::string& ps
 
 std::string TVendaDao::RetornaPagamentoPrazosCliente(const std::string& codigo) {
     // The card types of a card term are the five named kinds; the code list's later entries stand for none.
-    const std::string tipos = "SELECT * FROM (" +
-                              TConvertEnum<TTipoCartao>::SqlTabela("TIPO_PRAZO", "TP_ORDEM", "TP_DESCRICAO",
-                                                                   FlagsTipoCartao) +
-                              ") tipos WHERE TP_ORDEM < 5";
+    const std::string tipos =
+        "SELECT * FROM (" +
+        TConvertEnum<TTipoCartao>::SqlTabela("TIPO_PRAZO", "TP_ORDEM", "TP_DESCRICAO", FlagsTipoCartao) +
+        ") tipos WHERE TP_ORDEM < 5";
     const std::string sql =
         "SELECT z.codpra AS pra_ds_referencia, z.nompra AS pra_ds_prazo, z.tpprazo AS pra_fl_tipo, "
         "CAST(COALESCE(t.TIPO_PRAZO, 'T') AS VARCHAR(1)) AS pra_ds_tipo_cartao, "
@@ -423,24 +453,26 @@ std::string TVendaDao::RetornaPagamentoPrazosCliente(const std::string& codigo) 
     return ConsultarSql(sql, false, true, {Texto(codigo)}).AsString();
 }
 
-std::unique_ptr<TClientDataSet> TVendaDao::ConsultaDocumentos(bool sat, const std::string& pStatus,
-                                                              const std::string& psNota, const std::string& psCliente,
-                                                              const std::string& psSerie, const std::string& psOperador,
-                                                              TDateTime pdtDataIni, TDateTime pdtDataFim) {
+std::unique_ptr<TClientDataSet>
+TVendaDao::ConsultaDocumentos(bool sat, const std::string& pStatus, const std::string& psNota,
+                              const std::string& psCliente, const std::string& psSerie,
+                              const std::string& psOperador, TDateTime pdtDataIni, TDateTime pdtDataFim) {
     std::string sql;
     if (sat)
-        sql = "SELECT p.dtfiscal, p.situ, p.codi, p.cupom, c.cli_nome_a, p.valortotal, p.placa, f.fechado AS "
-              "caixa_fechado, s.sat_cd_numero, s.sat_fl_status, c.idq AS cli_cd_cliente, p.ven_cd_pdv_gerou_venda, "
-              "p.ven_ts_venda, p.ven_cd_venda, c.cli_fl_cliente_identificado, s.sat_fl_integraweb, s.sat_cd_sat, "
-              "s.sat_cd_sat_equipamento FROM pedido p INNER JOIN clientes c ON c.cli_cod_a = p.clie LEFT JOIN "
-              "fechacaixa f ON f.dtmov = p.dtem AND f.codpdv = p.pdv AND f.turno = p.turno LEFT JOIN sat s ON "
-              "s.sat_ds_pedido = p.codi LEFT JOIN funcionarios fu ON fu.matr = p.vendedor WHERE "
-              "p.ven_ds_modelo = '59'";
+        sql =
+            "SELECT p.dtfiscal, p.situ, p.codi, p.cupom, c.cli_nome_a, p.valortotal, p.placa, f.fechado AS "
+            "caixa_fechado, s.sat_cd_numero, s.sat_fl_status, c.idq AS cli_cd_cliente, p.ven_cd_pdv_gerou_venda, "
+            "p.ven_ts_venda, p.ven_cd_venda, c.cli_fl_cliente_identificado, s.sat_fl_integraweb, s.sat_cd_sat, "
+            "s.sat_cd_sat_equipamento FROM pedido p INNER JOIN clientes c ON c.cli_cod_a = p.clie LEFT JOIN "
+            "fechacaixa f ON f.dtmov = p.dtem AND f.codpdv = p.pdv AND f.turno = p.turno LEFT JOIN sat s ON "
+            "s.sat_ds_pedido = p.codi LEFT JOIN funcionarios fu ON fu.matr = p.vendedor WHERE "
+            "p.ven_ds_modelo = '59'";
     else
-        sql = "SELECT p.dtfiscal, p.situ, p.codi, p.cupom, c.cli_nome_a, p.valortotal, p.placa, f.fechado AS "
-              "caixa_fechado, p.ven_cd_venda FROM pedido p INNER JOIN clientes c ON c.cli_cod_a = p.clie LEFT JOIN "
-              "fechacaixa f ON f.dtmov = p.dtem AND f.codpdv = p.pdv AND f.turno = p.turno WHERE "
-              "p.ven_ds_modelo = 'SE'";
+        sql =
+            "SELECT p.dtfiscal, p.situ, p.codi, p.cupom, c.cli_nome_a, p.valortotal, p.placa, f.fechado AS "
+            "caixa_fechado, p.ven_cd_venda FROM pedido p INNER JOIN clientes c ON c.cli_cod_a = p.clie LEFT JOIN "
+            "fechacaixa f ON f.dtmov = p.dtem AND f.codpdv = p.pdv AND f.turno = p.turno WHERE "
+            "p.ven_ds_modelo = 'SE'";
     db::Params params;
     auto parametro = [&](db::Param p) {
         params.push_back(std::move(p));
@@ -449,8 +481,9 @@ std::unique_ptr<TClientDataSet> TVendaDao::ConsultaDocumentos(bool sat, const st
     if (pStatus == "A") sql += " AND p.situ IS NULL";
     if (pStatus == "C") sql += " AND p.situ = 'X'";
     if (sat)
-        sql += pStatus == "N" ? " AND p.situ IS NULL AND p.ven_cd_venda IS NULL AND COALESCE(s.sat_cd_numero, 0) = 0"
-                              : " AND COALESCE(s.sat_cd_numero, 0) > 0";
+        sql += pStatus == "N"
+                   ? " AND p.situ IS NULL AND p.ven_cd_venda IS NULL AND COALESCE(s.sat_cd_numero, 0) = 0"
+                   : " AND COALESCE(s.sat_cd_numero, 0) > 0";
     if (!psSerie.empty()) sql += " AND p.pdv = " + parametro(Texto(psSerie));
     if (!psOperador.empty()) sql += " AND p.vendedor = " + parametro(Texto(psOperador));
     if (pdtDataIni.Value > 0) sql += " AND p.dtfiscal >= " + parametro(db::Param::Date(pdtDataIni));
@@ -464,14 +497,16 @@ std::unique_ptr<TClientDataSet> TVendaDao::ConsultaDocumentos(bool sat, const st
 }
 
 std::unique_ptr<TClientDataSet> TVendaDao::ConsultaRPS(const std::string& pStatus, const std::string& psNota,
-                                                       const std::string& psCliente, const std::string& psSerie,
+                                                       const std::string& psCliente,
+                                                       const std::string& psSerie,
                                                        const std::string& psOperador, TDateTime pdtDataIni,
                                                        TDateTime pdtDataFim) {
     return ConsultaDocumentos(false, pStatus, psNota, psCliente, psSerie, psOperador, pdtDataIni, pdtDataFim);
 }
 
 std::unique_ptr<TClientDataSet> TVendaDao::ConsultaSAT(const std::string& pStatus, const std::string& psNota,
-                                                       const std::string& psCliente, const std::string& psSerie,
+                                                       const std::string& psCliente,
+                                                       const std::string& psSerie,
                                                        const std::string& psOperador, TDateTime pdtDataIni,
                                                        TDateTime pdtDataFim) {
     return ConsultaDocumentos(true, pStatus, psNota, psCliente, psSerie, psOperador, pdtDataIni, pdtDataFim);

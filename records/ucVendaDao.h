@@ -41,9 +41,11 @@ public:
     void atualizaStatusIntegracaoAgrisal(const std::string& pVenda);
     void atualizaStatusIntegracaoFarol(const std::string& pVenda);
     void atualizaStatusIntegracaoClubPetro(const std::string& ven_ds_uuid);
-    void atualizaStatusIntegracaoClubPetro(const std::string& ven_ds_uuid, const std::string& ven_ds_sale_id_club_petro);
+    void atualizaStatusIntegracaoClubPetro(const std::string& ven_ds_uuid,
+                                           const std::string& ven_ds_sale_id_club_petro);
     void atualizaStatusIntegracaoCanceladaClubPetro(const std::string& ven_ds_uuid);
-    void atualizaStatusIntegracaoClubPetroFidelidade(const std::string& ven_ds_uuid, const std::string& retorno);
+    void atualizaStatusIntegracaoClubPetroFidelidade(const std::string& ven_ds_uuid,
+                                                     const std::string& retorno);
     void atualizaStatusIntegracaoXodoApp(int32_t id_abast);
     // Sets the Boolean column pColuna (quoted as an identifier) of one sale; unlogged.
     void AlteraCampoEnviadoIntegracaoFidelidade(const std::string& pColuna, bool pStatus,
@@ -103,8 +105,8 @@ public:
 
 private:
     int32_t KmAnterior(const std::string& placa, const std::string& pVenDsReferencia, bool sempreAnterior);
-    std::unique_ptr<TClientDataSet> ConsultaDocumentos(bool sat, const std::string& pStatus, const std::string& psNota,
-                                                       const std::string& psCliente, const std::string& psSerie,
-                                                       const std::string& psOperador, TDateTime pdtDataIni,
-                                                       TDateTime pdtDataFim);
+    std::unique_ptr<TClientDataSet>
+    ConsultaDocumentos(bool sat, const std::string& pStatus, const std::string& psNota,
+                       const std::string& psCliente, const std::string& psSerie,
+                       const std::string& psOperador, TDateTime pdtDataIni, TDateTime pdtDataFim);
 };

@@ -29,4 +29,6 @@ TAVERNEL_CLASS_INFO(TVendaEndereco, "ucVendaEndereco") {
             }};
 }
 
-void RegistrarVendaEndereco() { rtti::RegisterClass(TVendaEndereco::ClassInfo()); }
+void RegistrarVendaEndereco() {
+    rtti::RegisterClass(TVendaEndereco::ClassInfo());
+}

@@ -26,8 +26,8 @@ class TVendaEndereco : public TGenericEntity {
     std::string pee_ds_celular;
     std::string pee_ds_email;
     std::string pee_ds_contato;
-    std::string pee_ds_razaosocial;     // not stored
-    std::string pee_ds_tipologradouro;  // not stored
+    std::string pee_ds_razaosocial;    // not stored
+    std::string pee_ds_tipologradouro; // not stored
     int32_t pee_cd_grupo_cliente = 0;
 };
 

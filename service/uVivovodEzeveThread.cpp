@@ -146,9 +146,12 @@ void TServicoThread::AvisarTerminalNaoEncontrado() {
     const std::string ilegivel = TIniFile(arquivo).ReadError();
     std::string onde = !ilegivel.empty() ? " (" + ilegivel + ")" : existe ? "" : " (arquivo inexistente)";
     // A section written without its accents is another section: the person is told the name to give it.
-    if (ilegivel.empty() && existe && !TIniFile(arquivo).SectionExists(kSecaoPdv) && TIniFile(arquivo).SectionExists("CONFIGURACAO"))
-        onde += " (o arquivo tem a secao [CONFIGURACAO], sem acentos, que nao e lida: o nome da secao deve ser "
-                "[" + std::string(kSecaoPdv) + "])";
+    if (ilegivel.empty() && existe && !TIniFile(arquivo).SectionExists(kSecaoPdv) &&
+        TIniFile(arquivo).SectionExists("CONFIGURACAO"))
+        onde +=
+            " (o arquivo tem a secao [CONFIGURACAO], sem acentos, que nao e lida: o nome da secao deve ser "
+            "[" +
+            std::string(kSecaoPdv) + "])";
     // The writer that keeps accents: the line names the section as the file must spell it.
     EscreverLogSistema("ERRO->Terminal " + text::TrechoLog(ReferenciaPdvEstacao()) +
                        " nao encontrado na tabela PDV (CODPDV): veio da chave PDV da secao [" + kSecaoPdv +

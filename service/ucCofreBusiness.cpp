@@ -251,14 +251,14 @@ void TCofreBusiness::NomearDataIlegivel() {
     // the date as the database holds it, until someone mends its date or settles it by hand.
     for (const TDepositoDataIlegivel& d :
          vDepositoDao->consultaDepositoDataIlegivel(vPdv->pdv_cd_pdv, kForaDaJanelaNomeados))
-        cofre::RegistrarRecusa("DataIlegivel\x1f" + IntToStr(d.chave), "TCofreBusiness",
-                               "Deposito:" + text::TrechoLog(d.referencia) +
-                                   " Valor:" + FormatFloat("0.00", d.valor) + " Data Hora:" +
-                                   text::TrechoLog(d.data) +
-                                   " sem sangria e com uma data que o programa nao le (anos 1 a 9999): nenhuma "
-                                   "sangria sera emitida por este programa (deposito_cofre "
-                                   "dec_cd_deposito_cofre " +
-                                   IntToStr(d.chave) + ")");
+        cofre::RegistrarRecusa(
+            "DataIlegivel\x1f" + IntToStr(d.chave), "TCofreBusiness",
+            "Deposito:" + text::TrechoLog(d.referencia) + " Valor:" + FormatFloat("0.00", d.valor) +
+                " Data Hora:" + text::TrechoLog(d.data) +
+                " sem sangria e com uma data que o programa nao le (anos 1 a 9999): nenhuma "
+                "sangria sera emitida por este programa (deposito_cofre "
+                "dec_cd_deposito_cofre " +
+                IntToStr(d.chave) + ")");
 }
 
 int32_t TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
@@ -407,14 +407,11 @@ bool TCofreBusiness::SangriaGravadaAposPerda(const db::ECommitUnknown& e, const 
         }
     }
     switch (v.Outcome) {
-    case db::CommitOutcome::Committed:
-        EscreverLog(sangria + " gravada (" + v.How + ")");
-        return true;
+    case db::CommitOutcome::Committed: EscreverLog(sangria + " gravada (" + v.How + ")"); return true;
     case db::CommitOutcome::Aborted:
         EscreverLog(sangria + " nao gravada (" + v.How + ")" + kPendente);
         return false;
-    case db::CommitOutcome::Unknown:
-        break;
+    case db::CommitOutcome::Unknown: break;
     }
     EscreverLogErro(sangria + ": nao se sabe se foi gravada (" + v.How +
                     "); confira em sangria_caixa: gravada, o relatorio nao sera impresso pelo programa; nao "

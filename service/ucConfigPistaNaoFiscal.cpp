@@ -37,14 +37,15 @@ namespace {
 int32_t NumeroDef(const std::string& psTexto, int32_t piPadrao) {
     int64_t n;
     return LerInteiroConfiguracao(psTexto, n) && n >= INT32_MIN && n <= INT32_MAX ? static_cast<int32_t>(n)
-                                                                                   : piPadrao;
+                                                                                  : piPadrao;
 }
 
 } // namespace
 
 std::string TConfigPistaNaoFiscal::Numero(std::string psTexto) {
     int64_t n;
-    if (!text::Trim(psTexto).empty() && (!LerInteiroConfiguracao(psTexto, n) || n < INT32_MIN || n > INT32_MAX))
+    if (!text::Trim(psTexto).empty() &&
+        (!LerInteiroConfiguracao(psTexto, n) || n < INT32_MIN || n > INT32_MAX))
         throw EConvertError("'" + psTexto + "' is not a valid integer value");
     return psTexto;
 }
@@ -86,7 +87,8 @@ std::unique_ptr<TConfigPistaNaoFiscal> TConfigPistaNaoFiscalDao::Read(int32_t pd
 }
 
 std::unique_ptr<TConfigPistaNaoFiscal> TConfigPistaNaoFiscalDao::Read(const std::string& pdv_ds_referencia) {
-    const std::string pacote = LerPacoteConfiguracaoReferencia(conexao, pdv_ds_referencia, {"NAO_FISCAL", "ECF"});
+    const std::string pacote =
+        LerPacoteConfiguracaoReferencia(conexao, pdv_ds_referencia, {"NAO_FISCAL", "ECF"});
     if (pacote == PacoteConfiguracaoVazio) return std::make_unique<TConfigPistaNaoFiscal>();
     return TGenericEntity::createKeptCopy<TConfigPistaNaoFiscal>(pacote);
 }

@@ -31,10 +31,16 @@ class TConfigPistaNaoFiscal : public TGenericEntity {
     // The printer's numbers are texts: one that holds no whole number is refused before it is stored (the
     // loader then reads the key's default, and tells it); a blank one gives the number's default.
     void Set_NAO_FICAL_VELOCIDADE_PORTA(std::string v) { NAO_FICAL_VELOCIDADE_PORTA = Numero(std::move(v)); }
-    void Set_NAO_FISCAL_LINHA_ENTRE_CUPONS(std::string v) { NAO_FISCAL_LINHA_ENTRE_CUPONS = Numero(std::move(v)); }
+    void Set_NAO_FISCAL_LINHA_ENTRE_CUPONS(std::string v) {
+        NAO_FISCAL_LINHA_ENTRE_CUPONS = Numero(std::move(v));
+    }
     void Set_NAO_FISCAL_LINHA_BUFFER(std::string v) { NAO_FISCAL_LINHA_BUFFER = Numero(std::move(v)); }
-    void Set_NAO_FISCAL_ESPACO_ENTRE_LINHAS(std::string v) { NAO_FISCAL_ESPACO_ENTRE_LINHAS = Numero(std::move(v)); }
-    void Set_NAO_FISCAL_COLUNAS_FONTE_NORMAL(std::string v) { NAO_FISCAL_COLUNAS_FONTE_NORMAL = Numero(std::move(v)); }
+    void Set_NAO_FISCAL_ESPACO_ENTRE_LINHAS(std::string v) {
+        NAO_FISCAL_ESPACO_ENTRE_LINHAS = Numero(std::move(v));
+    }
+    void Set_NAO_FISCAL_COLUNAS_FONTE_NORMAL(std::string v) {
+        NAO_FISCAL_COLUNAS_FONTE_NORMAL = Numero(std::move(v));
+    }
 
     // A new printer object set up from the settings; numbers that do not read give their defaults.
     std::unique_ptr<escpos::TPosPrinter> getDevice() const;

@@ -480,19 +480,23 @@ private:
 
 bool TSistemaGerenciamento::SequenciaDoSpoolReparada() {
     try {
-        db::Result r = FConexao->Query("select pg_get_serial_sequence('sistema_exception', 'sie_cd_exception')");
+        db::Result r =
+            FConexao->Query("select pg_get_serial_sequence('sistema_exception', 'sie_cd_exception')");
         if (r.Fields(0).IsNull()) return false;
         const std::string sequencia = r.Fields(0).AsString();
-        const bool movida = SequenciaAposMaiorChave(*FConexao, sequencia, "sistema_exception", "sie_cd_exception");
+        const bool movida =
+            SequenciaAposMaiorChave(*FConexao, sequencia, "sistema_exception", "sie_cd_exception");
         EscreverLogSistema("SistemaGerenciamento - sistema_exception - chave gerada ja existente (SQLSTATE "
                            "23505): sequencia " +
-                           sequencia + (movida ? " posta apos a maior chave" : " ja reparada por outro processo") +
+                           sequencia +
+                           (movida ? " posta apos a maior chave" : " ja reparada por outro processo") +
                            ", gravacao repetida com a proxima chave");
         return true;
     } catch (const std::exception& e) {
-        EscreverLogSistema("ERRO->SistemaGerenciamento - sistema_exception - sequencia da chave atras da tabela "
-                           "nao reparada: " +
-                           text::TrechoLog(e.what()));
+        EscreverLogSistema(
+            "ERRO->SistemaGerenciamento - sistema_exception - sequencia da chave atras da tabela "
+            "nao reparada: " +
+            text::TrechoLog(e.what()));
         return false;
     }
 }

@@ -66,8 +66,9 @@ void VigiarSinais() {
         }
         int etapa = kIniciando;
         if (gEtapa.compare_exchange_strong(etapa, kParando)) {
-            EscreverLogSistema(std::string("Parada solicitada (") + NomeSinal(sinal) +
-                               ") durante o inicio do servico, antes do primeiro passo: o servico termina agora");
+            EscreverLogSistema(
+                std::string("Parada solicitada (") + NomeSinal(sinal) +
+                ") durante o inicio do servico, antes do primeiro passo: o servico termina agora");
             process::EndProcess(0);
         }
         EscreverLogSistema(std::string(vez == 1 ? "Parada solicitada (" : "Parada solicitada de novo (") +
@@ -112,8 +113,7 @@ bool Systemctl(const std::vector<std::string>& args, std::string& psCausa) {
     for (const std::string& a : args)
         comando += " " + a;
     erros = text::Trim(erros);
-    psCausa = comando +
-              (rc < 0 ? " não pôde ser executado" : " terminou com o status " + IntToStr(rc)) +
+    psCausa = comando + (rc < 0 ? " não pôde ser executado" : " terminou com o status " + IntToStr(rc)) +
               (erros.empty() ? "" : ": " + text::TrechoLog(erros));
     return false;
 }

@@ -100,10 +100,8 @@ Variant ValorDoControle(const rtti::TRttiProperty& prop, QWidget* controle) {
         if (auto* c = qobject_cast<QDoubleSpinBox*>(controle)) return Variant(c->value());
         if (auto* e = EditSimples(controle)) return Variant(StrToFloatDef(e->text().toStdString(), 0));
         return {};
-    case rtti::TTypeKind::tkClass:
-        return {};
-    default:
-        throw Exception("Tipo não suportado");
+    case rtti::TTypeKind::tkClass: return {};
+    default: throw Exception("Tipo não suportado");
     }
 }
 

@@ -14,16 +14,11 @@ QString Q(const std::string& s) {
 
 QMessageBox::Icon QIcon(Icon icon) {
     switch (icon) {
-    case Icon::Information:
-        return QMessageBox::Information;
-    case Icon::Warning:
-        return QMessageBox::Warning;
-    case Icon::Error:
-        return QMessageBox::Critical;
-    case Icon::Question:
-        return QMessageBox::Question;
-    case Icon::None:
-        break;
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::Warning: return QMessageBox::Warning;
+    case Icon::Error: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::None: break;
     }
     return QMessageBox::NoIcon;
 }
@@ -50,17 +45,17 @@ public:
 
     Answer Ask(const std::string& title, const std::string& text, Buttons buttons, Icon icon,
                int defaultButton) override {
-        static const QMessageBox::StandardButton qt[] = {QMessageBox::NoButton, QMessageBox::Ok,
-                                                         QMessageBox::Cancel,   QMessageBox::Abort,
-                                                         QMessageBox::Retry,    QMessageBox::Ignore,
-                                                         QMessageBox::Yes,      QMessageBox::No};
+        static const QMessageBox::StandardButton qt[] = {
+            QMessageBox::NoButton, QMessageBox::Ok,     QMessageBox::Cancel, QMessageBox::Abort,
+            QMessageBox::Retry,    QMessageBox::Ignore, QMessageBox::Yes,    QMessageBox::No};
         QMessageBox::StandardButtons set;
         for (int i = 0; i < 3; ++i) {
             Answer a = ButtonAt(buttons, i);
             if (i > 0 && a == ButtonAt(buttons, 0)) break;
             set |= qt[static_cast<int>(a)];
         }
-        int pressed = RunBox(QIcon(icon), title, text, set, qt[static_cast<int>(ButtonAt(buttons, defaultButton))]);
+        int pressed =
+            RunBox(QIcon(icon), title, text, set, qt[static_cast<int>(ButtonAt(buttons, defaultButton))]);
         for (int a = 1; a <= 7; ++a)
             if (pressed == qt[a]) return static_cast<Answer>(a);
         return Answer::Cancel; // the box closed without a button

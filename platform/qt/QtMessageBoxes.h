@@ -9,4 +9,4 @@ namespace ui {
 std::unique_ptr<MessageBoxes> MakeQtMessageBoxes();
 // The busy cursor as the application's override cursor (SetBusyCursor).
 void InstallQtBusyCursor();
-}
+} // namespace ui

@@ -210,8 +210,9 @@ void Tdm_socket::DizerRecusa(const std::string& psLinha) {
     if (it == recusas_.end()) {
         if (agora - novas_.inicio >= std::chrono::milliseconds(limites_.RecusaMs)) {
             if (novas_.caladas > 0)
-                EscreverLogErro("Cofre recusado: " + std::to_string(novas_.caladas) +
-                                " tentativas recusadas de outros enderecos, nao nomeados, desde o aviso anterior");
+                EscreverLogErro(
+                    "Cofre recusado: " + std::to_string(novas_.caladas) +
+                    " tentativas recusadas de outros enderecos, nao nomeados, desde o aviso anterior");
             novas_ = {agora, 0, 0};
         }
         if (novas_.ditas >= kRecusasNovasDitas) {

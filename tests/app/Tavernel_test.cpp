@@ -160,7 +160,8 @@ protected:
     std::string Log(const std::string& programa = "", const fs::path& raiz = {}) {
         std::vector<fs::path> arquivos;
         std::error_code ec;
-        for (auto& e : fs::recursive_directory_iterator((raiz.empty() ? raiz_->Path() : raiz) / "LOG" / programa, ec))
+        for (auto& e :
+             fs::recursive_directory_iterator((raiz.empty() ? raiz_->Path() : raiz) / "LOG" / programa, ec))
             if (e.is_regular_file() && e.path().extension() == ".txt") arquivos.push_back(e.path());
         std::sort(arquivos.begin(), arquivos.end());
         std::string tudo;
@@ -398,16 +399,18 @@ TEST_F(TavernelTest, Windows1252NamesAsSpelled) {
     // The station's rows as its point of sale wrote them, in Windows-1252 ("2º TURNO"), and the names below.
     Exec(text::Utf8ToCp1252(testsupport::ReadFile(testsupport::FixturesDir() / "station_data.sql")));
     Exec(testsupport::ReadFile(testsupport::FixturesDir() / ".." / "service" / "sistema_tabelas.sql"));
-    Exec("CREATE TABLE venda_motorista (vmo_cd_venda_motorista serial PRIMARY KEY); CREATE TABLE sat_equipamento "
-         "(sae_cd_sat_equipamento serial PRIMARY KEY)");
+    Exec(
+        "CREATE TABLE venda_motorista (vmo_cd_venda_motorista serial PRIMARY KEY); CREATE TABLE sat_equipamento "
+        "(sae_cd_sat_equipamento serial PRIMARY KEY)");
     Exec("UPDATE funcionarios SET nome = 'JO\xC3O DA SILVA' WHERE matr = '0007'; "
          "UPDATE conta SET con_ds_conta = 'COFRE N\xBA 1' WHERE con_cd_conta = 3; "
          "UPDATE empresa SET razao_social = 'POSTO S\xC3O JO\xC3O LTDA'; "
          "UPDATE pdv SET pdv = 'PISTA N\xBA 1' WHERE codpdv = '001'");
     const fs::path impressora = raiz_->Path() / "impressora.bin";
-    Exec("INSERT INTO configpista (codpdv, grupo, chave_configuracao, valor_configuracao, valor_padrao) VALUES "
-         "('001', 'NAO_FISCAL', 'NAO_FISCAL_CAMINHO', 'FILE:" +
-         impressora.string() + "', ''), ('001', 'NAO_FISCAL', 'NAO_FISCAL_COLUNAS_FONTE_NORMAL', '40', '')");
+    Exec(
+        "INSERT INTO configpista (codpdv, grupo, chave_configuracao, valor_configuracao, valor_padrao) VALUES "
+        "('001', 'NAO_FISCAL', 'NAO_FISCAL_CAMINHO', 'FILE:" +
+        impressora.string() + "', ''), ('001', 'NAO_FISCAL', 'NAO_FISCAL_COLUNAS_FONTE_NORMAL', '40', '')");
     Conexao(testsupport::PgPort(), db_->Name());
     raiz_->WriteFile("Conf/Pdv.ini", "[CONFIGURAÇÃO]\nPDV=1\n");
     raiz_->WriteFile("Conf/Ip.ini", "[SERVIDOR]\nEXECUTAR=DEBUG\nURL_RETARGUARDA=http://127.0.0.1:9/\n");
@@ -415,10 +418,13 @@ TEST_F(TavernelTest, Windows1252NamesAsSpelled) {
     raiz_->WriteFile("Conf/Instalacao.ini", "[GUNNEBO]\nURL=" + gunnebo.Url() + "/\n");
     gunnebo.Cofres(R"([{"id":"T1"}])");
     const std::string agora = FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", Now());
-    gunnebo.Movimentos("T1", R"([{"id":"W1","operador":"USR07","caixas_id":"T1","depositos_id":"900","valor":12.5,)"
-                             R"("data":")" + agora + R"(","tipo":"D"},{"id":"W2","operador":"USR07",)"
-                             R"("caixas_id":"T1","depositos_id":"901","valor":30,"data":")" + agora +
-                                 R"(","tipo":"D"}])");
+    gunnebo.Movimentos("T1",
+                       R"([{"id":"W1","operador":"USR07","caixas_id":"T1","depositos_id":"900","valor":12.5,)"
+                       R"("data":")" +
+                           agora +
+                           R"(","tipo":"D"},{"id":"W2","operador":"USR07",)"
+                           R"("caixas_id":"T1","depositos_id":"901","valor":30,"data":")" +
+                           agora + R"(","tipo":"D"}])");
     Tavernel t(pasta_, nome_);
     t.Iniciar({"DEBUG"}, {{"LC_ALL", testsupport::kStationLocale}, {"LANG", testsupport::kStationLocale}});
     ASSERT_TRUE(t.Esperar(120000));
@@ -434,7 +440,8 @@ TEST_F(TavernelTest, Windows1252NamesAsSpelled) {
     const std::string log = Log();
     EXPECT_EQ(log.find("ERRO->"), std::string::npos) << log;
     for (const char* id : {"W1", "W2"})
-        EXPECT_EQ(testsupport::Occurrences(log, std::string("Sangria emitida: Deposito:") + id), 1u) << id << log;
+        EXPECT_EQ(testsupport::Occurrences(log, std::string("Sangria emitida: Deposito:") + id), 1u)
+            << id << log;
     EXPECT_NE(log.find(",'2º TURNO','0007','001',12.5,"), std::string::npos) << log;
     // Printed: the company's header and the report's lines, in the printer's code page.
     const std::string impresso = testsupport::ReadFile(impressora);
@@ -477,8 +484,8 @@ TEST_F(TavernelTest, ServiceRunsPassesUntilAStopEndsThePause) {
     EmOrdem({"SistemaGerenciamento - ServicoIniciar", "RegistrarSistemaDispositivo - gerar lançamento",
              "SistemaGerenciamento - ServicoProcessar - 1", "Pausa 3 minutos",
              "SistemaGerenciamento - Servico aguardar 180 segundos", "Parada solicitada (SIGTERM)",
-             "SistemaGerenciamento - Servico parado durante a pausa", "SistemaGerenciamento - ServicoFinalizar",
-             "encerrar lançamento - ok"});
+             "SistemaGerenciamento - Servico parado durante a pausa",
+             "SistemaGerenciamento - ServicoFinalizar", "encerrar lançamento - ok"});
     EXPECT_EQ(log.find("SistemaGerenciamento - ServicoProcessar - 2"), std::string::npos) << log;
 }
 
@@ -526,9 +533,10 @@ TEST_F(TavernelTest, AStopWhileTheServiceStartsEndsItAtOnce) {
         EXPECT_LT(std::chrono::steady_clock::now() - parada, 5s);
         EXPECT_TRUE(t.SaiuCom(0)) << Log();
         const std::string log = Log();
-        EXPECT_NE(log.find("Parada solicitada (SIGTERM) durante o inicio do servico, antes do primeiro passo: "
-                           "o servico termina agora"),
-                  std::string::npos)
+        EXPECT_NE(
+            log.find("Parada solicitada (SIGTERM) durante o inicio do servico, antes do primeiro passo: "
+                     "o servico termina agora"),
+            std::string::npos)
             << log;
         EXPECT_EQ(log.find("Consulta Informa"), std::string::npos) << log;
     }
@@ -542,10 +550,10 @@ TEST_F(TavernelTest, AStopWhileTheServiceStartsEndsItAtOnce) {
 TEST_F(TavernelTest, AFirstParameterThatIsNoModeIsToldAndRunsNothing) {
     Banco();
     const std::pair<std::string, std::vector<std::string>> casos[] = {
-        {"debug", {"debug", "SEM_IMPRESSAO"}},   {"help", {"help", "SEM_IMPRESSAO"}},
-        {"install", {"install", "SEM_IMPRESSAO"}}, {"--install", {"--install", "SEM_IMPRESSAO"}},
-        {"Debug", {"Debug", "SEM_IMPRESSAO"}},   {"config", {"config", "SEM_IMPRESSAO"}},
-        {"DEBUG", {"SEM_IMPRESSAO", "DEBUG"}},   {"CONFIG", {"/SILENT", "CONFIG"}},
+        {"debug", {"debug", "SEM_IMPRESSAO"}},        {"help", {"help", "SEM_IMPRESSAO"}},
+        {"install", {"install", "SEM_IMPRESSAO"}},    {"--install", {"--install", "SEM_IMPRESSAO"}},
+        {"Debug", {"Debug", "SEM_IMPRESSAO"}},        {"config", {"config", "SEM_IMPRESSAO"}},
+        {"DEBUG", {"SEM_IMPRESSAO", "DEBUG"}},        {"CONFIG", {"/SILENT", "CONFIG"}},
         {"x", {"HOMOLOGACAO", "SEM_IMPRESSAO", "x"}},
     };
     for (const auto& [parametro, args] : casos) {
@@ -1140,10 +1148,11 @@ protected:
         Exec("INSERT INTO configpista (codpdv, grupo, chave_configuracao, valor_configuracao, valor_padrao) "
              "SELECT '002', grupo, chave_configuracao, valor_configuracao, valor_padrao FROM configpista "
              "WHERE codpdv = '001' AND grupo = 'COFRE'");
-        Exec("INSERT INTO fechacaixa (turno, dtmov, fechado, codpdv, matricula, idq, cai_cd_caixa, integracaoweb, "
-             "cai_ts_abertura, cai_ts_fechamento, cai_fl_pendente_abertura, cai_cd_turno, consolidado, "
-             "cai_fl_liberado_data_posterior) VALUES ('2º TURNO', '2025-06-12', 'N', '002', '0008', 42, 42, "
-             "'N', '2025-06-12 14:30', NULL, 'N', 2, 'N', 'N')");
+        Exec(
+            "INSERT INTO fechacaixa (turno, dtmov, fechado, codpdv, matricula, idq, cai_cd_caixa, integracaoweb, "
+            "cai_ts_abertura, cai_ts_fechamento, cai_fl_pendente_abertura, cai_cd_turno, consolidado, "
+            "cai_fl_liberado_data_posterior) VALUES ('2º TURNO', '2025-06-12', 'N', '002', '0008', 42, 42, "
+            "'N', '2025-06-12 14:30', NULL, 'N', 2, 'N', 'N')");
         return raiz;
     }
     // Waits until the condition holds or the time runs out; true when it holds.
@@ -1234,7 +1243,8 @@ TEST_F(DoisProcessosTest, TwoInstallationsNamingOneSafe) {
     const fs::path segunda = SegundaInstalacao();
     ServicoEOutro({"SEM_IMPRESSAO"}, segunda);
     // Terminal 002 asked the safe too.
-    EXPECT_NE(Log(nome_ + "_b", segunda).find("Data Inicial:"), std::string::npos) << Log(nome_ + "_b", segunda);
+    EXPECT_NE(Log(nome_ + "_b", segunda).find("Data Inicial:"), std::string::npos)
+        << Log(nome_ + "_b", segunda);
 }
 
 // Terminal 001's deposit waits for a shift (its own closed); terminal 002, another installation on the
@@ -1416,8 +1426,9 @@ TEST_F(TavernelTest, AWriterFrozenInsideASangriaHoldsTheOthersAboutAMinute) {
     const auto parado = std::chrono::steady_clock::now();
     servico.Iniciar({"SEM_IMPRESSAO"}, {{"TAVERNEL_SEGUNDO_MS", "10"}});
     auto liquidados = [&] {
-        return olho.Query("SELECT count(*) FROM deposito_cofre WHERE dec_ds_ref_deposito LIKE 'SG_' AND "
-                          "dec_cd_sangria IS NOT NULL")
+        return olho
+            .Query("SELECT count(*) FROM deposito_cofre WHERE dec_ds_ref_deposito LIKE 'SG_' AND "
+                   "dec_cd_sangria IS NOT NULL")
             .Fields(0)
             .AsInteger();
     };
@@ -1439,8 +1450,9 @@ TEST_F(TavernelTest, AWriterFrozenInsideASangriaHoldsTheOthersAboutAMinute) {
 // runs (another program's inserts, a restore under a running service): the next movement is stored and
 // settled in the pass that reads it, no step left to the next pass and nothing left out as refused.
 TEST_F(ServicoMaxiTest, KeySequencesFallingBehindWhileItRunsCostNoPass) {
-    Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal) "
-         "SELECT 1, now() - interval '3 days', 'ANTIGO', 'X' FROM generate_series(1, 50)");
+    Exec(
+        "INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal) "
+        "SELECT 1, now() - interval '3 days', 'ANTIGO', 'X' FROM generate_series(1, 50)");
     Exec("INSERT INTO sangria_caixa (dtmov) SELECT '2020-01-01' FROM generate_series(1, 50)");
     Depositos({{"Q1", "10.00"}});
     Tavernel t(pasta_, nome_);

@@ -41,7 +41,8 @@ struct JcdsTest : ::testing::Test {
     void TearDown() override { ResetFormatSettings(); }
     std::vector<std::string> Coluna(TJsonClientDataSet& d, const std::string& campo) {
         std::vector<std::string> out;
-        for (d.TClientDataSet::First(); !d.TClientDataSet::Eof(); d.Next()) out.push_back(d.FieldByName(campo).AsString());
+        for (d.TClientDataSet::First(); !d.TClientDataSet::Eof(); d.Next())
+            out.push_back(d.FieldByName(campo).AsString());
         return out;
     }
 };
@@ -49,7 +50,8 @@ struct JcdsTest : ::testing::Test {
 } // namespace
 
 TEST_F(JcdsTest, LoadsObjectListsAndColumnTables) {
-    ds.LoadFromJson(R"({"RET":"0","OBJ":[{"CODIGO":1,"NOME_CLIENTE":"Ana"},{"codigo":2,"nomeCliente":"Bia"}]})", false);
+    ds.LoadFromJson(
+        R"({"RET":"0","OBJ":[{"CODIGO":1,"NOME_CLIENTE":"Ana"},{"codigo":2,"nomeCliente":"Bia"}]})", false);
     EXPECT_EQ(Coluna(ds, "NOME_CLIENTE"), (std::vector<std::string>{"Ana", "Bia"}));
     EXPECT_EQ(Coluna(ds, "CODIGO"), (std::vector<std::string>{"1", "2"}));
 
@@ -69,7 +71,8 @@ TEST_F(JcdsTest, LoadsObjectListsAndColumnTables) {
     EXPECT_EQ(Erro([&] { ds.LoadFromJson("", false); }), "Pacote JSON vazio");
     EXPECT_EQ(Erro([&] { ds.LoadFromDataJson("", false); }), "Pacote JSON vazio.");
     EXPECT_EQ(Erro([&] { ds.LoadFromJSONByTag("", "X", false); }), "O pacote JSON vazio.");
-    EXPECT_EQ(Erro([&] { ds.LoadFromJSONByTag("{}", "", false); }), "Tag a ser lida no pacote JSON não foi informada.");
+    EXPECT_EQ(Erro([&] { ds.LoadFromJSONByTag("{}", "", false); }),
+              "Tag a ser lida no pacote JSON não foi informada.");
     EXPECT_EQ(Erro([&] { ds.LoadFromJson("[1]", false); }), "O pacote JSON é inválido.");
     EXPECT_FALSE(ds.ControlsDisabled()); // restored after the failure
 }
@@ -82,8 +85,9 @@ TEST_F(JcdsTest, MessageDetailAndTheLoadEvents) {
     int antes = 0;
     ds.OnAntesCarregarDados = [&] { ++antes; };
     ds.OnDadosCarregados = [](bool& first) { first = true; };
-    ds.LoadFromJson(R"({"MES":{"CODIGO":7,"NOME_CLIENTE":"Msg"},"DET":[{"ITEM":"a"},{"item":"b"}],"CAM":["CODIGO"],"DAD":[8]})",
-                    false);
+    ds.LoadFromJson(
+        R"({"MES":{"CODIGO":7,"NOME_CLIENTE":"Msg"},"DET":[{"ITEM":"a"},{"item":"b"}],"CAM":["CODIGO"],"DAD":[8]})",
+        false);
     EXPECT_EQ(antes, 1);
     EXPECT_EQ(Coluna(ds, "CODIGO"), (std::vector<std::string>{"7", "8"}));
     EXPECT_EQ(Coluna(detalhe, "ITEM"), (std::vector<std::string>{"a", "b"}));
@@ -105,12 +109,14 @@ TEST_F(JcdsTest, FieldsTakeJsonValuesByTheirType) {
         const char* json;
         std::string texto; // AsString afterwards; "<null>" for null
     };
-    for (const Case& c : {Case{"VALOR", "12.5", "12,5"}, Case{"VALOR", "\"1.234,5\"", "1234,5"}, Case{"VALOR", "\"x\"", "0"},
-                          Case{"CODIGO", "42", "42"}, Case{"CODIGO", "null", "<null>"}, Case{"ATIVO", "true", "True"},
-                          Case{"ATIVO", "\"true\"", "False"}, Case{"CADASTRO", "\"2025-06-13T08:30:00\"", "13/06/2025 08:30:00"},
-                          Case{"DIA", "\"2025-06-13\"", "13/06/2025"}, Case{"LISTA", "[1,2]", "1,2"},
-                          Case{"NOME_CLIENTE", "\"\"", "<null>"}, Case{"NOME_CLIENTE", "15", "15"},
-                          Case{"PRECO", "150.5", "150,5"}, Case{"DADOS", "[{\"a\":1}]", "[{\"a\":1}]"}}) {
+    for (const Case& c :
+         {Case{"VALOR", "12.5", "12,5"}, Case{"VALOR", "\"1.234,5\"", "1234,5"}, Case{"VALOR", "\"x\"", "0"},
+          Case{"CODIGO", "42", "42"}, Case{"CODIGO", "null", "<null>"}, Case{"ATIVO", "true", "True"},
+          Case{"ATIVO", "\"true\"", "False"},
+          Case{"CADASTRO", "\"2025-06-13T08:30:00\"", "13/06/2025 08:30:00"},
+          Case{"DIA", "\"2025-06-13\"", "13/06/2025"}, Case{"LISTA", "[1,2]", "1,2"},
+          Case{"NOME_CLIENTE", "\"\"", "<null>"}, Case{"NOME_CLIENTE", "15", "15"},
+          Case{"PRECO", "150.5", "150,5"}, Case{"DADOS", "[{\"a\":1}]", "[{\"a\":1}]"}}) {
         SCOPED_TRACE(std::string(c.campo) + " " + c.json);
         TField& f = ds.FieldByName(c.campo);
         TJsonClientDataSet::AtribuirValor(&f, json::Parse(c.json));
@@ -169,7 +175,8 @@ TEST_F(JcdsTest, NewRowsAndEdits) {
 
     json::Value mudancas = json::Parse(R"({"NOME_CLIENTE":"Carla","X":1})");
     EXPECT_EQ(Erro([&] { ds.Edit("", "3", &mudancas, false); }), "A Chave de pesquisa não foi informada.");
-    EXPECT_EQ(Erro([&] { ds.Edit("CODIGO", "", &mudancas, false); }), "O valor da chave de pesquisa não foi informaodo.");
+    EXPECT_EQ(Erro([&] { ds.Edit("CODIGO", "", &mudancas, false); }),
+              "O valor da chave de pesquisa não foi informaodo.");
     json::Value vazio = json::Value::Object();
     EXPECT_EQ(Erro([&] { ds.Edit("CODIGO", "3", &vazio, false); }),
               "JSONObject com os campos e informações a serem editadas não foi informado.");
@@ -222,13 +229,16 @@ TEST_F(JcdsTest, CopiesTransfersAndClones) {
 }
 
 TEST_F(JcdsTest, RowsAsArraysAndTables) {
-    ds.LoadFromJson(R"({"CAM":["CODIGO","NOME_CLIENTE","VALOR","ATIVO"],"DAD":[[0,"a",1.5,true],[2,"b",0,false]]})", false);
+    ds.LoadFromJson(
+        R"({"CAM":["CODIGO","NOME_CLIENTE","VALOR","ATIVO"],"DAD":[[0,"a",1.5,true],[2,"b",0,false]]})",
+        false);
     ds.SetRecNo(2);
     EXPECT_EQ(ds.getJSON(true).substr(0, 44), R"([{"nomeCliente":"a","valor":1.5,"ativo":true)");
     EXPECT_EQ(ds.RecNo(), 2);
     EXPECT_EQ(ds.getCAMDAD({"CODIGO", "NOME_CLIENTE"}, false, ""),
               R"({"CAM":["CODIGO","NOME_CLIENTE"],"DAD":[[null,"a"],[2,"b"]]})");
-    EXPECT_EQ(ds.getCAMDAD({"NOME_CLIENTE"}, false, "CODIGO = 2"), R"({"CAM":["NOME_CLIENTE"],"DAD":[["b"]]})");
+    EXPECT_EQ(ds.getCAMDAD({"NOME_CLIENTE"}, false, "CODIGO = 2"),
+              R"({"CAM":["NOME_CLIENTE"],"DAD":[["b"]]})");
     EXPECT_EQ(ds.getCAMDAD({"NOME_CLIENTE"}, true, ""), R"({"CAM":["NOME_CLIENTE"],"DAD":[["a"]]})");
     json::Value r = ds.GetRetorno();
     EXPECT_EQ(r.Get("RET")->ToJson(), "0");
@@ -247,7 +257,8 @@ TEST_F(JcdsTest, RowsAsArraysAndTables) {
 }
 
 TEST(JcdsHelpers, ValuesAndFiles) {
-    EXPECT_EQ(TJsonClientDataSet::GetJsonValue("OBJ", R"({"RET":0,"OBJ":{"A":[1]}})").ToJson(), R"({"A":[1]})");
+    EXPECT_EQ(TJsonClientDataSet::GetJsonValue("OBJ", R"({"RET":0,"OBJ":{"A":[1]}})").ToJson(),
+              R"({"A":[1]})");
     EXPECT_THROW(TJsonClientDataSet::GetJsonValue("X", "{}"), EJSONException);
     EXPECT_EQ(TJsonClientDataSet::ConverteStrToNumero(json::Parse("\"1.500,25\"")), 1500.25);
 
@@ -277,7 +288,8 @@ struct JcdsServicoTest : JcdsTest {
         ds.Funcao = "LISTAR";
     }
     void Esperar(const bool& done) {
-        for (int i = 0; i < 100 && !done; ++i) mainthread::CheckSynchronize(50);
+        for (int i = 0; i < 100 && !done; ++i)
+            mainthread::CheckSynchronize(50);
         ASSERT_TRUE(done);
     }
 };
@@ -308,7 +320,8 @@ TEST_F(JcdsServicoTest, OpenChecksInOrder) {
 }
 
 TEST_F(JcdsServicoTest, OpenByPacketAndByGet) {
-    server.ReplyWith({Reply{200, R"({"RET":"0","OBJ":[{"CODIGO":1},{"CODIGO":2}]})", "application/json", {}}});
+    server.ReplyWith(
+        {Reply{200, R"({"RET":"0","OBJ":[{"CODIGO":1},{"CODIGO":2}]})", "application/json", {}}});
     ds.Params.Add("CODIGO_CLIENTE", ftInteger, 5);
     ds.Params.Add("NOME", ftString, "Ana");
     ds.Params.Add("VALOR", ftFloat, 2.5);
@@ -420,8 +433,10 @@ TEST_F(JcdsServicoTest, AsynchronousOpenAndRemove) {
     ds.ChavePrimaria = "CODIGO";
     ds.First();
     bool excluido = false, consultado = false;
-    server.ReplyWith({Reply{200, "", "application/json", {}}, Reply{200, R"({"OBJ":[{"CODIGO":2}]})", "application/json", {}}});
-    ds.RemoveAsync(true, [&] { excluido = true; }, [&] { consultado = true; }, &form);
+    server.ReplyWith({Reply{200, "", "application/json", {}},
+                      Reply{200, R"({"OBJ":[{"CODIGO":2}]})", "application/json", {}}});
+    ds.RemoveAsync(
+        true, [&] { excluido = true; }, [&] { consultado = true; }, &form);
     Esperar(excluido);
     Esperar(consultado);
     auto reqs = server.Requests();

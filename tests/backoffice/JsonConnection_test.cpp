@@ -2,8 +2,8 @@
 #include "backoffice/JsonConnection.h"
 #include "platform/mainthread.h"
 #include "platform/ui.h"
-#include "tests/fakes/FakeMessageBoxes.h"
 #include "tests/fakes/FakeHttpServer.h"
+#include "tests/fakes/FakeMessageBoxes.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,8 @@ using fakes::Reply;
 
 namespace {
 
-Reply Json(int status, const std::string& body, std::vector<std::pair<std::string, std::string>> headers = {}) {
+Reply Json(int status, const std::string& body,
+           std::vector<std::pair<std::string, std::string>> headers = {}) {
     Reply r;
     r.status = status;
     r.body = body;
@@ -129,7 +130,8 @@ TEST_F(JsonConnectionTest, SessionHeadersAndTimeOut) {
 TEST_F(JsonConnectionTest, TokenObtainedWithTheRefreshTokenAndRenewedWhenExpired) {
     int tokens = 0;
     server.SetHandler([&](const RecordedRequest& r) {
-        if (r.path == "/access_token") return Json(200, "{\"access_token\":\"T" + std::to_string(++tokens) + "\"}");
+        if (r.path == "/access_token")
+            return Json(200, "{\"access_token\":\"T" + std::to_string(++tokens) + "\"}");
         return Json(200, "");
     });
     c.Token->refresh_token = "REFRESH";
@@ -182,7 +184,8 @@ TEST_F(JsonConnectionTest, RefusedTokenRequestFailsWithItsContent) {
 
 TEST_F(JsonConnectionTest, RepeatedUnauthorisedRepliesEndInTheLoopFailure) {
     server.SetHandler([](const RecordedRequest& r) {
-        return r.path == "/access_token" ? Json(200, R"({"access_token":"X","expires_in":600})") : Json(401, "");
+        return r.path == "/access_token" ? Json(200, R"({"access_token":"X","expires_in":600})")
+                                         : Json(401, "");
     });
     TRESTRequest req;
     try {
@@ -337,7 +340,8 @@ TEST_F(JsonConnectionTest, OptionsAndInputSendTheRequestAgain) {
 TEST_F(JsonConnectionTest, QuestionByHeader) {
     auto* boxes = new fakes::AnsweringBoxes(ui::Answer::Yes);
     ui::SetMessageBoxes(std::unique_ptr<ui::MessageBoxes>(boxes));
-    server.ReplyWith({Json(200, "Confirma a sangria?", {{"X-Brisolt-Pergunta-Tag", "CONFIRMA"}}), Json(200, "")});
+    server.ReplyWith(
+        {Json(200, "Confirma a sangria?", {{"X-Brisolt-Pergunta-Tag", "CONFIRMA"}}), Json(200, "")});
     TRESTRequest req;
     EXPECT_TRUE(Get(req));
     EXPECT_EQ(server.Count(), 2u);
@@ -350,7 +354,8 @@ TEST_F(JsonConnectionTest, QuestionByHeader) {
 
     // The flags of the reply choose the buttons; Cancel sends nothing.
     boxes->answer = ui::Answer::Cancel;
-    server.ReplyWith({Json(200, "Repetir?", {{"X-Brisolt-Pergunta-Tag", "T"}, {"X-Brisolt-Pergunta-Config", "5"}})});
+    server.ReplyWith(
+        {Json(200, "Repetir?", {{"X-Brisolt-Pergunta-Tag", "T"}, {"X-Brisolt-Pergunta-Config", "5"}})});
     TRESTRequest cancel;
     EXPECT_FALSE(Get(cancel));
     EXPECT_EQ(server.Count(), 3u);
@@ -393,10 +398,11 @@ TEST_F(JsonConnectionTest, QuestionByPacketAddsTheAnswerToTheBody) {
         TRESTRequestMethod method;
         std::string body, resent;
     };
-    for (const Case& k : {Case{TRESTRequestMethod::rmPOST, R"([{"A":1},{"B":2}])", R"([{"A":1,"CONFIRMA":"N"},{"B":2}])"},
-                          Case{TRESTRequestMethod::rmPOST, R"({"A":1})", R"({"A":1,"CONFIRMA":"N"})"},
-                          Case{TRESTRequestMethod::rmPOST, "texto", ""},
-                          Case{TRESTRequestMethod::rmDELETE, R"({"ID":7})", R"({"ID":7,"CONFIRMA":"N"})"}}) {
+    for (const Case& k :
+         {Case{TRESTRequestMethod::rmPOST, R"([{"A":1},{"B":2}])", R"([{"A":1,"CONFIRMA":"N"},{"B":2}])"},
+          Case{TRESTRequestMethod::rmPOST, R"({"A":1})", R"({"A":1,"CONFIRMA":"N"})"},
+          Case{TRESTRequestMethod::rmPOST, "texto", ""},
+          Case{TRESTRequestMethod::rmDELETE, R"({"ID":7})", R"({"ID":7,"CONFIRMA":"N"})"}}) {
         SCOPED_TRACE(k.body);
         server.ReplyWith({question, Json(200, "")});
         TRESTRequest req;
@@ -415,8 +421,8 @@ TEST(JsonConnectionPacote, CleaningRemovesEmptyTextsAtAnyDepth) {
     struct Case {
         std::string in, out;
     };
-    for (const Case& k : {Case{"{}", "{}"}, Case{"[]", "[]"}, Case{"abc", "abc"}, Case{"\"texto\"", "\"texto\""},
-                          Case{"12", "12"},
+    for (const Case& k : {Case{"{}", "{}"}, Case{"[]", "[]"}, Case{"abc", "abc"},
+                          Case{"\"texto\"", "\"texto\""}, Case{"12", "12"},
                           Case{R"({"A":"","B":{"C":""},"D":[{"E":""}],"F":null,"G":0,"H":false,"I":[]})",
                                R"({"B":{},"D":[{}],"F":null,"G":0,"H":false,"I":[]})"},
                           Case{R"([{"A":"","B":"x"},[{"C":""}]])", R"([{"B":"x"},[{}]])"},
@@ -457,7 +463,8 @@ TEST_F(JsonConnectionTest, AsynchronousFormsCompleteOnTheMainThread) {
         content = r;
         done = true;
     });
-    for (int i = 0; i < 100 && !done; ++i) mainthread::CheckSynchronize(50);
+    for (int i = 0; i < 100 && !done; ++i)
+        mainthread::CheckSynchronize(50);
     ASSERT_TRUE(done);
     EXPECT_TRUE(okSeen);
     EXPECT_EQ(content, R"({"OBJ":1})");
@@ -472,7 +479,8 @@ TEST_F(JsonConnectionTest, AsynchronousFormsCompleteOnTheMainThread) {
         okSeen = ok;
         done = true;
     });
-    for (int i = 0; i < 100 && !done; ++i) mainthread::CheckSynchronize(50);
+    for (int i = 0; i < 100 && !done; ++i)
+        mainthread::CheckSynchronize(50);
     ASSERT_TRUE(done);
     EXPECT_FALSE(okSeen);
 

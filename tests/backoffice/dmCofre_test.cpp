@@ -88,13 +88,16 @@ TEST_F(DmCofreTest, RelaySendsOnceAndHandsOverEveryReply) {
     // An empty resource is logged and sent to the base address.
     dm.EnviarPacote([](TRESTRequest&) {}, nullptr);
     EXPECT_EQ(server.Last().path, "/");
-    EXPECT_FALSE(testsupport::StartingWith(testsupport::LogMessages(root.Path()), "Recurso da requisicao nao definido.").empty());
+    EXPECT_FALSE(testsupport::StartingWith(testsupport::LogMessages(root.Path()),
+                                           "Recurso da requisicao nao definido.")
+                     .empty());
 }
 
 TEST_F(DmCofreTest, UnauthorisedRelayAsksForATokenAndFailsWhenRefused) {
     LocalFake();
     server.SetHandler([](const RecordedRequest& r) {
-        return r.path == "/access_token" ? Reply{400, "sem token", "text/plain", {}} : Reply{401, "", "text/plain", {}};
+        return r.path == "/access_token" ? Reply{400, "sem token", "text/plain", {}}
+                                         : Reply{401, "", "text/plain", {}};
     });
     TudmCofre dm;
     bool answered = false;
@@ -102,7 +105,8 @@ TEST_F(DmCofreTest, UnauthorisedRelayAsksForATokenAndFailsWhenRefused) {
     EXPECT_FALSE(answered);
     RecordedRequest token = server.Last();
     EXPECT_EQ(token.path, "/access_token");
-    EXPECT_EQ(token.Param("code"), "{\"TOK_DS_TIMEZONE_OFFSET\":\"" + dm.JsonConnection1.Token->timezone_offset +
+    EXPECT_EQ(token.Param("code"), "{\"TOK_DS_TIMEZONE_OFFSET\":\"" +
+                                       dm.JsonConnection1.Token->timezone_offset +
                                        "\",\"TOK_FL_LOG\":\"N\"}");
 
     std::string gone;
@@ -116,7 +120,8 @@ TEST_F(DmCofreTest, UnauthorisedRelayAsksForATokenAndFailsWhenRefused) {
 }
 
 TEST_F(DmCofreTest, ProductionProfileFromIpIni) {
-    for (const auto& [ini, perfil] : std::vector<std::pair<std::string, std::string>>{{"PERFIL=7\n", "7"}, {"", "104"}}) {
+    for (const auto& [ini, perfil] :
+         std::vector<std::pair<std::string, std::string>>{{"PERFIL=7\n", "7"}, {"", "104"}}) {
         testsupport::TempStationRoot own;
         if (!ini.empty()) own.WriteFile("Conf/Ip.ini", "[SERVIDOR]\n" + ini);
         TudmCofre dm;
@@ -133,8 +138,9 @@ TEST_F(DmCofreTest, ProductionProfileFromIpIni) {
 
 TEST_F(DmCofreTest, SharedClientGoesThroughTheInstallationsProxy) {
     FakeHttpServer proxy;
-    root.WriteFile("Conf/Instalacao.ini", "[PROTEGE]\nURL=http://127.0.0.1:9\nPROXY_HOST=127.0.0.1\nPROXY_PORTA=" +
-                                              std::to_string(proxy.Port()) + "\nPROXY_SENHA=segredo\n");
+    root.WriteFile("Conf/Instalacao.ini",
+                   "[PROTEGE]\nURL=http://127.0.0.1:9\nPROXY_HOST=127.0.0.1\nPROXY_PORTA=" +
+                       std::to_string(proxy.Port()) + "\nPROXY_SENHA=segredo\n");
     TudmCofre dm;
     EXPECT_EQ(dm.RESTClient.BaseURL, "http://127.0.0.1:9/cofre/deposito");
     dm.HTTPBasicAuthenticator->Username = "u";

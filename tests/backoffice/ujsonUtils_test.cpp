@@ -25,8 +25,9 @@ Reply Json(int status, const std::string& body) {
     return r;
 }
 
-const char* kTokenReply = R"({"TOK_CD_REDE":"3","TOK_CD_UNIDADE_NEGOCIO":1,"TOK_CD_USUARIO":50,"TOK_CD_PERFIL":2,)"
-                          R"("TOK_CD_PERFIL_SERVIDOR":150,"TOK_CD_BANCO_DADOS":8,"TOK_TX_REFRESH_TOKEN":"REFRESH-SECRETO"})";
+const char* kTokenReply =
+    R"({"TOK_CD_REDE":"3","TOK_CD_UNIDADE_NEGOCIO":1,"TOK_CD_USUARIO":50,"TOK_CD_PERFIL":2,)"
+    R"("TOK_CD_PERFIL_SERVIDOR":150,"TOK_CD_BANCO_DADOS":8,"TOK_TX_REFRESH_TOKEN":"REFRESH-SECRETO"})";
 
 // A station root whose Ip.ini sends the process-wide connection to a loopback fake (local service), and a
 // station database for the company record.
@@ -51,9 +52,9 @@ struct BackofficeWebTest : ::testing::Test {
     }
     void WriteIpIni(const std::string& body) const { root.WriteFile("Conf/Ip.ini", "[SERVIDOR]\n" + body); }
     void UseStationDb(const testsupport::PgTestDb& db) const {
-        root.WriteFile("Conf/PDVService.ini", "[BANCO DE DADOS]\nIP=" + testsupport::PgHost() + "\nPORTA=" +
-                                                  testsupport::PgPort() + "\nNOME_BASE=" + db.Name() +
-                                                  "\nUSUARIO=" + testsupport::PgUser() + "\n");
+        root.WriteFile("Conf/PDVService.ini",
+                       "[BANCO DE DADOS]\nIP=" + testsupport::PgHost() + "\nPORTA=" + testsupport::PgPort() +
+                           "\nNOME_BASE=" + db.Name() + "\nUSUARIO=" + testsupport::PgUser() + "\n");
     }
     std::vector<std::string> Log() const { return testsupport::LogMessages(root.Path()); }
     std::vector<RecordedRequest> Requests(const std::string& path) const {
@@ -163,7 +164,8 @@ TEST_F(BackofficeWebTest, CompanyAndTokenDataFromTheService) {
     EXPECT_EQ(server.Count(), 1u);
 
     // The refresh token never reaches the log.
-    for (const auto& line : Log()) EXPECT_EQ(line.find("REFRESH-SECRETO"), std::string::npos) << line;
+    for (const auto& line : Log())
+        EXPECT_EQ(line.find("REFRESH-SECRETO"), std::string::npos) << line;
     EXPECT_FALSE(testsupport::StartingWith(Log(), "Retorno:").empty());
 
     // A reply with business unit 0 makes the next call ask again; one that lacks a member fails.
@@ -224,8 +226,10 @@ TEST_F(BackofficeWebTest, SendLoopAnswersTheServicesQuestions) {
     struct Case {
         std::string pacote, reenviado;
     };
-    for (const Case& k : {Case{R"([{"A":1}])", R"([{"A":1,"CONFIRMA":"N"}])"}, Case{R"({"A":1})", R"({"A":1,"CONFIRMA":"N"})"}}) {
-        server.ReplyWith({Json(200, R"({"PER":"Confirma o envio?","TAG":"CONFIRMA"})"), Json(200, R"({"RET":"0","OBJ":{}})")});
+    for (const Case& k : {Case{R"([{"A":1}])", R"([{"A":1,"CONFIRMA":"N"}])"},
+                          Case{R"({"A":1})", R"({"A":1,"CONFIRMA":"N"})"}}) {
+        server.ReplyWith({Json(200, R"({"PER":"Confirma o envio?","TAG":"CONFIRMA"})"),
+                          Json(200, R"({"RET":"0","OBJ":{}})")});
         FormatSettings().DecimalSeparator = '.';
         std::string retorno;
         RequisitarWeb("MORAVEN_PDV", "ENVIO", k.pacote, true, false, retorno);

@@ -54,8 +54,10 @@ struct FakeHttpServer::Impl {
         r.path = req.path;
         r.target = req.target;
         r.body = req.body;
-        for (const auto& [k, v] : req.params) r.params.emplace(k, v);
-        for (const auto& [k, v] : req.headers) r.headers.emplace_back(k, v);
+        for (const auto& [k, v] : req.params)
+            r.params.emplace(k, v);
+        for (const auto& [k, v] : req.headers)
+            r.headers.emplace_back(k, v);
         Handler h;
         Reply reply;
         bool scripted = false;
@@ -73,7 +75,8 @@ struct FakeHttpServer::Impl {
         if (!scripted && h) reply = h(r);
         if (reply.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
         res.status = reply.status;
-        for (const auto& [k, v] : reply.headers) res.set_header(k, v);
+        for (const auto& [k, v] : reply.headers)
+            res.set_header(k, v);
         if (reply.gzip) {
             // A content type that the server library does not compress again by itself.
             res.set_header("Content-Encoding", "gzip");
@@ -147,14 +150,17 @@ std::string Gzip(const std::string& data) {
     uint32_t table[256];
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t c = i;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
         table[i] = c;
     }
     uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char ch : data) crc = table[(crc ^ ch) & 0xFF] ^ (crc >> 8);
+    for (unsigned char ch : data)
+        crc = table[(crc ^ ch) & 0xFF] ^ (crc >> 8);
     crc ^= 0xFFFFFFFFu;
     auto le = [](std::string& out, uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+        for (int i = 0; i < bytes; ++i)
+            out += static_cast<char>((v >> (8 * i)) & 0xFF);
     };
     std::string out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
     size_t pos = 0;

@@ -14,9 +14,9 @@ namespace fakes {
 
 struct RecordedRequest {
     std::string method;
-    std::string path;                                    // without the query
-    std::string target;                                  // path and query as received
-    std::multimap<std::string, std::string> params;      // query and form fields, decoded
+    std::string path;                               // without the query
+    std::string target;                             // path and query as received
+    std::multimap<std::string, std::string> params; // query and form fields, decoded
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
     // First header of that name (without case); "" when missing.
@@ -30,8 +30,8 @@ struct Reply {
     std::string body;
     std::string contentType = "application/json";
     std::vector<std::pair<std::string, std::string>> headers;
-    bool gzip = false;   // the body goes out gzip-compressed with Content-Encoding: gzip
-    int delayMs = 0;     // wait before answering
+    bool gzip = false; // the body goes out gzip-compressed with Content-Encoding: gzip
+    int delayMs = 0;   // wait before answering
 };
 
 class FakeHttpServer {

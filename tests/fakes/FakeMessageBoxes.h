@@ -25,7 +25,9 @@ public:
         asked.push_back({title, text, ui::Buttons::YesNo, ui::Icon::Question});
         return answer == ui::Answer::Yes;
     }
-    std::string Input(const std::string&, const std::string&, const std::string& value) override { return value; }
+    std::string Input(const std::string&, const std::string&, const std::string& value) override {
+        return value;
+    }
     ui::Answer Ask(const std::string& title, const std::string& text, ui::Buttons buttons, ui::Icon icon,
                    int) override {
         asked.push_back({title, text, buttons, icon});

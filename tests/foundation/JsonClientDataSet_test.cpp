@@ -38,18 +38,21 @@ TEST_F(JsonClientDataSetTest, RowAsJsonByFieldType) {
     ds.Post();
 
     // The zero integer, the zero date-time and the calculated field are left out; the 64-bit zero is not.
-    EXPECT_EQ(ds.getDataJSON(false).ToJson(),
-              "{\"NOME\":\"Café\",\"VALOR\":12.5,\"ATIVO\":true,\"DIA\":\"31/12/2024\",\"TOTAL\":0,\"DADOS\":{\"a\":[1,2]}}");
-    EXPECT_EQ(ds.getDataJSON(true).ToJson(),
-              "{\"nome\":\"Café\",\"valor\":12.5,\"ativo\":true,\"dia\":\"2024-12-31\",\"total\":0,\"dados\":{\"a\":[1,2]}}");
+    EXPECT_EQ(
+        ds.getDataJSON(false).ToJson(),
+        "{\"NOME\":\"Café\",\"VALOR\":12.5,\"ATIVO\":true,\"DIA\":\"31/12/2024\",\"TOTAL\":0,\"DADOS\":{\"a\":[1,2]}}");
+    EXPECT_EQ(
+        ds.getDataJSON(true).ToJson(),
+        "{\"nome\":\"Café\",\"valor\":12.5,\"ativo\":true,\"dia\":\"2024-12-31\",\"total\":0,\"dados\":{\"a\":[1,2]}}");
 
     ds.EnviarNull = true;
     ds.Edit();
     ds.FieldByName("nome").Clear();
     ds.Post();
-    EXPECT_EQ(ds.getDataJSON(false).ToJson(),
-              "{\"COD_ITEM\":0,\"NOME\":null,\"VALOR\":12.5,\"ATIVO\":true,\"DIA\":\"31/12/2024\",\"QUANDO\":null,"
-              "\"TOTAL\":0,\"DADOS\":{\"a\":[1,2]}}");
+    EXPECT_EQ(
+        ds.getDataJSON(false).ToJson(),
+        "{\"COD_ITEM\":0,\"NOME\":null,\"VALOR\":12.5,\"ATIVO\":true,\"DIA\":\"31/12/2024\",\"QUANDO\":null,"
+        "\"TOTAL\":0,\"DADOS\":{\"a\":[1,2]}}");
 
     // Members go into a given object after the ones it has.
     json::Value given = json::Value::Object();

@@ -18,8 +18,9 @@ TEST(MachineIdentity, LocalAddressIsTheLastOneThatIsNotLoopback) {
         std::vector<std::string> in;
         std::string out;
     };
-    for (const Case& c : {Case{{"10.0.0.5", "192.168.1.9"}, "192.168.1.9"}, Case{{"10.0.0.5", "127.0.1.1"}, "10.0.0.5"},
-                          Case{{"127.0.0.1"}, ""}, Case{{}, ""}, Case{{"::1", "fe80::1"}, ""}})
+    for (const Case& c :
+         {Case{{"10.0.0.5", "192.168.1.9"}, "192.168.1.9"}, Case{{"10.0.0.5", "127.0.1.1"}, "10.0.0.5"},
+          Case{{"127.0.0.1"}, ""}, Case{{}, ""}, Case{{"::1", "fe80::1"}, ""}})
         EXPECT_EQ(UltimoIpv4NaoLoopback(c.in), c.out);
 
     std::string ip = IpLocal();
@@ -37,8 +38,8 @@ TEST(MachineIdentity, HardwareAddressText) {
         std::string text;
     };
     for (const Case& c : {Case{{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}, "00-1A-2B-3C-4D-5E"},
-                          Case{{0xAA, 0xBB, 0xCC, 0xDD}, "AA-BB-CC-DD--"}, Case{{0x0F}, "0F-----"}, Case{{}, "-----"},
-                          Case{{1, 2, 3, 4, 5, 6, 7, 8}, "01-02-03-04-05-06-07-08"}})
+                          Case{{0xAA, 0xBB, 0xCC, 0xDD}, "AA-BB-CC-DD--"}, Case{{0x0F}, "0F-----"},
+                          Case{{}, "-----"}, Case{{1, 2, 3, 4, 5, 6, 7, 8}, "01-02-03-04-05-06-07-08"}})
         EXPECT_EQ(EnderecoMacTexto(c.bytes), c.text);
 }
 
@@ -94,17 +95,18 @@ TEST(JsonSender, PostsTheObjectAndKeepsTheAnswerOfASuccess) {
         TRESTRequestMethod method;
     } sent{};
     int status = 201;
-    RegistrarEnviarRequisicaoWeb([&](const TPreparaRequisicaoWeb& prepara, const TRespostaRequisicaoWeb& resposta) {
-        TRESTRequest req;
-        prepara(req);
-        sent = {req.Resource, req.BodyParameter()->Value, req.BodyParameter()->ContentType, req.Method};
-        TRESTResponse resp;
-        http::Response r;
-        r.status = status;
-        r.body = "{}";
-        resp.SetReply(r);
-        resposta(resp);
-    });
+    RegistrarEnviarRequisicaoWeb(
+        [&](const TPreparaRequisicaoWeb& prepara, const TRespostaRequisicaoWeb& resposta) {
+            TRESTRequest req;
+            prepara(req);
+            sent = {req.Resource, req.BodyParameter()->Value, req.BodyParameter()->ContentType, req.Method};
+            TRESTResponse resp;
+            http::Response r;
+            r.status = status;
+            r.body = "{}";
+            resp.SetReply(r);
+            resposta(resp);
+        });
     json::Value obj = json::Parse(R"({"dispositivoSistema":{"sidDsSistema":"Tavernel"}})");
     EXPECT_EQ(EnviarPacoteJson("MORAVEN_PDV/REGISTRO_SISTEMA_DISPOSITIVO", obj), "{}");
     EXPECT_EQ(sent.resource, "MORAVEN_PDV/REGISTRO_SISTEMA_DISPOSITIVO");
@@ -115,16 +117,17 @@ TEST(JsonSender, PostsTheObjectAndKeepsTheAnswerOfASuccess) {
     status = 404;
     EXPECT_EQ(EnviarPacoteJson("x", obj), "");
 
-    RegistrarEnviarRequisicaoWeb([](const TPreparaRequisicaoWeb&, const TRespostaRequisicaoWeb&) {
-        throw EHttpError("sem conexão");
-    });
+    RegistrarEnviarRequisicaoWeb(
+        [](const TPreparaRequisicaoWeb&, const TRespostaRequisicaoWeb&) { throw EHttpError("sem conexão"); });
     EXPECT_THROW(EnviarPacoteJson("x", obj), EHttpError);
     RegistrarEnviarRequisicaoWeb(nullptr);
     EXPECT_THROW(EnviarPacoteJson("x", obj), Exception);
 }
 
 TEST(JsonSender, SecretsAreMaskedForTheLog) {
-    EXPECT_EQ(MascararSegredosJson(R"({"SENHA":"x","A":{"access_token":"t","n":1},"L":[{"TOK_TX_REFRESH_TOKEN":"r"}],"B":null})"),
-              R"({"SENHA":"****","A":{"access_token":"****","n":1},"L":[{"TOK_TX_REFRESH_TOKEN":"****"}],"B":null})");
+    EXPECT_EQ(
+        MascararSegredosJson(
+            R"({"SENHA":"x","A":{"access_token":"t","n":1},"L":[{"TOK_TX_REFRESH_TOKEN":"r"}],"B":null})"),
+        R"({"SENHA":"****","A":{"access_token":"****","n":1},"L":[{"TOK_TX_REFRESH_TOKEN":"****"}],"B":null})");
     EXPECT_EQ(MascararSegredosJson("texto"), "texto");
 }

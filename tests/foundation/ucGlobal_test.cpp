@@ -12,12 +12,12 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <thread>
-#include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -207,9 +207,10 @@ TEST(ComandoLinha, TheInstalledUnitHoldsItsRecoveryAndIsLeftAsWritten) {
     s.Description = "Tavernel";
     s.ExecStart = "/opt/moraven/Tavernel";
     const std::string texto = servicehost::UnitText(s);
-    for (const std::string& linha : {"Wants=network-online.target\nStartLimitIntervalSec=0\n\n[Service]",
-                                     "KillSignal=SIGTERM\nRestart=always\nRestartSec=500ms\nTimeoutStopSec=720\n\n"
-                                     "[Install]"})
+    for (const std::string& linha :
+         {"Wants=network-online.target\nStartLimitIntervalSec=0\n\n[Service]",
+          "KillSignal=SIGTERM\nRestart=always\nRestartSec=500ms\nTimeoutStopSec=720\n\n"
+          "[Install]"})
         EXPECT_NE(texto.find(linha), std::string::npos) << linha << "\n" << texto;
     const fs::path unidade = root.Path() / "VivovodEzeve.service";
     root.WriteFile("VivovodEzeve.service", texto);

@@ -91,9 +91,10 @@ TEST_F(IndicesServico, ATableInUseLeavesTheRestForTheNextStartAfterOneWait) {
     const auto linhas = Criados();
     ASSERT_EQ(linhas.size(), 2u) << testing::PrintToString(Log());
     EXPECT_EQ(linhas[0].rfind("Indice nao criado: tavernel_dec_ref_sem_brancos_idx - ", 0), 0u) << linhas[0];
-    EXPECT_EQ(linhas[1],
-              "Indices do servico ficam para o proximo inicio (tabela em uso): tavernel_dec_ref_sem_brancos_idx, "
-              "tavernel_dec_pendente_idx, tavernel_san_turno_idx");
+    EXPECT_EQ(
+        linhas[1],
+        "Indices do servico ficam para o proximo inicio (tabela em uso): tavernel_dec_ref_sem_brancos_idx, "
+        "tavernel_dec_pendente_idx, tavernel_san_turno_idx");
 
     pdv.Execute("COMMIT");
     CriaIndicesServico(*conn);

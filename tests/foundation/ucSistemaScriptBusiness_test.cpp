@@ -355,8 +355,7 @@ TEST_F(ScriptRegistry, ASessionEndedInTheMiddleStopsTheUpdateAndTheNextStartFini
         "CREATE TABLE depois_c (x int)", "CREATE TABLE depois_d (x int)"};
     OutraSessao admin(t());
     std::thread encerra([&] {
-        if (int pid = admin.Rodando("durante */"))
-            admin.c.Query("SELECT pg_terminate_backend($1)", {pid});
+        if (int pid = admin.Rodando("durante */")) admin.c.Query("SELECT pg_terminate_backend($1)", {pid});
     });
     const bool completo = TSistemaScriptBusiness::AtualizaEstruturaBanco(*conn, &lista);
     encerra.join();
@@ -371,7 +370,8 @@ TEST_F(ScriptRegistry, ASessionEndedInTheMiddleStopsTheUpdateAndTheNextStartFini
     admin.c.Query("SELECT pg_advisory_unlock(1413568083, 0)");
     const auto interrompido = LogStartingWith("Script NÃO executado, sessão do banco de dados encerrada");
     ASSERT_EQ(interrompido.size(), 1u) << testing::PrintToString(Log());
-    EXPECT_NE(interrompido[0].find("(fica para o próximo início): 2 - "), std::string::npos) << interrompido[0];
+    EXPECT_NE(interrompido[0].find("(fica para o próximo início): 2 - "), std::string::npos)
+        << interrompido[0];
     EXPECT_TRUE(LogStartingWith("Script falha ao registra").empty());
     // What runs after the update (the key sequences' repair) goes on on a new session, and says so.
     const auto substituida = LogStartingWith("Conexao com o banco de dados encerrada pelo servidor");
@@ -413,9 +413,11 @@ TEST_F(ScriptRegistry, AConcurrentIndexBehindAnOpenTransactionIsLeftForALaterSta
                      "i.indexrelid WHERE c.relname = 'itemped_vei_cd_mesa_idx'"),
               "false");
     // Said when the wait begins, and when it ran out, with what it waited for.
-    EXPECT_EQ(LogStartingWith("Indice itemped_vei_cd_mesa_idx criado concorrentemente: aguarda ate 15 s").size(),
-              1u);
-    const auto linha = LogStartingWith("Script NÃO executado, tabela em uso (fica para o próximo início): 0 - ");
+    EXPECT_EQ(
+        LogStartingWith("Indice itemped_vei_cd_mesa_idx criado concorrentemente: aguarda ate 15 s").size(),
+        1u);
+    const auto linha =
+        LogStartingWith("Script NÃO executado, tabela em uso (fica para o próximo início): 0 - ");
     ASSERT_EQ(linha.size(), 1u) << testing::PrintToString(Log());
     EXPECT_NE(linha[0].find("o indice itemped_vei_cd_mesa_idx aguardou 15 s por transacoes abertas de outras "
                             "sessoes: pid " +
@@ -428,8 +430,9 @@ TEST_F(ScriptRegistry, AConcurrentIndexBehindAnOpenTransactionIsLeftForALaterSta
     EXPECT_EQ(Scalar("SELECT string_agg(i.indisvalid::text, ',') FROM pg_index i JOIN pg_class c ON c.oid = "
                      "i.indexrelid WHERE c.relname = 'itemped_vei_cd_mesa_idx'"),
               "true");
-    EXPECT_EQ(Scalar("SELECT count(*) FROM sistema_script WHERE scr_cd_id = 0 AND scr_ts_execucao IS NOT NULL"),
-              "1");
+    EXPECT_EQ(
+        Scalar("SELECT count(*) FROM sistema_script WHERE scr_cd_id = 0 AND scr_ts_execucao IS NOT NULL"),
+        "1");
     EXPECT_EQ(LogStartingWith("Indice itemped_vei_cd_mesa_idx invalido (criacao interrompida num inicio "
                               "anterior) removido")
                   .size(),
@@ -438,7 +441,8 @@ TEST_F(ScriptRegistry, AConcurrentIndexBehindAnOpenTransactionIsLeftForALaterSta
 
 TEST(IndiceConcorrente, NamesTheIndexOfAConcurrentBuildOnly) {
     const std::pair<const char*, const char*> casos[] = {
-        {"CREATE INDEX CONCURRENTLY itemped_vei_cd_mesa_idx ON itemped (vei_cd_mesa)", "itemped_vei_cd_mesa_idx"},
+        {"CREATE INDEX CONCURRENTLY itemped_vei_cd_mesa_idx ON itemped (vei_cd_mesa)",
+         "itemped_vei_cd_mesa_idx"},
         {"  create unique index concurrently if not exists Idx_A on t (a)", "idx_a"},
         {"CREATE INDEX CONCURRENTLY \"Idx B\" ON t (b)", "Idx B"},
         {"CREATE INDEX idx_c ON t (c)", ""},

@@ -24,7 +24,9 @@ using testsupport::TempStationRoot;
 
 namespace {
 
-std::vector<std::string> LogMessages(const TempStationRoot& root) { return testsupport::LogMessages(root.Path()); }
+std::vector<std::string> LogMessages(const TempStationRoot& root) {
+    return testsupport::LogMessages(root.Path());
+}
 
 bool StartsWith(const std::string& s, const std::string& prefix) {
     return s.rfind(prefix, 0) == 0;
@@ -110,9 +112,10 @@ TEST_F(UtilsDBTest, ProgramSessionsCarryKeepalivesAndAnIdleInTransactionLimit) {
     auto c = UtilsDB::getConexao("getConexao1");
     ASSERT_TRUE(c->Connected());
     // The server's side, as the session itself shows it.
-    EXPECT_EQ(Scalar(*c, "SELECT string_agg(name || '=' || setting, ',' ORDER BY name) FROM pg_settings WHERE "
-                         "name IN ('idle_in_transaction_session_timeout', 'tcp_keepalives_idle', "
-                         "'tcp_keepalives_interval', 'tcp_keepalives_count', 'tcp_user_timeout')"),
+    EXPECT_EQ(Scalar(*c,
+                     "SELECT string_agg(name || '=' || setting, ',' ORDER BY name) FROM pg_settings WHERE "
+                     "name IN ('idle_in_transaction_session_timeout', 'tcp_keepalives_idle', "
+                     "'tcp_keepalives_interval', 'tcp_keepalives_count', 'tcp_user_timeout')"),
               "idle_in_transaction_session_timeout=60000,tcp_keepalives_count=4,tcp_keepalives_idle=20,"
               "tcp_keepalives_interval=10,tcp_user_timeout=60000");
     // The program's side, as the system shows its socket.

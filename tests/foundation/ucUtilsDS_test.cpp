@@ -18,7 +18,8 @@ struct UtilsDSTest : ::testing::Test {
 // A dataset of the given fields and rows; a row value "" stays null.
 void Fill(TClientDataSet& ds, const std::vector<std::pair<std::string, TFieldType>>& fields,
           const std::vector<std::vector<std::string>>& rows) {
-    for (const auto& [name, type] : fields) ds.FieldDefs.Add(name, type, type == ftString ? 20 : 0);
+    for (const auto& [name, type] : fields)
+        ds.FieldDefs.Add(name, type, type == ftString ? 20 : 0);
     ds.CreateDataSet();
     for (const auto& row : rows) {
         ds.Append();
@@ -31,19 +32,22 @@ void Fill(TClientDataSet& ds, const std::vector<std::pair<std::string, TFieldTyp
 
 std::vector<std::string> Column(TClientDataSet& ds, const std::string& name) {
     std::vector<std::string> out;
-    for (ds.First(); !ds.Eof(); ds.Next()) out.push_back(ds.FieldByName(name).IsNull() ? "<null>" : ds.FieldByName(name).AsString());
+    for (ds.First(); !ds.Eof(); ds.Next())
+        out.push_back(ds.FieldByName(name).IsNull() ? "<null>" : ds.FieldByName(name).AsString());
     return out;
 }
 
 TEST_F(UtilsDSTest, CampoInsereKeepsRowsAndPutsTheValueInEach) {
     TClientDataSet ds;
-    Fill(ds, {{"ID", ftInteger}, {"NOME", ftString}, {"PRECO", ftBCD}}, {{"1", "a", "1,5"}, {"2", " ", ""}, {"3", "c", "2"}});
+    Fill(ds, {{"ID", ftInteger}, {"NOME", ftString}, {"PRECO", ftBCD}},
+         {{"1", "a", "1,5"}, {"2", " ", ""}, {"3", "c", "2"}});
     UtilsDS::Campo_Insere(ds, "NOVO", Variant("quinze caracter"), ftString);
     ASSERT_EQ(ds.FieldCount(), 4);
     EXPECT_EQ(ds.RecNo(), 1);
     EXPECT_EQ(ds.FieldByName("NOVO").Size(), 15);
     EXPECT_EQ(ds.FieldByName("PRECO").DataType(), ftFloat);
-    EXPECT_EQ(Column(ds, "NOVO"), (std::vector<std::string>{"quinze caracter", "quinze caracter", "quinze caracter"}));
+    EXPECT_EQ(Column(ds, "NOVO"),
+              (std::vector<std::string>{"quinze caracter", "quinze caracter", "quinze caracter"}));
     EXPECT_EQ(Column(ds, "NOME"), (std::vector<std::string>{"a", "<null>", "c"})); // the blank text is lost
     EXPECT_EQ(Column(ds, "PRECO"), (std::vector<std::string>{"1,5", "<null>", "2"}));
 
@@ -92,7 +96,8 @@ TEST_F(UtilsDSTest, CampoAdicionaListaAddsTypedFieldsAndKeepsRows) {
     Fill(ds, {{"A", ftInteger}}, {{"1"}, {"2"}});
     UtilsDS::Campo_AdicionaLista("   ", ds);
     EXPECT_EQ(ds.FieldCount(), 1);
-    UtilsDS::Campo_AdicionaLista("NOME,ftString,250;OBS,ftString;VALOR,ftFloat,5;QUANDO,ftDateTime;OK,ftBoolean", ds);
+    UtilsDS::Campo_AdicionaLista(
+        "NOME,ftString,250;OBS,ftString;VALOR,ftFloat,5;QUANDO,ftDateTime;OK,ftBoolean", ds);
     ASSERT_EQ(ds.FieldCount(), 6);
     EXPECT_EQ(ds.FieldByName("NOME").Size(), 250);
     EXPECT_EQ(ds.FieldByName("OBS").Size(), 10);
@@ -106,18 +111,23 @@ TEST_F(UtilsDSTest, CampoAdicionaListaAddsTypedFieldsAndKeepsRows) {
 
 TEST_F(UtilsDSTest, TypeNamesMatchWithoutCaseButUntrimmed) {
     const std::pair<const char*, TFieldType> cases[] = {
-        {"ftString", ftString}, {"FTINTEGER", ftInteger}, {"ftdatetime", ftDateTime}, {"ftGraphic", ftGraphic},
-        {"ftArray", ftArray},   {"ftString ", ftUnknown}, {"ftWideString", ftUnknown}, {"ftFMTBcd", ftUnknown},
+        {"ftString", ftString},      {"FTINTEGER", ftInteger}, {"ftdatetime", ftDateTime},
+        {"ftGraphic", ftGraphic},    {"ftArray", ftArray},     {"ftString ", ftUnknown},
+        {"ftWideString", ftUnknown}, {"ftFMTBcd", ftUnknown},
     };
-    for (const auto& [name, type] : cases) EXPECT_EQ(UtilsDS::Retorna_Tipo_Dados_Campo(name), type) << name;
+    for (const auto& [name, type] : cases)
+        EXPECT_EQ(UtilsDS::Retorna_Tipo_Dados_Campo(name), type) << name;
 }
 
 TEST_F(UtilsDSTest, MoneyMasksByDecimals) {
     TClientDataSet ds;
     Fill(ds, {{"V", ftFloat}, {"I", ftInteger}, {"T", ftString}}, {{"1234,5", "1", "x"}});
     TField& v = ds.FieldByName("V");
-    const std::pair<int, const char*> cases[] = {{-1, "#,###,##0.00"}, {1, "#,###,##0.0"}, {3, "#,###,##0.000"},
-                                                 {6, "#,###,##0.000000"}, {7, "#,###,##0.000000"}};
+    const std::pair<int, const char*> cases[] = {{-1, "#,###,##0.00"},
+                                                 {1, "#,###,##0.0"},
+                                                 {3, "#,###,##0.000"},
+                                                 {6, "#,###,##0.000000"},
+                                                 {7, "#,###,##0.000000"}};
     for (const auto& [decimals, mask] : cases) {
         UtilsDS::Formata_Campo_Monetario(ds, "V", decimals);
         EXPECT_EQ(v.DisplayFormat, mask) << decimals;
@@ -203,7 +213,8 @@ TEST_F(UtilsDSTest, SafeReadsAndLifecycle) {
 
 TEST_F(UtilsDSTest, RowCopiesBetweenDatasets) {
     TClientDataSet origem;
-    Fill(origem, {{"A", ftInteger}, {"B", ftString}, {"C", ftFloat}}, {{"1", "x", "1,5"}, {"2", "y", ""}, {"3", "z", "3"}});
+    Fill(origem, {{"A", ftInteger}, {"B", ftString}, {"C", ftFloat}},
+         {{"1", "x", "1,5"}, {"2", "y", ""}, {"3", "z", "3"}});
 
     // From the second row on, inserted although pbIncluir is false.
     TClientDataSet destino;
@@ -266,9 +277,10 @@ TEST_F(UtilsDSTest, QueryRowsReplaceTheDatasetsRowsTrimmed) {
     TClientDataSet ds;
     Fill(ds, {{"NOME", ftString}, {"N", ftSmallint}}, {{"antigo", "1"}});
     // The second row's number does not fit the small integer: that row is dropped whole.
-    UtilsDS::TranfereDadosParaCDS(c.Query("SELECT '  um  '::text AS nome, 1 AS n, 'x' AS extra UNION ALL "
-                                          "SELECT 'dois', 70000, 'z' UNION ALL SELECT 'tres', 3, 'y' ORDER BY 2"),
-                                  ds);
+    UtilsDS::TranfereDadosParaCDS(
+        c.Query("SELECT '  um  '::text AS nome, 1 AS n, 'x' AS extra UNION ALL "
+                "SELECT 'dois', 70000, 'z' UNION ALL SELECT 'tres', 3, 'y' ORDER BY 2"),
+        ds);
     EXPECT_EQ(ds.RecNo(), 1);
     EXPECT_EQ(Column(ds, "NOME"), (std::vector<std::string>{"um", "tres"}));
     TClientDataSet closed;

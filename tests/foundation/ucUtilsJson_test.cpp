@@ -43,7 +43,8 @@ TEST(UtilsJsonPackets, ExactTexts) {
         {UtilsJson::montaOBJ(R"({"B" : [1, 2]})"), R"({"OBJ":{"B":[1,2]}})"},
         {UtilsJson::montaOBJ("não é JSON"), "{}"},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.want);
     EXPECT_EQ(json::Parse(UtilsJson::retMen("diz \"não\"\n")).Get("MEN")->AsString(), "diz \"não\"\n");
     EXPECT_THROW(UtilsJson::montaOBJ("[1]"), EInvalidCast);
 }
@@ -89,7 +90,8 @@ TEST(UtilsJsonPackets, GetValueTag) {
         {"sem a etiqueta", "RET", ""},
         {"RET mas não JSON", "RET", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(UtilsJson::getValueTag(c.packet, c.tag), c.want) << c.packet;
+    for (const Case& c : cases)
+        EXPECT_EQ(UtilsJson::getValueTag(c.packet, c.tag), c.want) << c.packet;
     // Valid JSON of another kind is the caller's error; without the tag's text nothing is parsed at all.
     EXPECT_THROW(UtilsJson::getValueTag(R"(["RET"])", "RET"), EInvalidCast);
     EXPECT_EQ(UtilsJson::getValueTag("[1]", "RET"), "");
@@ -143,15 +145,17 @@ TEST(UtilsJsonQuery, RowsByFieldType) {
         "(2, -4, 0, 1, 0, 1, false, true, '', NULL, NULL, NULL, NULL)"
         ") AS v(ordem, zero, nulo, quinze, valor, vnull, flag, fnull, nome, dia, grande, pequeno, real) "
         "ORDER BY ordem");
-    EXPECT_EQ(UtilsJson::qryToJson(r).ToJson(),
-              R"({"ORDEM":1,"ZERO":"0","NULO":"","QUINZE":15,"VALOR":12.5,"VNULL":0,"FLAG":true,"FNULL":false,)"
-              R"("NOME":"texto","DIA":"31/12/2024","GRANDE":"7","PEQUENO":"3","REAL":2.25})");
+    EXPECT_EQ(
+        UtilsJson::qryToJson(r).ToJson(),
+        R"({"ORDEM":1,"ZERO":"0","NULO":"","QUINZE":15,"VALOR":12.5,"VNULL":0,"FLAG":true,"FNULL":false,)"
+        R"("NOME":"texto","DIA":"31/12/2024","GRANDE":"7","PEQUENO":"3","REAL":2.25})");
     EXPECT_EQ(r.RecNo(), 0);
 
     json::Value rows = UtilsJson::qryToJsonArray(r);
     ASSERT_EQ(rows.Count(), 2u);
-    EXPECT_EQ(rows[1].ToJson(), R"({"ORDEM":2,"ZERO":-4,"NULO":"0","QUINZE":1,"VALOR":0,"VNULL":1,"FLAG":false,)"
-                                R"("FNULL":true,"NOME":"","DIA":"","GRANDE":"","PEQUENO":"","REAL":0})");
+    EXPECT_EQ(rows[1].ToJson(),
+              R"({"ORDEM":2,"ZERO":-4,"NULO":"0","QUINZE":1,"VALOR":0,"VNULL":1,"FLAG":false,)"
+              R"("FNULL":true,"NOME":"","DIA":"","GRANDE":"","PEQUENO":"","REAL":0})");
     EXPECT_TRUE(r.Eof());
 
     db::Result none = c.Query("SELECT 1 AS a WHERE false");
@@ -217,8 +221,9 @@ TEST(UtilsJsonDataset, BackOfficeRecordsAsArray) {
     ds.SetRecNo(2);
     EXPECT_EQ(UtilsJson::JCDSparaJArray(ds)->ToJson(),
               R"([{"CODIGO":1,"NOME":"a"},{"CODIGO":2,"NOME":"b"},{"CODIGO":3,"NOME":"c"}])");
-    EXPECT_EQ(UtilsJson::JCDSparaJArray(ds, mine)->ToJson(), R"([7,{"CODIGO":1,"NOME":"a"},)"
-                                                             R"({"CODIGO":2,"NOME":"b"},{"CODIGO":3,"NOME":"c"}])");
+    EXPECT_EQ(UtilsJson::JCDSparaJArray(ds, mine)->ToJson(),
+              R"([7,{"CODIGO":1,"NOME":"a"},)"
+              R"({"CODIGO":2,"NOME":"b"},{"CODIGO":3,"NOME":"c"}])");
     EXPECT_EQ(ds.RecNo(), 2);
     EXPECT_FALSE(ds.ControlsDisabled());
 

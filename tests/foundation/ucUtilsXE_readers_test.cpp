@@ -28,7 +28,8 @@ TEST(EscaparTextoJson, Escapes) {
         {"\x01\x7F", false, "\x01\x7F"},
         {"\xF0\x9F\x98\x80", true, "\\uD83D\\uDE00"},
     };
-    for (const Case& c : cases) EXPECT_EQ(UtilsXE::EscaparTextoJson(c.in, c.nonAscii), c.want) << c.in;
+    for (const Case& c : cases)
+        EXPECT_EQ(UtilsXE::EscaparTextoJson(c.in, c.nonAscii), c.want) << c.in;
 }
 
 TEST(EscaparTextoJson, MakesRawLineBreaksInsideStringsReadable) {
@@ -38,7 +39,6 @@ TEST(EscaparTextoJson, MakesRawLineBreaksInsideStringsReadable) {
     EXPECT_EQ(v.FindValue("OBJ.OBS")->AsString(), "linha 1\r\nlinha 2\tfim");
     EXPECT_EQ(v.FindValue("OBJ.URL")->AsString(), "a/b");
 }
-
 
 namespace readers {
 
@@ -83,10 +83,12 @@ TEST(GetStringJson, PartUnderTheProperty) {
         {R"({"id":1,"nome":"sem token"})", "token", false, true, true, ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(UtilsXE::getStringJson(c.packet, c.property, c.array, c.onlyIfThere, false, c.removeQuotes), c.want)
+        EXPECT_EQ(UtilsXE::getStringJson(c.packet, c.property, c.array, c.onlyIfThere, false, c.removeQuotes),
+                  c.want)
             << c.packet;
 
-    std::string usuario = UtilsXE::getStringJson(R"({"usuario":{"nome":"x","token":"T0K"},"ok":true})", "usuario");
+    std::string usuario =
+        UtilsXE::getStringJson(R"({"usuario":{"nome":"x","token":"T0K"},"ok":true})", "usuario");
     EXPECT_EQ(usuario, R"({"nome":"x","token":"T0K"})");
     EXPECT_EQ(UtilsXE::getStringJson(usuario, "token", false, true, false, true), "T0K");
 
@@ -116,7 +118,8 @@ TEST(GetCampoJsonString, TopLevelFieldOfThePacket) {
         {R"({"NOME":"Jo"ao")", "NOME", ""},
         {R"({"nome":"Jo"ao"})", "NOME", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(UtilsXE::getCampoJsonString(c.json, c.campo, "OBJ"), c.want) << c.json;
+    for (const Case& c : cases)
+        EXPECT_EQ(UtilsXE::getCampoJsonString(c.json, c.campo, "OBJ"), c.want) << c.json;
     EXPECT_THROW(UtilsXE::getCampoJsonString(R"([{"A":1}])", "A"), EInvalidCast);
 }
 
@@ -151,18 +154,26 @@ TEST(TryGetCampoJson, ValueAtAPathAndLoggedFailures) {
     struct Case {
         std::string campo, sub, want;
     } cases[] = {
-        {"usuario.token", "", "abc"}, {"usuario", "token", "abc"}, {"lista[1].id", "", "2.50"},
-        {"lista", "[0].id", "1"},     {"b", "", "true"},           {"n", "", ""},
-        {"lista", "", ""},            {"usuario", "", ""},         {"x", "", ""},
+        {"usuario.token", "", "abc"},
+        {"usuario", "token", "abc"},
+        {"lista[1].id", "", "2.50"},
+        {"lista", "[0].id", "1"},
+        {"b", "", "true"},
+        {"n", "", ""},
+        {"lista", "", ""},
+        {"usuario", "", ""},
+        {"x", "", ""},
         {"usuario", "senha", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(UtilsXE::TryGetCampoJson(j, c.campo, c.sub), c.want) << c.campo;
+    for (const Case& c : cases)
+        EXPECT_EQ(UtilsXE::TryGetCampoJson(j, c.campo, c.sub), c.want) << c.campo;
     EXPECT_FALSE(std::filesystem::exists(root.Path() / "LOG")) << "no failure so far";
 
     struct Failure {
         std::string json, campo, sub;
     } failures[] = {{"abc", "A", ""}, {"[1]", "A", ""}, {j, "x", "y"}, {j, "a..b", ""}, {"", "A", ""}};
-    for (const Failure& f : failures) EXPECT_EQ(UtilsXE::TryGetCampoJson(f.json, f.campo, f.sub), "");
+    for (const Failure& f : failures)
+        EXPECT_EQ(UtilsXE::TryGetCampoJson(f.json, f.campo, f.sub), "");
     std::string log;
     for (const auto& e : std::filesystem::recursive_directory_iterator(root.Path() / "LOG"))
         if (e.is_regular_file()) log += testsupport::ReadFile(e.path());
@@ -190,7 +201,8 @@ TEST(ReplyPackets, StandardPacketWrapping) {
         {R"({"X":"{\"CAM\":1}"})", true, R"({"X":"{\"CAM\":1}"})"},
         {R"({ "OBJ":1})", true, R"({"OBJ":{ "OBJ":1}})"},
     };
-    for (const Case& c : cases) EXPECT_EQ(UtilsXE::JsonToJsonPadraoOBJ(c.json, c.wrap), c.want) << c.json;
+    for (const Case& c : cases)
+        EXPECT_EQ(UtilsXE::JsonToJsonPadraoOBJ(c.json, c.wrap), c.want) << c.json;
 }
 
 TEST(ReplyPackets, MembersBuiltOneByOne) {
@@ -229,7 +241,8 @@ TEST(ReplyPackets, ErrorAndWarningReplies) {
         {UtilsXE::AvisoRetorno("", "PAD"), "PAD"},
         {UtilsXE::MensagemRetorno("diz \"não\"\r\n", ""), R"({"SERVIDOR_MENSAGEM":"diz \"não\"\r\n"})"},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.want);
 
     // The replies read back through the field readers.
     std::string reply = UtilsXE::MensagemRetorno("diz \"não\"", "", dados);

@@ -18,14 +18,16 @@ struct UtilsXETest : ::testing::Test {
 
 std::string Types(const TClientDataSet& ds) {
     std::string out;
-    for (TField* f : ds.FieldList()) out += f->FieldName() + ":" + FieldTypeName(f->DataType()) + " ";
+    for (TField* f : ds.FieldList())
+        out += f->FieldName() + ":" + FieldTypeName(f->DataType()) + " ";
     return out;
 }
 
 std::string Rows(TClientDataSet& ds) {
     std::string out;
     for (ds.First(); !ds.Eof(); ds.Next()) {
-        for (TField* f : ds.FieldList()) out += (f->IsNull() ? "<null>" : f->AsString()) + "|";
+        for (TField* f : ds.FieldList())
+            out += (f->IsNull() ? "<null>" : f->AsString()) + "|";
         out += "\n";
     }
     return out;
@@ -58,10 +60,11 @@ TEST_F(UtilsXETest, RowsAsJsonByFieldTypeWithZerosAndNulls) {
     ds.FieldByName("S").Clear();
     ds.Post();
 
-    EXPECT_EQ(UtilsXE::CdsToJson(ds, "", false),
-              "[{\"S\":\"x\",\"I\":15,\"F\":12.5,\"B\":true,\"DT\":\"31/12/2024 08:00:00\",\"G\":\"7\",\"C\":\"2,5\","
-              "\"D\":\"31/12/2024\",\"W\":\"w\"},"
-              "{\"S\":\"\",\"I\":0,\"F\":0,\"B\":false,\"DT\":\"\",\"G\":\"\",\"C\":\"\",\"D\":\"\",\"W\":\"\"}]");
+    EXPECT_EQ(
+        UtilsXE::CdsToJson(ds, "", false),
+        "[{\"S\":\"x\",\"I\":15,\"F\":12.5,\"B\":true,\"DT\":\"31/12/2024 08:00:00\",\"G\":\"7\",\"C\":\"2,5\","
+        "\"D\":\"31/12/2024\",\"W\":\"w\"},"
+        "{\"S\":\"\",\"I\":0,\"F\":0,\"B\":false,\"DT\":\"\",\"G\":\"\",\"C\":\"\",\"D\":\"\",\"W\":\"\"}]");
     EXPECT_TRUE(ds.Eof());
     ds.First();
     EXPECT_EQ(UtilsXE::CdsToJsonObject(ds).substr(0, 16), "{\"S\":\"x\",\"I\":15,");
@@ -79,7 +82,8 @@ TEST_F(UtilsXETest, WrappingOfTheRows) {
     ds.Post();
     EXPECT_EQ(UtilsXE::CdsToJson(ds, "", true), "{\"RET\":0,\"OBJ\":\"[{\\\"A\\\":\\\"x\\\"}]\"}");
     EXPECT_EQ(UtilsXE::RetornaObjeto("{\"a\":1}", "DADOS"), "{\"RET\":0,\"DADOS\":\"{\\\"a\\\":1}\"}");
-    EXPECT_EQ(UtilsXE::CdsXmlToJsonWRITER(ds, "LISTA"), "{\n  \"LISTA\": [\n    {\n      \"A\": \"x\"\n    }\n  ]\n}");
+    EXPECT_EQ(UtilsXE::CdsXmlToJsonWRITER(ds, "LISTA"),
+              "{\n  \"LISTA\": [\n    {\n      \"A\": \"x\"\n    }\n  ]\n}");
 }
 
 TEST_F(UtilsXETest, CdsToJsonLogsAFailureAndGivesNothing) {
@@ -87,7 +91,9 @@ TEST_F(UtilsXETest, CdsToJsonLogsAFailureAndGivesNothing) {
     TClientDataSet closed;
     EXPECT_EQ(UtilsXE::CdsToJson(closed, "OBJ", false), "");
     std::string log = testsupport::ReadFile(CaminhoArquivoLog());
-    EXPECT_NE(log.find("ERRO->CdsToJson : Cannot perform this operation on a closed dataset"), std::string::npos) << log;
+    EXPECT_NE(log.find("ERRO->CdsToJson : Cannot perform this operation on a closed dataset"),
+              std::string::npos)
+        << log;
 }
 
 // A real query's rows through the XML packet and through JSON and back.
@@ -95,16 +101,18 @@ TEST_F(UtilsXETest, QueryRowsRoundTripThroughXmlAndJson) {
     testsupport::PgTestDb t;
     db::Connection c(testsupport::SettingsFor(t));
     TClientDataSet ds;
-    FillDataSet(ds, c.Query("SELECT * FROM (VALUES (1, 12.5::numeric(10,2), 'um'::varchar(10), '31/12/2024'::date, "
-                            "'31/12/2024 08:00:05'::timestamp, true), (0, 0, '', NULL, NULL, false), "
-                            "(NULL, NULL, NULL, NULL, NULL, NULL)) AS v(i, n, tx, d, ts, b)"));
+    FillDataSet(
+        ds, c.Query("SELECT * FROM (VALUES (1, 12.5::numeric(10,2), 'um'::varchar(10), '31/12/2024'::date, "
+                    "'31/12/2024 08:00:05'::timestamp, true), (0, 0, '', NULL, NULL, false), "
+                    "(NULL, NULL, NULL, NULL, NULL, NULL)) AS v(i, n, tx, d, ts, b)"));
     TClientDataSet packet;
     packet.SetXMLData(ds.XMLData());
     std::string json = UtilsXE::CdsToJson(packet, "OBJ", false);
-    EXPECT_EQ(json,
-              "{\"OBJ\":[{\"i\":1,\"n\":12.5,\"tx\":\"um\",\"d\":\"31/12/2024\",\"ts\":\"31/12/2024 08:00:05\",\"b\":true},"
-              "{\"i\":0,\"n\":0,\"tx\":\"\",\"d\":\"\",\"ts\":\"\",\"b\":false},"
-              "{\"i\":0,\"n\":0,\"tx\":\"\",\"d\":\"\",\"ts\":\"\",\"b\":false}]}");
+    EXPECT_EQ(
+        json,
+        "{\"OBJ\":[{\"i\":1,\"n\":12.5,\"tx\":\"um\",\"d\":\"31/12/2024\",\"ts\":\"31/12/2024 08:00:05\",\"b\":true},"
+        "{\"i\":0,\"n\":0,\"tx\":\"\",\"d\":\"\",\"ts\":\"\",\"b\":false},"
+        "{\"i\":0,\"n\":0,\"tx\":\"\",\"d\":\"\",\"ts\":\"\",\"b\":false}]}");
     EXPECT_EQ(XmlParaJson(Variant(ds.XMLData()), "OBJ").AsString(), json);
 
     // Back into a dataset: types from the first row's tokens; an empty text stays empty in a text field and
@@ -114,10 +122,9 @@ TEST_F(UtilsXETest, QueryRowsRoundTripThroughXmlAndJson) {
     UtilsXE::JsonToCds(back, json, "OBJ", true, true);
     EXPECT_EQ(Types(*back), "i:ftInteger n:ftFloat tx:ftString d:ftDateTime ts:ftDateTime b:ftBoolean ");
     EXPECT_EQ(back->FieldByName("tx").Size(), 255);
-    EXPECT_EQ(Rows(*back),
-              "1|12,5|um|31/12/2024|31/12/2024 08:00:05|True|\n"
-              "0|0||<null>|<null>|False|\n"
-              "0|0||<null>|<null>|False|\n");
+    EXPECT_EQ(Rows(*back), "1|12,5|um|31/12/2024|31/12/2024 08:00:05|True|\n"
+                           "0|0||<null>|<null>|False|\n"
+                           "0|0||<null>|<null>|False|\n");
 }
 
 TEST_F(UtilsXETest, JsonToCdsBuildsFieldsAndRowsAsValuesArrive) {
@@ -130,15 +137,16 @@ TEST_F(UtilsXETest, JsonToCdsBuildsFieldsAndRowsAsValuesArrive) {
         const char* rows;
     };
     const Case cases[] = {
-        {"two objects under OBJ", "{\"RET\":0,\"OBJ\":[{\"a\":1,\"b\":\"x\"},{\"a\":2,\"b\":\"y\"}]}", "OBJ", true,
-         "a:ftInteger b:ftString ", "1|x|\n2|y|\n"},
+        {"two objects under OBJ", "{\"RET\":0,\"OBJ\":[{\"a\":1,\"b\":\"x\"},{\"a\":2,\"b\":\"y\"}]}", "OBJ",
+         true, "a:ftInteger b:ftString ", "1|x|\n2|y|\n"},
         {"null creates no field", "{\"a\":1,\"n\":null,\"f\":2.5,\"t\":true}", "", true,
          "a:ftInteger f:ftFloat t:ftBoolean ", "1|2,5|True|\n"},
         {"only day-first dates are dates",
-         "{\"d1\":\"31/12/2024 08:00:00\",\"d2\":\"2024-12-31\",\"d3\":\"1/2/2024\",\"d4\":\"31/12/24\"}", "", true,
-         "d1:ftDateTime d2:ftString d3:ftString d4:ftDateTime ",
+         "{\"d1\":\"31/12/2024 08:00:00\",\"d2\":\"2024-12-31\",\"d3\":\"1/2/2024\",\"d4\":\"31/12/24\"}", "",
+         true, "d1:ftDateTime d2:ftString d3:ftString d4:ftDateTime ",
          "31/12/2024 08:00:00|2024-12-31|1/2/2024|31/12/2024|\n"},
-        {"the first end of an array ends the reading", "[{\"a\":[1,2],\"b\":3}]", "", true, "a:ftInteger ", "1|\n"},
+        {"the first end of an array ends the reading", "[{\"a\":[1,2],\"b\":3}]", "", true, "a:ftInteger ",
+         "1|\n"},
         {"a later object with a new field", "[{\"a\":1,\"b\":\"x\"},{\"c\":\"z\",\"a\":2}]", "", true,
          "a:ftInteger b:ftString c:ftString ", "1|x|<null>|\n2|<null>|z|\n"},
         {"the property's text only inside a value", "{\"a\":\"OBJ\"}", "OBJ", true, "", ""},
@@ -213,7 +221,8 @@ TEST_F(UtilsXETest, EhXmlAndXmlParaJson) {
         {Variant(5), false},
         {Variant(), false},
     };
-    for (const auto& [value, expected] : cases) EXPECT_EQ(EhXml(value), expected) << VarToStr(value);
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ(EhXml(value), expected) << VarToStr(value);
     EXPECT_THROW(EhXml(Variant::Null()), EVariantError);
     EXPECT_EQ(XmlParaJson(Variant(12), "OBJ"), Variant(12));
     EXPECT_EQ(XmlParaJson(Variant("{\"a\":1}"), "OBJ"), Variant("{\"a\":1}"));

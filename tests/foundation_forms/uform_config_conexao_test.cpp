@@ -169,8 +169,9 @@ TEST_F(FormConexao, ConectarListsTheUserDatabasesAndShowsTheSavedName) {
 TEST_F(FormConexao, ConectarAsAnotherUserWithAPasswordListsTheDatabasesItMayOpen) {
     const std::string papel = "tavernel_senha_scram"; // scripts/with-postgres checks its password
     PgTestDb fechado;
-    t.Exec("DROP ROLE IF EXISTS " + papel + "; SET password_encryption = 'scram-sha-256'; CREATE ROLE " + papel +
-           " LOGIN PASSWORD 'c0rreta'; REVOKE CONNECT ON DATABASE \"" + fechado.Name() + "\" FROM PUBLIC");
+    t.Exec("DROP ROLE IF EXISTS " + papel + "; SET password_encryption = 'scram-sha-256'; CREATE ROLE " +
+           papel + " LOGIN PASSWORD 'c0rreta'; REVOKE CONNECT ON DATABASE \"" + fechado.Name() +
+           "\" FROM PUBLIC");
     struct Caso {
         std::string base, senha;
         bool conecta;
@@ -182,9 +183,9 @@ TEST_F(FormConexao, ConectarAsAnotherUserWithAPasswordListsTheDatabasesItMayOpen
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.base + " / " + c.senha);
-        root.WriteFile("Conf/PDVService.ini", "[BANCO DE DADOS]\nIP=" + testsupport::PgHost() +
-                                                  "\nPORTA=" + testsupport::PgPort() + "\nNOME_BASE=" + c.base +
-                                                  "\nUSUARIO=" + papel + "\nSENHA=outra\n");
+        root.WriteFile("Conf/PDVService.ini",
+                       "[BANCO DE DADOS]\nIP=" + testsupport::PgHost() + "\nPORTA=" + testsupport::PgPort() +
+                           "\nNOME_BASE=" + c.base + "\nUSUARIO=" + papel + "\nSENHA=outra\n");
         caixas->mostradas.clear();
         auto f = Form();
         f->edtSenha->setText(QString::fromStdString(c.senha));
@@ -200,7 +201,8 @@ TEST_F(FormConexao, ConectarAsAnotherUserWithAPasswordListsTheDatabasesItMayOpen
         EXPECT_TRUE(caixas->mostradas.empty());
         const auto& bancos = f->cdsBancos;
         EXPECT_NE(std::find(bancos.begin(), bancos.end(), t.Name()), bancos.end());
-        EXPECT_EQ(std::find(bancos.begin(), bancos.end(), fechado.Name()), bancos.end()) << "it may not open it";
+        EXPECT_EQ(std::find(bancos.begin(), bancos.end(), fechado.Name()), bancos.end())
+            << "it may not open it";
         for (const char* nunca : {"postgres", "template0", "template1"})
             EXPECT_EQ(std::find(bancos.begin(), bancos.end(), nunca), bancos.end()) << nunca;
         EXPECT_EQ(f->cbbNomeBanco->currentText().toStdString(), c.base);

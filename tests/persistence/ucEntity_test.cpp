@@ -2,10 +2,10 @@
 #include "persistence/ucEntity.h"
 
 #include "foundation/ucUtilsXE.h"
+#include "persistence/ucConfiguracaoIlegivel.h"
 #include "platform/dataset.h"
 #include "platform/exceptions.h"
 #include "platform/json.h"
-#include "persistence/ucConfiguracaoIlegivel.h"
 #include "tests/persistence/fixture_classes.h"
 #include "tests/support/TestSupport.h"
 
@@ -132,8 +132,8 @@ TEST_F(EntityTest, SettingsOfAWrongShapeReadAsTheirDefaultAndAreToldOncePerPass)
          R"("null" nao e um numero inteiro; lida como 0 (sem padrao legivel))"},
         {"QTDE_VIAS", R"("2147483648")", R"("$1E")", [](const R& r) { return r.QTDE_VIAS == 0; },
          R"("2147483648" nao e um numero inteiro; lida como 0 (sem padrao legivel))"},
-        {"CODIGO_LONGO", R"(" 9000000000 ")", R"("")", [](const R& r) { return r.CODIGO_LONGO == 9000000000LL; },
-         ""},
+        {"CODIGO_LONGO", R"(" 9000000000 ")", R"("")",
+         [](const R& r) { return r.CODIGO_LONGO == 9000000000LL; }, ""},
         {"CODIGO_LONGO", R"("9.000")", R"("")", [](const R& r) { return r.CODIGO_LONGO == 0; },
          R"("9.000" nao e um numero inteiro; lida como 0 (sem padrao legivel))"},
         {"VALOR_MAXIMO", R"("1.234,56")", R"("")", [](const R& r) { return r.VALOR_MAXIMO == 1234.56; }, ""},
@@ -189,9 +189,10 @@ TEST_F(EntityTest, SettingsOfAWrongShapeReadAsTheirDefaultAndAreToldOncePerPass)
             EXPECT_TRUE(r->ConfiguracoesIlegiveis().empty());
             continue;
         }
-        EXPECT_EQ(linhas, std::vector<std::string>{std::string("ERRO->Configuracao do terminal 001 grupo \"G1\" "
-                                                               "chave \"") +
-                                                   c.chave + "\": valor " + c.linha});
+        EXPECT_EQ(linhas,
+                  std::vector<std::string>{std::string("ERRO->Configuracao do terminal 001 grupo \"G1\" "
+                                                       "chave \"") +
+                                           c.chave + "\": valor " + c.linha});
         ASSERT_EQ(r->ConfiguracoesIlegiveis().size(), 1u);
         // The next pass tells it again.
         NovoPassoConfiguracao();
@@ -202,9 +203,10 @@ TEST_F(EntityTest, SettingsOfAWrongShapeReadAsTheirDefaultAndAreToldOncePerPass)
     NovoPassoConfiguracao();
     auto r = TGenericEntity::create<R>(R"({"CAM":["QTDE_VIAS"],"DAD":["dois"]})");
     EXPECT_EQ(r->QTDE_VIAS, 0);
-    EXPECT_EQ(testsupport::LogMessages(raiz.Path()).back(),
-              R"(ERRO->Configuracao chave "QTDE_VIAS": valor "dois" nao e um numero inteiro; lida como 0 (sem )"
-              R"(padrao legivel))");
+    EXPECT_EQ(
+        testsupport::LogMessages(raiz.Path()).back(),
+        R"(ERRO->Configuracao chave "QTDE_VIAS": valor "dois" nao e um numero inteiro; lida como 0 (sem )"
+        R"(padrao legivel))");
 }
 
 TEST_F(EntityTest, DataPacketForms) {

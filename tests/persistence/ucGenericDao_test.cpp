@@ -470,9 +470,10 @@ TEST_F(DaoTest, ALockedReadSettlesARowOnce) {
 // as inside one, which keeps what it did before. A clash that another key cannot mend reaches the caller
 // after that one more try.
 TEST_F(DaoTest, AKeySequenceBehindItsTableIsPutPastItAndTheInsertTriedOnceMore) {
-    const std::string reparo = "Chave gerada ja existente na tabela deposito_cofre (SQLSTATE 23505): sequencia "
-                               "deposito_cofre_dec_cd_deposito_cofre_seq posta apos a maior chave, inclusao "
-                               "repetida com a proxima chave";
+    const std::string reparo =
+        "Chave gerada ja existente na tabela deposito_cofre (SQLSTATE 23505): sequencia "
+        "deposito_cofre_dec_cd_deposito_cofre_seq posta apos a maior chave, inclusao "
+        "repetida com a proxima chave";
     TGenericDAO<TDepositoCofre> dao(c, false);
     for (const bool transacao : {false, true}) {
         SCOPED_TRACE(transacao);
@@ -480,7 +481,8 @@ TEST_F(DaoTest, AKeySequenceBehindItsTableIsPutPastItAndTheInsertTriedOnceMore) 
         t.Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ds_ref_deposito) SELECT 1, 'OCUPA' FROM "
                "generate_series(1, 60)");
         const int maior = std::stoi(Valor("SELECT max(dec_cd_deposito_cofre) FROM deposito_cofre"));
-        t.Exec("SELECT setval('deposito_cofre_dec_cd_deposito_cofre_seq', " + std::to_string(maior - 50) + ")");
+        t.Exec("SELECT setval('deposito_cofre_dec_cd_deposito_cofre_seq', " + std::to_string(maior - 50) +
+               ")");
         const size_t linhas = testsupport::StartingWith(Log(), reparo).size();
         TDepositoCofre d = Deposito();
         d.dec_ds_ref_deposito = ref;
@@ -488,14 +490,15 @@ TEST_F(DaoTest, AKeySequenceBehindItsTableIsPutPastItAndTheInsertTriedOnceMore) 
             std::unique_ptr<TTransacao> tr;
             if (transacao) {
                 tr = std::make_unique<TTransacao>(c);
-                c.Execute("UPDATE deposito_cofre SET dec_ds_tipo = 'ANTES' WHERE dec_ds_ref_deposito = 'OCUPA'");
+                c.Execute(
+                    "UPDATE deposito_cofre SET dec_ds_tipo = 'ANTES' WHERE dec_ds_ref_deposito = 'OCUPA'");
             }
             ASSERT_TRUE(dao.incluir(d, false));
             if (tr) tr->Confirmar();
         }
         EXPECT_EQ(d.dec_cd_deposito_cofre, maior + 1);
-        EXPECT_EQ(Valor("SELECT dec_cd_deposito_cofre FROM deposito_cofre WHERE dec_ds_ref_deposito = '" + ref +
-                        "'"),
+        EXPECT_EQ(Valor("SELECT dec_cd_deposito_cofre FROM deposito_cofre WHERE dec_ds_ref_deposito = '" +
+                        ref + "'"),
                   std::to_string(maior + 1));
         if (transacao)
             EXPECT_EQ(Valor("SELECT count(*) FROM deposito_cofre WHERE dec_ds_tipo = 'ANTES'"), "120");
@@ -503,9 +506,10 @@ TEST_F(DaoTest, AKeySequenceBehindItsTableIsPutPastItAndTheInsertTriedOnceMore) 
     }
 
     // Every key clashes (a rule of the station's): one more try, then the clash as the server gave it.
-    t.Exec("CREATE FUNCTION colide() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN NEW.dec_cd_deposito_cofre := "
-           "(SELECT min(dec_cd_deposito_cofre) FROM deposito_cofre); RETURN NEW; END $$; "
-           "CREATE TRIGGER colide BEFORE INSERT ON deposito_cofre FOR EACH ROW EXECUTE FUNCTION colide()");
+    t.Exec(
+        "CREATE FUNCTION colide() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN NEW.dec_cd_deposito_cofre := "
+        "(SELECT min(dec_cd_deposito_cofre) FROM deposito_cofre); RETURN NEW; END $$; "
+        "CREATE TRIGGER colide BEFORE INSERT ON deposito_cofre FOR EACH ROW EXECUTE FUNCTION colide()");
     TDepositoCofre d = Deposito();
     d.dec_ds_ref_deposito = "SEMPRE";
     try {
@@ -534,14 +538,17 @@ TEST_F(DaoTest, AClashTheSequenceCannotMendIsTriedOnceAndReachesTheCaller) {
     for (const Caso& caso : {Caso{"outro indice unico", false}, Caso{"sem direito a setval", true}}) {
         SCOPED_TRACE(caso.nome);
         t.Exec("DELETE FROM deposito_cofre");
-        t.Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ds_ref_deposito) SELECT 1, 'OCUPA' || g FROM "
-               "generate_series(1, 60) g");
+        t.Exec(
+            "INSERT INTO deposito_cofre (dec_vl_deposito, dec_ds_ref_deposito) SELECT 1, 'OCUPA' || g FROM "
+            "generate_series(1, 60) g");
         const int maior = std::stoi(Valor("SELECT max(dec_cd_deposito_cofre) FROM deposito_cofre"));
         TDepositoCofre d = Deposito();
         if (caso.semSetval) {
-            t.Exec("SELECT setval('deposito_cofre_dec_cd_deposito_cofre_seq', " + std::to_string(maior - 50) + ")");
-            t.Exec("CREATE ROLE " + papel + " NOLOGIN; GRANT SELECT, INSERT, UPDATE ON deposito_cofre TO " + papel +
-                   "; GRANT USAGE, SELECT ON SEQUENCE deposito_cofre_dec_cd_deposito_cofre_seq TO " + papel);
+            t.Exec("SELECT setval('deposito_cofre_dec_cd_deposito_cofre_seq', " + std::to_string(maior - 50) +
+                   ")");
+            t.Exec("CREATE ROLE " + papel + " NOLOGIN; GRANT SELECT, INSERT, UPDATE ON deposito_cofre TO " +
+                   papel + "; GRANT USAGE, SELECT ON SEQUENCE deposito_cofre_dec_cd_deposito_cofre_seq TO " +
+                   papel);
             c.Execute("SET ROLE " + papel);
             d.dec_ds_ref_deposito = "SEM_SETVAL";
         } else {
@@ -552,7 +559,8 @@ TEST_F(DaoTest, AClashTheSequenceCannotMendIsTriedOnceAndReachesTheCaller) {
         const size_t inicio = Log().size();
         {
             TTransacao tr(c);
-            c.Execute("UPDATE deposito_cofre SET dec_ds_tipo = 'ANTES' WHERE dec_ds_ref_deposito LIKE 'OCUPA%'");
+            c.Execute(
+                "UPDATE deposito_cofre SET dec_ds_tipo = 'ANTES' WHERE dec_ds_ref_deposito LIKE 'OCUPA%'");
             try {
                 dao.incluir(d, false);
                 ADD_FAILURE() << "the insert did not fail";
@@ -584,8 +592,8 @@ TEST_F(DaoTest, AClashTheSequenceCannotMendIsTriedOnceAndReachesTheCaller) {
                 << "a clash that is not the key's does not move the sequence";
         if (caso.semSetval) {
             t.Exec("REVOKE ALL ON deposito_cofre FROM " + papel +
-                   "; REVOKE ALL ON SEQUENCE deposito_cofre_dec_cd_deposito_cofre_seq FROM " + papel + "; DROP ROLE " +
-                   papel);
+                   "; REVOKE ALL ON SEQUENCE deposito_cofre_dec_cd_deposito_cofre_seq FROM " + papel +
+                   "; DROP ROLE " + papel);
         } else {
             t.Exec("DROP INDEX deposito_ref_unica");
         }

@@ -94,8 +94,9 @@ TEST_F(UtilsSQLTest, AClassRegisteredAfterATextWasConvertedIsFoundInIt) {
     EXPECT_EQ(UtilsSQL::ConverteClasseToSQL(sql), "select pst_tardio.tar_cd  from pst_tardio  ");
     // Each text is converted on its own, however many come.
     for (int i = 0; i < 600; ++i)
-        ASSERT_EQ(UtilsSQL::ConverteClasseToSQL("select TPdv.pdv_ds_pdv from TPdv where x = " + std::to_string(i)),
-                  "select pdv.pdv  from pdv  where x = " + std::to_string(i) + " ");
+        ASSERT_EQ(
+            UtilsSQL::ConverteClasseToSQL("select TPdv.pdv_ds_pdv from TPdv where x = " + std::to_string(i)),
+            "select pdv.pdv  from pdv  where x = " + std::to_string(i) + " ");
     EXPECT_EQ(UtilsSQL::ConverteClasseToSQL(sql), "select pst_tardio.tar_cd  from pst_tardio  ");
 }
 

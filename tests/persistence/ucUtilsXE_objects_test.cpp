@@ -6,8 +6,8 @@
 #include "platform/exceptions.h"
 #include "platform/json.h"
 #include "platform/ui.h"
-#include "tests/support/TestSupport.h"
 #include "tests/persistence/fixture_classes.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

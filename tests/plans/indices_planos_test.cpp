@@ -76,7 +76,8 @@ std::vector<Enviado> Enviados(const std::function<void()>& chamada) {
 // The server's plan of a statement with the values it was sent with, one line a row.
 std::string Plano(const Enviado& e) {
     std::vector<const char*> valores;
-    for (const auto& v : e.valores) valores.push_back(v ? v->c_str() : nullptr);
+    for (const auto& v : e.valores)
+        valores.push_back(v ? v->c_str() : nullptr);
     const std::string sql = "EXPLAIN " + e.sql;
     PGresult* r = e.valores.empty()
                       ? libpqreal::Exec()(e.conexao, sql.c_str())
@@ -86,7 +87,8 @@ std::string Plano(const Enviado& e) {
     if (PQresultStatus(r) != PGRES_TUPLES_OK)
         plano = std::string("EXPLAIN failed: ") + PQresultErrorMessage(r);
     else
-        for (int i = 0; i < PQntuples(r); ++i) plano += std::string(PQgetvalue(r, i, 0)) + "\n";
+        for (int i = 0; i < PQntuples(r); ++i)
+            plano += std::string(PQgetvalue(r, i, 0)) + "\n";
     PQclear(r);
     return plano;
 }
@@ -94,7 +96,8 @@ std::string Plano(const Enviado& e) {
 bool Contem(const std::string& texto, const std::string& parte) {
     std::string a = texto, b = parte;
     for (auto* s : {&a, &b})
-        for (char& c : *s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : *s)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return a.find(b) != std::string::npos;
 }
 
@@ -123,14 +126,14 @@ TEST_F(IndicesPlanos, EachPerDepositQueryReadsItsIndex) {
         {"shift sums, every operator", "sangria_caixa", "tavernel_san_turno_idx",
          [](db::Connection& c) {
              TSangria s;
-             TSangriaDao(c, false).AlimentaValoresAnteriores(s, EncodeDateTime(2025, 6, 12, 0, 0, 0), "1º TURNO",
-                                                             "001", "0007", false, true, 0);
+             TSangriaDao(c, false).AlimentaValoresAnteriores(s, EncodeDateTime(2025, 6, 12, 0, 0, 0),
+                                                             "1º TURNO", "001", "0007", false, true, 0);
          }},
         {"shift sums, one operator", "sangria_caixa", "tavernel_san_turno_idx",
          [](db::Connection& c) {
              TSangria s;
-             TSangriaDao(c, false).AlimentaValoresAnteriores(s, EncodeDateTime(2025, 6, 12, 0, 0, 0), "1º TURNO",
-                                                             "001", "0007", true, false, 0);
+             TSangriaDao(c, false).AlimentaValoresAnteriores(s, EncodeDateTime(2025, 6, 12, 0, 0, 0),
+                                                             "1º TURNO", "001", "0007", true, false, 0);
          }},
         {"duplicate deposit", "deposito_cofre", "tavernel_dec_ref_sem_brancos_idx",
          [](db::Connection& c) { TDepositoCofreDao(c, false).DepositoExistente("123", "T2"); }},

@@ -55,7 +55,8 @@ TEST(IdEmBranco, BlankAndTrimmedByOneDefinition) {
         EXPECT_EQ(text::TrimBlanks(c.texto), c.aparado);
         EXPECT_EQ(text::IsBlank(c.texto), c.aparado.empty());
     }
-    EXPECT_FALSE(text::IsBlank("\xe2\x80\x8b" "0"));
+    EXPECT_FALSE(text::IsBlank("\xe2\x80\x8b"
+                               "0"));
 }
 
 // The SQL expression gives what TrimBlanks gives, and can be indexed: on a UTF-8 database (where a text is
@@ -71,12 +72,14 @@ TEST(IdEmBranco, TheSqlTrimsAsTheReadersDoOnUtf8AndOnSqlAscii) {
         for (const Caso& c : kCasos) {
             if (soUtf8 && !Utf8(c.texto)) continue;
             SCOPED_TRACE(text::TrechoLog(c.texto, 200, true));
-            EXPECT_EQ(banco->Scalar("SELECT " + text::SqlTrimBlanks("'" + c.texto + "'::varchar")), c.aparado);
+            EXPECT_EQ(banco->Scalar("SELECT " + text::SqlTrimBlanks("'" + c.texto + "'::varchar")),
+                      c.aparado);
             banco->Exec("INSERT INTO ids VALUES ('" + c.texto + "')");
         }
         // The index holds the trimmed texts.
         EXPECT_EQ(banco->Scalar("SELECT count(*) FROM ids WHERE " + text::SqlTrimBlanks("ref") + " = 'A1'"),
                   soUtf8 ? "0" : "1");
-        EXPECT_EQ(banco->Scalar("SELECT count(*) FROM ids WHERE " + text::SqlTrimBlanks("ref") + " = '12'"), "1");
+        EXPECT_EQ(banco->Scalar("SELECT count(*) FROM ids WHERE " + text::SqlTrimBlanks("ref") + " = '12'"),
+                  "1");
     }
 }

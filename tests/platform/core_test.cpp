@@ -11,8 +11,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <thread>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -54,8 +54,9 @@ TEST(Format, FloatAndIntegerTextsFollowTheSettings) {
         double v;
         char sep;
         const char* want;
-    } cases[] = {{12.5, ',', "12,5"},   {12.5, '.', "12.5"}, {0.00001, ',', "1E-5"}, {1.5e20, ',', "1,5E20"},
-                 {100, ',', "100"},     {-0.0, ',', "0"},    {0.1 + 0.2, '.', "0.3"}, {28.999999999999996, ',', "29"}};
+    } cases[] = {
+        {12.5, ',', "12,5"}, {12.5, '.', "12.5"}, {0.00001, ',', "1E-5"},  {1.5e20, ',', "1,5E20"},
+        {100, ',', "100"},   {-0.0, ',', "0"},    {0.1 + 0.2, '.', "0.3"}, {28.999999999999996, ',', "29"}};
     for (const auto& c : cases) {
         FormatSettings().DecimalSeparator = c.sep;
         EXPECT_EQ(FloatToStr(c.v), c.want) << c.v;
@@ -76,7 +77,9 @@ TEST(Format, FloatAndIntegerTextsFollowTheSettings) {
 
 TEST(Text, CountsUtf16UnitsFromOne) {
     EXPECT_EQ(text::Length("Ação"), 4);
-    EXPECT_EQ(text::Length("a\xF0\x9F\x98\x80" "b"), 4); // a surrogate pair counts two
+    EXPECT_EQ(text::Length("a\xF0\x9F\x98\x80"
+                           "b"),
+              4); // a surrogate pair counts two
     EXPECT_EQ(text::Copy("São Paulo", 1, 3), "São");
     EXPECT_EQ(text::Copy("São Paulo", 0, 2), "Sã");
     EXPECT_EQ(text::Copy("abc", 5, 2), "");
@@ -88,7 +91,8 @@ TEST(Text, CountsUtf16UnitsFromOne) {
     EXPECT_EQ(text::Utf8ToCp1252("Ção€✓"), "\xC7\xE3o\x80?");
     EXPECT_EQ(text::ReplaceAll("Abc abc", "abc", "x"), "Abc x");
     std::string back;
-    for (std::string bytes : {std::string(""), std::string("a"), std::string("ab"), std::string("abc\0\xFF", 5)}) {
+    for (std::string bytes :
+         {std::string(""), std::string("a"), std::string("ab"), std::string("abc\0\xFF", 5)}) {
         ASSERT_TRUE(text::FromBase64(text::ToBase64(bytes), back));
         EXPECT_EQ(back, bytes);
     }
@@ -98,7 +102,9 @@ TEST(Text, CountsUtf16UnitsFromOne) {
 
 TEST(Ini, ReadsWithoutCaseAndWritesKeepingTheRest) {
     testsupport::TempStationRoot root;
-    root.WriteFile("Conf/PDVService.ini", "; station\r\n[Banco de Dados]\r\n IP = 10.0.0.5 \r\nSENHA=\"a b\"\r\n\r\n[OUTRA]\r\nX=1\r\n");
+    root.WriteFile(
+        "Conf/PDVService.ini",
+        "; station\r\n[Banco de Dados]\r\n IP = 10.0.0.5 \r\nSENHA=\"a b\"\r\n\r\n[OUTRA]\r\nX=1\r\n");
     TIniFile ini(paths::StationPath("conf/pdvservice.INI"));
     EXPECT_EQ(ini.ReadString("BANCO DE DADOS", "ip", "localhost"), "10.0.0.5");
     EXPECT_EQ(ini.ReadString("BANCO DE DADOS", "SENHA", ""), "a b");
@@ -107,8 +113,9 @@ TEST(Ini, ReadsWithoutCaseAndWritesKeepingTheRest) {
     ini.WriteString("BANCO DE DADOS", "PORTA", "5433");
     ini.WriteString("BANCO DE DADOS", "IP", "db");
     ini.WriteString("NOVA", "K", "v");
-    EXPECT_EQ(testsupport::ReadFile(ini.FileName()),
-              "; station\n[Banco de Dados]\nIP=db\nSENHA=\"a b\"\nPORTA=5433\n\n[OUTRA]\nX=1\n\n[NOVA]\nK=v\n");
+    EXPECT_EQ(
+        testsupport::ReadFile(ini.FileName()),
+        "; station\n[Banco de Dados]\nIP=db\nSENHA=\"a b\"\nPORTA=5433\n\n[OUTRA]\nX=1\n\n[NOVA]\nK=v\n");
     TIniFile missing(root.Path() / "none.ini");
     EXPECT_EQ(missing.ReadString("A", "B", "def"), "def");
 }
@@ -227,8 +234,8 @@ TEST(Ini, AFileThatCannotBeReadIsToldAndNeverWrittenOver) {
         const char* nome;
         std::function<void(const std::filesystem::path&)> fazer;
         bool erro;
-        std::string diz = {};        // what the cause names
-        std::string onde = nome;     // the file, under the root, without its ".ini"
+        std::string diz = {};    // what the cause names
+        std::string onde = nome; // the file, under the root, without its ".ini"
     };
     const Caso casos[] = {
         {"folder", [](const std::filesystem::path& p) { std::filesystem::create_directories(p); }, true},
@@ -240,7 +247,9 @@ TEST(Ini, AFileThatCannotBeReadIsToldAndNeverWrittenOver) {
          geteuid() != 0}, // root reads it all the same
         {"fifo", [](const std::filesystem::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, true},
         {"dangling link",
-         [&](const std::filesystem::path& p) { std::filesystem::create_symlink(longe / "PDVService.ini", p); },
+         [&](const std::filesystem::path& p) {
+             std::filesystem::create_symlink(longe / "PDVService.ini", p);
+         },
          true, (longe / "PDVService.ini").string()},
         {"link to a dangling link",
          [&](const std::filesystem::path& p) {
@@ -249,12 +258,12 @@ TEST(Ini, AFileThatCannotBeReadIsToldAndNeverWrittenOver) {
          },
          true, (longe / "PDVService.ini").string()},
         {"folder that is a dangling link",
-         [&](const std::filesystem::path& p) { std::filesystem::create_symlink(longe, p.parent_path()); }, true,
-         longe.string(), "Longe/pasta"},
+         [&](const std::filesystem::path& p) { std::filesystem::create_symlink(longe, p.parent_path()); },
+         true, longe.string(), "Longe/pasta"},
         {"missing", [](const std::filesystem::path&) {}, false},
         {"missing in a missing folder", [](const std::filesystem::path&) {}, false, "", "Nada/missing"},
-        {"readable", [&](const std::filesystem::path& p) { root.WriteFile(p.filename().string(), "[A]\nB=1\n"); },
-         false},
+        {"readable",
+         [&](const std::filesystem::path& p) { root.WriteFile(p.filename().string(), "[A]\nB=1\n"); }, false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

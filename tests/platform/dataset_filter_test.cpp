@@ -87,7 +87,8 @@ TEST_F(FilterTest, Expressions) {
         {"NOME + '!' = 'Ana!'", "1"},
         {"NOME = 'it''s'", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(Passing(c.expr), c.want) << c.expr;
+    for (const Case& c : cases)
+        EXPECT_EQ(Passing(c.expr), c.want) << c.expr;
 }
 
 TEST_F(FilterTest, MalformedExpressionsAndUnknownFields) {

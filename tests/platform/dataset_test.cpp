@@ -43,7 +43,8 @@ TEST(DataSet, CursorFollowsTheOldPlatformsEofAndBofRules) {
     EXPECT_TRUE(ds.Eof());
     EXPECT_TRUE(ds.Bof());
     EXPECT_EQ(ds.RecNo(), 0);
-    for (int i = 1; i <= 3; ++i) AddRow(ds, i, "x");
+    for (int i = 1; i <= 3; ++i)
+        AddRow(ds, i, "x");
     EXPECT_EQ(ds.RecordCount(), 3);
 
     ds.First();
@@ -209,8 +210,10 @@ TEST(DataSet, XmlPacketRoundTripsEveryKindOfValue) {
     std::string xml = ds.XMLData();
     EXPECT_EQ(xml.rfind("<?xml", 0), 0u);
     EXPECT_EQ(xml.find("<?xml", 1), std::string::npos);
-    EXPECT_NE(xml.find("<FIELD attrname=\"ID\" fieldtype=\"i4\" required=\"true\"/>"), std::string::npos) << xml;
-    EXPECT_NE(xml.find("<FIELD attrname=\"NOME\" fieldtype=\"string\" WIDTH=\"10\"/>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<FIELD attrname=\"ID\" fieldtype=\"i4\" required=\"true\"/>"), std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<FIELD attrname=\"NOME\" fieldtype=\"string\" WIDTH=\"10\"/>"), std::string::npos)
+        << xml;
     EXPECT_NE(xml.find("DIA=\"20240131\""), std::string::npos) << xml;
     EXPECT_NE(xml.find("QUANDO=\"20240131T08:05:09123\""), std::string::npos) << xml;
     EXPECT_NE(xml.find("ATIVO=\"TRUE\""), std::string::npos) << xml;
@@ -233,7 +236,8 @@ TEST(DataSet, XmlPacketRoundTripsEveryKindOfValue) {
                 EXPECT_EQ(back.Fields(i).IsNull(), ds.Fields(i).IsNull()) << ds.Fields(i).FieldName();
                 EXPECT_EQ(back.Fields(i).AsString(), ds.Fields(i).AsString()) << ds.Fields(i).FieldName();
             }
-            EXPECT_DOUBLE_EQ(back.FieldByName("QUANDO").AsDateTime().Value, ds.FieldByName("QUANDO").AsDateTime().Value);
+            EXPECT_DOUBLE_EQ(back.FieldByName("QUANDO").AsDateTime().Value,
+                             ds.FieldByName("QUANDO").AsDateTime().Value);
             ds.Next();
             back.Next();
         }
@@ -347,19 +351,22 @@ TEST(DataSetFromQuery, TakesTheColumnsTypesAndEveryRow) {
     FormatGuard guard;
     testsupport::PgTestDb t;
     db::Connection c(testsupport::SettingsFor(t));
-    c.Execute("CREATE TABLE v (i integer, n numeric(12,2), tx text, vc varchar(20), ch char(4), d date, ts timestamp, "
-              "b boolean, g bigint)");
-    c.Execute("INSERT INTO v VALUES (1, 12.5, 'texto', 'nome', 'ab', '31/12/2024', '31/12/2024 08:00:05', true, 0), "
-              "(0, 0, '', '', NULL, NULL, NULL, false, NULL), (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)");
+    c.Execute(
+        "CREATE TABLE v (i integer, n numeric(12,2), tx text, vc varchar(20), ch char(4), d date, ts timestamp, "
+        "b boolean, g bigint)");
+    c.Execute(
+        "INSERT INTO v VALUES (1, 12.5, 'texto', 'nome', 'ab', '31/12/2024', '31/12/2024 08:00:05', true, 0), "
+        "(0, 0, '', '', NULL, NULL, NULL, false, NULL), (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)");
     db::Result r = c.Query("SELECT i, n, tx, vc, ch, d, ts, b, g, i FROM v ORDER BY i NULLS LAST");
     TClientDataSet ds;
     FillDataSet(ds, r);
 
     const std::pair<const char*, TFieldType> expected[] = {
-        {"i", TFieldType::ftInteger}, {"n", TFieldType::ftBCD},      {"tx", TFieldType::ftWideMemo},
-        {"vc", TFieldType::ftWideString}, {"ch", TFieldType::ftFixedWideChar}, {"d", TFieldType::ftDate},
-        {"ts", TFieldType::ftDateTime}, {"b", TFieldType::ftBoolean}, {"g", TFieldType::ftLargeint},
-        {"i_1", TFieldType::ftInteger},
+        {"i", TFieldType::ftInteger},        {"n", TFieldType::ftBCD},
+        {"tx", TFieldType::ftWideMemo},      {"vc", TFieldType::ftWideString},
+        {"ch", TFieldType::ftFixedWideChar}, {"d", TFieldType::ftDate},
+        {"ts", TFieldType::ftDateTime},      {"b", TFieldType::ftBoolean},
+        {"g", TFieldType::ftLargeint},       {"i_1", TFieldType::ftInteger},
     };
     ASSERT_EQ(ds.FieldCount(), 10);
     for (int i = 0; i < 10; ++i) {
@@ -385,8 +392,10 @@ TEST(DataSetFromQuery, TakesTheColumnsTypesAndEveryRow) {
         back.SetRecNo(row);
         for (int i = 0; i < ds.FieldCount(); ++i) {
             EXPECT_EQ(back.Fields(i).DataType(), ds.Fields(i).DataType());
-            EXPECT_EQ(back.Fields(i).IsNull(), ds.Fields(i).IsNull()) << row << " " << ds.Fields(i).FieldName();
-            EXPECT_EQ(back.Fields(i).AsString(), ds.Fields(i).AsString()) << row << " " << ds.Fields(i).FieldName();
+            EXPECT_EQ(back.Fields(i).IsNull(), ds.Fields(i).IsNull())
+                << row << " " << ds.Fields(i).FieldName();
+            EXPECT_EQ(back.Fields(i).AsString(), ds.Fields(i).AsString())
+                << row << " " << ds.Fields(i).FieldName();
         }
     }
     back.First();

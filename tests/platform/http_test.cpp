@@ -27,8 +27,9 @@ TEST(Http, ExchangeCarriesMethodHeadersBodyAndReply) {
         const char* name;
         std::string body;
     };
-    for (const Case& c : {Case{http::Method::Get, "GET", ""}, Case{http::Method::Post, "POST", "{\"a\":1}"},
-                          Case{http::Method::Put, "PUT", "{\"b\":2}"}, Case{http::Method::Delete, "DELETE", ""}}) {
+    for (const Case& c :
+         {Case{http::Method::Get, "GET", ""}, Case{http::Method::Post, "POST", "{\"a\":1}"},
+          Case{http::Method::Put, "PUT", "{\"b\":2}"}, Case{http::Method::Delete, "DELETE", ""}}) {
         SCOPED_TRACE(c.name);
         http::Request req = Get(server.Url() + "/rota/x?k=v%20w");
         req.method = c.method;
@@ -161,7 +162,8 @@ TEST(Http, FailuresToExchange) {
         http::Send(injected);
         ADD_FAILURE() << "a header value with a line break was sent";
     } catch (const EArgumentException& e) {
-        EXPECT_EQ(std::string(e.what()), "Cabeçalho HTTP inválido: quebra de linha em X-Tag"); // value kept out
+        EXPECT_EQ(std::string(e.what()),
+                  "Cabeçalho HTTP inválido: quebra de linha em X-Tag"); // value kept out
     }
     EXPECT_THROW(http::Send(Get("ftp://127.0.0.1/")), EHttpError);
 }
@@ -200,7 +202,8 @@ TEST(RestRequest, ResourceSegmentsParametersAndBody) {
     req.AddBody("{\"A\":1}", "application/json");
     req.AddBody("{\"A\":2}", "application/json"); // replaces the body
     req.Accept = "application/json";
-    EXPECT_EQ(req.FullURL(), server.Url() + "/MORAVEN%20PDV/a/b?dataHora=2025-01-01%2000%3A00%3A00&extra=x%20y");
+    EXPECT_EQ(req.FullURL(),
+              server.Url() + "/MORAVEN%20PDV/a/b?dataHora=2025-01-01%2000%3A00%3A00&extra=x%20y");
     req.Execute();
 
     fakes::RecordedRequest got = server.Last();
@@ -262,11 +265,15 @@ TEST(RestRequest, ReplyStatusHeadersTextAndJson) {
         bool json;
         std::string token; // GetSimpleValue("access_token")
     };
-    Reply obj{200, "{\"access_token\":\"abc\",\"expires_in\":60}", "application/json", {{"X-Brisolt-Input-Type", "CPF"}}};
+    Reply obj{200,
+              "{\"access_token\":\"abc\",\"expires_in\":60}",
+              "application/json",
+              {{"X-Brisolt-Input-Type", "CPF"}}};
     Reply arr{200, "[1,2]", "application/json", {}};
     Reply none{200, "", "application/json", {}};
     Reply text{400, "não é json", "text/plain", {}};
-    for (const Case& c : {Case{obj, true, "abc"}, Case{arr, true, ""}, Case{none, false, ""}, Case{text, false, ""}}) {
+    for (const Case& c :
+         {Case{obj, true, "abc"}, Case{arr, true, ""}, Case{none, false, ""}, Case{text, false, ""}}) {
         server.ReplyWith({c.reply});
         req.Execute();
         TRESTResponse* r = req.Response();
@@ -281,8 +288,9 @@ TEST(RestRequest, ReplyStatusHeadersTextAndJson) {
     server.ReplyWith({obj});
     req.Execute();
     EXPECT_EQ(req.Response()->Header("x-brisolt-input-type"), "CPF");
-    EXPECT_NE(std::find(req.Response()->Headers.begin(), req.Response()->Headers.end(), "X-Brisolt-Input-Type=CPF"),
-              req.Response()->Headers.end());
+    EXPECT_NE(
+        std::find(req.Response()->Headers.begin(), req.Response()->Headers.end(), "X-Brisolt-Input-Type=CPF"),
+        req.Response()->Headers.end());
 }
 
 TEST(RestRequest, ServerErrorsRaiseUnlessSwitchedOff) {

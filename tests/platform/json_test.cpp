@@ -174,17 +174,16 @@ TEST(Json, WriterEscapes) {
 
 TEST(Json, IndentedLayout) {
     Value v = json::Parse(R"({"A":[{"X":"1","Y":null}],"B":{},"C":[]})");
-    EXPECT_EQ(v.Format(),
-              "{\n"
-              "  \"A\": [\n"
-              "    {\n"
-              "      \"X\": \"1\",\n"
-              "      \"Y\": null\n"
-              "    }\n"
-              "  ],\n"
-              "  \"B\": {},\n"
-              "  \"C\": []\n"
-              "}");
+    EXPECT_EQ(v.Format(), "{\n"
+                          "  \"A\": [\n"
+                          "    {\n"
+                          "      \"X\": \"1\",\n"
+                          "      \"Y\": null\n"
+                          "    }\n"
+                          "  ],\n"
+                          "  \"B\": {},\n"
+                          "  \"C\": []\n"
+                          "}");
     EXPECT_EQ(json::Parse(v.Format()), v);
 }
 
@@ -208,7 +207,8 @@ TEST(Json, FindValueByPath) {
 TEST(Json, TokenReaderGivesEachTokensPath) {
     json::TokenReader r(R"({"usuario":{"token":"abc"},"lista":[{"id":1},{"id":2.5}],"n":null,"a.b":[true]})");
     std::vector<std::tuple<TokenType, std::string, std::string>> got;
-    while (r.Read()) got.emplace_back(r.Type(), r.Path(), r.Text());
+    while (r.Read())
+        got.emplace_back(r.Type(), r.Path(), r.Text());
     const std::vector<std::tuple<TokenType, std::string, std::string>> want = {
         {TokenType::StartObject, "", "(empty)"},
         {TokenType::PropertyName, "usuario", "usuario"},
@@ -242,8 +242,10 @@ TEST(Json, TokenReaderGivesEachTokensPath) {
     // A root array's elements are [n]; the paths read back through FindValue.
     json::TokenReader a("[[1],{\"x\":2}]");
     std::vector<std::string> paths;
-    while (a.Read()) paths.push_back(a.Path());
-    EXPECT_EQ(paths, (std::vector<std::string>{"", "[0]", "[0][0]", "[0]", "[1]", "[1].x", "[1].x", "[1]", ""}));
+    while (a.Read())
+        paths.push_back(a.Path());
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{"", "[0]", "[0][0]", "[0]", "[1]", "[1].x", "[1].x", "[1]", ""}));
 }
 
 TEST(Json, TokenReaderRaisesBeforeAnyTokenOnBadText) {

@@ -1,8 +1,8 @@
 // Numbers under the stations' locale (pt_BR.UTF-8, comma decimals): only the process's own format settings
 // decide a separator, never the C library's locale.
 #include "platform/dataset.h"
-#include "platform/datetime.h"
 #include "platform/dataset_filter.h"
+#include "platform/datetime.h"
 #include "platform/db.h"
 #include "platform/exceptions.h"
 #include "platform/format.h"
@@ -56,8 +56,13 @@ TEST_F(StationLocaleTest, ZeroPaddedNumbersAndTimeStampsAreWhatPrintfWrites) {
     const struct {
         int v, largura;
         const char* texto;
-    } casos[] = {{5, 2, "05"}, {0, 3, "000"}, {123, 2, "123"}, {2026, 0, "2026"}, {-5, 3, "-05"},
-                 {-5, 1, "-5"}, {INT32_MIN, 4, "-2147483648"}};
+    } casos[] = {{5, 2, "05"},
+                 {0, 3, "000"},
+                 {123, 2, "123"},
+                 {2026, 0, "2026"},
+                 {-5, 3, "-05"},
+                 {-5, 1, "-5"},
+                 {INT32_MIN, 4, "-2147483648"}};
     for (const auto& c : casos) {
         std::string s = "x";
         AppendZeroPadded(s, c.v, c.largura);

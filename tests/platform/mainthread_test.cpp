@@ -19,7 +19,8 @@ TEST(MainThread, CallsFromOtherThreadsRunWhenTheMainThreadChecks) {
         EXPECT_THROW(mainthread::Synchronize([] { throw EAbort("parado"); }), EAbort);
         mainthread::Synchronize([&] { ran.push_back(2); });
     });
-    while (ran.size() < 2) mainthread::CheckSynchronize(50);
+    while (ran.size() < 2)
+        mainthread::CheckSynchronize(50);
     worker.join();
     mainthread::SetWakeMainThread({});
     EXPECT_EQ(ran, (std::vector<int>{1, 2}));

@@ -52,7 +52,7 @@ TEST(TextoDeFora, ATextGoesToWindows1252OnlyWhenEveryCharacterHasAByte) {
         {"\u0081\u008d\u008f\u0090\u009d", true, "\x81\x8d\x8f\x90\x9d"}, // as Cp1252ToUtf8 reads them
         {"ASCII", true, "ASCII"},
         {"", true, ""},
-        {"\u0080", false, ""},   // a C1 control that the code page puts a letter on
+        {"\u0080", false, ""},    // a C1 control that the code page puts a letter on
         {"PISTA → 1", false, ""}, // no byte for the arrow
         {"😀", false, ""},
         {"Jo\xe3o", false, ""}, // not UTF-8

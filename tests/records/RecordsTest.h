@@ -13,7 +13,8 @@ class StationDbTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegistrarRecordsDoServico();
-        db_ = std::make_unique<testsupport::PgTestDb>(std::vector<std::string>{"station_schema.sql", "station_data.sql"});
+        db_ = std::make_unique<testsupport::PgTestDb>(
+            std::vector<std::string>{"station_schema.sql", "station_data.sql"});
         con_ = std::make_unique<db::Connection>(testsupport::SettingsFor(*db_));
         con_->Open();
     }

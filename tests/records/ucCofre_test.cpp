@@ -65,17 +65,31 @@ TEST_F(TDepositoCofreDaoTest, DuplicateIsFoundByTrimmedReferenceAndExactTerminal
         bool existe;
     };
     const Caso casos[] = {
-        {"123", "T2", true},           {"123", "T1", false},  {"123", "t2", false},  {"123 ", "T2", true},
-        {" 123", "T2", true},          {"A1", "T1", true},    {"O'REF", "T1", true}, {"O''REF", "T1", false},
-        {"x' or '1'='1", "T1", false}, {"A1", "", false},     {"S4T", "T1", true},   {"S4T ", "T1", true},
-        {"s4t", "T1", false},          {"S4T", "T1 ", false},
+        {"123", "T2", true},
+        {"123", "T1", false},
+        {"123", "t2", false},
+        {"123 ", "T2", true},
+        {" 123", "T2", true},
+        {"A1", "T1", true},
+        {"O'REF", "T1", true},
+        {"O''REF", "T1", false},
+        {"x' or '1'='1", "T1", false},
+        {"A1", "", false},
+        {"S4T", "T1", true},
+        {"S4T ", "T1", true},
+        {"s4t", "T1", false},
+        {"S4T", "T1 ", false},
         // Any blank of an id, as the readers trim it; a letter whose last byte is a blank's stays whole.
-        {"S4T\xc2\xa0", "T1", true}, {"\xef\xbb\xbfS4T\xe2\x80\x8b\xe2\x80\xa8", "T1", true},
-        {"\xc2\x85S4T\xe3\x80\x80", "T1", true}, {"N\xc3\xa0", "T1", true}, {"N", "T1", false},
+        {"S4T\xc2\xa0", "T1", true},
+        {"\xef\xbb\xbfS4T\xe2\x80\x8b\xe2\x80\xa8", "T1", true},
+        {"\xc2\x85S4T\xe3\x80\x80", "T1", true},
+        {"N\xc3\xa0", "T1", true},
+        {"N", "T1", false},
         {"N\xc3\xa0\xe2\x80\x87", "T1", true},
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(dao.DepositoExistente(c.referencia, c.terminal), c.existe) << c.referencia << " / " << c.terminal;
+        EXPECT_EQ(dao.DepositoExistente(c.referencia, c.terminal), c.existe)
+            << c.referencia << " / " << c.terminal;
 
     TsaqueCofreDao saques(Con(), false);
     EXPECT_TRUE(saques.saqueExistente("S1", "T1"));
@@ -94,8 +108,10 @@ TEST_F(TDepositoCofreDaoTest, InsertedDepositIsPendingUntilItsSangriaIsSet) {
     d.dec_ds_tipo = "C"; // no terminal: stored as null
     ASSERT_TRUE(dao.incluir(d, false));
     EXPECT_EQ(d.dec_cd_deposito_cofre, 4);
-    EXPECT_EQ(Scalar("select coalesce(dec_cd_sangria::text, 'null') from deposito_cofre where dec_cd_deposito_cofre = 4"),
-              "null");
+    EXPECT_EQ(
+        Scalar(
+            "select coalesce(dec_cd_sangria::text, 'null') from deposito_cofre where dec_cd_deposito_cofre = 4"),
+        "null");
     EXPECT_TRUE(dao.DepositoExistente("NOVO-1", "")); // reported again, it is found
 
     auto pendentes = dao.consultaDepositoPendenteSangria(TDepositoCofreDao::InicioJanelaSangria(), 1);
@@ -109,17 +125,19 @@ TEST_F(TDepositoCofreDaoTest, InsertedDepositIsPendingUntilItsSangriaIsSet) {
 }
 
 TEST_F(TDepositoCofreDaoTest, PendingDepositsSinceYesterdayOldestFirst) {
-    Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal, "
-         "dec_cd_sangria) VALUES "
-         "(1, current_date - 2 + time '23:59', 'anteontem', 'T1', NULL), "
-         "(2, current_date - 1, 'ontem', 'T1', NULL), "
-         "(3, current_date + time '09:00', 'nove', 'T2', NULL), "
-         "(4, current_date + time '08:00', 'oito', 'T1', NULL), "
-         "(5, current_date + time '07:00', 'feito', 'T1', 3)");
+    Exec(
+        "INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal, "
+        "dec_cd_sangria) VALUES "
+        "(1, current_date - 2 + time '23:59', 'anteontem', 'T1', NULL), "
+        "(2, current_date - 1, 'ontem', 'T1', NULL), "
+        "(3, current_date + time '09:00', 'nove', 'T2', NULL), "
+        "(4, current_date + time '08:00', 'oito', 'T1', NULL), "
+        "(5, current_date + time '07:00', 'feito', 'T1', 3)");
     auto pendentes = TDepositoCofreDao(Con(), false)
                          .consultaDepositoPendenteSangria(TDepositoCofreDao::InicioJanelaSangria(), 1);
     std::vector<std::string> refs;
-    for (const auto& d : pendentes) refs.push_back(d->dec_ds_ref_deposito);
+    for (const auto& d : pendentes)
+        refs.push_back(d->dec_ds_ref_deposito);
     EXPECT_EQ(refs, (std::vector<std::string>{"ontem", "oito", "nove"}));
 }
 
@@ -142,7 +160,8 @@ TEST_F(TDepositoCofreDaoTest, InstallationsThatMakeTheRecordTableAtOnceBothGoOn)
         for (int i = 0; i < kProcessos; ++i)
             th.emplace_back([&, i] {
                 ++prontos;
-                while (prontos.load() < kProcessos) std::this_thread::yield();
+                while (prontos.load() < kProcessos)
+                    std::this_thread::yield();
                 try {
                     TDepositoCofreDao(*conexoes[i], false)
                         .consultaDepositoPendenteSangria(TDepositoCofreDao::InicioJanelaSangria(), i + 1);
@@ -152,7 +171,8 @@ TEST_F(TDepositoCofreDaoTest, InstallationsThatMakeTheRecordTableAtOnceBothGoOn)
                     erro = e.what();
                 }
             });
-        for (auto& t : th) t.join();
+        for (auto& t : th)
+            t.join();
         ASSERT_EQ(falhas.load(), 0) << "round " << rodada << ": " << erro;
     }
 }

@@ -12,7 +12,8 @@
 namespace {
 
 std::unique_ptr<TConfigPistaPDV> Pacote(const std::string& chave, const std::string& valor) {
-    return TGenericEntity::create<TConfigPistaPDV>(R"({"CAM":[")" + chave + R"("],"DAD":[")" + valor + R"("]})");
+    return TGenericEntity::create<TConfigPistaPDV>(R"({"CAM":[")" + chave + R"("],"DAD":[")" + valor +
+                                                   R"("]})");
 }
 
 struct CasoDerivado {
@@ -28,15 +29,22 @@ TEST(TConfigPistaPDVRegras, KeySettersDeriveAsTheirRulesSay) {
     testsupport::TempStationRoot raiz; // where the lines of the unreadable numbers go
     ResetFormatSettings();
     const std::vector<CasoDerivado> casos = {
-        {"PDV_QUANTIDADE_VIA_SANGRIA", "-2", [](auto& c) { return c.QuantidadeViasSangria == 0; }, "negative copies"},
-        {"PDV_QUANTIDADE_VIA_SANGRIA", "duas", [](auto& c) { return c.QuantidadeViasSangria == 0; }, "word copies"},
-        {"PDV_QUANTIDADE_VIA_SANGRIA", "2", [](auto& c) { return c.QuantidadeViasSangria == 2; }, "two copies"},
+        {"PDV_QUANTIDADE_VIA_SANGRIA", "-2", [](auto& c) { return c.QuantidadeViasSangria == 0; },
+         "negative copies"},
+        {"PDV_QUANTIDADE_VIA_SANGRIA", "duas", [](auto& c) { return c.QuantidadeViasSangria == 0; },
+         "word copies"},
+        {"PDV_QUANTIDADE_VIA_SANGRIA", "2", [](auto& c) { return c.QuantidadeViasSangria == 2; },
+         "two copies"},
         {"PDV_QUANTIDADE_VIA_SANGRIA", " 2 ", [](auto& c) { return c.QuantidadeViasSangria == 2; },
          "blanks around the copies"},
-        {"PDV_CASAS_DECIMAIS_IMP_CUPOM", "1", [](auto& c) { return c.CasasDecmaisImpressaoCupom == 2; }, "decimals 1"},
-        {"PDV_CASAS_DECIMAIS_IMP_CUPOM", "7", [](auto& c) { return c.CasasDecmaisImpressaoCupom == 3; }, "decimals 7"},
-        {"PDV_CASAS_DECIMAIS_IMP_CUPOM", "x", [](auto& c) { return c.CasasDecmaisImpressaoCupom == 3; }, "decimals x"},
-        {"PDV_EMITE_SANGRIA_POR_OPERADOR", " SIM ", [](auto& c) { return c.EmiteSangriaPorOperador; }, "trimmed"},
+        {"PDV_CASAS_DECIMAIS_IMP_CUPOM", "1", [](auto& c) { return c.CasasDecmaisImpressaoCupom == 2; },
+         "decimals 1"},
+        {"PDV_CASAS_DECIMAIS_IMP_CUPOM", "7", [](auto& c) { return c.CasasDecmaisImpressaoCupom == 3; },
+         "decimals 7"},
+        {"PDV_CASAS_DECIMAIS_IMP_CUPOM", "x", [](auto& c) { return c.CasasDecmaisImpressaoCupom == 3; },
+         "decimals x"},
+        {"PDV_EMITE_SANGRIA_POR_OPERADOR", " SIM ", [](auto& c) { return c.EmiteSangriaPorOperador; },
+         "trimmed"},
         {"USA_BALANCA", " SIM ", [](auto& c) { return !c.PdvUsaBalanca; }, "exact SIM with blanks"},
         {"USA_BALANCA", "SIM", [](auto& c) { return c.PdvUsaBalanca; }, "exact SIM"},
         {"PDV_EMITE_SANGRIA_POR_OPERADOR", "sim", [](auto& c) { return !c.EmiteSangriaPorOperador; }, "case"},
@@ -47,32 +55,42 @@ TEST(TConfigPistaPDVRegras, KeySettersDeriveAsTheirRulesSay) {
         {"PDV_TIPO_FORMAS_PGTO_PERMITIDAS", "CHEQUE",
          [](auto& c) { return !c.PermiteVenderDinheiro && !c.PermiteVenderCartao; }, "cheque only"},
         {"PDV_TIPO_FORMAS_PGTO_PERMITIDAS", "dinheiro;CART\u00C3O",
-         [](auto& c) { return !c.PermiteVenderDinheiro && c.PermiteVenderCartao; }, "lower-case cash, accented card"},
-        {"PDV_QTDE_ABAST_CUPOM", "0", [](auto& c) { return c.NumeroAbastCupom == 9999 && c.PDV_QTDE_ABAST_CUPOM == 0; },
-         "no limit"},
+         [](auto& c) { return !c.PermiteVenderDinheiro && c.PermiteVenderCartao; },
+         "lower-case cash, accented card"},
+        {"PDV_QTDE_ABAST_CUPOM", "0",
+         [](auto& c) { return c.NumeroAbastCupom == 9999 && c.PDV_QTDE_ABAST_CUPOM == 0; }, "no limit"},
         {"PDV_QTDE_ABAST_CUPOM", "4", [](auto& c) { return c.NumeroAbastCupom == 4; }, "four fuellings"},
-        {"PDV_CODIGO_FILIAL", "12", [](auto& c) { return c.CodigoFilial == 12 && c.PDV_CODIGO_FILIAL == 12; }, "branch"},
-        {"TEMPO_ENVIO_AUTOMATICO_NFCE", "2", [](auto& c) { return c.TEMPO_ENVIO_AUTOMATICO_NFCE == 120000; }, "ms"},
+        {"PDV_CODIGO_FILIAL", "12", [](auto& c) { return c.CodigoFilial == 12 && c.PDV_CODIGO_FILIAL == 12; },
+         "branch"},
+        {"TEMPO_ENVIO_AUTOMATICO_NFCE", "2", [](auto& c) { return c.TEMPO_ENVIO_AUTOMATICO_NFCE == 120000; },
+         "ms"},
         {"CODIGO_PARCEIRO_PREMMIA", "42",
          [](auto& c) { return c.CODIGO_PARCEIRO_PREMMIA == "0000000042" && c.PremmiaAtiva; }, "partner code"},
-        {"PDV_CLIENTE_PADRAO", "   ", [](auto& c) { return c.ClientePadraoDaVenda == "00001"; }, "blank customer"},
-        {"PDV_CLIENTE_PADRAO", "", [](auto& c) { return c.ClientePadraoDaVenda.empty(); }, "empty: not assigned"},
+        {"PDV_CLIENTE_PADRAO", "   ", [](auto& c) { return c.ClientePadraoDaVenda == "00001"; },
+         "blank customer"},
+        {"PDV_CLIENTE_PADRAO", "", [](auto& c) { return c.ClientePadraoDaVenda.empty(); },
+         "empty: not assigned"},
         {"PDV_CLIENTE_ALT_V", "123456", [](auto& c) { return c.PDV_CLIENTE_ALT_V == "23456"; }, "last five"},
         {"PDV_CLIENTE_ALT_V", " 12", [](auto& c) { return c.PDV_CLIENTE_ALT_V == "00012"; }, "zero-filled"},
-        {"PDV_CLIENTE_BAIXA_AUT0MATICA", " ", [](auto& c) { return c.PDV_CLIENTE_BAIXA_AUT0MATICA == "00001"; },
-         "blank automatic customer"},
-        {"UTILIZA_FIDELIDADE_99_POP", "sim", [](auto& c) { return c.UTILIZA_FIDELIDADE_99_POP == "SIM"; }, "upper"},
-        {"TEMPO_ABASTECIMENTO_AUTOMATICO", "12,7", [](auto& c) { return c.TempoCupomAutomatico == 12; }, "truncated"},
-        {"VALOR_MAXIMO_SANGRIA_DINHEIRO", "150,5", [](auto& c) { return c.ValorMaximoSangriaDinheiro == 150.5; },
-         "decimal comma"},
-        {"VALOR_MAXIMO_SANGRIA_DINHEIRO", "1.500,00", [](auto& c) { return c.ValorMaximoSangriaDinheiro == 1500; },
-         "thousands point"},
+        {"PDV_CLIENTE_BAIXA_AUT0MATICA", " ",
+         [](auto& c) { return c.PDV_CLIENTE_BAIXA_AUT0MATICA == "00001"; }, "blank automatic customer"},
+        {"UTILIZA_FIDELIDADE_99_POP", "sim", [](auto& c) { return c.UTILIZA_FIDELIDADE_99_POP == "SIM"; },
+         "upper"},
+        {"TEMPO_ABASTECIMENTO_AUTOMATICO", "12,7", [](auto& c) { return c.TempoCupomAutomatico == 12; },
+         "truncated"},
+        {"VALOR_MAXIMO_SANGRIA_DINHEIRO", "150,5",
+         [](auto& c) { return c.ValorMaximoSangriaDinheiro == 150.5; }, "decimal comma"},
+        {"VALOR_MAXIMO_SANGRIA_DINHEIRO", "1.500,00",
+         [](auto& c) { return c.ValorMaximoSangriaDinheiro == 1500; }, "thousands point"},
         {"PDV_LIMITE_VENDAS_DINHEIRO", "12.5", [](auto& c) { return c.LimiteVendasDinheiro == 0; },
          "a point that is no thousands point"},
-        {"PDV_LIMITE_VENDAS_DINHEIRO", "1.500", [](auto& c) { return c.LimiteVendasDinheiro == 0; }, "1500 or 1,5"},
+        {"PDV_LIMITE_VENDAS_DINHEIRO", "1.500", [](auto& c) { return c.LimiteVendasDinheiro == 0; },
+         "1500 or 1,5"},
         {"CODIGO_PARCEIRO_PREMMIA", " 42 ",
-         [](auto& c) { return c.CODIGO_PARCEIRO_PREMMIA == "0000000042" && c.PremmiaAtiva; }, "blanks around"},
-        {"PDV_LIMITE_VENDAS_DINHEIRO", "muito", [](auto& c) { return c.LimiteVendasDinheiro == 0; }, "unreadable"},
+         [](auto& c) { return c.CODIGO_PARCEIRO_PREMMIA == "0000000042" && c.PremmiaAtiva; },
+         "blanks around"},
+        {"PDV_LIMITE_VENDAS_DINHEIRO", "muito", [](auto& c) { return c.LimiteVendasDinheiro == 0; },
+         "unreadable"},
         {"MAXIMO_TROCO_CARTAO", "x", [](auto& c) { return c.ValorMaximoTrocoCartao == 0; }, "not whole"},
         {"bicos_baixa_abast_automatico", "1;2", [](auto& c) { return c.BicoBaixaAutomatico == "1;2"; },
          "key matched without case"},
@@ -123,7 +141,9 @@ TEST(TConfigPistaPDVRegras, ValuesOfAWrongShapeReadAsTheDefaultOrZero) {
              return c.QuantidadeViasSangria == 1 && c.PDV_QUANTIDADE_VIA_SANGRIA == " 1 ";
          }},
         {"PDV_QUANTIDADE_VIA_SANGRIA", R"("2 vias")", R"("")",
-         [](const TConfigPistaPDV& c) { return c.QuantidadeViasSangria == 0 && c.PDV_QUANTIDADE_VIA_SANGRIA.empty(); }},
+         [](const TConfigPistaPDV& c) {
+             return c.QuantidadeViasSangria == 0 && c.PDV_QUANTIDADE_VIA_SANGRIA.empty();
+         }},
         {"PDV_CASAS_DECIMAIS_IMP_CUPOM", R"("x")", R"("duas")",
          [](const TConfigPistaPDV& c) { return c.CasasDecmaisImpressaoCupom == 3; }},
         {"VALOR_MAXIMO_SANGRIA_DINHEIRO", R"("R$ 10,00")", R"("1.000,00")",
@@ -135,8 +155,8 @@ TEST(TConfigPistaPDVRegras, ValuesOfAWrongShapeReadAsTheDefaultOrZero) {
         SCOPED_TRACE(caso.chave);
         std::unique_ptr<TConfigPistaPDV> c;
         ASSERT_NO_THROW(c = TGenericEntity::create<TConfigPistaPDV>(
-                            std::string(R"({"CAM":[")") + caso.chave + R"(","COFRE_MODELO"],"DAD":[)" + caso.valor +
-                            R"(,"GUNNEBO"],"PAD":[)" + caso.padrao + R"(,""]})"));
+                            std::string(R"({"CAM":[")") + caso.chave + R"(","COFRE_MODELO"],"DAD":[)" +
+                            caso.valor + R"(,"GUNNEBO"],"PAD":[)" + caso.padrao + R"(,""]})"));
         EXPECT_TRUE(caso.confere(*c));
         EXPECT_EQ(c->COFRE_MODELO, "GUNNEBO");
         ASSERT_EQ(c->ConfiguracoesIlegiveis().size(), 1u);
@@ -213,7 +233,8 @@ TEST_F(TConfigPistaPDVDaoTest, EachReadGivesARecordOfItsOwnWithTheSettingsAsThey
         EXPECT_EQ(c->PDV, 7);
         ASSERT_EQ(c->ConfiguracoesIlegiveis().size(), 1u);
         const TConfiguracaoIlegivel& m = c->ConfiguracoesIlegiveis()[0];
-        EXPECT_EQ(m.terminal + "|" + m.grupo + "|" + m.chave + "|" + m.valor + "|" + m.lido, "001|ECF|PDV|dois| 7 ");
+        EXPECT_EQ(m.terminal + "|" + m.grupo + "|" + m.chave + "|" + m.valor + "|" + m.lido,
+                  "001|ECF|PDV|dois| 7 ");
     }
 }
 
@@ -238,8 +259,9 @@ TEST(TConfigPistaPDVWindows1252, SettingsWrittenInWindows1252ReadAndAreToldReada
                                 "ENCODING 'SQL_ASCII' LC_COLLATE 'C' LC_CTYPE 'C'");
     db::Connection con(testsupport::SettingsFor(banco));
     con.Open();
-    banco.Exec("UPDATE configpista SET valor_configuracao = 'Posto S\xE3o Jo\xE3o \x96 T1' WHERE codpdv = '001' "
-               "AND chave_configuracao = 'COFRE_TERMINAL'");
+    banco.Exec(
+        "UPDATE configpista SET valor_configuracao = 'Posto S\xE3o Jo\xE3o \x96 T1' WHERE codpdv = '001' "
+        "AND chave_configuracao = 'COFRE_TERMINAL'");
     banco.Exec("UPDATE configpista SET valor_configuracao = 'Jo\xE3o' WHERE codpdv = '001' "
                "AND chave_configuracao = 'DUCHA_USUARIO'");
     banco.Exec("INSERT INTO configpista VALUES ('001', 'ECF', 'PDV', 'tr\xEAs', '')");
@@ -256,14 +278,17 @@ TEST(TConfigPistaPDVWindows1252, SettingsWrittenInWindows1252ReadAndAreToldReada
     auto porReferencia =
         TGenericEntity::create<TConfigPistaCofre>(LerPacoteConfiguracaoReferencia(con, "001", {"COFRE"}));
     EXPECT_EQ(porReferencia->COFRE_TERMINAL, "Posto S\u00E3o Jo\u00E3o \u2013 T1");
-    const std::vector<std::string> linhas = testsupport::StartingWith(testsupport::LogMessages(raiz.Path()), "ERRO->");
+    const std::vector<std::string> linhas =
+        testsupport::StartingWith(testsupport::LogMessages(raiz.Path()), "ERRO->");
     ASSERT_EQ(linhas.size(), 1u);
     // The hour log writes its letters without accents.
-    EXPECT_NE(linhas[0].find("chave \"PDV\": valor \"tres\" nao e um numero inteiro"), std::string::npos) << linhas[0];
+    EXPECT_NE(linhas[0].find("chave \"PDV\": valor \"tres\" nao e um numero inteiro"), std::string::npos)
+        << linhas[0];
 }
 
 TEST_F(TConfigPistaPDVDaoTest, AutomaticSaleTerminalIsTheFirstWithATime) {
     EXPECT_EQ(TConfigPistaPDVDao(Con(), false).BuscaCodigoPdvBaixaAutomatica(), "002");
-    Exec("UPDATE configpista SET valor_configuracao = '0' WHERE chave_configuracao = 'TEMPO_ABASTECIMENTO_AUTOMATICO'");
+    Exec(
+        "UPDATE configpista SET valor_configuracao = '0' WHERE chave_configuracao = 'TEMPO_ABASTECIMENTO_AUTOMATICO'");
     EXPECT_EQ(TConfigPistaPDVDao(Con(), false).BuscaCodigoPdvBaixaAutomatica(), "");
 }

@@ -12,9 +12,10 @@ TEST_F(TFuncionarioDaoTest, DepositorByVendorId) {
         const char* id;
         const char* matricula;
     };
-    const Caso casos[] = {{"USR07", "0007"},   {"  usr07 \t", "0007"}, {"ab'1", "0009"}, {"AB''1", ""},
-                          {"ninguem", ""},     {"x' or '1'='1", ""},   {"", ""}};
-    for (const Caso& c : casos) EXPECT_EQ(dao.ReadReferenciaCofre(c.id)->fun_ds_referencia, c.matricula) << c.id;
+    const Caso casos[] = {{"USR07", "0007"}, {"  usr07 \t", "0007"}, {"ab'1", "0009"}, {"AB''1", ""},
+                          {"ninguem", ""},   {"x' or '1'='1", ""},   {"", ""}};
+    for (const Caso& c : casos)
+        EXPECT_EQ(dao.ReadReferenciaCofre(c.id)->fun_ds_referencia, c.matricula) << c.id;
 }
 
 // A station database made under a Portuguese ICU collation, whose UPPER folds accented letters: the
@@ -40,8 +41,10 @@ TEST_F(TFuncionarioDaoTest, EmployeeByRegistrationCpfAndLogin) {
     EXPECT_EQ(dao.ReadReferencia("0007")->fun_ds_ref_cofre, "USR07"); // trailing blanks trimmed
     EXPECT_EQ(dao.ReadReferencia("9999")->fun_cd_funcionario, 0);
 
-    for (const char* cpf : {"12345678909", "123.456.789-09"}) EXPECT_EQ(dao.ReadPorCPF(cpf)->fun_cd_funcionario, 1);
-    for (const char* cpf : {"98765432100", "987.654.321-00"}) EXPECT_EQ(dao.ReadPorCPF(cpf)->fun_cd_funcionario, 2);
+    for (const char* cpf : {"12345678909", "123.456.789-09"})
+        EXPECT_EQ(dao.ReadPorCPF(cpf)->fun_cd_funcionario, 1);
+    for (const char* cpf : {"98765432100", "987.654.321-00"})
+        EXPECT_EQ(dao.ReadPorCPF(cpf)->fun_cd_funcionario, 2);
     EXPECT_EQ(dao.ReadPorNome("ANA LIMA")->fun_ds_referencia, "0009");
     EXPECT_EQ(dao.ReadIdentifid("0007")->fun_cd_funcionario, 1);
     EXPECT_EQ(dao.ReadIdentifid("0009")->fun_cd_funcionario, 0); // inactive

@@ -81,20 +81,24 @@ TEST_F(TCaixaDaoTest, EmployeeShiftAtAMomentBoundariesIncluded) {
         int32_t fechado;
     };
     const Caso casos[] = {
-        {Momento(2025, 6, 12, 7, 59, 59), 0, 0},   {Momento(2025, 6, 12, 8, 0, 0), 0, 40},
-        {Momento(2025, 6, 12, 14, 0, 0), 0, 40},   {Momento(2025, 6, 12, 14, 1, 0), 0, 0},
-        {Momento(2025, 6, 12, 14, 29, 59), 0, 0},  {Momento(2025, 6, 12, 14, 30, 0), 41, 0},
+        {Momento(2025, 6, 12, 7, 59, 59), 0, 0},  {Momento(2025, 6, 12, 8, 0, 0), 0, 40},
+        {Momento(2025, 6, 12, 14, 0, 0), 0, 40},  {Momento(2025, 6, 12, 14, 1, 0), 0, 0},
+        {Momento(2025, 6, 12, 14, 29, 59), 0, 0}, {Momento(2025, 6, 12, 14, 30, 0), 41, 0},
         {Momento(2025, 6, 13, 2, 0, 0), 41, 0},
     };
     for (const Caso& c : casos) {
         const std::string quando = FormatDateTime("dd/mm/yyyy hh:nn:ss", c.momento);
-        EXPECT_EQ(dao.getCaixaAbertoFuncionarioDataHora("0007", c.momento)->cai_cd_caixa_referencia, c.aberto) << quando;
-        EXPECT_EQ(dao.getCaixaFechadoFuncionarioDataHora("0007", c.momento)->cai_cd_caixa_referencia, c.fechado)
+        EXPECT_EQ(dao.getCaixaAbertoFuncionarioDataHora("0007", c.momento)->cai_cd_caixa_referencia, c.aberto)
+            << quando;
+        EXPECT_EQ(dao.getCaixaFechadoFuncionarioDataHora("0007", c.momento)->cai_cd_caixa_referencia,
+                  c.fechado)
             << quando;
     }
-    EXPECT_EQ(dao.getCaixaAbertoFuncionarioDataHora("0008", Momento(2025, 6, 12, 15))->cai_cd_caixa_referencia, 0);
+    EXPECT_EQ(
+        dao.getCaixaAbertoFuncionarioDataHora("0008", Momento(2025, 6, 12, 15))->cai_cd_caixa_referencia, 0);
     EXPECT_EQ(dao.getCaixaAbertoFuncionario("0007")->cai_cd_caixa_referencia, 41);
-    EXPECT_EQ(dao.getCaixaAbertoFuncionarioDataHora("0007' or '1'='1", Momento(2025, 6, 13))->cai_cd_caixa_referencia,
+    EXPECT_EQ(dao.getCaixaAbertoFuncionarioDataHora("0007' or '1'='1", Momento(2025, 6, 13))
+                  ->cai_cd_caixa_referencia,
               0);
 }
 

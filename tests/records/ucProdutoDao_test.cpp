@@ -15,7 +15,8 @@ std::vector<std::string> Coluna(const std::string& xml, const std::string& campo
     TClientDataSet cds;
     cds.SetXMLData(xml);
     std::vector<std::string> r;
-    for (cds.First(); !cds.Eof(); cds.Next()) r.push_back(cds.FieldByName(campo).AsString());
+    for (cds.First(); !cds.Eof(); cds.Next())
+        r.push_back(cds.FieldByName(campo).AsString());
     return r;
 }
 
@@ -26,16 +27,17 @@ protected:
     void SetUp() override {
         StationDbTest::SetUp();
         ResetFormatSettings();
-        Exec("INSERT INTO grupos (idq, codi, grupo, imagemtouch, pgr_fl_inforlub, pgr_bl_cash_back) VALUES "
-             "(1, '001', 'COMBUSTIVEIS', 9, 'N', false), (2, '002', 'BEBIDAS', 1, 'N', true), "
-             "(3, '003', 'LUBRIFICANTES', 2, 'S', false), (4, '004', 'LAVAGEM', 3, 'N', false);"
-             "INSERT INTO produto_cbarra (codproduto, cbarra) VALUES ('00123', '7891000100103'), "
-             "('00123', '78912345'), ('00999', '7890000000999');"
-             "INSERT INTO produtos_insumos (codpro_composto, codpro_insumo, quantidade) VALUES "
-             "('00200', '00201', 2), ('00200', '00202', 1);"
-             "INSERT INTO estoque (est_cd_estoque, est_bl_venda_pdv) VALUES (1, true), (2, true), (3, false);"
-             "INSERT INTO saldo_estoque (sle_cd_produto, sle_cd_estoque, sle_vl_estoque, sle_vl_padrao) VALUES "
-             "(7, 1, 10, 50), (7, 2, NULL, 5), (7, 3, 100, 0), (201, 1, 20, 0), (202, 1, 20, 0), (200, 1, 5, 0)");
+        Exec(
+            "INSERT INTO grupos (idq, codi, grupo, imagemtouch, pgr_fl_inforlub, pgr_bl_cash_back) VALUES "
+            "(1, '001', 'COMBUSTIVEIS', 9, 'N', false), (2, '002', 'BEBIDAS', 1, 'N', true), "
+            "(3, '003', 'LUBRIFICANTES', 2, 'S', false), (4, '004', 'LAVAGEM', 3, 'N', false);"
+            "INSERT INTO produto_cbarra (codproduto, cbarra) VALUES ('00123', '7891000100103'), "
+            "('00123', '78912345'), ('00999', '7890000000999');"
+            "INSERT INTO produtos_insumos (codpro_composto, codpro_insumo, quantidade) VALUES "
+            "('00200', '00201', 2), ('00200', '00202', 1);"
+            "INSERT INTO estoque (est_cd_estoque, est_bl_venda_pdv) VALUES (1, true), (2, true), (3, false);"
+            "INSERT INTO saldo_estoque (sle_cd_produto, sle_cd_estoque, sle_vl_estoque, sle_vl_padrao) VALUES "
+            "(7, 1, 10, 50), (7, 2, NULL, 5), (7, 3, 100, 0), (201, 1, 20, 0), (202, 1, 20, 0), (200, 1, 5, 0)");
     }
 };
 
@@ -118,10 +120,11 @@ TEST_F(TProdutoDaoConsultas, StockThatASaleMayTake) {
 TEST_F(TProdutoDaoConsultas, StockUpdateExplodesKits) {
     TProdutoDao dao(Con(), false);
     auto estoque = [&](const char* codpro) {
-        return Scalar(std::string("select p.qtdeat::float8 || '/' || coalesce(s.sle_vl_estoque::float8::text, '-') "
-                                  "from produtos p left join saldo_estoque s on s.sle_cd_produto = p.idq and "
-                                  "s.sle_cd_estoque = 1 where p.codpro = '") +
-                      codpro + "'");
+        return Scalar(
+            std::string("select p.qtdeat::float8 || '/' || coalesce(s.sle_vl_estoque::float8::text, '-') "
+                        "from produtos p left join saldo_estoque s on s.sle_cd_produto = p.idq and "
+                        "s.sle_cd_estoque = 1 where p.codpro = '") +
+            codpro + "'");
     };
     dao.atualizaEstoque("00200", 200, 1, 3, false);
     EXPECT_EQ(estoque("00201"), "94/14");
@@ -131,12 +134,13 @@ TEST_F(TProdutoDaoConsultas, StockUpdateExplodesKits) {
     EXPECT_EQ(estoque("00200"), "2/2");
     dao.atualizaEstoque("00123", 0, 1, 1.5, false); // no key: the balance row is not reached
     EXPECT_EQ(estoque("00123"), "38.5/10");
-    dao.atualizaEstoque("", 0, 1, 1, false);        // neither: nothing
+    dao.atualizaEstoque("", 0, 1, 1, false); // neither: nothing
     EXPECT_EQ(estoque("00123"), "38.5/10");
 
     // A kit inside a kit is exploded too; one that holds itself is refused.
-    Exec("INSERT INTO produtos (idq, codpro, nompro, tpprod, ativo) VALUES (210, '00210', 'KIT DUPLO', 'KIT', 'S');"
-         "INSERT INTO produtos_insumos VALUES ('00210', '00200', 2), ('00210', '00201', 1)");
+    Exec(
+        "INSERT INTO produtos (idq, codpro, nompro, tpprod, ativo) VALUES (210, '00210', 'KIT DUPLO', 'KIT', 'S');"
+        "INSERT INTO produtos_insumos VALUES ('00210', '00200', 2), ('00210', '00201', 1)");
     dao.atualizaEstoque("00210", 210, 1, 1, false);
     EXPECT_EQ(estoque("00201"), "89/9");
     EXPECT_EQ(estoque("00202"), "45/15");
@@ -175,9 +179,10 @@ TEST_F(TProdutoDaoConsultas, ScreenAndTerminalLists) {
     EXPECT_EQ(busca.FieldByName("PRECO").AsString(), "2,50");
     EXPECT_EQ(dao.ConsultarProdutos().RecordCount(), 2);
 
-    Exec("INSERT INTO produto_sub_grupo VALUES (12, 'REFRIGERANTES', 5, 0, 2), (13, 'AGUAS', 6, 0, 2), "
-         "(34, 'SEM GAS', 7, 13, 2), (35, 'VAZIO', 8, 13, 2);"
-         "UPDATE produtos SET pro_cd_produto_sub_grupo_b = 13, pro_cd_produto_sub_grupo_c = 34 WHERE idq = 7");
+    Exec(
+        "INSERT INTO produto_sub_grupo VALUES (12, 'REFRIGERANTES', 5, 0, 2), (13, 'AGUAS', 6, 0, 2), "
+        "(34, 'SEM GAS', 7, 13, 2), (35, 'VAZIO', 8, 13, 2);"
+        "UPDATE produtos SET pro_cd_produto_sub_grupo_b = 13, pro_cd_produto_sub_grupo_c = 34 WHERE idq = 7");
     EXPECT_EQ(Coluna(dao.ConsultarListaSubGrupos("g2"), "gru_ds_grupo"), (std::vector<std::string>{"AGUAS"}));
     EXPECT_EQ(Coluna(dao.ConsultarListaSubGrupos("13"), "gru_cd_grupo"), (std::vector<std::string>{"34"}));
     EXPECT_ANY_THROW(dao.ConsultarListaSubGrupos("g"));
@@ -187,8 +192,9 @@ TEST_F(TProdutoDaoConsultas, ScreenAndTerminalLists) {
     EXPECT_EQ(Coluna(lista, "pro_ds_referencia"), (std::vector<std::string>{"00123"}));
     EXPECT_EQ(Coluna(lista, "estoque_total"), (std::vector<std::string>{"110"}));
     EXPECT_EQ(Coluna(lista, "quantidade_repor"), (std::vector<std::string>{"40"}));
-    EXPECT_EQ(Coluna(dao.ConsultarListaProdutos(R"({"CdEstoque":"1","CodigoSubGrupo":"34"})"), "pro_cd_produto"),
-              (std::vector<std::string>{"7"}));
+    EXPECT_EQ(
+        Coluna(dao.ConsultarListaProdutos(R"({"CdEstoque":"1","CodigoSubGrupo":"34"})"), "pro_cd_produto"),
+        (std::vector<std::string>{"7"}));
     Exec("INSERT INTO abastecimentos (controle, pu) VALUES (77, 6.25)");
     EXPECT_EQ(Coluna(dao.ConsultarListaProdutos(R"({"CodigoProduto":"00001","CodigoAbastecimento":"77"})"),
                      "pun_vl_preco_venda"),
@@ -206,7 +212,8 @@ TEST_F(TProdutoDaoConsultas, PriceTableWithTheCallersFilter) {
     EXPECT_THROW(dao.ConsultarTabela(R"({"FiltroSQL":"true; DELETE FROM produtos"})"), Exception);
     EXPECT_EQ(Scalar("select count(*) from produtos"), "6");
 
-    EXPECT_EQ(Coluna(dao.ConsultaDadosProduto(" WHERE TProduto.pro_ds_grupo = '004' ORDER BY TProduto.pro_cd_produto"),
+    EXPECT_EQ(Coluna(dao.ConsultaDadosProduto(
+                         " WHERE TProduto.pro_ds_grupo = '004' ORDER BY TProduto.pro_cd_produto"),
                      "idq"),
               (std::vector<std::string>{"200", "201", "202"}));
     TClientDataSet precos;
@@ -218,20 +225,24 @@ TEST_F(TProdutoDaoConsultas, PriceTableWithTheCallersFilter) {
 
 TEST_F(TProdutoDaoConsultas, PointOfSaleSearchAndBestSellers) {
     TProdutoDao dao(Con(), false);
-    Exec("INSERT INTO centrocusto VALUES (1, 'LOJA-01'), (2, 'PISTA-01');"
-         "INSERT INTO centro_custo_produto VALUES (1, '00123'), (2, '00999');"
-         "INSERT INTO pedido (codi) VALUES ('B1'), ('B2');"
-         "INSERT INTO itemped (pedido, valitem, codpec, quant) VALUES ('B1', 5, '00123', 2), ('B2', 5, '00123', 3), "
-         "('B1', 32.9, '00999', 1)");
+    Exec(
+        "INSERT INTO centrocusto VALUES (1, 'LOJA-01'), (2, 'PISTA-01');"
+        "INSERT INTO centro_custo_produto VALUES (1, '00123'), (2, '00999');"
+        "INSERT INTO pedido (codi) VALUES ('B1'), ('B2');"
+        "INSERT INTO itemped (pedido, valitem, codpec, quant) VALUES ('B1', 5, '00123', 2), ('B2', 5, '00123', 3), "
+        "('B1', 32.9, '00999', 1)");
     auto config = TGenericEntity::create<TConfigPistaPDV>(R"({"CAM":["CENTRO_CUSTO"],"DAD":["LOJA"]})");
     auto referencias = [](db::Result r) {
         std::vector<std::string> v;
-        for (r.First(); !r.Eof(); r.Next()) v.push_back(r.FieldByName("pro_ds_referencia").AsString());
+        for (r.First(); !r.Eof(); r.Next())
+            v.push_back(r.FieldByName("pro_ds_referencia").AsString());
         return v;
     };
-    EXPECT_EQ(referencias(dao.ConsultarProdutos("oleo", "", 1, *config)), (std::vector<std::string>{"00999"}));
+    EXPECT_EQ(referencias(dao.ConsultarProdutos("oleo", "", 1, *config)),
+              (std::vector<std::string>{"00999"}));
     EXPECT_EQ(referencias(dao.ConsultarProdutos("", "", 1, *config)), (std::vector<std::string>{"00123"}));
-    EXPECT_EQ(referencias(dao.ConsultarProdutos("", "0999", 1, *config)), (std::vector<std::string>{"00999"}));
+    EXPECT_EQ(referencias(dao.ConsultarProdutos("", "0999", 1, *config)),
+              (std::vector<std::string>{"00999"}));
     db::Result agua = dao.ConsultarProdutos("agua", "", 1, *config);
     EXPECT_EQ(agua.FieldByName("desconto").AsString(), "S");
     EXPECT_DOUBLE_EQ(agua.FieldByName("pun_vl_quantidade").AsFloat(), 10);

@@ -35,11 +35,11 @@ std::map<std::string, Linha> Linhas(TClientDataSet& cds) {
     std::map<std::string, Linha> linhas;
     for (cds.First(); !cds.Eof(); cds.Next())
         linhas[cds.FieldByName("Grupo").AsString() + "|" + cds.FieldByName("Descricao").AsString()] = {
-            cds.FieldByName("Grupo").AsString(),          cds.FieldByName("Valor").IsNull(),
-            cds.FieldByName("Valor").AsFloat(),           cds.FieldByName("Saldo").AsFloat(),
-            cds.FieldByName("Sangria").AsFloat(),         cds.FieldByName("Quantidade").AsFloat(),
-            cds.FieldByName("MostraSaldo").AsBoolean(),   cds.FieldByName("SomenteSaldo").AsBoolean(),
-            cds.FieldByName("LinhasSalto").AsInteger(),   cds.FieldByName("Ordem").AsInteger()};
+            cds.FieldByName("Grupo").AsString(),        cds.FieldByName("Valor").IsNull(),
+            cds.FieldByName("Valor").AsFloat(),         cds.FieldByName("Saldo").AsFloat(),
+            cds.FieldByName("Sangria").AsFloat(),       cds.FieldByName("Quantidade").AsFloat(),
+            cds.FieldByName("MostraSaldo").AsBoolean(), cds.FieldByName("SomenteSaldo").AsBoolean(),
+            cds.FieldByName("LinhasSalto").AsInteger(), cds.FieldByName("Ordem").AsInteger()};
     return linhas;
 }
 
@@ -58,18 +58,18 @@ TEST_F(TSangriaResumoTest, WholeShiftAgainstEarlierSangrias) {
     DefinirRelatorio(cds);
     TSangriaDao dao(Con(), false);
     for (bool apurar : {false, true}) {
-        dao.AlimentaValoresTotaisMovimento(cds, EncodeDate(2025, 6, 14), "1\u00BA TURNO", "001", "0007", false, apurar,
-                                           0);
+        dao.AlimentaValoresTotaisMovimento(cds, EncodeDate(2025, 6, 14), "1\u00BA TURNO", "001", "0007",
+                                           false, apurar, 0);
         EXPECT_EQ(cds.RecNo(), 1);
         auto l = Linhas(cds);
         ASSERT_EQ(l.size(), 20u);
         // Label, amount, balance, what sangrias took.
         const std::tuple<std::string, double, double, double> resumo[] = {
-            {R + "CART\u00C3O", 50, 50, 0},          {R + "TEF", 25, 25, 0},
-            {R + "CARTA FRETE", 12, 12, 0},          {R + "CHEQUE A VISTA", 20, 20, 0},
-            {R + "CHEQUE A PRAZO", 35, 35, 0},       {R + "NOTAS", 50, -10, 60},
-            {R + "VALE CLIENTE(D)", 10, 10, 0},      {R + "TRANSFER\u00CANCIA", 17, 17, 0},
-            {R + "DINHEIRO", 181, 131, 50},          {R + "TOTAL", 400, 290, 110},
+            {R + "CART\u00C3O", 50, 50, 0},     {R + "TEF", 25, 25, 0},
+            {R + "CARTA FRETE", 12, 12, 0},     {R + "CHEQUE A VISTA", 20, 20, 0},
+            {R + "CHEQUE A PRAZO", 35, 35, 0},  {R + "NOTAS", 50, -10, 60},
+            {R + "VALE CLIENTE(D)", 10, 10, 0}, {R + "TRANSFER\u00CANCIA", 17, 17, 0},
+            {R + "DINHEIRO", 181, 131, 50},     {R + "TOTAL", 400, 290, 110},
         };
         for (const auto& [rotulo, valor, saldo, sangria] : resumo) {
             SCOPED_TRACE(rotulo);
@@ -116,8 +116,9 @@ TEST_F(TSangriaResumoTest, OneOperatorsShiftInsertsTheNotesItsSangriaTook) {
     cds.Append();
     cds.FieldByName("Descricao").SetAsString("linha de antes");
     cds.Post();
-    TSangriaDao(Con(), false).AlimentaValoresTotaisMovimento(cds, EncodeDate(2025, 6, 14), "1\u00BA TURNO", "001",
-                                                             "0007", true, false, 0);
+    TSangriaDao(Con(), false)
+        .AlimentaValoresTotaisMovimento(cds, EncodeDate(2025, 6, 14), "1\u00BA TURNO", "001", "0007", true,
+                                        false, 0);
     // The sangria's notes have no row of their own: one comes first, with nothing but what was taken.
     EXPECT_EQ(cds.FieldByName("Descricao").AsString(), "NOTAS");
     auto l = Linhas(cds);
@@ -146,8 +147,9 @@ TEST_F(TSangriaResumoTest, OneOperatorsShiftInsertsTheNotesItsSangriaTook) {
 TEST_F(TSangriaResumoTest, ShiftWithoutMovementsStillListsTheUngroupedMeans) {
     TClientDataSet cds;
     DefinirRelatorio(cds);
-    TSangriaDao(Con(), false).AlimentaValoresTotaisMovimento(cds, EncodeDate(2025, 6, 13), "2\u00BA TURNO", "001", "",
-                                                             false, false, 0);
+    TSangriaDao(Con(), false)
+        .AlimentaValoresTotaisMovimento(cds, EncodeDate(2025, 6, 13), "2\u00BA TURNO", "001", "", false,
+                                        false, 0);
     auto l = Linhas(cds);
     ASSERT_EQ(l.size(), 8u);
     for (const char* rotulo : {"CART\u00C3O", "TEF", "CARTA FRETE", "CHEQUE A VISTA", "CHEQUE A PRAZO",

@@ -52,7 +52,8 @@ TEST(TSangriaCalculos, OperatorFilter) {
     const Caso casos[] = {
         {true, "0007", 0, "", " AND (PEDIDO.VENDEDOR = '0007') "},
         {true, "O'B", 0, "", " AND (PEDIDO.VENDEDOR = 'O''B') "},
-        {true, "0007", 0, "CARTES.MATRICULA", " AND (PEDIDO.VENDEDOR = '0007' OR CARTES.MATRICULA = '0007') "},
+        {true, "0007", 0, "CARTES.MATRICULA",
+         " AND (PEDIDO.VENDEDOR = '0007' OR CARTES.MATRICULA = '0007') "},
         {true, "000", 0, "", ""},
         {true, "", 0, "", ""},
         {false, "0007", 0, "", ""},
@@ -61,9 +62,11 @@ TEST(TSangriaCalculos, OperatorFilter) {
     };
     for (const Caso& c : casos)
         EXPECT_EQ(TSangriaDao::MontaFiltroOperador(c.porOperador, "PEDIDO.VENDEDOR", c.operador,
-                                                   "ven_cd_caixa_funcionario", c.caixaFuncionario, false, c.alternativo),
+                                                   "ven_cd_caixa_funcionario", c.caixaFuncionario, false,
+                                                   c.alternativo),
                   c.esperado);
-    EXPECT_EQ(TSangriaDao::MontaFiltroOperador(true, "", "0007", "", 0, true), " AND (PED.vendedor = '0007') ");
+    EXPECT_EQ(TSangriaDao::MontaFiltroOperador(true, "", "0007", "", 0, true),
+              " AND (PED.vendedor = '0007') ");
     EXPECT_EQ(TSangriaDao::MontaFiltroOperador(true, "", "0007", "", 3, true),
               " AND (PED.ven_cd_caixa_funcionario = 3) ");
 }
@@ -73,9 +76,9 @@ using TSangriaDaoTest = StationDbTest;
 namespace {
 
 struct Totais {
-    double suprimentos, fundo, servico, troco, prePago, despesas, vendas, anteriores, anterioresDinheiro, emprestimo,
-        valeFuncionario, notas, cheques, transferencia, vale, cartaFrete, cartao, acrescimos, descontos, financeiro,
-        dinheiro, disponivel;
+    double suprimentos, fundo, servico, troco, prePago, despesas, vendas, anteriores, anterioresDinheiro,
+        emprestimo, valeFuncionario, notas, cheques, transferencia, vale, cartaFrete, cartao, acrescimos,
+        descontos, financeiro, dinheiro, disponivel;
 };
 
 void Confere(const TSangria& s, const Totais& t, const std::string& caso) {
@@ -121,16 +124,22 @@ TEST_F(TSangriaDaoTest, ShiftTotalsMatchTheSumsWorkedOutByHand) {
     // Cash = sales + supplies + services + fund - non-cash means - loans - expenses - vouchers + prepaid;
     // available = sales + services + fund + prepaid + supplies - expenses - loans - vouchers - earlier.
     const Caso casos[] = {
-        {"every operator, as the service asks", dia, "0007", false, false, 0,
-         {180, 200, 12.5, 5, 40, 18, 405.5, 100, 80, 35, 9, 0, 0, 0, 0, 0, 0, 3, 4.5, 0, 776, 676}},
-        {"every operator, the shift's means too", dia, "0007", false, true, 0,
-         {180, 200, 12.5, 5, 40, 18, 405.5, 100, 80, 35, 9, 22, 33, 17, 7, 13, 58, 3, 4.5, 150, 626, 676}},
-        {"operator 0007", dia, "0007", true, true, 0,
-         {130, 200, 0, 5, 40, 0, 345.5, 100, 80, 35, 9, 0, 33, 0, 0, 13, 50, 2, 4.5, 96, 575.5, 571.5}},
-        {"operator 000 means every operator", dia, "000", true, false, 0,
-         {180, 200, 12.5, 5, 40, 18, 405.5, 100, 80, 35, 9, 0, 0, 0, 0, 0, 0, 3, 4.5, 0, 776, 676}},
-        {"employee shift 12", dia, "0007", true, false, 12,
-         {50, 200, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 250, 250}},
+        {"every operator, as the service asks", dia, "0007", false, false, 0, {180,   200, 12.5, 5,  40, 18,
+                                                                               405.5, 100, 80,   35, 9,  0,
+                                                                               0,     0,   0,    0,  0,  3,
+                                                                               4.5,   0,   776,  676}},
+        {"every operator, the shift's means too", dia, "0007", false, true, 0, {180,   200, 12.5, 5,  40, 18,
+                                                                                405.5, 100, 80,   35, 9,  22,
+                                                                                33,    17,  7,    13, 58, 3,
+                                                                                4.5,   150, 626,  676}},
+        {"operator 0007", dia, "0007", true, true, 0, {130, 200, 0, 5, 40, 0,  345.5, 100, 80, 35,    9,
+                                                       0,   33,  0, 0, 13, 50, 2,     4.5, 96, 575.5, 571.5}},
+        {"operator 000 means every operator", dia, "000", true, false, 0, {180,   200, 12.5, 5,  40, 18,
+                                                                           405.5, 100, 80,   35, 9,  0,
+                                                                           0,     0,   0,    0,  0,  3,
+                                                                           4.5,   0,   776,  676}},
+        {"employee shift 12", dia, "0007", true, false, 12, {50, 200, 0, 0, 0, 0, 0, 0, 0, 0,   0,
+                                                             0,  0,   0, 0, 0, 0, 0, 0, 0, 250, 250}},
         {"a shift without movements", EncodeDate(2025, 6, 13), "0007", false, true, 0, {}},
     };
     TSangriaDao dao(Con(), false);
@@ -148,8 +157,8 @@ TEST_F(TSangriaDaoTest, SkippedMeansKeepWhatTheCallerSet) {
     TSangria s;
     s.Cartao = 12;
     s.Notas = 3;
-    TSangriaDao(Con(), false).AlimentaValoresAnteriores(s, EncodeDate(2025, 6, 12), "2\u00BA TURNO", "001", "", false,
-                                                        false, 0);
+    TSangriaDao(Con(), false)
+        .AlimentaValoresAnteriores(s, EncodeDate(2025, 6, 12), "2\u00BA TURNO", "001", "", false, false, 0);
     EXPECT_DOUBLE_EQ(s.Cartao, 12);
     EXPECT_DOUBLE_EQ(s.Notas, 3);
     EXPECT_DOUBLE_EQ(s.ValorFinanceiro, 15);
@@ -268,16 +277,17 @@ TEST_F(TSangriaDaoTest, DebugModeTracesEachSumAndTheFormulas) {
     ResetFormatSettings();
     paths::SetCommandLine(std::vector<std::string>{"test_records", "DEBUG"});
     TSangria s;
-    TSangriaDao(Con(), false).AlimentaValoresAnteriores(s, EncodeDate(2025, 6, 12), "2\u00BA TURNO", "001", "", false,
-                                                        false, 0);
+    TSangriaDao(Con(), false)
+        .AlimentaValoresAnteriores(s, EncodeDate(2025, 6, 12), "2\u00BA TURNO", "001", "", false, false, 0);
     paths::SetCommandLine(std::vector<std::string>{"test_records"});
     std::string log;
     for (const auto& f : std::filesystem::recursive_directory_iterator(raiz.Path()))
         if (f.is_regular_file()) log += testsupport::ReadFile(f.path());
-    for (const char* linha : {" ########## TSangriaDao.AlimentaValoresAnteriores ##########\n",
-                              "      vSangria.ValorVendas: 405,5\n", "      vSangria.ValorSuprimentos_4: 25\n",
-                              "           Totalizador -> vSangria.Dinheiro: 776\n",
-                              " ########## self.ValorFinanceiro := self.Notas\\r+self.VendasEmCheque"})
+    for (const char* linha :
+         {" ########## TSangriaDao.AlimentaValoresAnteriores ##########\n",
+          "      vSangria.ValorVendas: 405,5\n", "      vSangria.ValorSuprimentos_4: 25\n",
+          "           Totalizador -> vSangria.Dinheiro: 776\n",
+          " ########## self.ValorFinanceiro := self.Notas\\r+self.VendasEmCheque"})
         EXPECT_NE(log.find(linha), std::string::npos) << linha;
 }
 

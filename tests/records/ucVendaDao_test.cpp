@@ -13,7 +13,8 @@ namespace {
 
 std::vector<std::string> Codigos(const TObjectList<TVenda>& lista) {
     std::vector<std::string> r;
-    for (const auto& v : lista) r.push_back(v->ven_ds_referencia);
+    for (const auto& v : lista)
+        r.push_back(v->ven_ds_referencia);
     return r;
 }
 
@@ -25,35 +26,38 @@ protected:
         StationDbTest::SetUp();
         // V1..V8 on terminal 003: V1 NFC-e authorised, V2 NFC-e without authorisation, V3 SAT, V4 and V5
         // cancelled, V6 not finished, V7 sent (S), V8 an error state (E) and the oldest.
-        Exec("INSERT INTO pedido (codi, pdv, situ, ven_fl_pedido_finalizado, ven_ds_modelo, ven_fl_integracao_marka, "
-             "ven_fl_integracao_mercafacil, ven_ts_venda, cupom, placa, km, dtfiscal, clie, vendedor) VALUES "
-             "('V1', '003', NULL, 'S', '65', 'N', 'N', LOCALTIMESTAMP - INTERVAL '5 minutes', '1', 'ABC1234', 1000, "
-             " CURRENT_DATE, 'C1', '0007'),"
-             "('V2', '003', NULL, 'S', '65', 'N', 'N', LOCALTIMESTAMP - INTERVAL '6 minutes', '7', 'ABC1234', NULL, "
-             " CURRENT_DATE, 'C1', '0007'),"
-             "('V3', '003', NULL, 'S', '59', 'N', 'N', LOCALTIMESTAMP - INTERVAL '2 hours', '12', 'ABC1234', 900.7, "
-             " CURRENT_DATE - 1, 'C2', '0008'),"
-             "('V4', '003', 'X', 'S', '65', 'N', 'S', LOCALTIMESTAMP - INTERVAL '3 hours', '00123', 'ABC1234', 800, "
-             " CURRENT_DATE - 2, 'C1', '0007'),"
-             "('V5', '003', 'X', 'S', '65', 'S', 'N', LOCALTIMESTAMP - INTERVAL '4 hours', '9', NULL, NULL, "
-             " CURRENT_DATE, 'C1', '0007'),"
-             "('V6', '003', NULL, 'N', '59', 'N', 'N', LOCALTIMESTAMP - INTERVAL '1 minute', '3', NULL, NULL, "
-             " CURRENT_DATE, 'C1', '0007'),"
-             "('V7', '003', NULL, 'S', '59', 'S', 'S', LOCALTIMESTAMP - INTERVAL '7 minutes', '4', NULL, NULL, "
-             " CURRENT_DATE, 'C1', '0007'),"
-             "('V8', '003', NULL, 'S', 'SE', 'E', 'E', LOCALTIMESTAMP - INTERVAL '9 hours', '5', NULL, NULL, "
-             " CURRENT_DATE, 'C2', '0008');"
-             "INSERT INTO nfce (nfc_cd_pedido, nfc_fl_status) VALUES ('V1', 'A'), ('V2', 'C');"
-             "INSERT INTO clientes (idq, cli_cod_a, cli_nome_a, cli_fl_cliente_identificado) VALUES "
-             "(1, 'C1', 'Maria da Silva', 'S'), (2, 'C2', 'JOSE SOUZA', 'N');");
+        Exec(
+            "INSERT INTO pedido (codi, pdv, situ, ven_fl_pedido_finalizado, ven_ds_modelo, ven_fl_integracao_marka, "
+            "ven_fl_integracao_mercafacil, ven_ts_venda, cupom, placa, km, dtfiscal, clie, vendedor) VALUES "
+            "('V1', '003', NULL, 'S', '65', 'N', 'N', LOCALTIMESTAMP - INTERVAL '5 minutes', '1', 'ABC1234', 1000, "
+            " CURRENT_DATE, 'C1', '0007'),"
+            "('V2', '003', NULL, 'S', '65', 'N', 'N', LOCALTIMESTAMP - INTERVAL '6 minutes', '7', 'ABC1234', NULL, "
+            " CURRENT_DATE, 'C1', '0007'),"
+            "('V3', '003', NULL, 'S', '59', 'N', 'N', LOCALTIMESTAMP - INTERVAL '2 hours', '12', 'ABC1234', 900.7, "
+            " CURRENT_DATE - 1, 'C2', '0008'),"
+            "('V4', '003', 'X', 'S', '65', 'N', 'S', LOCALTIMESTAMP - INTERVAL '3 hours', '00123', 'ABC1234', 800, "
+            " CURRENT_DATE - 2, 'C1', '0007'),"
+            "('V5', '003', 'X', 'S', '65', 'S', 'N', LOCALTIMESTAMP - INTERVAL '4 hours', '9', NULL, NULL, "
+            " CURRENT_DATE, 'C1', '0007'),"
+            "('V6', '003', NULL, 'N', '59', 'N', 'N', LOCALTIMESTAMP - INTERVAL '1 minute', '3', NULL, NULL, "
+            " CURRENT_DATE, 'C1', '0007'),"
+            "('V7', '003', NULL, 'S', '59', 'S', 'S', LOCALTIMESTAMP - INTERVAL '7 minutes', '4', NULL, NULL, "
+            " CURRENT_DATE, 'C1', '0007'),"
+            "('V8', '003', NULL, 'S', 'SE', 'E', 'E', LOCALTIMESTAMP - INTERVAL '9 hours', '5', NULL, NULL, "
+            " CURRENT_DATE, 'C2', '0008');"
+            "INSERT INTO nfce (nfc_cd_pedido, nfc_fl_status) VALUES ('V1', 'A'), ('V2', 'C');"
+            "INSERT INTO clientes (idq, cli_cod_a, cli_nome_a, cli_fl_cliente_identificado) VALUES "
+            "(1, 'C1', 'Maria da Silva', 'S'), (2, 'C2', 'JOSE SOUZA', 'N');");
     }
 };
 
 TEST_F(TVendaDaoConsultas, PartnerQueuesOfATerminal) {
     TVendaDao dao(Con(), false);
     // By state (E before N), newest first within; V2 waits for its NFC-e; V6 is not finished; V7 was sent.
-    EXPECT_EQ(Codigos(dao.getVendaPendenteAutorizadaMarka("003")), (std::vector<std::string>{"V8", "V1", "V3"}));
-    EXPECT_EQ(Codigos(dao.getVendaPendenteAutorizadaMercaFacil("003")), (std::vector<std::string>{"V8", "V1", "V3"}));
+    EXPECT_EQ(Codigos(dao.getVendaPendenteAutorizadaMarka("003")),
+              (std::vector<std::string>{"V8", "V1", "V3"}));
+    EXPECT_EQ(Codigos(dao.getVendaPendenteAutorizadaMercaFacil("003")),
+              (std::vector<std::string>{"V8", "V1", "V3"}));
     EXPECT_TRUE(dao.getVendaPendenteAutorizadaMarka("001").empty());
     // Cancelled sales: Marka takes them while "N", the other partners once "S".
     EXPECT_EQ(Codigos(dao.getVendaPendenteCanceladaMarka("003")), (std::vector<std::string>{"V4"}));
@@ -62,9 +66,10 @@ TEST_F(TVendaDaoConsultas, PartnerQueuesOfATerminal) {
     EXPECT_EQ(lida[1]->ven_ds_cupom, "1");
     EXPECT_DOUBLE_EQ(lida[1]->ven_cd_km, 1000);
 
-    Exec("UPDATE pedido SET ven_ds_cpf_kmv = '123', ven_ds_statuscode_kmv = s.codigo FROM (VALUES ('V1', '503'), "
-         "('V2', '5000'), ('V3', '499'), ('V7', '600')) AS s(codi, codigo) WHERE pedido.codi = s.codi;"
-         "UPDATE pedido SET ven_ds_cpf_kmv = '   ', ven_ds_statuscode_kmv = '510' WHERE codi = 'V8'");
+    Exec(
+        "UPDATE pedido SET ven_ds_cpf_kmv = '123', ven_ds_statuscode_kmv = s.codigo FROM (VALUES ('V1', '503'), "
+        "('V2', '5000'), ('V3', '499'), ('V7', '600')) AS s(codi, codigo) WHERE pedido.codi = s.codi;"
+        "UPDATE pedido SET ven_ds_cpf_kmv = '   ', ven_ds_statuscode_kmv = '510' WHERE codi = 'V8'");
     auto kmv = Codigos(dao.consultaVendaPendenteKMV());
     std::sort(kmv.begin(), kmv.end());
     EXPECT_EQ(kmv, (std::vector<std::string>{"V1", "V2"}));
@@ -85,28 +90,34 @@ TEST_F(TVendaDaoConsultas, MarkingSalesSent) {
     dao.atualizaStatusIntegracaoMarka(v);
     dao.atualizaStatusIntegracaoSinapseapis(v);
     dao.atualizaStatusIntegracaoAgrisal("V1");
-    EXPECT_EQ(Scalar("select ven_fl_integracao_marka || ven_bl_sinapseapis || ven_bl_integracao_agrisal from pedido "
-                     "where codi = 'V1'"),
-              "Struetrue");
+    EXPECT_EQ(
+        Scalar(
+            "select ven_fl_integracao_marka || ven_bl_sinapseapis || ven_bl_integracao_agrisal from pedido "
+            "where codi = 'V1'"),
+        "Struetrue");
     EXPECT_EQ(Codigos(dao.getVendaPendenteAutorizadaMarka("003")), (std::vector<std::string>{"V8", "V3"}));
 
     Exec("UPDATE pedido SET ven_ds_uuid = 'u-1' WHERE codi IN ('V1', 'V2')");
     dao.atualizaStatusIntegracaoClubPetro("u-1", "g-9");
     dao.atualizaStatusIntegracaoClubPetroFidelidade("u-1", "{\"ok\":1}");
-    EXPECT_EQ(Scalar("select count(*) from pedido where ven_bl_integracao_clubpetro and ven_ds_global_id_club_petro = "
-                     "'g-9' and ven_tx_integracao_fidelidade_clubpetro = '{\"ok\":1}'"),
-              "2");
+    EXPECT_EQ(
+        Scalar(
+            "select count(*) from pedido where ven_bl_integracao_clubpetro and ven_ds_global_id_club_petro = "
+            "'g-9' and ven_tx_integracao_fidelidade_clubpetro = '{\"ok\":1}'"),
+        "2");
 
     dao.AlteraCampoEnviadoIntegracaoFidelidade("ven_bl_integracao_onfacil", true, "V3");
     EXPECT_EQ(Scalar("select ven_bl_integracao_onfacil from pedido where codi = 'V3'"), "t");
     // A column name is an identifier, never SQL.
-    EXPECT_THROW(dao.AlteraCampoEnviadoIntegracaoFidelidade("ven_bl_integracao_onfacil = true, situ", true, "V3"),
-                 Exception);
+    EXPECT_THROW(
+        dao.AlteraCampoEnviadoIntegracaoFidelidade("ven_bl_integracao_onfacil = true, situ", true, "V3"),
+        Exception);
     EXPECT_EQ(Scalar("select coalesce(situ, 'null') from pedido where codi = 'V3'"), "null");
 
     Exec("INSERT INTO venda_mobile VALUES (5, 77); INSERT INTO pedido (codi) VALUES ('77')");
     EXPECT_EQ(dao.setCpfCnpjVendaFidelidade("123.456.789-09", "5"), "");
-    EXPECT_EQ(Scalar("select ven_ds_identificacao_fidelidade from pedido where codi = '77'"), "123.456.789-09");
+    EXPECT_EQ(Scalar("select ven_ds_identificacao_fidelidade from pedido where codi = '77'"),
+              "123.456.789-09");
 }
 
 TEST_F(TVendaDaoConsultas, LookUps) {
@@ -125,12 +136,13 @@ TEST_F(TVendaDaoConsultas, LookUps) {
     EXPECT_EQ(dao.GetKmAnteriorVeiculo("ABC1234", ""), 1000); // V1, the latest valid sale
     EXPECT_EQ(dao.GetKmAnterior("ABC1234", ""), 0);
     EXPECT_EQ(dao.GetKmAnteriorVeiculo("ABC1234", "V1"), 0); // V2's null km
-    EXPECT_EQ(dao.GetKmAnterior("ABC1234", "V2"), 900);     // V3 (V4 is cancelled), truncated
+    EXPECT_EQ(dao.GetKmAnterior("ABC1234", "V2"), 900);      // V3 (V4 is cancelled), truncated
     EXPECT_EQ(dao.GetKmAnterior("ABC1234", "NADA"), 0);
 
     EXPECT_EQ(dao.getVendaPorReferencia("V3")->ven_ds_cupom, "12");
     EXPECT_TRUE(dao.getVendaPorReferencia("NADA")->ven_ds_referencia.empty());
-    Exec("UPDATE pedido SET ven_cd_nota_saida = 42, ven_cd_delivery_venda = 8, ven_cd_venda = 3 WHERE codi = 'V7'");
+    Exec(
+        "UPDATE pedido SET ven_cd_nota_saida = 42, ven_cd_delivery_venda = 8, ven_cd_venda = 3 WHERE codi = 'V7'");
     EXPECT_EQ(dao.readNotaSaida(42)->ven_ds_referencia, "V7");
     EXPECT_EQ(dao.readPedidoDelivery(8)->ven_ds_referencia, "V7");
     EXPECT_EQ(dao.readVenCdVenda(3)->ven_ds_referencia, "V7");
@@ -167,9 +179,10 @@ TEST_F(TVendaDaoConsultas, PromissoryNote) {
 }
 
 TEST_F(TVendaDaoConsultas, PaymentTermsOfACustomer) {
-    Exec("INSERT INTO prazos (idq, codpra, nompra, tpprazo) VALUES (31, '002', 'CARTAO', 'CART\u00C3O'), (32, '004', 'INTERNO', 'DINHEIRO'), (33, '009', 'TEF', 'TEF ');"
-         "INSERT INTO clientes_prazo (cliente, codpra, padrao, ativo) VALUES ('C1', '002', 'N', 'S'), "
-         "('C1', '001', 'S', 'S'), ('C1', '004', 'S', 'S'), ('C1', '009', 'N', 'N'), ('C2', '009', 'S', 'S')");
+    Exec(
+        "INSERT INTO prazos (idq, codpra, nompra, tpprazo) VALUES (31, '002', 'CARTAO', 'CART\u00C3O'), (32, '004', 'INTERNO', 'DINHEIRO'), (33, '009', 'TEF', 'TEF ');"
+        "INSERT INTO clientes_prazo (cliente, codpra, padrao, ativo) VALUES ('C1', '002', 'N', 'S'), "
+        "('C1', '001', 'S', 'S'), ('C1', '004', 'S', 'S'), ('C1', '009', 'N', 'N'), ('C2', '009', 'S', 'S')");
     TClientDataSet cds;
     cds.SetXMLData(TVendaDao(Con(), false).RetornaPagamentoPrazosCliente("C1"));
     std::vector<std::string> linhas;
@@ -189,19 +202,24 @@ TEST_F(TVendaDaoConsultas, ServiceReceiptAndSatConsultations) {
     Exec("UPDATE pedido SET ven_ds_modelo = 'SE' WHERE codi IN ('V1', 'V4', 'V5')");
     auto codigos = [](std::unique_ptr<TClientDataSet> cds) {
         std::set<std::string> r;
-        for (cds->First(); !cds->Eof(); cds->Next()) r.insert(cds->FieldByName("codi").AsString());
+        for (cds->First(); !cds->Eof(); cds->Next())
+            r.insert(cds->FieldByName("codi").AsString());
         return r;
     };
     const TDateTime zero;
-    EXPECT_EQ(codigos(dao.ConsultaRPS("", "", "", "", "", zero, zero)), (std::set<std::string>{"V1", "V4", "V5", "V8"}));
+    EXPECT_EQ(codigos(dao.ConsultaRPS("", "", "", "", "", zero, zero)),
+              (std::set<std::string>{"V1", "V4", "V5", "V8"}));
     EXPECT_EQ(codigos(dao.ConsultaRPS("A", "", "", "", "", zero, zero)), (std::set<std::string>{"V1", "V8"}));
     EXPECT_EQ(codigos(dao.ConsultaRPS("C", "", "", "", "", zero, zero)), (std::set<std::string>{"V4", "V5"}));
     EXPECT_EQ(codigos(dao.ConsultaRPS("", "00123", "", "", "", zero, zero)), (std::set<std::string>{"V4"}));
-    EXPECT_EQ(codigos(dao.ConsultaRPS("", "12a", "", "", "", zero, zero)), (std::set<std::string>{"V4"})); // holds 0
+    EXPECT_EQ(codigos(dao.ConsultaRPS("", "12a", "", "", "", zero, zero)),
+              (std::set<std::string>{"V4"})); // holds 0
     EXPECT_EQ(codigos(dao.ConsultaRPS("", "", "jose", "", "", zero, zero)), (std::set<std::string>{"V8"}));
     EXPECT_EQ(codigos(dao.ConsultaRPS("", "", "", "", "0008", zero, zero)), (std::set<std::string>{"V8"}));
-    EXPECT_EQ(codigos(dao.ConsultaRPS("", "", "", "003", "", Date(), zero)), (std::set<std::string>{"V1", "V5", "V8"}));
-    EXPECT_EQ(codigos(dao.ConsultaRPS("", "", "", "", "", zero, IncDay(Date(), -1))), (std::set<std::string>{"V4"}));
+    EXPECT_EQ(codigos(dao.ConsultaRPS("", "", "", "003", "", Date(), zero)),
+              (std::set<std::string>{"V1", "V5", "V8"}));
+    EXPECT_EQ(codigos(dao.ConsultaRPS("", "", "", "", "", zero, IncDay(Date(), -1))),
+              (std::set<std::string>{"V4"}));
     EXPECT_TRUE(codigos(dao.ConsultaRPS("", "", "", "001", "", zero, zero)).empty());
 
     // SAT: V3 has its number, V6 and V7 have none; V7 already has a sale number.
@@ -217,12 +235,13 @@ TEST_F(TVendaDaoConsultas, ServiceReceiptAndSatConsultations) {
 
 TEST_F(TVendaDaoConsultas, PartnerDatasetsRunWithTheirFieldNames) {
     TVendaDao dao(Con(), false);
-    Exec("UPDATE pedido SET ven_cd_pdv_gerou_venda = 1, ven_ds_identificacao_fidelidade = 'CPF 123', "
-         "ven_ds_uuid = 'u-' || codi WHERE codi = 'V1';"
-         "INSERT INTO grupos (idq, codi, grupo) VALUES (1, '002', 'BEBIDAS');"
-         "INSERT INTO itemped (pedido, valitem, quant, valunit, codpec, ven_ds_uuid, vei_ds_funcionario) VALUES "
-         "('V1', 5, 2, 2.5, '00123', 'u-V1', '0007');"
-         "INSERT INTO pdv (idq, codpdv, tipo, pdv_ds_loja_club_petro) VALUES (3, '003', 'M', 'LJ-77')");
+    Exec(
+        "UPDATE pedido SET ven_cd_pdv_gerou_venda = 1, ven_ds_identificacao_fidelidade = 'CPF 123', "
+        "ven_ds_uuid = 'u-' || codi WHERE codi = 'V1';"
+        "INSERT INTO grupos (idq, codi, grupo) VALUES (1, '002', 'BEBIDAS');"
+        "INSERT INTO itemped (pedido, valitem, quant, valunit, codpec, ven_ds_uuid, vei_ds_funcionario) VALUES "
+        "('V1', 5, 2, 2.5, '00123', 'u-V1', '0007');"
+        "INSERT INTO pdv (idq, codpdv, tipo, pdv_ds_loja_club_petro) VALUES (3, '003', 'M', 'LJ-77')");
     db::Result farol = dao.getVendaPendenteFarol();
     ASSERT_EQ(farol.RecordCount(), 1);
     EXPECT_EQ(farol.FieldByName("idVenda").AsString(), "V1");
@@ -234,21 +253,24 @@ TEST_F(TVendaDaoConsultas, PartnerDatasetsRunWithTheirFieldNames) {
     ASSERT_GE(meta.RecordCount(), 1);
     EXPECT_EQ(meta.FieldByName("provider_info").AsString(), "Brisolt25.06.5.1");
     EXPECT_EQ(meta.FieldByName("store_number").AsString(), "12345678000195");
-    EXPECT_EQ(dao.getItensVendaGestaoMetaClubPetro("u-V1").FieldByName("attendant_rfid").AsString(), "IDF-0007");
+    EXPECT_EQ(dao.getItensVendaGestaoMetaClubPetro("u-V1").FieldByName("attendant_rfid").AsString(),
+              "IDF-0007");
     db::Result fidelidade = dao.getVendaPendenteClubPetroFidelidade(false);
     ASSERT_EQ(fidelidade.RecordCount(), 1);
     EXPECT_EQ(fidelidade.FieldByName("cod_loja").AsString(), "77");
     EXPECT_EQ(fidelidade.FieldByName("vendedor").AsString(), "IDF-0007");
-    EXPECT_EQ(dao.getItensVendaGestaoClubPetroFidelidade("u-V1", false).FieldByName("grupoproduto").AsString(),
-              "BEBIDAS");
+    EXPECT_EQ(
+        dao.getItensVendaGestaoClubPetroFidelidade("u-V1", false).FieldByName("grupoproduto").AsString(),
+        "BEBIDAS");
     EXPECT_EQ(dao.getVendaPendenteAgrisal().RecordCount(), 0);
     EXPECT_EQ(dao.getVendaCanceladasClubPetroGestaoMeta().RecordCount(), 0);
 
-    Exec("INSERT INTO abastecimentos (controle, total, litros, pu, data, hora, codpro, bomba, "
-         "abt_cd_status_sem_parar, abt_ts_abastecimento) VALUES (10, 61.9, 10.006, 6.19, '2025-06-12', '10:20:30', "
-         "'00001', 'B1', 1, LOCALTIMESTAMP - INTERVAL '5 minutes');"
-         "INSERT INTO bombas (codbom, bom_ds_referencia, bic_bl_sem_parar, bic_ds_ip_sem_parar) VALUES "
-         "('B1', 'BICO 1', true, '10.0.0.9')");
+    Exec(
+        "INSERT INTO abastecimentos (controle, total, litros, pu, data, hora, codpro, bomba, "
+        "abt_cd_status_sem_parar, abt_ts_abastecimento) VALUES (10, 61.9, 10.006, 6.19, '2025-06-12', '10:20:30', "
+        "'00001', 'B1', 1, LOCALTIMESTAMP - INTERVAL '5 minutes');"
+        "INSERT INTO bombas (codbom, bom_ds_referencia, bic_bl_sem_parar, bic_ds_ip_sem_parar) VALUES "
+        "('B1', 'BICO 1', true, '10.0.0.9')");
     db::Result xodo = dao.getAbastecimentoPendenteXodo();
     ASSERT_EQ(xodo.RecordCount(), 1);
     EXPECT_EQ(xodo.FieldByName("data_hora").AsString(), "2025-06-12T10:20:30-03:00");
@@ -263,13 +285,15 @@ TEST_F(TVendaDaoConsultas, PartnerDatasetsRunWithTheirFieldNames) {
 
 TEST_F(TVendaDaoConsultas, OtherPartnersQueues) {
     TVendaDao dao(Con(), false);
-    Exec("UPDATE pedido SET ven_fl_integracao_novenove = ven_fl_integracao_mercafacil, ven_cd_id_pontocash = 1, "
-         "ven_bl_enviado_pontocash = false, ven_bl_enviado_cancelado_pontocash = (codi = 'V5'), "
-         "ven_bl_sinapseapis = false, ven_bl_acumulo_enviado_cibus = false, ven_bl_acumulo_cashback_cibus = "
-         "(codi IN ('V1', 'V2')), ven_bl_enviado_cancelamento_cibus = false, ven_ds_voucher_cibus = "
-         "CASE WHEN codi = 'V4' THEN 'VC-1' WHEN codi = 'V5' THEN '' END WHERE pdv = '003';"
-         "INSERT INTO sat (sat_ds_pedido, sat_fl_status) VALUES ('V2', 'A')");
-    EXPECT_EQ(Codigos(dao.getVendaPendenteAutorizadaNoveNove("003")), (std::vector<std::string>{"V8", "V1", "V3"}));
+    Exec(
+        "UPDATE pedido SET ven_fl_integracao_novenove = ven_fl_integracao_mercafacil, ven_cd_id_pontocash = 1, "
+        "ven_bl_enviado_pontocash = false, ven_bl_enviado_cancelado_pontocash = (codi = 'V5'), "
+        "ven_bl_sinapseapis = false, ven_bl_acumulo_enviado_cibus = false, ven_bl_acumulo_cashback_cibus = "
+        "(codi IN ('V1', 'V2')), ven_bl_enviado_cancelamento_cibus = false, ven_ds_voucher_cibus = "
+        "CASE WHEN codi = 'V4' THEN 'VC-1' WHEN codi = 'V5' THEN '' END WHERE pdv = '003';"
+        "INSERT INTO sat (sat_ds_pedido, sat_fl_status) VALUES ('V2', 'A')");
+    EXPECT_EQ(Codigos(dao.getVendaPendenteAutorizadaNoveNove("003")),
+              (std::vector<std::string>{"V8", "V1", "V3"}));
     EXPECT_EQ(Codigos(dao.getVendaPendenteCanceladaNoveNove("003")), (std::vector<std::string>{"V4"}));
     EXPECT_EQ(Codigos(dao.getVendaPendenteAutorizadaPontoCash("003")),
               (std::vector<std::string>{"V1", "V2", "V7", "V3", "V8"}));

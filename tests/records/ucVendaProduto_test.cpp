@@ -71,7 +71,8 @@ TEST(TProdutoRegras, SettersNormaliseWhatTheyGet) {
     p.Set_pro_ds_produto(std::string(35, 'B'));
     EXPECT_EQ(p.pro_ds_produto, std::string(35, 'B'));
     p.Set_pro_ds_produto("\u00C1GUA T\u00D4NICA COM G\u00C1S E LIM\u00C3O SICILIANO 350ML");
-    EXPECT_EQ(p.pro_ds_produto, "\u00C1GUA T\u00D4NICA COM G\u00C1S E LIM\u00C3O SICILIA"); // 35 letters, not bytes
+    EXPECT_EQ(p.pro_ds_produto,
+              "\u00C1GUA T\u00D4NICA COM G\u00C1S E LIM\u00C3O SICILIA"); // 35 letters, not bytes
     p.Set_pro_ds_resumido(std::string(21, 'C'));
     EXPECT_EQ(p.pro_ds_resumido, std::string(20, 'C'));
 
@@ -83,10 +84,11 @@ TEST(TProdutoRegras, SettersNormaliseWhatTheyGet) {
         const char* tipo;
         const char* guardado;
         const char* lmc;
-    } const tipos[] = {{"C", "COMBUSTIVEL", "S"}, {"P", "PRODUTO", "N"},    {"I", "INSUMO", "N"},
-                       {"O", "COMPOSTO", "N"},   {"U", "USO CONSUMO", "N"}, {"K", "KIT", "N"},
-                       {"S", "SERVICO", "N"},    {"X", "X", "N"},           {"c", "c", "N"},
-                       {"COMBUSTIVEL", "COMBUSTIVEL", "S"}};
+    } const tipos[] = {{"C", "COMBUSTIVEL", "S"}, {"P", "PRODUTO", "N"},
+                       {"I", "INSUMO", "N"},      {"O", "COMPOSTO", "N"},
+                       {"U", "USO CONSUMO", "N"}, {"K", "KIT", "N"},
+                       {"S", "SERVICO", "N"},     {"X", "X", "N"},
+                       {"c", "c", "N"},           {"COMBUSTIVEL", "COMBUSTIVEL", "S"}};
     for (const auto& t : tipos) {
         p.pro_fl_possui_lmc = "?";
         p.Set_pro_fl_tipo(t.tipo);
@@ -109,9 +111,10 @@ TEST(TProdutoRegras, SellingQuestions) {
         const char* cst;
         bool bloqueia;
     };
-    for (const Caso& c : {Caso{"001", "PRODUTO", "N", "060", false}, Caso{"002", "COMBUSTIVEL", "N", "060", false},
-                          Caso{"002", "PRODUTO", "N", "090", false}, Caso{"002", "PRODUTO", "N", "099", false},
-                          Caso{"002", "PRODUTO", "S", "060", false}, Caso{"002", "PRODUTO", "N", "060", true}}) {
+    for (const Caso& c :
+         {Caso{"001", "PRODUTO", "N", "060", false}, Caso{"002", "COMBUSTIVEL", "N", "060", false},
+          Caso{"002", "PRODUTO", "N", "090", false}, Caso{"002", "PRODUTO", "N", "099", false},
+          Caso{"002", "PRODUTO", "S", "060", false}, Caso{"002", "PRODUTO", "N", "060", true}}) {
         TProduto p;
         p.pro_ds_grupo = c.grupo;
         p.pro_fl_tipo = c.tipo;
@@ -132,17 +135,19 @@ TEST(TProdutoRegras, SellingQuestions) {
         const char* nome;
         bool simples, correto;
     };
-    for (const Cadastro& c : {Cadastro{"000", 0, 5, "X", false, false}, Cadastro{"000", 0, 5, "X", true, true},
-                              Cadastro{"000", 18, 5, "X", false, true}, Cadastro{"010", 18, 5, "X", true, false},
-                              Cadastro{"060", 0, 0, "X", false, false}, Cadastro{"060", 0, 5, "  ", false, false},
-                              Cadastro{"060", 0, 5, "AGUA", false, true}, Cadastro{"", 0, 5, "AGUA", false, false},
-                              Cadastro{"6", 0, 5, "AGUA", false, false}}) {
+    for (const Cadastro& c :
+         {Cadastro{"000", 0, 5, "X", false, false}, Cadastro{"000", 0, 5, "X", true, true},
+          Cadastro{"000", 18, 5, "X", false, true}, Cadastro{"010", 18, 5, "X", true, false},
+          Cadastro{"060", 0, 0, "X", false, false}, Cadastro{"060", 0, 5, "  ", false, false},
+          Cadastro{"060", 0, 5, "AGUA", false, true}, Cadastro{"", 0, 5, "AGUA", false, false},
+          Cadastro{"6", 0, 5, "AGUA", false, false}}) {
         TProduto q;
         q.pti_ds_cst_saida = c.cst;
         q.pti_vl_pr_icms_saida = c.icms;
         q.pun_vl_preco_venda = c.preco;
         q.pro_ds_produto = c.nome;
-        EXPECT_EQ(q.VerificaCadastroCorretoProduto(c.simples), c.correto) << c.cst << " " << c.icms << " " << c.preco;
+        EXPECT_EQ(q.VerificaCadastroCorretoProduto(c.simples), c.correto)
+            << c.cst << " " << c.icms << " " << c.preco;
     }
 }
 
@@ -161,7 +166,8 @@ TEST(TTokenRegras, RegisterCodeIsTracedWhenRead) {
 }
 
 TEST(TTokenRegras, LoadsFromJsonByName) {
-    auto t = TGenericEntity::create<TToken>(R"({"operadorcodigo":"0007","TOK_CD_PDV":3,"isPdvEspelho":true})");
+    auto t =
+        TGenericEntity::create<TToken>(R"({"operadorcodigo":"0007","TOK_CD_PDV":3,"isPdvEspelho":true})");
     EXPECT_EQ(t->OperadorCodigo, "0007");
     EXPECT_EQ(t->TOK_CD_PDV, 3);
     EXPECT_TRUE(t->isPdvEspelho);
@@ -191,7 +197,8 @@ TEST_F(TVendaDaoTest, SaleWritesAndReadsItsMappedColumnsOnly) {
     for (auto [nota, gravada] : {std::pair{42, "42"}, {0, "null"}}) {
         v.ven_cd_nota_saida = nota;
         ASSERT_TRUE(dao.alterar(v, false));
-        EXPECT_EQ(Scalar("select coalesce(ven_cd_nota_saida::text, 'null') from pedido where codi = 'P9'"), gravada);
+        EXPECT_EQ(Scalar("select coalesce(ven_cd_nota_saida::text, 'null') from pedido where codi = 'P9'"),
+                  gravada);
     }
 
     auto lida = dao.Read("P9");
@@ -249,8 +256,9 @@ TEST_F(TProdutoDaoTest, UpdateWritesTheWebReferenceColumn) {
     p->pro_ds_referencia_web = "web-123";
     p->pun_vl_preco_venda = 33.5;
     ASSERT_TRUE(dao.alterar(*p, false));
-    EXPECT_EQ(Scalar("select codpro || '|' || pro_ds_referencia || '|' || valvenda from produtos where idq = 123"),
-              "00999|web-123|33.5000");
+    EXPECT_EQ(
+        Scalar("select codpro || '|' || pro_ds_referencia || '|' || valvenda from produtos where idq = 123"),
+        "00999|web-123|33.5000");
 }
 
 using TRegistrosPdvTest = StationDbTest;
@@ -262,13 +270,14 @@ TEST_F(TRegistrosPdvTest, LoyaltyPartnerSettingsOfATerminal) {
     EXPECT_FALSE(vazio->PermitePontuarPorCPF() || vazio->PermitePontuarPorCNPJ() ||
                  vazio->ObrigaAtualizarCadastroMarka());
 
-    Exec("INSERT INTO configpista (codpdv, grupo, chave_configuracao, valor_configuracao, valor_padrao) VALUES "
-         "('001', 'MARKA', 'marka_login', 'posto01', ''), ('001', 'MARKA', 'MARKA_SENHA', 'segredo', ''), "
-         "('001', 'MARKA', 'MARKA_ID_LOJA', '  ', '77'), ('001', 'MARKA', 'MARKA_ID_CLIENTE', NULL, '5'), "
-         "('001', 'MARKA', 'MARKA_PONTUAR_POR_CPF', ' sim ', 'NAO'), "
-         "('001', 'MARKA', 'MARKA_PONTUAR_POR_CNPJ', 'S', 'NAO'), "
-         "('001', 'MARKA', 'MARKA_OBRIGA_ATUALIZAR_CADASTRO', '', 'Sim'), "
-         "('001', 'PDV', 'MARKA_ID_CLIENTE', 'outro grupo', '')");
+    Exec(
+        "INSERT INTO configpista (codpdv, grupo, chave_configuracao, valor_configuracao, valor_padrao) VALUES "
+        "('001', 'MARKA', 'marka_login', 'posto01', ''), ('001', 'MARKA', 'MARKA_SENHA', 'segredo', ''), "
+        "('001', 'MARKA', 'MARKA_ID_LOJA', '  ', '77'), ('001', 'MARKA', 'MARKA_ID_CLIENTE', NULL, '5'), "
+        "('001', 'MARKA', 'MARKA_PONTUAR_POR_CPF', ' sim ', 'NAO'), "
+        "('001', 'MARKA', 'MARKA_PONTUAR_POR_CNPJ', 'S', 'NAO'), "
+        "('001', 'MARKA', 'MARKA_OBRIGA_ATUALIZAR_CADASTRO', '', 'Sim'), "
+        "('001', 'PDV', 'MARKA_ID_CLIENTE', 'outro grupo', '')");
     auto m = dao.Read(1);
     EXPECT_EQ(m->MARKA_LOGIN, "posto01");
     EXPECT_EQ(m->MARKA_SENHA, "segredo");

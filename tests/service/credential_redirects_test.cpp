@@ -77,7 +77,8 @@ TEST_F(CredentialRedirectTest, NoCredentialFollowsARedirectOfAnyCodeToAnotherPor
             const std::string falha = chamador.chamar();
             EXPECT_GT(chamador.servidor->Count(), pedidos) << "the vendor was asked";
             EXPECT_EQ(outro.Count(), 0u) << "nothing reached the other port";
-            EXPECT_NE(falha.find("leva credenciais e foi enviada para " + destino), std::string::npos) << falha;
+            EXPECT_NE(falha.find("leva credenciais e foi enviada para " + destino), std::string::npos)
+                << falha;
             EXPECT_EQ(falha.find(chamador.segredo), std::string::npos) << falha;
         }
     }

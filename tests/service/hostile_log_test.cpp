@@ -63,11 +63,11 @@ TEST_F(LogHostilTest, AVendorsLineBreaksEscapesAndHugeFieldsNeitherForgeNorSwell
     };
     const std::string agora = FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", Now());
     gunnebo.Cofres(R"([{"id":"T1"}])");
-    gunnebo.Movimentos("T1", R"([{"id":")" + emJson(id) +
-                                 R"(","operador":"USR07","caixas_id":"T1","depositos_id":"1","valor":10,"data":")" +
-                                 agora + R"(","tipo":"D"},)" +
-                                 R"({"id":"G2","operador":"USR07","caixas_id":"T1","depositos_id":")" + envelope +
-                                 R"(","valor":20,"data":")" + agora + R"(","tipo":"D"}])");
+    gunnebo.Movimentos(
+        "T1", R"([{"id":")" + emJson(id) +
+                  R"(","operador":"USR07","caixas_id":"T1","depositos_id":"1","valor":10,"data":")" + agora +
+                  R"(","tipo":"D"},)" + R"({"id":"G2","operador":"USR07","caixas_id":"T1","depositos_id":")" +
+                  envelope + R"(","valor":20,"data":")" + agora + R"(","tipo":"D"}])");
 
     TGunneboBusiness(Con(), 1).IncluirDepositos();
     TCofreBusiness(Con(), 1).EmitirSangria();
@@ -77,8 +77,9 @@ TEST_F(LogHostilTest, AVendorsLineBreaksEscapesAndHugeFieldsNeitherForgeNorSwell
     EXPECT_EQ(Scalar("SELECT count(*) FROM deposito_cofre WHERE dec_ds_ref_deposito = '" +
                      std::regex_replace(id, std::regex("'"), "''") + "'"),
               "1");
-    EXPECT_EQ(Scalar("SELECT length(dec_ds_num_envelope) FROM deposito_cofre WHERE dec_ds_ref_deposito = 'G2'"),
-              std::to_string(envelope.size()));
+    EXPECT_EQ(
+        Scalar("SELECT length(dec_ds_num_envelope) FROM deposito_cofre WHERE dec_ds_ref_deposito = 'G2'"),
+        std::to_string(envelope.size()));
 
     const std::string log = Log();
     size_t controle = 0;

@@ -16,8 +16,8 @@ namespace {
 
 // The pass's sangrias on the database named by args[0], in a process of its own: a pass that does not
 // end can be stopped.
-const bool kModoSangriaImpressa =
-    testsupport::RegisterChildMode("sangria-impressora-falante", [](const std::vector<std::string>& args) -> int {
+const bool kModoSangriaImpressa = testsupport::RegisterChildMode(
+    "sangria-impressora-falante", [](const std::vector<std::string>& args) -> int {
         RegistrarRecordsDoServico();
         RegistrarConfigPistaNaoFiscal();
         db::Connection conexao(testsupport::SettingsFor(args.at(0)));
@@ -86,11 +86,13 @@ protected:
         Exec("INSERT INTO configpista (codpdv, grupo, chave_configuracao, valor_configuracao, valor_padrao) "
              "VALUES ('001', 'NAO_FISCAL', 'NAO_FISCAL_CAMINHO', '" +
              porta + "', '')");
-        Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, "
-             "dec_ds_ref_funcionario, dec_ds_terminal, dec_ds_tipo) VALUES (50, current_date + time '10:00', '" +
-             ref + "', 'USR07', 'T1', 'C')");
+        Exec(
+            "INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, "
+            "dec_ds_ref_funcionario, dec_ds_terminal, dec_ds_tipo) VALUES (50, current_date + time '10:00', '" +
+            ref + "', 'USR07', 'T1', 'C')");
         const std::string base = Scalar("SELECT current_database()");
-        const auto exe = testsupport::CopyOfSelf(Raiz().Path(), "impressora_falante_" + std::to_string(getpid()));
+        const auto exe =
+            testsupport::CopyOfSelf(Raiz().Path(), "impressora_falante_" + std::to_string(getpid()));
         testsupport::ChildProcess filho(exe, "sangria-impressora-falante", {base});
         // Far more than the drain's bounds; the old drain never ended on a port that is always readable.
         ASSERT_TRUE(filho.WaitEnd(60000)) << "the printer held the pass";

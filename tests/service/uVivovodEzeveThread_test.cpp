@@ -79,8 +79,9 @@ TEST_F(TrabalhadorTest, AFailedPassEndsTheProcess) {
 TEST_F(TrabalhadorTest, APassOnATerminalNotFoundSaysWhichAndWhereFromInOneLine) {
     Conexao(testsupport::PgPort(), Scalar("select current_database()"));
     const std::string arquivo = (Raiz().Path() / "Conf" / "Pdv.ini").string();
-    const std::string semAcentos = " (o arquivo tem a secao [CONFIGURACAO], sem acentos, que nao e lida: o nome "
-                                   "da secao deve ser [CONFIGURAÇÃO])";
+    const std::string semAcentos =
+        " (o arquivo tem a secao [CONFIGURACAO], sem acentos, que nao e lida: o nome "
+        "da secao deve ser [CONFIGURAÇÃO])";
     struct Caso {
         const char* conteudo; // nullptr: no station file
         const char* terminal;
@@ -97,11 +98,12 @@ TEST_F(TrabalhadorTest, APassOnATerminalNotFoundSaysWhichAndWhereFromInOneLine) 
         if (c.conteudo) Raiz().WriteFile("Conf/Pdv.ini", c.conteudo);
         const std::string linha = "ERRO->Terminal " + std::string(c.terminal) +
                                   " nao encontrado na tabela PDV (CODPDV): veio da chave PDV da secao "
-                                  "[CONFIGURAÇÃO] de " + arquivo + c.depois +
-                                  " nada e importado nem sangrado neste passo\n";
+                                  "[CONFIGURAÇÃO] de " +
+                                  arquivo + c.depois + " nada e importado nem sangrado neste passo\n";
         TServicoThread t(true);
         auto contagem = [&](const std::string& texto) { return testsupport::Occurrences(Log(), texto); };
-        const size_t linhas = contagem(linha), erros = contagem("ERRO->"), pausas = contagem("Pausa 3 minutos");
+        const size_t linhas = contagem(linha), erros = contagem("ERRO->"),
+                     pausas = contagem("Pausa 3 minutos");
         t.Executa();
         t.Executa();
         EXPECT_EQ(contagem(linha), linhas + 2) << Log();

@@ -324,7 +324,8 @@ TEST_F(CofreBusinessTest, ADepositorsIdAmongAnyBlanksFindsItsEmployee) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.ref);
-        Exec(std::string("UPDATE funcionarios SET fun_ds_ref_cofre = '") + c.guardado + "' WHERE matr = '0007'");
+        Exec(std::string("UPDATE funcionarios SET fun_ds_ref_cofre = '") + c.guardado +
+             "' WHERE matr = '0007'");
         Deposito(c.ref, c.funcionario, "now()");
         Emitir();
         EXPECT_NE(Sangria(c.ref), "<null>") << Log();
@@ -548,8 +549,10 @@ TEST_F(InstalacaoTest, ADepositWaitingAtItsInstallationIsSettledOnlyThere) {
 // says it has no record, and a pass that cannot see the table says so.
 TEST_F(InstalacaoTest, ALoginThatMayNotMakeOrWriteTheInstallationsTableStillStoresAndSettles) {
     const std::string papel = "sem_criar_" + Scalar("SELECT current_database()");
-    Exec("CREATE ROLE " + papel + " NOLOGIN; GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA "
-         "public TO " + papel + "; GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO " + papel +
+    Exec("CREATE ROLE " + papel +
+         " NOLOGIN; GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA "
+         "public TO " +
+         papel + "; GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO " + papel +
          "; REVOKE CREATE ON SCHEMA public FROM PUBLIC");
     struct Caso {
         const char* nome;
@@ -557,8 +560,9 @@ TEST_F(InstalacaoTest, ALoginThatMayNotMakeOrWriteTheInstallationsTableStillStor
         const char* passo;  // the pass's line, when it has one
     };
     const Caso casos[] = {
-        {"table missing", false, "ERRO->Cofre: a tabela tavernel_instalacao_deposito nao existe e este usuario "
-                                 "do banco nao pode cria-la (permission denied for schema public)"},
+        {"table missing", false,
+         "ERRO->Cofre: a tabela tavernel_instalacao_deposito nao existe e este usuario "
+         "do banco nao pode cria-la (permission denied for schema public)"},
         {"table not writable", true, nullptr},
     };
     for (const Caso& caso : casos) {
@@ -796,9 +800,10 @@ TEST_F(DepositoRecusadoTest, ASangriaRefusedAtItsCommitLeavesTheConnectionToTheN
     Emitir();
     EXPECT_EQ(Sangria("TARDIO"), "<null>");
     EXPECT_EQ(Documento("SEGUINTE"), "SEGUINTE") << Log();
-    EXPECT_NE(Log().find("ERRO->EDatabaseError: Deposito:TARDIO sangria recusada pelo banco de dados (SQLSTATE "
-                         "23514): documento recusado"),
-              std::string::npos)
+    EXPECT_NE(
+        Log().find("ERRO->EDatabaseError: Deposito:TARDIO sangria recusada pelo banco de dados (SQLSTATE "
+                   "23514): documento recusado"),
+        std::string::npos)
         << Log();
 }
 
@@ -844,9 +849,9 @@ TEST_F(CofreBusinessTest, SettlingADepositChangesOnlyItsLink) {
 TEST_F(CofreBusinessTest, ASettingOfAWrongShapeStopsNoPassAndIsToldOncePerPass) {
     testsupport::StationLocale locale;
     testsupport::FusoHorario fuso("America/Sao_Paulo");
-    Raiz().WriteFile("Conf/PDVService.ini", "[BANCO DE DADOS]\nIP=" + testsupport::PgHost() + "\nPORTA=" +
-                                                testsupport::PgPort() + "\nNOME_BASE=" +
-                                                Scalar("select current_database()") +
+    Raiz().WriteFile("Conf/PDVService.ini", "[BANCO DE DADOS]\nIP=" + testsupport::PgHost() +
+                                                "\nPORTA=" + testsupport::PgPort() +
+                                                "\nNOME_BASE=" + Scalar("select current_database()") +
                                                 "\nUSUARIO=" + testsupport::PgUser() + "\n");
     Raiz().WriteFile("Conf/Pdv.ini", "[CONFIGURAÇÃO]\nPDV=001\n");
     struct Caso {
@@ -1107,8 +1112,8 @@ TEST_F(SeguirDepositoTest, ASangriaWhoseCommitAnswerIsLostGetsItsReportOnceOrALi
     struct Caso {
         const char* nome;
         Perda perda;
-        bool semStatus;     // a server without txid_status: the deposit's link tells
-        int recusaMs;       // the server takes no session for that long once the answer is lost (-1: never)
+        bool semStatus; // a server without txid_status: the deposit's link tells
+        int recusaMs;   // the server takes no session for that long once the answer is lost (-1: never)
         bool gravada;
     };
     const Caso casos[] = {

@@ -131,8 +131,8 @@ TEST_F(IniAplicacaoTest, CompletesTheFileTheConnectionFactoryReads) {
     };
     const Caso casos[] = {
         {"file", [&] { std::ofstream(proprio) << "[BANCO DE DADOS]\nIP=a\n"; }, false},
-        {"dangling link", [&] { std::filesystem::create_symlink(raiz.Path() / "desmontado" / "x.ini", proprio); },
-         true},
+        {"dangling link",
+         [&] { std::filesystem::create_symlink(raiz.Path() / "desmontado" / "x.ini", proprio); }, true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -9,12 +9,13 @@ class SistemaDispositivoDaoTest : public ServiceDbTest {
 protected:
     void SetUp() override {
         ServiceDbTest::SetUp();
-        Exec("CREATE TABLE IF NOT EXISTS sistema_dispositivo (sid_cd_codigo serial, sid_cd_sistema_dispositivo "
-             "integer, sid_ds_sistema varchar(100) NOT NULL, sid_ds_dispositivo_mac varchar(100) NOT NULL, "
-             "sid_ds_dispositivo_nome varchar(100), sid_ds_versao varchar(20), sid_ts_cadastro timestamp, "
-             "sid_ts_interacao timestamp, sid_ds_bd varchar(100), sid_ds_ip_dispositivo varchar(50), sid_ds_ip_bd "
-             "varchar(50), sid_ds_ip_real varchar(50), sid_bl_integracao boolean, PRIMARY KEY (sid_ds_sistema, "
-             "sid_ds_dispositivo_mac)); DELETE FROM sistema_dispositivo");
+        Exec(
+            "CREATE TABLE IF NOT EXISTS sistema_dispositivo (sid_cd_codigo serial, sid_cd_sistema_dispositivo "
+            "integer, sid_ds_sistema varchar(100) NOT NULL, sid_ds_dispositivo_mac varchar(100) NOT NULL, "
+            "sid_ds_dispositivo_nome varchar(100), sid_ds_versao varchar(20), sid_ts_cadastro timestamp, "
+            "sid_ts_interacao timestamp, sid_ds_bd varchar(100), sid_ds_ip_dispositivo varchar(50), sid_ds_ip_bd "
+            "varchar(50), sid_ds_ip_real varchar(50), sid_bl_integracao boolean, PRIMARY KEY (sid_ds_sistema, "
+            "sid_ds_dispositivo_mac)); DELETE FROM sistema_dispositivo");
     }
 };
 
@@ -27,9 +28,11 @@ TEST_F(SistemaDispositivoDaoTest, KeysFromTheLargestStoredOnePlusOne) {
     d.sid_cd_rede = 9; // no column
     ASSERT_TRUE(dao.incluir(d, false));
     EXPECT_EQ(d.sid_cd_codigo, 1);
-    EXPECT_EQ(Scalar("select coalesce(sid_cd_sistema_dispositivo::text, 'null') || '|' || coalesce(sid_ts_interacao::text, "
-                     "'null') || '|' || sid_bl_integracao from sistema_dispositivo where sid_cd_codigo = 1"),
-              "0|null|false");
+    EXPECT_EQ(
+        Scalar(
+            "select coalesce(sid_cd_sistema_dispositivo::text, 'null') || '|' || coalesce(sid_ts_interacao::text, "
+            "'null') || '|' || sid_bl_integracao from sistema_dispositivo where sid_cd_codigo = 1"),
+        "0|null|false");
     d.sid_ds_dispositivo_mac = "66-77-88-99-AA-BB";
     ASSERT_TRUE(dao.incluir(d, false));
     EXPECT_EQ(d.sid_cd_codigo, 2);
@@ -40,9 +43,10 @@ TEST_F(SistemaDispositivoDaoTest, KeysFromTheLargestStoredOnePlusOne) {
 }
 
 TEST_F(SistemaDispositivoDaoTest, ReadsByKeyAndByReferenceAlike) {
-    Exec("INSERT INTO sistema_dispositivo (sid_cd_codigo, sid_cd_sistema_dispositivo, sid_ds_sistema, "
-         "sid_ds_dispositivo_mac, sid_ds_versao, sid_bl_integracao) VALUES (5, 77, 'Tavernel', 'AA', '25.06.5.1', "
-         "true)");
+    Exec(
+        "INSERT INTO sistema_dispositivo (sid_cd_codigo, sid_cd_sistema_dispositivo, sid_ds_sistema, "
+        "sid_ds_dispositivo_mac, sid_ds_versao, sid_bl_integracao) VALUES (5, 77, 'Tavernel', 'AA', '25.06.5.1', "
+        "true)");
     TSistemaDispositivoDao dao(Con(), false);
     std::unique_ptr<TSistemaDispositivo> lidos[] = {dao.Read(5), dao.ReadReference(5)};
     for (const auto& lido : lidos) {

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <fcntl.h>
 #include <sched.h>
 #include <sys/file.h>
 #include <thread>
@@ -126,8 +126,8 @@ TEST_F(SistemaGerenciamentoTest, AnUnwritableSpoolIsSaidOnStandardErrorOnce) {
     for (int i = 0; i < 3; ++i)
         g->RegistrarExceptionLOG("Erro", "falha " + std::to_string(i), "Exception", "", "", "");
     const std::string aviso = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(testsupport::Occurrences(aviso, "exceção não gravada para sistema_exception: " + pasta.string() +
-                                                  "/LogRegSis_"),
+    EXPECT_EQ(testsupport::Occurrences(
+                  aviso, "exceção não gravada para sistema_exception: " + pasta.string() + "/LogRegSis_"),
               1u)
         << aviso;
     EXPECT_NE(aviso.find(".log: " + std::error_code(ENOTDIR, std::generic_category()).message() + "\n"),
@@ -201,8 +201,8 @@ TEST_F(SistemaGerenciamentoTest, AReplayThatLosesTheDatabaseKeepsEveryFileForThe
     g->ServicoIniciar(false);
     for (int n = 1; n <= 3; ++n)
         EscreverSpool("LogRegSis_20261214_15304" + std::to_string(n) + "000.log",
-                      MontaLinhaSpool({7, "2026-12-14 15:30:4" + std::to_string(n), "Erro", "EDatabaseError", "",
-                                       "", "", "registro " + std::to_string(n)}));
+                      MontaLinhaSpool({7, "2026-12-14 15:30:4" + std::to_string(n), "Erro", "EDatabaseError",
+                                       "", "", "", "registro " + std::to_string(n)}));
     // The server ends the session and is not back yet.
     const db::ConnectionSettings servidor = g->Conexao().Settings();
     db::ConnectionSettings fora = servidor;
@@ -224,8 +224,9 @@ TEST_F(SistemaGerenciamentoTest, AReplayThatLosesTheDatabaseKeepsEveryFileForThe
     g->Conexao().SetSettings(servidor);
     g->GravarExceptionLOGs();
     EXPECT_TRUE(Spools().empty());
-    EXPECT_EQ(Scalar("select string_agg(sie_ds_descricao, ',' order by sie_cd_exception) from sistema_exception"),
-              "registro 1,registro 2,registro 3");
+    EXPECT_EQ(
+        Scalar("select string_agg(sie_ds_descricao, ',' order by sie_cd_exception) from sistema_exception"),
+        "registro 1,registro 2,registro 3");
 }
 
 // A file the database refuses for its own values (a rule the station added, a value past its column) stays,
@@ -233,7 +234,8 @@ TEST_F(SistemaGerenciamentoTest, AReplayThatLosesTheDatabaseKeepsEveryFileForThe
 // went through, but its answer or the removal did not) is not written again; a file that another process is
 // replaying at that moment is left to it.
 TEST_F(SistemaGerenciamentoTest, AFileTheDatabaseRefusesStaysAndIsNamedAtEveryStart) {
-    Exec("ALTER TABLE sistema_exception ADD CONSTRAINT sem_recusa CHECK (sie_ds_descricao NOT LIKE 'RECUSA%')");
+    Exec(
+        "ALTER TABLE sistema_exception ADD CONSTRAINT sem_recusa CHECK (sie_ds_descricao NOT LIKE 'RECUSA%')");
     auto linha = [](const std::string& descricao) {
         return MontaLinhaSpool({7, "2026-12-14 15:30:45", "Erro", "EConvertError", "", "", "", descricao});
     };
@@ -278,8 +280,9 @@ TEST_F(SistemaGerenciamentoTest, AFileTheDatabaseRefusesStaysAndIsNamedAtEverySt
     auto g = Gerenciamento();
     g->ServicoIniciar(false);
     EXPECT_TRUE(Spools().empty());
-    EXPECT_EQ(Scalar("select string_agg(sie_ds_descricao, ',' order by sie_cd_exception) from sistema_exception"),
-              "ja gravado,primeiro,ultimo,RECUSA do banco,em uso");
+    EXPECT_EQ(
+        Scalar("select string_agg(sie_ds_descricao, ',' order by sie_cd_exception) from sistema_exception"),
+        "ja gravado,primeiro,ultimo,RECUSA do banco,em uso");
 }
 
 // The table's key sequence is behind the rows another program (or a restored copy) left there: each draw
@@ -290,14 +293,15 @@ TEST_F(SistemaGerenciamentoTest, AReplayBehindTheTablesKeySequenceWritesEveryFil
          "'anterior' from generate_series(1, 5) g");
     for (int n = 1; n <= 2; ++n)
         EscreverSpool("LogRegSis_" + std::to_string(n) + ".log",
-                      MontaLinhaSpool({7, "2026-12-14 15:30:4" + std::to_string(n), "Erro", "EDatabaseError", "",
-                                       "", "", "registro " + std::to_string(n)}));
+                      MontaLinhaSpool({7, "2026-12-14 15:30:4" + std::to_string(n), "Erro", "EDatabaseError",
+                                       "", "", "", "registro " + std::to_string(n)}));
     auto g = Gerenciamento();
     g->ServicoIniciar(false);
     EXPECT_TRUE(Spools().empty()) << Log();
-    EXPECT_EQ(Scalar("select string_agg(sie_ds_descricao, ',' order by sie_cd_exception) from sistema_exception "
-                     "where sie_cd_exception > 5"),
-              "registro 1,registro 2");
+    EXPECT_EQ(
+        Scalar("select string_agg(sie_ds_descricao, ',' order by sie_cd_exception) from sistema_exception "
+               "where sie_cd_exception > 5"),
+        "registro 1,registro 2");
     EXPECT_EQ(Log().find("gravacao do spool interrompida"), std::string::npos) << Log();
 }
 

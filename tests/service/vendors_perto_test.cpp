@@ -481,8 +481,9 @@ TEST_F(PertoRegistroTest, AFailureThatMayPassGetsNoAcknowledgementAndTheSafeSend
 // The deposits' key sequence 50 keys behind its table: the record is stored under the next key and
 // acknowledged at once; the safe need not send it again.
 TEST_F(PertoRegistroTest, AKeySequenceBehindItsTableCostsNoResend) {
-    Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal) "
-         "SELECT 1, now() - interval '3 days', 'ANTIGO', 'X' FROM generate_series(1, 50)");
+    Exec(
+        "INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal) "
+        "SELECT 1, now() - interval '3 days', 'ANTIGO', 'X' FROM generate_series(1, 50)");
     Exec("SELECT setval('deposito_cofre_dec_cd_deposito_cofre_seq', (SELECT max(dec_cd_deposito_cofre) FROM "
          "deposito_cofre) - 50, true)");
     LadoCofre c(Porta());
@@ -585,7 +586,8 @@ TEST_F(PertoRegistroTest, AReferenceOfAnyUnicodeBlankIsARecordThatCanNeverBeStor
         {vezes("\xe2\x80\x87", 15), vezes("\xe2\x80\x87", 15)},
         {vezes("\xe2\x80\x8b", 15), vezes("\xe2\x80\x8b", 15)},
         {vezes("\xef\xbb\xbf", 15), vezes("\xef\xbb\xbf", 15)},
-        {" " + vezes("\xc2\xa0", 7) + vezes("\xe2\x80\x8b", 7), " " + vezes("\xc2\xa0", 7) + vezes("\xe2\x80\x8b", 7)},
+        {" " + vezes("\xc2\xa0", 7) + vezes("\xe2\x80\x8b", 7),
+         " " + vezes("\xc2\xa0", 7) + vezes("\xe2\x80\x8b", 7)},
     };
     int bom = 0;
     for (const Caso& c : casos) {
@@ -596,7 +598,8 @@ TEST_F(PertoRegistroTest, AReferenceOfAnyUnicodeBlankIsARecordThatCanNeverBeStor
         std::snprintf(ref, sizeof ref, "BOM%012d", ++bom);
         std::snprintf(valor1, sizeof valor1, "%012d", 100 * bom);
         std::snprintf(valor2, sizeof valor2, "%012d", 100 * bom + 50);
-        const std::string primeiro = RegistroDeHoje(c.enviada, valor1), segundo = RegistroDeHoje(c.enviada, valor2);
+        const std::string primeiro = RegistroDeHoje(c.enviada, valor1),
+                          segundo = RegistroDeHoje(c.enviada, valor2);
         const std::string linha = "ERRO->EConvertError: Cofre PERTO terminal PERTO01 Deposito:" + c.lida +
                                   " ilegivel - referencia: '" + c.lida +
                                   "': o movimento nao tem id (vazio) - confirmado ao cofre sem gravar: ";
@@ -944,7 +947,7 @@ TEST_F(PertoTest, AnEntryOfTheListIsTheAddressItsReaderSees) {
         const char* lista;
         const char* admitido; // nullptr: nobody of these
         const char* recusado;
-        bool dito;            // said as no address
+        bool dito; // said as no address
     };
     const Caso casos[] = {
         {"127.0.0.010", "127.0.0.10", "127.0.0.8", false},
@@ -1076,7 +1079,8 @@ TEST_F(PertoTest, SixteenPeersThatBringNoRecordKeepTheSafeOutNoLongerThanTheIdle
         cofre.Enviar(RegistroDeposito(++ref));
         EXPECT_EQ(cofre.Terminar(), Acks(1)) << gota[0];
         EXPECT_EQ(Contar("deposito_cofre"), ref) << gota[0];
-        EXPECT_EQ(Linhas("ERRO->Cofre sem enviar dados: conexao de 127.0.0.1 encerrada") - antes, 16) << gota[0];
+        EXPECT_EQ(Linhas("ERRO->Cofre sem enviar dados: conexao de 127.0.0.1 encerrada") - antes, 16)
+            << gota[0];
     }
 }
 

@@ -159,12 +159,14 @@ TEST_F(MovimentoRecusadoTest, AKeySequenceBehindItsTableCostsNoPass) {
         SCOPED_TRACE(modelo);
         SemMovimentos();
         Vendor(modelo, {{"701", "10.00", "00:10:00"}, {"702", "20.00", "00:20:00"}});
-        Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, "
-             "dec_ds_terminal) SELECT 5, now() - interval '3 days', 'ANTIGO', 'X' FROM generate_series(1, 50)");
+        Exec(
+            "INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, "
+            "dec_ds_terminal) SELECT 5, now() - interval '3 days', 'ANTIGO', 'X' FROM generate_series(1, 50)");
         Exec("INSERT INTO sangria_caixa (dtmov) SELECT '2020-01-01' FROM generate_series(1, 50)");
         Exec("SELECT setval('deposito_cofre_dec_cd_deposito_cofre_seq', (SELECT max(dec_cd_deposito_cofre) "
              "FROM deposito_cofre) - 50, true)");
-        Exec("SELECT setval('sangria_caixa_controle_seq', (SELECT max(controle) FROM sangria_caixa) - 50, true)");
+        Exec(
+            "SELECT setval('sangria_caixa_controle_seq', (SELECT max(controle) FROM sangria_caixa) - 50, true)");
         ASSERT_NO_THROW(Passo());
         EXPECT_EQ(
             Contar("deposito_cofre", "dec_ds_ref_deposito IN ('701', '702') AND dec_cd_sangria IS NOT NULL"),
@@ -174,8 +176,9 @@ TEST_F(MovimentoRecusadoTest, AKeySequenceBehindItsTableCostsNoPass) {
 
     SemMovimentos();
     Vendor("MAXI", {{"701", "10.00", "00:10:00"}, {"702", "20.00", "00:20:00"}});
-    Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal) "
-         "VALUES (5, now() - interval '3 days', 'ANTIGO', 'X')");
+    Exec(
+        "INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal) "
+        "VALUES (5, now() - interval '3 days', 'ANTIGO', 'X')");
     Exec("CREATE FUNCTION colide() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN NEW.dec_cd_deposito_cofre := "
          "(SELECT min(dec_cd_deposito_cofre) FROM deposito_cofre); RETURN NEW; END $$; "
          "CREATE TRIGGER colide BEFORE INSERT ON deposito_cofre FOR EACH ROW EXECUTE FUNCTION colide()");

@@ -198,8 +198,10 @@ TEST_F(SafeIntelTest, AnAnswerOpenedByAByteOrderMarkIsReadAsTheTextAfterIt) {
     Responde(bom + "[]", bom);
     TSafeIntelBusiness(Con(), kPdv).IncluirDepositos();
     EXPECT_EQ(Log("ERRO->"), std::vector<std::string>{});
-    Responde(bom + R"([{"ID":"D1","UserReg":"U","TerminalNumber":"S1","DepositoID":"1","Amount":1,"DepositDate":"2025-06-13T08:05:09","TipoDeposito":"C"}])",
-             bom + " \r\n");
+    Responde(
+        bom +
+            R"([{"ID":"D1","UserReg":"U","TerminalNumber":"S1","DepositoID":"1","Amount":1,"DepositDate":"2025-06-13T08:05:09","TipoDeposito":"C"}])",
+        bom + " \r\n");
     TSafeIntelBusiness(Con(), kPdv).IncluirDepositos();
     EXPECT_EQ(Log("ERRO->"), std::vector<std::string>{});
     EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'D1'"), 1);

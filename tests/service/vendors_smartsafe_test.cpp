@@ -228,8 +228,10 @@ TEST_F(SmartSafeTest, AfterAnOutageOfDaysEveryDaySinceTheNewestMovementIsAsked) 
     SemMovimentos();
     Cofre({{"COFRE_TERMINAL", "10"}, {"COFRE_CHAVE_ACESSO", "Bearer a"}});
     auto insere = [&](const std::string& ref, const std::string& cofre, int dias) {
-        Exec("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal) "
-             "VALUES (1, '" + Hoje("yyyy-mm-dd", dias) + " 10:00:00', '" + ref + "', '" + cofre + "')");
+        Exec(
+            "INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal) "
+            "VALUES (1, '" +
+            Hoje("yyyy-mm-dd", dias) + " 10:00:00', '" + ref + "', '" + cofre + "')");
     };
     insere("VELHO", "10", -5);
     insere("OUTRO", "20", 0);

@@ -68,12 +68,14 @@ TEST_F(FormConfiguracaoBancoTest, ConnectionButtonOpensTheConnectionDialogOnTheS
         std::string ip, arquivo;
     };
     const Caso casos[] = {
-        {"the station's file", false, testsupport::PgHost(), (root.Path() / "Conf" / "PDVService.ini").string()},
+        {"the station's file", false, testsupport::PgHost(),
+         (root.Path() / "Conf" / "PDVService.ini").string()},
         {"the service's own file", true, "10.9.8.7", proprio.string()},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        if (c.comProprio) root.WriteFile("Services/Tavernel/Conf/Tavernel.ini", "[BANCO DE DADOS]\nIP=10.9.8.7\n");
+        if (c.comProprio)
+            root.WriteFile("Services/Tavernel/Conf/Tavernel.ini", "[BANCO DE DADOS]\nIP=10.9.8.7\n");
         std::string arquivoIp;
         bool modal = false;
         QTimer::singleShot(0, [&] {

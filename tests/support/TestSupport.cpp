@@ -78,9 +78,15 @@ std::string UniqueName(const std::string& prefix) {
 
 } // namespace
 
-std::string PgHost() { return Env("PGHOST", "127.0.0.1"); }
-std::string PgPort() { return Env("PGPORT", "5432"); }
-std::string PgUser() { return Env("PGUSER", "postgres"); }
+std::string PgHost() {
+    return Env("PGHOST", "127.0.0.1");
+}
+std::string PgPort() {
+    return Env("PGPORT", "5432");
+}
+std::string PgUser() {
+    return Env("PGUSER", "postgres");
+}
 
 std::vector<std::string> LogMessages(const fs::path& stationRoot) {
     std::vector<fs::path> files;
@@ -127,7 +133,9 @@ StationLocale::~StationLocale() {
     std::setlocale(LC_ALL, previous_.c_str());
 }
 
-fs::path FixturesDir() { return fs::path(TAVERNEL_FIXTURES_DIR); }
+fs::path FixturesDir() {
+    return fs::path(TAVERNEL_FIXTURES_DIR);
+}
 
 std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -151,10 +159,12 @@ PgTestDb::PgTestDb(const std::vector<std::string>& fixtures, const std::string& 
     {
         Conn admin("postgres");
         // A clause that names its own encoding (an old station's SQL_ASCII) takes the place of UTF8.
-        const std::string codificacao = localidade.find("ENCODING") == std::string::npos ? "ENCODING 'UTF8' " : "";
+        const std::string codificacao =
+            localidade.find("ENCODING") == std::string::npos ? "ENCODING 'UTF8' " : "";
         PQclear(admin.Run("CREATE DATABASE " + name_ + " TEMPLATE template0 " + codificacao + localidade));
     }
-    for (const auto& f : fixtures) Exec(ReadFile(FixturesDir() / f));
+    for (const auto& f : fixtures)
+        Exec(ReadFile(FixturesDir() / f));
 }
 
 PgTestDb::~PgTestDb() {
@@ -179,7 +189,9 @@ std::string PgTestDb::Scalar(const std::string& sql) const {
     return out;
 }
 
-std::string PgTestDb::ConnInfo() const { return ConnInfoFor(name_); }
+std::string PgTestDb::ConnInfo() const {
+    return ConnInfoFor(name_);
+}
 
 db::ConnectionSettings SettingsFor(const PgTestDb& t) {
     return SettingsFor(t.Name());

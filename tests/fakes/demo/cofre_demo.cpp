@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
     fakes::GunneboFake cofre;
     cofre.Cofres(R"([{"id":"T1","nome":"caixa 1"}])");
     cofre.Movimentos("T1", R"([{"id":"DEMO-1","operador":"USR07","caixas_id":"T1","depositos_id":"1",)"
-                           R"("valor":"250,00","data":")" + texto + R"(","tipo":"D"}])");
+                           R"("valor":"250,00","data":")" +
+                               texto + R"(","tipo":"D"}])");
 
     const std::filesystem::path destino(argv[1]);
     const std::filesystem::path parcial = destino.string() + ".tmp";
