@@ -313,6 +313,14 @@ UtilsDB::TAcesso Tform_configura_conexao::Acesso() const {
     return acesso;
 }
 
+UtilsDB::TAcesso Tform_configura_conexao::AcessoDoArquivo() const {
+    UtilsDB::TAcesso acesso = Acesso();
+    // The file shown may be another program's (the installed service's, from the configuration program):
+    // the password it keeps is the one its program will log in with.
+    if (!acesso.senha && ini && ini->ReadError().empty()) acesso.senha = ini->ReadString(kSecao, "SENHA", "");
+    return acesso;
+}
+
 void Tform_configura_conexao::MostrarAcessoRecusado() {
     lblAcesso->setText(QString::fromStdString(
         UtilsDB::OndeEstaoUsuarioESenha(ini ? ini->FileName().string() : UtilsDB::CaminhoIniConexao()) + " " +
@@ -334,8 +342,9 @@ void Tform_configura_conexao::Conectar() {
     bool conectado = false, recusado = false;
     std::string motivo;
     {
-        std::unique_ptr<db::Connection> conexao = UtilsDB::getConexaoServidor(
-            conectado, motivo, recusado, Texto(edtIp), BancoDoArquivo(), Texto(edtPorta), Acesso(), kOrigem);
+        std::unique_ptr<db::Connection> conexao =
+            UtilsDB::getConexaoServidor(conectado, motivo, recusado, Texto(edtIp), BancoDoArquivo(),
+                                        Texto(edtPorta), AcessoDoArquivo(), kOrigem);
         if (conectado) {
             // The databases that this user may open.
             db::Result r =
@@ -386,8 +395,9 @@ void Tform_configura_conexao::btnNovoBancoClick() {
             {
                 bool conectado = false, recusado = false;
                 std::string motivo;
-                std::unique_ptr<db::Connection> conexao = UtilsDB::getConexaoServidor(
-                    conectado, motivo, recusado, Texto(edtIp), BancoDoArquivo(), porta, Acesso(), kOrigem);
+                std::unique_ptr<db::Connection> conexao =
+                    UtilsDB::getConexaoServidor(conectado, motivo, recusado, Texto(edtIp), BancoDoArquivo(),
+                                                porta, AcessoDoArquivo(), kOrigem);
                 senha = conexao->Settings().Password;
                 if (!conectado) {
                     MostrarFalha(motivo, recusado);
@@ -442,7 +452,7 @@ void Tform_configura_conexao::btnGravarClick() {
         {
             bool conectado = false, recusado = false;
             std::string motivo;
-            UtilsDB::getConexao(conectado, motivo, recusado, ip, banco, porta, acesso, kOrigem);
+            UtilsDB::getConexao(conectado, motivo, recusado, ip, banco, porta, AcessoDoArquivo(), kOrigem);
             if (!conectado) {
                 MostrarFalha(motivo, recusado);
                 return;

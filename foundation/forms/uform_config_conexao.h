@@ -75,8 +75,10 @@ protected:
 
 private:
     void Conectar();
-    // The user and the password to connect with: the typed ones (an empty password: the file's).
+    // The user and the password as typed (what Salvar writes); AcessoDoArquivo, what a connection is tried
+    // with: the typed ones, an empty password being the one the file shown keeps.
     UtilsDB::TAcesso Acesso() const;
+    UtilsDB::TAcesso AcessoDoArquivo() const;
     // NOME_BASE of the connection file; empty when missing.
     std::string BancoDoArquivo() const;
     // The server's message in a box; after a refused login also where the user and the password are kept.

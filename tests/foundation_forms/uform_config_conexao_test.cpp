@@ -95,6 +95,18 @@ struct FormConexao : ::testing::Test {
         root.WriteFile("instala/criabanco.sh", "#!/bin/sh\n" + corpo);
         fs::permissions(CaminhoScriptCriaBanco(), fs::perms::owner_all);
     }
+    // The one role whose password the server checks, made anew for this test; the session returned keeps
+    // the tests that make it (in processes side by side) from dropping it under each other.
+    static constexpr char kPapel[] = "tavernel_senha_scram"; // scripts/with-postgres checks its password
+    std::unique_ptr<db::Connection> PapelComSenha(const std::string& senha) {
+        auto trava = std::make_unique<db::Connection>(testsupport::SettingsFor(t));
+        trava->Open();
+        trava->Query("SELECT pg_advisory_lock(7340)");
+        t.Exec(std::string("DROP ROLE IF EXISTS ") + kPapel +
+               "; SET password_encryption = 'scram-sha-256'; " + "CREATE ROLE " + kPapel +
+               " LOGIN PASSWORD '" + senha + "'");
+        return trava;
+    }
     bool BancoExiste(const std::string& nome) {
         return t.Scalar("SELECT count(*) FROM pg_database WHERE datname = '" + nome + "'") == "1";
     }
@@ -167,11 +179,10 @@ TEST_F(FormConexao, ConectarListsTheUserDatabasesAndShowsTheSavedName) {
 // reaches the server through the file's database, or a maintenance database when that one is missing, and
 // lists the databases that this user may open.
 TEST_F(FormConexao, ConectarAsAnotherUserWithAPasswordListsTheDatabasesItMayOpen) {
-    const std::string papel = "tavernel_senha_scram"; // scripts/with-postgres checks its password
+    const std::string papel = kPapel;
     PgTestDb fechado;
-    t.Exec("DROP ROLE IF EXISTS " + papel + "; SET password_encryption = 'scram-sha-256'; CREATE ROLE " +
-           papel + " LOGIN PASSWORD 'c0rreta'; REVOKE CONNECT ON DATABASE \"" + fechado.Name() +
-           "\" FROM PUBLIC");
+    const auto trava = PapelComSenha("c0rreta");
+    t.Exec("REVOKE CONNECT ON DATABASE \"" + fechado.Name() + "\" FROM PUBLIC");
     struct Caso {
         std::string base, senha;
         bool conecta;
@@ -207,6 +218,30 @@ TEST_F(FormConexao, ConectarAsAnotherUserWithAPasswordListsTheDatabasesItMayOpen
             EXPECT_EQ(std::find(bancos.begin(), bancos.end(), nunca), bancos.end()) << nunca;
         EXPECT_EQ(f->cbbNomeBanco->currentText().toStdString(), c.base);
     }
+    t.Exec("DROP ROLE " + papel);
+}
+
+// The dialog on another program's connection file (the configuration program's button edits the installed
+// service's own): with no password typed, Conectar and Salvar log in with the password that file keeps, the
+// one its program will use, not with that of the running program's file.
+TEST_F(FormConexao, WithNoPasswordTypedTheEditedFilesPasswordIsTheOneTried) {
+    const std::string papel = kPapel;
+    const auto trava = PapelComSenha("c0rreta");
+    const std::string servidor = "[BANCO DE DADOS]\nIP=" + testsupport::PgHost() +
+                                 "\nPORTA=" + testsupport::PgPort() + "\nNOME_BASE=" + t.Name() +
+                                 "\nUSUARIO=" + papel + "\nSENHA=";
+    root.WriteFile("Conf/PDVService.ini", servidor + "outra\n"); // the running program's
+    root.WriteFile("Services/Tavernel/Conf/Tavernel.ini", servidor + "c0rreta\n");
+    const fs::path editado = root.Path() / "Services" / "Tavernel" / "Conf" / "Tavernel.ini";
+    auto f = Form(false, editado);
+    f->btnConectar->click();
+    ASSERT_TRUE(ParteDoBancoVisivel(*f)) << (caixas->mostradas.empty() ? "" : caixas->mostradas[0].texto);
+    f->cbbNomeBanco->setEditText(QString::fromStdString(t.Name()));
+    f->btnGravar->click();
+    EXPECT_EQ(f->result(), QDialog::Accepted)
+        << (caixas->mostradas.empty() ? "" : caixas->mostradas[0].texto);
+    EXPECT_EQ(TIniFile(editado).ReadString("BANCO DE DADOS", "SENHA", ""), "c0rreta");
+    EXPECT_EQ(TIniFile(ini).ReadString("BANCO DE DADOS", "SENHA", ""), "outra");
     t.Exec("DROP ROLE " + papel);
 }
 
