@@ -309,9 +309,8 @@ void UtilsDB::RenovarSessao(db::Connection& pConexao) {
     try {
         pConexao.Open();
     } catch (const std::exception& e) {
-        const std::string motivo = SemSenha(e.what(), pConexao.Settings().Password);
-        EscreverLogErro(std::string(kErroConexao) + ": " + motivo);
-        throw Exception(std::string(kErroConexao) + ": " + motivo);
+        // Said once, by the caller that gives up on its work for it (the worker's line before its restart).
+        throw Exception(std::string(kErroConexao) + ": " + SemSenha(e.what(), pConexao.Settings().Password));
     }
 }
 

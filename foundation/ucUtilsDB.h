@@ -106,7 +106,8 @@ public:
     // Before work that follows a pause: reads whether the server or the network ended the connection's
     // session while it sat idle, and opens a new one in its place, which the connection's own line of a
     // replaced session says (the factory's, as for any statement that finds its session ended). Raises
-    // Exception "Erro ao conectar no banco de dados: " + the server's message when no session opens.
+    // Exception "Erro ao conectar no banco de dados: " + the server's message when no session opens, and
+    // writes no line of its own: the caller that gives up says it.
     static void RenovarSessao(db::Connection& pConexao);
 
     static void beginTransacao(db::Connection& pConexao);

@@ -307,7 +307,9 @@ TEST_F(UtilsDBTest, ASessionEndedWhileIdleIsReplacedWithOneLine) {
     } catch (const Exception& e) {
         EXPECT_STREQ(e.ClassName(), "Exception");
         EXPECT_TRUE(StartsWith(e.Message(), "Erro ao conectar no banco de dados: ")) << e.Message();
-        EXPECT_EQ("ERRO->" + e.Message(), LogMessages(root).back());
+        // The caller that gives up for it says it, once (the worker's line before its restart).
+        for (const std::string& l : LogMessages(root))
+            EXPECT_EQ(l.find(e.Message()), std::string::npos) << l;
         EXPECT_EQ(e.Message().find("nao-mostrar"), std::string::npos) << e.Message();
     }
 }

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -29,6 +30,27 @@ const bool kModos = [] {
     testsupport::RegisterChildMode("trabalhador-passo", [](const std::vector<std::string>& a) {
         Substituir(a.at(0));
         TServicoThread t(true);
+        t.Executa();
+        return 3;
+    });
+    // The worker's session ended while it sat idle, and its database takes no new one (args[1]).
+    testsupport::RegisterChildMode("trabalhador-sessao", [](const std::vector<std::string>& a) {
+        RegistrarRecordsDoServico();
+        TServicoThread t(true);
+        {
+            db::Connection outro(testsupport::SettingsFor("postgres"));
+            outro.Open();
+            outro.Execute("ALTER DATABASE \"" + a.at(1) + "\" ALLOW_CONNECTIONS false");
+            outro.Query("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = $1",
+                        {db::Param(a.at(1))});
+            // Ended well before the pass, as after a pause: its end has reached the worker's socket.
+            while (
+                outro.Query("SELECT count(*) FROM pg_stat_activity WHERE datname = $1", {db::Param(a.at(1))})
+                    .Fields(0)
+                    .AsInteger() > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
         t.Executa();
         return 3;
     });
@@ -65,6 +87,27 @@ protected:
 TEST_F(TrabalhadorTest, NoConnectionEndsTheProcess) {
     Conexao(std::to_string(testsupport::UnusedLocalPort()), "nenhuma");
     TerminaAposFalha("trabalhador-criar", "Erro ao conectar no banco de dados");
+}
+
+// A session that cannot be replaced before a pass ends the process with one line that says why, not two.
+TEST_F(TrabalhadorTest, ASessionThatCannotBeReplacedIsToldOnce) {
+    const std::string base = Scalar("select current_database()");
+    Conexao(testsupport::PgPort(), base);
+    const size_t antes = testsupport::Occurrences(Log(), "ERRO->Erro ao conectar no banco de dados");
+    const std::string nome = "trabalhador_" + std::to_string(getpid());
+    const fs::path exe = testsupport::CopyOfSelf(Raiz().Path(), nome);
+    {
+        testsupport::ChildProcess filho(exe, "trabalhador-sessao", {exe.string(), base});
+        const bool terminou = filho.WaitEnd(60000);
+        db::Connection outro(testsupport::SettingsFor("postgres"));
+        outro.Open();
+        outro.Execute("ALTER DATABASE \"" + base + "\" ALLOW_CONNECTIONS true");
+        ASSERT_TRUE(terminou);
+        EXPECT_TRUE(filho.KilledBy(SIGKILL)) << "the worker carried on";
+    }
+    const std::string log = Log();
+    EXPECT_EQ(testsupport::Occurrences(log, "ERRO->Erro ao conectar no banco de dados"), antes + 1) << log;
+    EXPECT_NE(log.find("Reinicia Processo!"), std::string::npos) << log;
 }
 
 TEST_F(TrabalhadorTest, AFailedPassEndsTheProcess) {
