@@ -1146,9 +1146,12 @@ CommitVerdict OutcomeOfLostCommit(Connection& conn, const ECommitUnknown& e) {
 
 void RaiseServerError(std::string message, std::string sqlstate, std::string schema, std::string table,
                       std::string constraint, bool sessionGone) {
+    // Only the session's state tells that it ended: the codes of a connection failure (class 08, 57P01 to
+    // 57P03) also come on a session that stays open, from a trigger's RAISE or a protocol violation
+    // (08P01) that the server answers and survives, and a session the server does end fails whatever the
+    // code (25P03 of idle_in_transaction_session_timeout, or none).
+    if (sessionGone) throw ESessionLost(std::move(message), std::move(sqlstate));
     const std::string classe = sqlstate.size() == 5 ? sqlstate.substr(0, 2) : "";
-    if (sessionGone || classe == "08" || sqlstate == "57P01" || sqlstate == "57P02" || sqlstate == "57P03")
-        throw ESessionLost(std::move(message), std::move(sqlstate));
     auto raise = [&]<class E>() {
         throw E(std::move(message), std::move(sqlstate), std::move(schema), std::move(table),
                 std::move(constraint));
