@@ -670,6 +670,12 @@ struct Connection::Impl {
         Open();
     }
 
+    // The transaction that is open went with its session; it stays marked open until its owner rolls it back.
+    [[noreturn]] void TransactionLost() const {
+        throw ESessionLost("The connection to the database was lost during a transaction (" + lossReason +
+                           ")");
+    }
+
     void Drop() {
         if (conn) PQfinish(conn);
         conn = nullptr;
@@ -950,7 +956,11 @@ bool Connection::Check() {
 }
 
 void Connection::StartTransaction() {
-    if (p_->depth > 0) throw EDatabaseError("A transaction is already active on this connection");
+    if (p_->depth > 0) {
+        // The open one went with its session: that is what its owner must hear, and undo.
+        if (!p_->Alive()) p_->TransactionLost();
+        throw EDatabaseError("A transaction is already active on this connection");
+    }
     p_->Ensure();
     if (PQtransactionStatus(p_->conn) != PQTRANS_IDLE)
         throw EDatabaseError("A transaction is already active on this connection");
@@ -962,9 +972,7 @@ void Connection::Savepoint() {
     if (p_->depth == 0) throw EDatabaseError("A save point needs a transaction open on this connection");
     // The transaction went with its session: it stays marked open, so that nothing more of it runs on a
     // new session, until its owner rolls it back.
-    if (!p_->Alive())
-        throw ESessionLost("The connection to the database was lost during a transaction (" + p_->lossReason +
-                           ")");
+    if (!p_->Alive()) p_->TransactionLost();
     p_->Simple("SAVEPOINT sp" + std::to_string(p_->depth));
     ++p_->depth;
 }

@@ -470,7 +470,7 @@ TEST_F(DbTest, QuotesIdentifiers) {
 namespace {
 
 // Whatever the transaction's owner does after the loss (a statement, or its save point's end: undone, kept,
-// or a new one), the statements after it fail until the owner rolls the transaction back.
+// or a new one, or a transaction of its own), the statements after it fail until the owner rolls the transaction back.
 TEST_F(DbTest, ALostConnectionInsideATransactionFailsInsteadOfCommittingPiecemeal) {
     c.Execute("CREATE TABLE t(x int)");
     const struct {
@@ -482,6 +482,7 @@ TEST_F(DbTest, ALostConnectionInsideATransactionFailsInsteadOfCommittingPiecemea
         {"the save point undone", true, [&] { c.RollbackToSavepoint(); }},
         {"the save point kept", true, [&] { c.ReleaseSavepoint(); }},
         {"a new save point", false, [&] { c.Savepoint(); }},
+        {"a transaction of its own", false, [&] { c.StartTransaction(); }},
     };
     for (const auto& k : casos) {
         SCOPED_TRACE(k.nome);
@@ -494,9 +495,12 @@ TEST_F(DbTest, ALostConnectionInsideATransactionFailsInsteadOfCommittingPiecemea
             killer.Query("SELECT pg_terminate_backend($1::int, 10000)", {std::stoi(pid)});
         }
         EXPECT_THROW(c.Execute("INSERT INTO t VALUES (2)"), db::ESessionLost);
+        // When it fails, it says the session was lost.
         try {
             k.depois();
-        } catch (const EDatabaseError&) {
+        } catch (const db::ESessionLost&) {
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "not told as a lost session: " << e.what();
         }
         EXPECT_THROW(c.Execute("INSERT INTO t VALUES (3)"), db::ESessionLost)
             << "still inside the lost transaction";
