@@ -670,6 +670,12 @@ struct Connection::Impl {
         Open();
     }
 
+    // The transaction that is open went with its session; it stays marked open until its owner rolls it back.
+    [[noreturn]] void TransactionLost() const {
+        throw ESessionLost("The connection to the database was lost during a transaction (" + lossReason +
+                           ")");
+    }
+
     void Drop() {
         if (conn) PQfinish(conn);
         conn = nullptr;
@@ -950,7 +956,11 @@ bool Connection::Check() {
 }
 
 void Connection::StartTransaction() {
-    if (p_->depth > 0) throw EDatabaseError("A transaction is already active on this connection");
+    if (p_->depth > 0) {
+        // The open one went with its session: that is what its owner must hear, and undo.
+        if (!p_->Alive()) p_->TransactionLost();
+        throw EDatabaseError("A transaction is already active on this connection");
+    }
     p_->Ensure();
     if (PQtransactionStatus(p_->conn) != PQTRANS_IDLE)
         throw EDatabaseError("A transaction is already active on this connection");
@@ -962,9 +972,7 @@ void Connection::Savepoint() {
     if (p_->depth == 0) throw EDatabaseError("A save point needs a transaction open on this connection");
     // The transaction went with its session: it stays marked open, so that nothing more of it runs on a
     // new session, until its owner rolls it back.
-    if (!p_->Alive())
-        throw ESessionLost("The connection to the database was lost during a transaction (" + p_->lossReason +
-                           ")");
+    if (!p_->Alive()) p_->TransactionLost();
     p_->Simple("SAVEPOINT sp" + std::to_string(p_->depth));
     ++p_->depth;
 }
@@ -1146,9 +1154,12 @@ CommitVerdict OutcomeOfLostCommit(Connection& conn, const ECommitUnknown& e) {
 
 void RaiseServerError(std::string message, std::string sqlstate, std::string schema, std::string table,
                       std::string constraint, bool sessionGone) {
+    // Only the session's state tells that it ended: the codes of a connection failure (class 08, 57P01 to
+    // 57P03) also come on a session that stays open, from a trigger's RAISE or a protocol violation
+    // (08P01) that the server answers and survives, and a session the server does end fails whatever the
+    // code (25P03 of idle_in_transaction_session_timeout, or none).
+    if (sessionGone) throw ESessionLost(std::move(message), std::move(sqlstate));
     const std::string classe = sqlstate.size() == 5 ? sqlstate.substr(0, 2) : "";
-    if (sessionGone || classe == "08" || sqlstate == "57P01" || sqlstate == "57P02" || sqlstate == "57P03")
-        throw ESessionLost(std::move(message), std::move(sqlstate));
     auto raise = [&]<class E>() {
         throw E(std::move(message), std::move(sqlstate), std::move(schema), std::move(table),
                 std::move(constraint));

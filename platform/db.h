@@ -299,9 +299,11 @@ public:
     using EServerError::EServerError;
 };
 // The session is gone: the statement failed with it (a terminated backend, a restart, a network that
-// dropped: class 08, 57P01 to 57P03, or no answer at all), the transaction it belonged to went with an
-// earlier loss, or a statement inside a SessionBound scope found the scope's session ended (which is never
-// replaced). The code is the server's when it gave one, else empty.
+// dropped: the connection is closed after the failure, whatever the server's code or none), the transaction
+// it belonged to went with an earlier loss, or a statement inside a SessionBound scope found the scope's
+// session ended (which is never replaced). The code is the server's when it gave one, else empty. A code of
+// a connection failure on a session that stays open (a trigger's RAISE, a protocol violation the server
+// survives) is no loss: it raises EServerError.
 class ESessionLost : public EServerError {
 public:
     explicit ESessionLost(std::string message, std::string sqlstate = "")
@@ -336,7 +338,8 @@ template <class E> bool Is(const std::exception& e) {
 }
 
 // Raises what a statement that the server refused with sqlstate raises: the type of its family above. With
-// sessionGone (the session ended with the statement) it is ESessionLost whatever the code.
+// sessionGone (the session ended with the statement) it is ESessionLost whatever the code, and never
+// without.
 [[noreturn]] void RaiseServerError(std::string message, std::string sqlstate, std::string schema = "",
                                    std::string table = "", std::string constraint = "",
                                    bool sessionGone = false);

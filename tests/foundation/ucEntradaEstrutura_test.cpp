@@ -209,4 +209,39 @@ TEST(EntradaEstrutura, AStatementTimeOutOrADeadlockLeavesTheEntryForTheNextStart
     }
 }
 
+// A point of sale's trigger that refuses an entry with the code of a connection failure leaves the session
+// open: the entry is refused as any other, and the update goes on on that session, instead of being left for
+// a next start that meets the same refusal for ever.
+TEST(EntradaEstrutura, ARefusalWithASessionEndsCodeOnAnOpenSessionIsARefusal) {
+    for (const char* codigo : {"08006", "57P01"}) {
+        SCOPED_TRACE(codigo);
+        testsupport::TempStationRoot raiz;
+        paths::SetCommandLine(std::vector<std::string>{paths::ExePath().string()});
+        Aplicacao.reset();
+        InicializarAplicacao();
+        StationDb estacao(
+            std::string("CREATE TABLE ta (x integer); INSERT INTO ta VALUES (1); CREATE FUNCTION "
+                        "recusa() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION "
+                        "'alteracao bloqueada pelo PDV' USING ERRCODE = '") +
+            codigo +
+            "'; END $$; CREATE TRIGGER recusa BEFORE UPDATE ON ta FOR EACH ROW EXECUTE "
+            "PROCEDURE recusa()");
+        const std::string entrada = "UPDATE ta SET x = 2";
+        TExecutorEntradas executor(*estacao.conn, kEntradaRegistro);
+        const uint64_t sessao = estacao.conn->Session();
+        TResultadoEntrada r;
+        ASSERT_NO_THROW(r = executor.Executar(7, entrada));
+        EXPECT_FALSE(r.Executada);
+        EXPECT_NE(r.Falha.find("alteracao bloqueada pelo PDV"), std::string::npos) << r.Falha;
+        EXPECT_TRUE(executor.SessaoIntacta());
+        EXPECT_TRUE(executor.Executar(8, "UPDATE ta SET x = x + 0 WHERE false").Executada);
+        EXPECT_EQ(estacao.conn->Session(), sessao);
+        const auto log = LogMessages(raiz.Path());
+        EXPECT_EQ(StartingWith(log, "Script NÃO executado: 7 - " + entrada + " ### VALIDAÇÃO: ").size(), 1u)
+            << testing::PrintToString(log);
+        EXPECT_TRUE(StartingWith(log, "Script NÃO executado, ").empty()) << testing::PrintToString(log);
+        paths::SetCommandLine(std::vector<std::string>{});
+    }
+}
+
 } // namespace

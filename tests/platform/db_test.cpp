@@ -381,34 +381,50 @@ TEST_F(DbTest, TransactionsAndSavePointsAreNeverTakenOneForTheOther) {
 }
 
 // Each failure the server gives is raised once as the type of its kind, and stays an EDatabaseError that
-// log lines name so, with the server's code.
+// log lines name so, with the server's code. A session is lost when it ended, never for a code alone: a
+// point of sale's trigger may raise a connection failure's code, and the server answers a statement given the
+// wrong number of values with a protocol violation (08P01), on a session that stays open.
 TEST_F(DbTest, EachServerFailureIsRaisedAsTheTypeOfItsKind) {
-    enum Tipo { Valores, Chave, Bloqueio, Serializacao, Sessao, Outro };
+    enum Tipo { Valores, Chave, Bloqueio, Serializacao, Outro };
     const struct {
         const char* sqlstate;
         Tipo tipo;
     } casos[] = {
         {"22003", Valores},      {"22P02", Valores}, {"23502", Valores},  {"23514", Valores},
         {"54000", Valores},      {"23505", Chave},   {"55P03", Bloqueio}, {"40001", Serializacao},
-        {"40P01", Serializacao}, {"08006", Sessao},  {"57P01", Sessao},   {"57P03", Sessao},
-        {"57014", Outro},        {"42P01", Outro},   {"P0001", Outro},
+        {"40P01", Serializacao}, {"08006", Outro},   {"08P01", Outro},    {"57P01", Outro},
+        {"57P03", Outro},        {"57014", Outro},   {"42P01", Outro},    {"P0001", Outro},
     };
-    for (const auto& k : casos) {
-        SCOPED_TRACE(k.sqlstate);
+    Scalar("SELECT 1");
+    const uint64_t sessao = c.Session();
+    auto conferir = [&](const std::string& sqlstate, Tipo tipo, const std::function<void()>& comando) {
         try {
-            c.Execute(std::string("DO $$ BEGIN RAISE EXCEPTION 'falha' USING ERRCODE = '") + k.sqlstate +
-                      "'; END $$");
+            comando();
             ADD_FAILURE() << "no failure";
         } catch (const EDatabaseError& e) {
             EXPECT_STREQ(e.ClassName(), "EDatabaseError");
-            EXPECT_EQ(db::SqlState(e), k.sqlstate);
-            EXPECT_EQ(db::Is<db::EValuesRefused>(e), k.tipo == Valores || k.tipo == Chave);
-            EXPECT_EQ(db::Is<db::EKeyClash>(e), k.tipo == Chave);
-            EXPECT_EQ(db::Is<db::ELockTimeout>(e), k.tipo == Bloqueio);
-            EXPECT_EQ(db::Is<db::ESerializationFailure>(e), k.tipo == Serializacao);
-            EXPECT_EQ(db::Is<db::ESessionLost>(e), k.tipo == Sessao);
-            EXPECT_EQ(db::RefusedForItsValues(e, c), k.tipo == Valores || k.tipo == Chave);
+            EXPECT_EQ(db::SqlState(e), sqlstate);
+            EXPECT_EQ(db::Is<db::EValuesRefused>(e), tipo == Valores || tipo == Chave);
+            EXPECT_EQ(db::Is<db::EKeyClash>(e), tipo == Chave);
+            EXPECT_EQ(db::Is<db::ELockTimeout>(e), tipo == Bloqueio);
+            EXPECT_EQ(db::Is<db::ESerializationFailure>(e), tipo == Serializacao);
+            EXPECT_FALSE(db::Is<db::ESessionLost>(e)) << "the session is still open";
+            EXPECT_FALSE(db::SessionEnded(e, c));
+            EXPECT_EQ(db::RefusedForItsValues(e, c), tipo == Valores || tipo == Chave);
         }
+        EXPECT_TRUE(c.Connected());
+        EXPECT_EQ(c.Session(), sessao);
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.sqlstate);
+        conferir(k.sqlstate, k.tipo, [&] {
+            c.Execute(std::string("DO $$ BEGIN RAISE EXCEPTION 'falha' USING ERRCODE = '") + k.sqlstate +
+                      "'; END $$");
+        });
+    }
+    {
+        SCOPED_TRACE("one value for two parameters");
+        conferir("08P01", Outro, [&] { c.Query("SELECT $1::int + $2::int", {1}); });
     }
 
     // A lock not had within lock_timeout, held by another session.
@@ -454,7 +470,7 @@ TEST_F(DbTest, QuotesIdentifiers) {
 namespace {
 
 // Whatever the transaction's owner does after the loss (a statement, or its save point's end: undone, kept,
-// or a new one), the statements after it fail until the owner rolls the transaction back.
+// or a new one, or a transaction of its own), the statements after it fail until the owner rolls the transaction back.
 TEST_F(DbTest, ALostConnectionInsideATransactionFailsInsteadOfCommittingPiecemeal) {
     c.Execute("CREATE TABLE t(x int)");
     const struct {
@@ -466,6 +482,7 @@ TEST_F(DbTest, ALostConnectionInsideATransactionFailsInsteadOfCommittingPiecemea
         {"the save point undone", true, [&] { c.RollbackToSavepoint(); }},
         {"the save point kept", true, [&] { c.ReleaseSavepoint(); }},
         {"a new save point", false, [&] { c.Savepoint(); }},
+        {"a transaction of its own", false, [&] { c.StartTransaction(); }},
     };
     for (const auto& k : casos) {
         SCOPED_TRACE(k.nome);
@@ -478,9 +495,12 @@ TEST_F(DbTest, ALostConnectionInsideATransactionFailsInsteadOfCommittingPiecemea
             killer.Query("SELECT pg_terminate_backend($1::int, 10000)", {std::stoi(pid)});
         }
         EXPECT_THROW(c.Execute("INSERT INTO t VALUES (2)"), db::ESessionLost);
+        // When it fails, it says the session was lost.
         try {
             k.depois();
-        } catch (const EDatabaseError&) {
+        } catch (const db::ESessionLost&) {
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "not told as a lost session: " << e.what();
         }
         EXPECT_THROW(c.Execute("INSERT INTO t VALUES (3)"), db::ESessionLost)
             << "still inside the lost transaction";
