@@ -96,10 +96,12 @@ struct FormConexao : ::testing::Test {
         fs::permissions(CaminhoScriptCriaBanco(), fs::perms::owner_all);
     }
     // The one role whose password the server checks, made anew for this test; the session returned keeps
-    // the tests that make it (in processes side by side) from dropping it under each other.
+    // the tests that make it (in processes side by side) from dropping it under each other. A role belongs
+    // to the whole server but an advisory lock to its database, and each test has a database of its own:
+    // the lock is taken in the one they all share.
     static constexpr char kPapel[] = "tavernel_senha_scram"; // scripts/with-postgres checks its password
     std::unique_ptr<db::Connection> PapelComSenha(const std::string& senha) {
-        auto trava = std::make_unique<db::Connection>(testsupport::SettingsFor(t));
+        auto trava = std::make_unique<db::Connection>(testsupport::SettingsFor("postgres"));
         trava->Open();
         trava->Query("SELECT pg_advisory_lock(7340)");
         t.Exec(std::string("DROP ROLE IF EXISTS ") + kPapel +
