@@ -123,25 +123,22 @@ TEST_F(TSangriaDaoTest, ShiftTotalsMatchTheSumsWorkedOutByHand) {
     const TDateTime dia = EncodeDate(2025, 6, 12);
     // Cash = sales + supplies + services + fund - non-cash means - loans - expenses - vouchers + prepaid;
     // available = sales + services + fund + prepaid + supplies - expenses - loans - vouchers - earlier.
+    // Each case's totals on a line of their own, in the order of Totais.
+    // clang-format off
     const Caso casos[] = {
-        {"every operator, as the service asks", dia, "0007", false, false, 0, {180,   200, 12.5, 5,  40, 18,
-                                                                               405.5, 100, 80,   35, 9,  0,
-                                                                               0,     0,   0,    0,  0,  3,
-                                                                               4.5,   0,   776,  676}},
-        {"every operator, the shift's means too", dia, "0007", false, true, 0, {180,   200, 12.5, 5,  40, 18,
-                                                                                405.5, 100, 80,   35, 9,  22,
-                                                                                33,    17,  7,    13, 58, 3,
-                                                                                4.5,   150, 626,  676}},
-        {"operator 0007", dia, "0007", true, true, 0, {130, 200, 0, 5, 40, 0,  345.5, 100, 80, 35,    9,
-                                                       0,   33,  0, 0, 13, 50, 2,     4.5, 96, 575.5, 571.5}},
-        {"operator 000 means every operator", dia, "000", true, false, 0, {180,   200, 12.5, 5,  40, 18,
-                                                                           405.5, 100, 80,   35, 9,  0,
-                                                                           0,     0,   0,    0,  0,  3,
-                                                                           4.5,   0,   776,  676}},
-        {"employee shift 12", dia, "0007", true, false, 12, {50, 200, 0, 0, 0, 0, 0, 0, 0, 0,   0,
-                                                             0,  0,   0, 0, 0, 0, 0, 0, 0, 250, 250}},
+        {"every operator, as the service asks", dia, "0007", false, false, 0,
+         {180, 200, 12.5, 5, 40, 18, 405.5, 100, 80, 35, 9, 0, 0, 0, 0, 0, 0, 3, 4.5, 0, 776, 676}},
+        {"every operator, the shift's means too", dia, "0007", false, true, 0,
+         {180, 200, 12.5, 5, 40, 18, 405.5, 100, 80, 35, 9, 22, 33, 17, 7, 13, 58, 3, 4.5, 150, 626, 676}},
+        {"operator 0007", dia, "0007", true, true, 0,
+         {130, 200, 0, 5, 40, 0, 345.5, 100, 80, 35, 9, 0, 33, 0, 0, 13, 50, 2, 4.5, 96, 575.5, 571.5}},
+        {"operator 000 means every operator", dia, "000", true, false, 0,
+         {180, 200, 12.5, 5, 40, 18, 405.5, 100, 80, 35, 9, 0, 0, 0, 0, 0, 0, 3, 4.5, 0, 776, 676}},
+        {"employee shift 12", dia, "0007", true, false, 12,
+         {50, 200, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 250, 250}},
         {"a shift without movements", EncodeDate(2025, 6, 13), "0007", false, true, 0, {}},
     };
+    // clang-format on
     TSangriaDao dao(Con(), false);
     for (const Caso& c : casos) {
         TSangria s;
