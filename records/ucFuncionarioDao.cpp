@@ -26,7 +26,8 @@ std::unique_ptr<TFuncionario> TFuncionarioDao::ReadReferenciaCofre(const std::st
     // lose their blanks at the ends by the one definition of a blank of an id: the vendor's here, the stored
     // one there.
     return ReadObject("select TFuncionario.* from TFuncionario where UPPER( " +
-                          text::SqlTrimBlanks(" TFuncionario.fun_ds_ref_cofre ") + " ) = UPPER( $1 ) ",
+                          text::SqlTrimBlanks(" TFuncionario.fun_ds_ref_cofre ", conexao.Encoding()) +
+                          " ) = UPPER( $1 ) ",
                       true, {Texto(text::TrimBlanks(pFunDsRefCofre))});
 }
 
