@@ -509,6 +509,9 @@ TEST_F(TavernelTest, TheMainRoadOnEveryEncodingOfAStationDatabase) {
         const std::string log = Log();
         for (const auto& erro : testsupport::StartingWith(testsupport::LogMessages(raiz_->Path()), "ERRO->"))
             EXPECT_NE(erro.find("RegistrarSistemaDispositivo"), std::string::npos) << erro;
+        // The structure entries are recorded under the program's name, cut to its column (this test's copy
+        // has a long one).
+        EXPECT_EQ(log.find("Script falha ao registra"), std::string::npos) << log;
         for (const std::string& id : {std::string("W1"), marcado, referencia})
             EXPECT_EQ(testsupport::Occurrences(log, "Sangria emitida: Deposito:" + id + " "), 1u)
                 << id << log;
