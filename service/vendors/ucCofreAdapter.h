@@ -1,8 +1,9 @@
 #pragma once
 // What the safe vendors' adapters share: the terminal and its safe settings read at creation, the vendor's
 // settings of the installation, one logged HTTP exchange, the rule on a vendor's failure (it ends that
-// vendor's import for the pass, never the pass), the readers of the vendors' date, amount and member texts,
-// and the read-then-store step that leaves out alone a movement that cannot be read.
+// vendor's import for the pass, never the pass), the window a pass asks for, the readers of the vendors'
+// date, amount and member texts, and the read-then-store step that leaves out alone a movement that cannot
+// be read.
 #include "platform/datetime.h"
 #include "platform/db.h"
 #include "platform/exceptions.h"
@@ -155,9 +156,9 @@ struct TRegraJanela {
     };
     const char* movimentos = "depositos"; // what is asked, as the line says it
     Inicio inicio = Inicio::Cofre;
-    std::string terminal{};
-    bool saques = false;
-    int dias = 0;
+    std::string terminal{}; // Cofre: the id the safe's movements are stored under
+    bool saques = false;    // see Inicio
+    int dias = 0;           // DiasAtras
     // The start never later than 00:00 of yesterday, and never more than diasNoMaximo days back (0: no
     // bound; a start further back is said in a line of its own); moved diasAntes days earlier.
     bool ateOntem = false;
@@ -178,6 +179,7 @@ struct TJanela {
 // <vendor> <innermost safe or account>: <movimentos> pedidos de <start> a <end>" ("desde <start>" for an
 // open end), the times "yyyy-mm-dd hh:nn:ss" (with soDatas "yyyy-mm-dd").
 TJanela JanelaPedida(const std::string& psCofre, db::Connection& pConexao, const TRegraJanela& pRegra);
+
 // An amount in reais as a vendor writes it in text, the amount it plainly says or EConvertError (never
 // read as another amount): "150.5" or "150,50" (a lone point or comma before one or two digits is the
 // decimal separator); the Brazilian form, with a decimal comma after a whole part grouped by points
