@@ -7,6 +7,19 @@
 #include "records/ucDepositoCofreDao.h"
 #include "records/ucSaqueCofreDao.h"
 
+namespace {
+
+// Each request asks for whole days, from the newest row of its whole table to this time tomorrow.
+cofre::TRegraJanela Regra(bool pbSaques) {
+    return {.movimentos = pbSaques ? "saques" : "depositos",
+            .inicio = cofre::TRegraJanela::Inicio::Tabela,
+            .saques = pbSaques,
+            .fim = cofre::TRegraJanela::Fim::UmDia,
+            .soDatas = true};
+}
+
+} // namespace
+
 TSafeIntelBusiness::TSafeIntelBusiness(db::Connection& pConexao, int32_t vPdvCdPdv)
     : TCofreAdapter(pConexao, vPdvCdPdv, kModelo) {
     const std::string base = UrlBase();
@@ -44,9 +57,7 @@ void TSafeIntelBusiness::IncluirDepositosDoCofre() {
     TDepositoCofreDao depositos(vConexao, false);
     // An empty answer or an empty list is no movement; any other answer that is not the movements (an error
     // text with a success status) is the vendor's failure.
-    const cofre::TJanela janela = Janela({.inicio = cofre::TRegraJanela::Inicio::Tabela,
-                                          .fim = cofre::TRegraJanela::Fim::UmDia,
-                                          .soDatas = true});
+    const cofre::TJanela janela = Janela(Regra(false));
     const cofre::TRespostaCofre resposta = Dados(HOST_DEPOSITO, janela.inicio, *janela.fim);
     ImportarMovimentosJson("Deposito", resposta, "ID", [&](const json::Value& e) -> cofre::TGravacao {
         auto d = std::make_shared<TDepositoCofre>();
@@ -64,11 +75,7 @@ void TSafeIntelBusiness::IncluirDepositosDoCofre() {
 
 void TSafeIntelBusiness::IncluirColetas() {
     TsaqueCofreDao saques(vConexao, false);
-    const cofre::TJanela janela = Janela({.movimentos = "saques",
-                                          .inicio = cofre::TRegraJanela::Inicio::Tabela,
-                                          .saques = true,
-                                          .fim = cofre::TRegraJanela::Fim::UmDia,
-                                          .soDatas = true});
+    const cofre::TJanela janela = Janela(Regra(true));
     const cofre::TRespostaCofre resposta = Dados(HOST_COLETA, janela.inicio, *janela.fim);
     ImportarMovimentosJson("Saque", resposta, "ID", [&](const json::Value& e) -> cofre::TGravacao {
         auto s = std::make_shared<TsaqueCofre>();
