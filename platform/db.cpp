@@ -633,6 +633,8 @@ struct Connection::Impl {
     // read and is not UTF-8 is read in the code page, and what is written goes in the code page whenever it
     // holds all of it, as the point of sale reads it, and in UTF-8 otherwise.
     text::DbEncoding encoding = text::DbEncoding::Utf8;
+    // A database of any other encoding but UTF8: the server converts what the session sends to it.
+    bool convertido = false;
 
     ~Impl() { Drop(); }
 
@@ -775,6 +777,8 @@ struct Connection::Impl {
                 msg.empty() ? std::string("the client encoding ") + codificacao + " could not be set" : msg);
         }
         encoding = doServidor;
+        convertido =
+            doServidor == text::DbEncoding::Utf8 && codificacao && std::string_view(codificacao) != "UTF8";
         farewell.clear();
         PQsetNoticeProcessor(c, &Impl::Notice, this);
         conn = c;
@@ -842,8 +846,14 @@ struct Connection::Impl {
                 const char* v = r ? PQresultErrorField(r, codigo) : nullptr;
                 return text::FromDb(v ? v : "", encoding);
             };
-            RaiseServerError(msg, campo(PG_DIAG_SQLSTATE), campo(PG_DIAG_SCHEMA_NAME),
-                             campo(PG_DIAG_TABLE_NAME), campo(PG_DIAG_CONSTRAINT_NAME), gone);
+            // A character the server's encoding lacks, in a statement whose own text holds more than ASCII,
+            // may be the statement's: the program's own text is never taken for the values it was given.
+            const std::string codigo = campo(PG_DIAG_SQLSTATE);
+            if (!gone && convertido && (codigo == "22P05" || codigo == "22021") &&
+                !std::all_of(sql.begin(), sql.end(), [](char ch) { return ch > 0; }))
+                throw EServerError(msg, codigo);
+            RaiseServerError(msg, codigo, campo(PG_DIAG_SCHEMA_NAME), campo(PG_DIAG_TABLE_NAME),
+                             campo(PG_DIAG_CONSTRAINT_NAME), gone);
         }
         return res;
     }

@@ -482,18 +482,29 @@ std::string Cp1252ToUtf8(std::string_view s) {
     return out;
 }
 
-std::string Utf8OuCp1252(std::string_view bytes) {
+namespace {
+
+// Valid UTF-8 as it is; each other byte a character of the code page (in Latin-1 its own code point).
+std::string Utf8OuByte(std::string_view bytes, bool latin1) {
     std::string out;
     out.reserve(bytes.size());
     for (size_t i = 0; i < bytes.size();) {
         if (const size_t n = SequenciaUtf8(bytes, i)) {
             out.append(bytes.substr(i, n));
             i += n;
+        } else if (latin1) {
+            AppendUtf8(out, static_cast<unsigned char>(bytes[i++]));
         } else {
             AppendCp1252(out, static_cast<unsigned char>(bytes[i++]));
         }
     }
     return out;
+}
+
+} // namespace
+
+std::string Utf8OuCp1252(std::string_view bytes) {
+    return Utf8OuByte(bytes, false);
 }
 std::string Utf8ToCp1252(std::string_view s) {
     return Iconv(s, "UTF-8", "WINDOWS-1252");
@@ -563,18 +574,7 @@ std::string ToDb(std::string_view s, DbEncoding e) {
 
 std::string FromDb(std::string_view bytes, DbEncoding e) {
     if (e == DbEncoding::Utf8) return std::string(bytes);
-    if (e != DbEncoding::Latin1) return Utf8OuCp1252(bytes);
-    std::string out;
-    out.reserve(bytes.size());
-    for (size_t i = 0; i < bytes.size();) {
-        if (const size_t n = SequenciaUtf8(bytes, i)) {
-            out.append(bytes.substr(i, n));
-            i += n;
-        } else {
-            AppendUtf8(out, static_cast<unsigned char>(bytes[i++]));
-        }
-    }
-    return out;
+    return Utf8OuByte(bytes, e == DbEncoding::Latin1);
 }
 
 int DbLength(std::string_view s, DbEncoding e) {

@@ -137,6 +137,24 @@ protected:
     }
     std::string Scalar(const std::string& sql) { return db_->Scalar(sql); }
     void Exec(const std::string& sql) { db_->Exec(sql); }
+    // What the service's Perto link answers to the bytes, until it closes the connection or sent n bytes.
+    static std::string EnviarPerto(int porta, const std::string& bytes, size_t n) {
+        int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(porta));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        std::string respostas;
+        if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            send(s, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size())) {
+            timeval espera{30, 0};
+            setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
+            for (char b = 0; respostas.size() < n && recv(s, &b, 1, 0) == 1;)
+                respostas += b;
+        }
+        close(s);
+        return respostas;
+    }
     // Terminal 001's safe is a MaxiCofre one at that address.
     void Maxi(const std::string& url) {
         Exec("UPDATE configpista SET valor_configuracao = 'MAXI' WHERE codpdv = '001' AND "
@@ -479,23 +497,8 @@ TEST_F(TavernelTest, TheMainRoadOnEveryEncodingOfAStationDatabase) {
         t.Iniciar({}, env);
         // The service's first pause, once the pass has switched the link on.
         ASSERT_TRUE(EsperarLog("SistemaGerenciamento - Servico aguardar 180 segundos", 60000)) << Log();
-        for (int vez = 0; vez < 2; ++vez) {
-            int s = socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_port = htons(static_cast<uint16_t>(porta));
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            std::string resposta;
-            if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-                send(s, registro.data(), registro.size(), 0) == static_cast<ssize_t>(registro.size())) {
-                timeval espera{30, 0};
-                setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
-                for (char b = 0; resposta.empty() && recv(s, &b, 1, 0) == 1;)
-                    resposta += b;
-            }
-            close(s);
-            EXPECT_EQ(resposta, "\x06") << vez;
-        }
+        for (int vez = 0; vez < 2; ++vez)
+            EXPECT_EQ(EnviarPerto(porta, registro, 1), "\x06") << vez;
         const std::string emitida = "Sangria emitida: Deposito:" + referencia + " Valor:20,00";
         EXPECT_TRUE(EsperarLog(emitida, 60000)) << Log();
         t.Sinal(SIGTERM);
@@ -885,24 +888,7 @@ TEST_F(TavernelTest, PertoSafesPushTheirDepositsOverTcp) {
     const std::string registro =
         ruim + "0000000001  PERTO01   XXXX20250613080509USR07           01ABCDEF000000012345"
                "REF000000000001XBRL";
-    // What the service answers to the bytes, until it closes the connection or sent n bytes.
-    auto Enviar = [&](const std::string& bytes, size_t n) {
-        int s = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(porta));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        std::string respostas;
-        if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-            send(s, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size())) {
-            timeval espera{30, 0};
-            setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
-            for (char b = 0; respostas.size() < n && recv(s, &b, 1, 0) == 1;)
-                respostas += b;
-        }
-        close(s);
-        return respostas;
-    };
+    auto Enviar = [&](const std::string& bytes, size_t n) { return EnviarPerto(porta, bytes, n); };
     // While the spool folder cannot be written (a file stands at its name), the record that cannot be
     // stored would have no copy: it gets no 06, and neither does the one behind it.
     const fs::path spool = raiz_->Path() / "LOG" / "PDV";

@@ -165,6 +165,29 @@ TEST(DbWindows1252, ADatabaseKeptInWindows1252IsReadAndWrittenAsTheStationSpells
     }
 }
 
+// On a database of an encoding the server converts to (LATIN9 here), a character that encoding lacks is the
+// values' fault only when the statement's own text is ASCII: the program's own text is never taken for a
+// refusal of the values it was given.
+TEST(DbWindows1252, ACharacterTheServerLacksInTheStatementsOwnTextIsNoRefusalOfItsValues) {
+    PgTestDb t({}, "ENCODING 'LATIN9' LC_COLLATE 'C' LC_CTYPE 'C'");
+    db::Connection c{SettingsFor(t)};
+    EXPECT_EQ(c.Encoding(), text::DbEncoding::Utf8);
+    const std::string sql = "SELECT count(*) FROM pg_class WHERE relname = $1 OR relname = '\u1680'";
+    try {
+        c.Query(sql, {"x"});
+        ADD_FAILURE() << "converted";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(db::SqlState(e), "22P05");
+        EXPECT_FALSE(db::RefusedForItsValues(e, c)) << e.what();
+    }
+    try {
+        c.Query("SELECT count(*) FROM pg_class WHERE relname = $1", {"\u1680"});
+        ADD_FAILURE() << "converted";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(db::RefusedForItsValues(e, c)) << e.what();
+    }
+}
+
 // A text holding a NUL byte cannot be stored as it stands: it is refused as a value (class 22), never cut at
 // the NUL, so that two texts that differ only after one are never taken for the same.
 TEST_F(DbTest, ATextHoldingANulIsRefusedForItsValueNeverCut) {
