@@ -831,7 +831,7 @@ TEST_F(PertoTest, AtMostSixteenConnectionsAtOnce) {
 
 TEST_F(PertoTest, AtMostFourKiBWithoutBRL) {
     {
-        // 4096 bytes may wait for their end; the record they make is handled (it is no deposit).
+        // 4096 bytes may wait for their end; the record they make is handled (it fits no layout: spooled).
         LadoCofre c(Porta());
         c.Enviar(std::string(4096, 'x'));
         c.Enviar("BRL");
