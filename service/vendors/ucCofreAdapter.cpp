@@ -321,9 +321,7 @@ int Numero(std::string_view s) {
 TDateTime DataHoraDasPartes(const TPartesDataHora& p, bool pbDuasCasas) {
     const bool semData = Vazio(p.ano) && Vazio(p.mes) && Vazio(p.dia);
     const bool semHora = Vazio(p.hora) && Vazio(p.minuto) && Vazio(p.segundo.value_or(""));
-    if (semData && semHora) throw EConvertError("sem data nem hora");
-    if (semData) throw EConvertError("hora sem a data");
-    if (semHora) throw EConvertError("data sem a hora");
+    if (semData) throw EConvertError(semHora ? "sem data nem hora" : "hora sem a data");
     if (p.ano.size() != 4 || !SoDigitos(p.ano))
         throw EConvertError(Vazio(p.ano) ? std::string("data sem o ano")
                                          : "ano '" + p.ano + "' nao e de quatro digitos");
@@ -336,6 +334,7 @@ TDateTime DataHoraDasPartes(const TPartesDataHora& p, bool pbDuasCasas) {
         return Numero(t);
     };
     const int mes = campo("o mes", p.mes), dia = campo("o dia", p.dia);
+    if (semHora) throw EConvertError("data sem a hora");
     const int hora = campo("a hora", p.hora), minuto = campo("o minuto", p.minuto);
     const int segundo = p.segundo ? campo("os segundos", *p.segundo) : 0;
     if (!SoDigitos(p.fracao)) throw EConvertError("fracao de segundo '" + p.fracao + "' nao e de digitos");
