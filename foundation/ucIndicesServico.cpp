@@ -54,7 +54,7 @@ std::optional<Falha> ExecutaLimitado(db::Connection& pConexao, const std::string
         // A point-of-sale program holding the table must not stall the start, nor the writers queued
         // behind this statement, for long.
         pConexao.StartTransaction();
-        pConexao.Execute("SET LOCAL lock_timeout = '" + std::to_string(kEsperaBloqueioSegundos) + "s'");
+        db::LockWait espera(pConexao, kEsperaBloqueioSegundos, db::SettingScope::Transaction);
         pConexao.Execute(psSql);
         pConexao.Commit();
         return std::nullopt;

@@ -356,19 +356,21 @@ void UtilsDB::BloquearGravacao(db::Connection& pConexao) {
     if (!pConexao.InTransaction())
         throw Exception("UtilsDB.BloquearGravacao: o bloqueio dos gravadores pede uma transacao aberta");
     try {
-        // One round trip: the wait of this statement alone is bounded, and the transaction's own setting is
-        // put back after it (a time-out aborts the transaction, whose rollback puts it back as well). Each
-        // step reads what the one before it made, so they run in this order.
-        pConexao.Query("WITH antes AS MATERIALIZED (SELECT current_setting('lock_timeout') AS v), "
-                       "limite AS MATERIALIZED (SELECT set_config('lock_timeout', $3, true) FROM antes), "
-                       "bloqueio AS MATERIALIZED (SELECT pg_advisory_xact_lock($1, $2) FROM limite) "
-                       "SELECT set_config('lock_timeout', antes.v, true) FROM antes, bloqueio",
-                       {static_cast<int>(kChavesGravacao), 0, IntToStr(kEsperaGravacaoSegundos) + "s"});
+        // The wait alone is bounded: the transaction's own settings come back after the lock (a time-out
+        // aborts the transaction, whose rollback puts them back as well).
+        db::LockWait espera(pConexao, kEsperaGravacaoSegundos, db::SettingScope::Transaction);
+        pConexao.Query("SELECT pg_advisory_xact_lock($1, $2)", {static_cast<int>(kChavesGravacao), 0});
     } catch (const db::ELockTimeout&) {
         throw ETravaGravacaoOcupada(
             "Outro processo do programa grava um movimento ou uma sangria neste banco de "
             "dados (bloqueio nao obtido em " +
             IntToStr(kEsperaGravacaoSegundos) + " s)");
+    } catch (const db::EServerError& e) {
+        // Cancelled by an administrator (or by a limit past the program's own): the step waits its turn at
+        // the next pass as it would behind the lock.
+        if (db::SqlState(e) != "57014") throw;
+        throw EPassoAdiado("A espera pelo bloqueio dos gravadores foi interrompida pelo servidor (" +
+                           text::TrechoLog(e.what()) + ")");
     }
 }
 
