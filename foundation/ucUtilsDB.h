@@ -155,6 +155,10 @@ public:
 
     // Brings the database structure up to date from the script catalogues (defined with the updater).
     static void AcertaBanco(db::Connection& pconexao);
+    // The catalogues alone, under the same lock and with the same lines: what the service's start runs
+    // before the script registry, so that whatever mode starts first on a new database makes the service's
+    // tables. Never raises.
+    static void AtualizaCatalogos(db::Connection& pconexao);
 
     // The connection file that the settings-reading factory uses now: $MORAVEN_ROOT/Conf/PDV.ini under the
     // point-of-sale's title, else that of the running executable (CaminhoIniConexaoDe).

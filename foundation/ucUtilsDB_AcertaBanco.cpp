@@ -27,10 +27,21 @@ int64_t LerInteiroOuZero(db::Connection& pConexao, const std::string& psSql) {
     }
 }
 
-// Rows of the registry written by an updater of the point-of-sale family; a failed count counts none.
+// Rows of the registry written by an updater of the point-of-sale family; a failed count counts none. This
+// program's own registry rows carry the same mark but say nothing of the catalogues: they are left out, so
+// that a first start in any mode (the service's writes the registry before any catalogue) still makes the
+// service's tables.
 int64_t LinhasOrigemPdv(db::Connection& pConexao) {
-    return std::llabs(
-        LerInteiroOuZero(pConexao, "SELECT COUNT(*) FROM sistema_script WHERE scr_bl_origem_pdv = true"));
+    try {
+        return std::llabs(pConexao
+                              .Query("SELECT COUNT(*) FROM sistema_script WHERE scr_bl_origem_pdv = true AND "
+                                     "COALESCE(scr_ds_app, '') <> $1",
+                                     {Aplicacao ? Aplicacao->AppDef.InternalName : std::string()})
+                              .Fields(0)
+                              .AsLargeInt());
+    } catch (...) {
+        return 0;
+    }
 }
 
 std::optional<int64_t> MaiorValor(db::Connection& pConexao, const std::string& psSql) {
@@ -179,7 +190,7 @@ std::string AvancarContador(const char* coluna, const char* lido, int64_t novo) 
 // catalogue is recorded on another session, and the next start runs it from where its progress stands.
 // Raises EBloqueioEstrutura when it stopped, also at the counter's update. Under the catalogue's policy, the
 // counter's update is logged and stopped as its entries are.
-void ExecutarCatalogo(db::Connection& pConexao, TExecutorEntradas& executor, const Catalogo& c,
+bool ExecutarCatalogo(db::Connection& pConexao, TExecutorEntradas& executor, const Catalogo& c,
                       int64_t contador) {
     const int64_t proprio = ProgressoProprio(pConexao, c);
     // A counter beyond the catalogue: a newer program of the family has applied all of it and more.
@@ -207,6 +218,30 @@ void ExecutarCatalogo(db::Connection& pConexao, TExecutorEntradas& executor, con
         }
     }
     if (parou) std::rethrow_exception(parou);
+    return proximo != proprio;
+}
+
+// The point-of-sale catalogue alone.
+void AtualizaCatalogoPdv(db::Connection& pConexao) {
+    TExecutorEntradas executor(pConexao, kEntradaCatalogoPdv);
+    const Catalogo pdv{"PDV", EntradasCatalogoPdv(), "IDSCRIPTPDV", "abs(IDSCRIPTPDV)"};
+    const int64_t contador = std::llabs(LerInteiroOuZero(pConexao, "SELECT IDSCRIPTPDV FROM empresa"));
+    VerificaColunaOrigemPdv(pConexao);
+    if (LinhasOrigemPdv(pConexao) == 0 || TituloAplicacao() == kTituloPdv)
+        ExecutarCatalogo(pConexao, executor, pdv, contador);
+}
+
+// What a structure update of the catalogues raised, said once.
+void ErroAcertaBanco(const std::exception_ptr& e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const EBloqueioEstrutura&) {
+        // Logged at the entry; the start goes on, and the next one resumes there.
+    } catch (const std::exception& x) {
+        EscreverLogErro(std::string("UtilsDB.AcertaBanco - ERRO - ") + x.what());
+    } catch (...) {
+        EscreverLogErro("UtilsDB.AcertaBanco - ERRO - ");
+    }
 }
 
 } // namespace
@@ -219,12 +254,19 @@ void UtilsDB::AcertaBanco(db::Connection& pconexao) {
         if (!bloqueio.Obtido()) return;
         AtualizaScriptsServicos(pconexao);
         AtualizaScriptsPdv(pconexao);
-    } catch (const EBloqueioEstrutura&) {
-        // Logged at the entry; the start goes on, and the next one resumes there.
-    } catch (const std::exception& e) {
-        EscreverLogErro(std::string("UtilsDB.AcertaBanco - ERRO - ") + e.what());
     } catch (...) {
-        EscreverLogErro("UtilsDB.AcertaBanco - ERRO - ");
+        ErroAcertaBanco(std::current_exception());
+    }
+}
+
+void UtilsDB::AtualizaCatalogos(db::Connection& pconexao) {
+    try {
+        TBloqueioEstrutura bloqueio(pconexao);
+        if (!bloqueio.Obtido()) return;
+        AtualizaScriptsServicos(pconexao);
+        AtualizaCatalogoPdv(pconexao);
+    } catch (...) {
+        ErroAcertaBanco(std::current_exception());
     }
 }
 
@@ -235,12 +277,11 @@ void AtualizaScriptsServicos(db::Connection& pConexao) {
                             "IDSCRIPTSERVICOS"};
 
     VerificaColunaOrigemPdv(pConexao);
-    if (LinhasOrigemPdv(pConexao) == 0) {
-        ExecutarCatalogo(pConexao, executor, servicos, lido);
-        // The database-level setting that new connections take, not this connection's.
+    // The database-level setting that new connections take, not this connection's: set with the run that
+    // brings the catalogue forward, not again at every start.
+    if (LinhasOrigemPdv(pConexao) == 0 && ExecutarCatalogo(pConexao, executor, servicos, lido))
         pConexao.Execute("ALTER DATABASE " + pConexao.QuoteIdentifier(NomeBanco(pConexao)) +
                          " SET timezone TO '" + FusoHorarioGmt() + "'");
-    }
 
     try {
         SequenciaAcimaDoMaior(pConexao, "descontinuidade_encerrante_id_descontinuidade_seq",
@@ -250,12 +291,7 @@ void AtualizaScriptsServicos(db::Connection& pConexao) {
 }
 
 void AtualizaScriptsPdv(db::Connection& pConexao) {
-    TExecutorEntradas executor(pConexao, kEntradaCatalogoPdv);
-    const Catalogo pdv{"PDV", EntradasCatalogoPdv(), "IDSCRIPTPDV", "abs(IDSCRIPTPDV)"};
-    const int64_t contador = std::llabs(LerInteiroOuZero(pConexao, "SELECT IDSCRIPTPDV FROM empresa"));
-    VerificaColunaOrigemPdv(pConexao);
-    if (LinhasOrigemPdv(pConexao) == 0 || TituloAplicacao() == kTituloPdv)
-        ExecutarCatalogo(pConexao, executor, pdv, contador);
+    AtualizaCatalogoPdv(pConexao);
 
     std::vector<std::string> registro;
     ListaScriptsSistema(&pConexao, registro);

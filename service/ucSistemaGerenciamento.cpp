@@ -228,6 +228,9 @@ bool TSistemaGerenciamento::ServicoIniciar(bool pbVerificaInicializado) {
     EscreverLogSistema("SistemaGerenciamento - ServicoIniciar");
     iProcessamentos = 0;
     HoraProcessamentoDispositivo = TDateTime();
+    // The catalogues first: the registry's rows alone would leave a new database without the service's
+    // tables.
+    UtilsDB::AtualizaCatalogos(*FConexao);
     TSistemaScriptBusiness::AtualizaEstruturaBanco(*FConexao);
     RegistrarSistema(false);
     return true;
@@ -652,7 +655,7 @@ void TSistemaGerenciamento::RegistrarSistemaDispositivo() {
     } catch (const std::exception& e) {
         // One error line per failure; the statement follows as its detail.
         EscreverLogSistema(
-            std::string("ERRO->SistemaGerenciamento - RegistrarSistemaDispositivo - falha delphi - ") +
+            std::string("ERRO->SistemaGerenciamento - RegistrarSistemaDispositivo - falha ao gravar - ") +
             e.what());
         EscreverLogSistema("SistemaGerenciamento - RegistrarSistemaDispositivo - falha sql - " + sql);
     }
