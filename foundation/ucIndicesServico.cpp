@@ -2,6 +2,7 @@
 
 #include "foundation/ucEsperaBloqueio.h"
 #include "foundation/ucLogs.h"
+#include "foundation/ucUtilsDB.h"
 #include "platform/text.h"
 
 #include <iterator>
@@ -46,6 +47,7 @@ std::string Texto(const char* v) {
 struct Falha {
     std::string Mensagem;
     bool Bloqueio = false;
+    std::string Estado; // the server's SQLSTATE
 };
 
 // Runs one structure statement under the lock bound; its failure, with the work undone.
@@ -63,7 +65,7 @@ std::optional<Falha> ExecutaLimitado(db::Connection& pConexao, const std::string
             if (pConexao.InTransaction()) pConexao.Rollback();
         } catch (...) {
         }
-        return Falha{e.what(), db::Is<db::ELockTimeout>(e)};
+        return Falha{e.what(), db::Is<db::ELockTimeout>(e), db::SqlState(e)};
     }
 }
 
@@ -102,13 +104,16 @@ void CriaIndicesServico(db::Connection& pConexao) {
         bool falta = false;
         for (const auto& f : faltam)
             falta = falta || f == i.Nome;
-        if (!falta) continue;
+        if (!falta || UtilsDB::CriacaoRecusada(pConexao, std::string("criar o indice ") + i.Nome)) continue;
         const auto falha = ExecutaLimitado(pConexao, std::string("CREATE INDEX IF NOT EXISTS ") + i.Nome +
                                                          " ON " + i.Tabela + " " + i.Definicao);
         if (!falha) {
             EscreverLogSistema(std::string("Indice criado: ") + i.Nome);
             continue;
         }
+        if (UtilsDB::RecusaDeCriacao(pConexao, std::string("criar o indice ") + i.Nome,
+                                     db::EServerError(falha->Mensagem, falha->Estado)))
+            continue;
         EscreverLogSistema(std::string("Indice nao criado: ") + i.Nome + " - " + falha->Mensagem);
         // The point of sale holds one of the tables: the start waits once, as a structure update does,
         // and this index and the rest are made at the next start.

@@ -496,6 +496,56 @@ UtilsDB::TBloqueioEstrutura::~TBloqueioEstrutura() {
     }
 }
 
+namespace {
+
+std::mutex& TravaRecusas() {
+    static std::mutex m;
+    return m;
+}
+std::map<std::string, std::string>& Recusas() {
+    static std::map<std::string, std::string> recusas;
+    return recusas;
+}
+// The rights are the role's that the session acts as, on the server and database of the connection.
+std::string PapelAtual(db::Connection& pConexao) {
+    try {
+        return pConexao.Query("SELECT current_user").Fields(0).AsString();
+    } catch (...) {
+        return pConexao.Settings().User;
+    }
+}
+std::string ChaveRecusa(db::Connection& pConexao, const std::string& psObjeto) {
+    const db::ConnectionSettings& s = pConexao.Settings();
+    return s.Host + '\n' + s.Port + '\n' + s.Database + '\n' + PapelAtual(pConexao) + '\n' + psObjeto;
+}
+
+} // namespace
+
+bool UtilsDB::CriacaoRecusada(db::Connection& pConexao, const std::string& psObjeto, std::string* psCausa) {
+    std::lock_guard<std::mutex> l(TravaRecusas());
+    auto it = Recusas().find(ChaveRecusa(pConexao, psObjeto));
+    if (it == Recusas().end()) return false;
+    if (psCausa) *psCausa = it->second;
+    return true;
+}
+
+bool UtilsDB::RecusaDeCriacao(db::Connection& pConexao, const std::string& psObjeto, const std::exception& e,
+                              bool pbEscrever) {
+    if (db::SqlState(e) != "42501") return false;
+    const std::string chave = ChaveRecusa(pConexao, psObjeto);
+    {
+        std::lock_guard<std::mutex> l(TravaRecusas());
+        if (!Recusas().emplace(chave, e.what()).second) return false;
+    }
+    if (pbEscrever)
+        EscreverLogErro("O usuario " + text::TrechoLog(PapelAtual(pConexao)) +
+                        " do banco de dados nao tem direito de " + psObjeto + " (" +
+                        text::TrechoLog(e.what()) +
+                        "); nao se tenta de novo ate o proximo inicio: o dono do esquema executa uma vez as "
+                        "instrucoes da secao \"Direitos do banco de dados\" do README");
+    return true;
+}
+
 bool UtilsDB::RemoveConexao(db::Connection& pConexao) {
     EscreverLog("conexao_banco - Remove conexao - (id_conexao: " + std::to_string(pConexao.Tag()) + ") ");
     return true;

@@ -150,9 +150,14 @@ int64_t ProgressoProprio(db::Connection& pConexao, const Catalogo& c) {
 // Records where this run left the catalogue: the next entry to run. A failure is logged and the run goes on
 // (the next start then runs the catalogue again from the shared counter).
 void GravarProgresso(db::Connection& pConexao, const Catalogo& c, int64_t anterior, int64_t proximo) {
-    if (proximo == anterior) return;
+    if (proximo == anterior || UtilsDB::CriacaoRecusada(pConexao, "criar a tabela tavernel_catalogo")) return;
     try {
-        pConexao.Execute(kCriaProgresso);
+        if (pConexao.Query("SELECT to_regclass('tavernel_catalogo') IS NULL").Fields(0).AsBoolean()) try {
+                pConexao.Execute(kCriaProgresso);
+            } catch (const std::exception& e) {
+                if (UtilsDB::RecusaDeCriacao(pConexao, "criar a tabela tavernel_catalogo", e)) return;
+                throw;
+            }
         pConexao.Execute("INSERT INTO tavernel_catalogo (tca_ds_catalogo, tca_cd_proximo, tca_ds_assinatura) "
                          "VALUES ($1, $2, $3) ON CONFLICT (tca_ds_catalogo) DO UPDATE SET "
                          "tca_cd_proximo = EXCLUDED.tca_cd_proximo, "
@@ -279,9 +284,17 @@ void AtualizaScriptsServicos(db::Connection& pConexao) {
     VerificaColunaOrigemPdv(pConexao);
     // The database-level setting that new connections take, not this connection's: set with the run that
     // brings the catalogue forward, not again at every start.
-    if (LinhasOrigemPdv(pConexao) == 0 && ExecutarCatalogo(pConexao, executor, servicos, lido))
-        pConexao.Execute("ALTER DATABASE " + pConexao.QuoteIdentifier(NomeBanco(pConexao)) +
-                         " SET timezone TO '" + FusoHorarioGmt() + "'");
+    const std::string fuso = "definir o fuso horario do banco de dados (ALTER DATABASE)";
+    if (LinhasOrigemPdv(pConexao) == 0 && ExecutarCatalogo(pConexao, executor, servicos, lido) &&
+        !UtilsDB::CriacaoRecusada(pConexao, fuso)) {
+        try {
+            pConexao.Execute("ALTER DATABASE " + pConexao.QuoteIdentifier(NomeBanco(pConexao)) +
+                             " SET timezone TO '" + FusoHorarioGmt() + "'");
+        } catch (const std::exception& e) {
+            // A login that does not own the database: said once, and the point-of-sale catalogue goes on.
+            if (!UtilsDB::RecusaDeCriacao(pConexao, fuso, e) && db::SqlState(e) != "42501") throw;
+        }
+    }
 
     try {
         SequenciaAcimaDoMaior(pConexao, "descontinuidade_encerrante_id_descontinuidade_seq",

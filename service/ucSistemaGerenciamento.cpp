@@ -593,11 +593,14 @@ void TSistemaGerenciamento::ValidaEstrutura() {
     std::lock_guard<std::recursive_mutex> trava(FMutex);
 
     try {
-        if (TabelaExiste(*FConexao, "sistema_dispositivo")) return;
+        if (TabelaExiste(*FConexao, "sistema_dispositivo") ||
+            UtilsDB::CriacaoRecusada(*FConexao, "criar a tabela sistema_dispositivo"))
+            return;
         // Two first starts at the same moment must not both create it.
         UtilsDB::TBloqueioEstrutura bloqueio(*FConexao);
         if (!TabelaExiste(*FConexao, "sistema_dispositivo")) ExecutaSql(kCriaSistemaDispositivo, false);
     } catch (const std::exception& e) {
+        if (UtilsDB::RecusaDeCriacao(*FConexao, "criar a tabela sistema_dispositivo", e)) return;
         EscreverLogSistema(std::string("ERRO->SistemaGerenciamento - ValidaEstrutura - falha ") + e.what());
     }
 }
