@@ -104,15 +104,17 @@ void CriaIndicesServico(db::Connection& pConexao) {
         bool falta = false;
         for (const auto& f : faltam)
             falta = falta || f == i.Nome;
-        if (!falta || UtilsDB::CriacaoRecusada(pConexao, std::string("criar o indice ") + i.Nome)) continue;
-        const auto falha = ExecutaLimitado(pConexao, std::string("CREATE INDEX IF NOT EXISTS ") + i.Nome +
-                                                         " ON " + i.Tabela + " " + i.Definicao);
+        const std::string criar =
+            std::string("CREATE INDEX IF NOT EXISTS ") + i.Nome + " ON " + i.Tabela + " " + i.Definicao;
+        // A login that does not own the table is told the statement its owner runs once.
+        const std::string acao = std::string("criar o indice ") + i.Nome + " (" + criar + ")";
+        if (!falta || UtilsDB::CriacaoRecusada(pConexao, acao)) continue;
+        const auto falha = ExecutaLimitado(pConexao, criar);
         if (!falha) {
             EscreverLogSistema(std::string("Indice criado: ") + i.Nome);
             continue;
         }
-        if (UtilsDB::RecusaDeCriacao(pConexao, std::string("criar o indice ") + i.Nome,
-                                     db::EServerError(falha->Mensagem, falha->Estado)))
+        if (UtilsDB::RecusaDeCriacao(pConexao, acao, db::EServerError(falha->Mensagem, falha->Estado)))
             continue;
         EscreverLogSistema(std::string("Indice nao criado: ") + i.Nome + " - " + falha->Mensagem);
         // The point of sale holds one of the tables: the start waits once, as a structure update does,
