@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -236,10 +237,14 @@ void AtualizaCatalogoPdv(db::Connection& pConexao) {
         ExecutarCatalogo(pConexao, executor, pdv, contador);
 }
 
-// What a structure update of the catalogues raised, said once.
-void ErroAcertaBanco(const std::exception_ptr& e) {
+// Runs the steps under the structure lock. What they raise is said once; the start goes on.
+void SobBloqueioEstrutura(db::Connection& pConexao, const std::function<void()>& pPassos) {
     try {
-        std::rethrow_exception(e);
+        // Two processes updating at once clash on the catalogue rows they both change ("tuple concurrently
+        // updated"): the second waits for the first, then finds the work done.
+        UtilsDB::TBloqueioEstrutura bloqueio(pConexao);
+        if (!bloqueio.Obtido()) return;
+        pPassos();
     } catch (const EBloqueioEstrutura&) {
         // Logged at the entry; the start goes on, and the next one resumes there.
     } catch (const std::exception& x) {
@@ -252,27 +257,17 @@ void ErroAcertaBanco(const std::exception_ptr& e) {
 } // namespace
 
 void UtilsDB::AcertaBanco(db::Connection& pconexao) {
-    try {
-        // Two processes updating at once clash on the catalogue rows they both change ("tuple concurrently
-        // updated"): the second waits for the first, then finds the work done.
-        TBloqueioEstrutura bloqueio(pconexao);
-        if (!bloqueio.Obtido()) return;
+    SobBloqueioEstrutura(pconexao, [&] {
         AtualizaScriptsServicos(pconexao);
         AtualizaScriptsPdv(pconexao);
-    } catch (...) {
-        ErroAcertaBanco(std::current_exception());
-    }
+    });
 }
 
 void UtilsDB::AtualizaCatalogos(db::Connection& pconexao) {
-    try {
-        TBloqueioEstrutura bloqueio(pconexao);
-        if (!bloqueio.Obtido()) return;
+    SobBloqueioEstrutura(pconexao, [&] {
         AtualizaScriptsServicos(pconexao);
         AtualizaCatalogoPdv(pconexao);
-    } catch (...) {
-        ErroAcertaBanco(std::current_exception());
-    }
+    });
 }
 
 void AtualizaScriptsServicos(db::Connection& pConexao) {
