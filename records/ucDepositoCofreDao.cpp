@@ -1,6 +1,7 @@
 #include "records/ucDepositoCofreDao.h"
 
 #include "foundation/ucGlobal.h"
+#include "foundation/ucUtilsDB.h"
 #include "platform/text.h"
 
 namespace {
@@ -93,6 +94,7 @@ namespace {
 // The program's record of which installation stored a deposit: its terminal's pdv_cd_pdv by the deposit's
 // key. No foreign key: a constraint would put triggers of ours on the point-of-sale's table.
 constexpr const char* kTabelaInstalacao = "tavernel_instalacao_deposito";
+constexpr const char* kCriarInstalacao = "criar a tabela tavernel_instalacao_deposito";
 constexpr const char* kCriaInstalacao = R"(CREATE TABLE IF NOT EXISTS tavernel_instalacao_deposito (
   tid_cd_deposito_cofre integer NOT NULL,
   tid_cd_pdv integer NOT NULL,
@@ -111,12 +113,15 @@ bool GarantirTabelaInstalacao(db::Connection& conexao, std::string& psCausa) {
              .Fields(0)
              .AsBoolean())
         return true;
+    // Refused once in this run, it is not asked for again until the next start.
+    if (UtilsDB::CriacaoRecusada(conexao, kCriarInstalacao, &psCausa)) return false;
     try {
         IsoladoDaTransacao(conexao, [&] { conexao.Execute(kCriaInstalacao); });
     } catch (const db::EKeyClash&) {
     } catch (const std::exception& e) {
         const std::string estado = db::SqlState(e);
         if (estado == "42501") {
+            UtilsDB::RecusaDeCriacao(conexao, kCriarInstalacao, e);
             psCausa = e.what();
             return false;
         }

@@ -402,8 +402,7 @@ bool TCofreBusiness::SangriaGravadaAposPerda(const db::ECommitUnknown& e, const 
         // for the lost transaction to end, so what the row then holds is what it left.
         try {
             TTransacao leitura(*vConexao);
-            vConexao->Query("SELECT set_config('lock_timeout', $1, true)",
-                            {IntToStr(kEsperaBloqueioSegundos) + "s"});
+            db::LockWait espera(*vConexao, kEsperaBloqueioSegundos, db::SettingScope::Transaction);
             const int32_t ligacao =
                 vDepositoDao->ReadBloqueado(deposito.dec_cd_deposito_cofre)->dec_cd_sangria;
             leitura.Cancelar();

@@ -230,6 +230,9 @@ bool TSistemaGerenciamento::ServicoIniciar(bool pbVerificaInicializado) {
     EscreverLogSistema("SistemaGerenciamento - ServicoIniciar");
     iProcessamentos = 0;
     HoraProcessamentoDispositivo = TDateTime();
+    // The catalogues first: the registry's rows alone would leave a new database without the service's
+    // tables.
+    UtilsDB::AtualizaCatalogos(*FConexao);
     TSistemaScriptBusiness::AtualizaEstruturaBanco(*FConexao);
     RegistrarSistema(false);
     return true;
@@ -598,11 +601,14 @@ void TSistemaGerenciamento::ValidaEstrutura() {
     std::lock_guard<std::recursive_mutex> trava(FMutex);
 
     try {
-        if (TabelaExiste(*FConexao, "sistema_dispositivo")) return;
+        if (TabelaExiste(*FConexao, "sistema_dispositivo") ||
+            UtilsDB::CriacaoRecusada(*FConexao, "criar a tabela sistema_dispositivo"))
+            return;
         // Two first starts at the same moment must not both create it.
         UtilsDB::TBloqueioEstrutura bloqueio(*FConexao);
         if (!TabelaExiste(*FConexao, "sistema_dispositivo")) ExecutaSql(kCriaSistemaDispositivo, false);
     } catch (const std::exception& e) {
+        if (UtilsDB::RecusaDeCriacao(*FConexao, "criar a tabela sistema_dispositivo", e)) return;
         EscreverLogSistema(std::string("ERRO->SistemaGerenciamento - ValidaEstrutura - falha ") + e.what());
     }
 }
@@ -663,7 +669,7 @@ void TSistemaGerenciamento::RegistrarSistemaDispositivo() {
     } catch (const std::exception& e) {
         // One error line per failure; the statement follows as its detail.
         EscreverLogSistema(
-            std::string("ERRO->SistemaGerenciamento - RegistrarSistemaDispositivo - falha delphi - ") +
+            std::string("ERRO->SistemaGerenciamento - RegistrarSistemaDispositivo - falha ao gravar - ") +
             e.what());
         EscreverLogSistema("SistemaGerenciamento - RegistrarSistemaDispositivo - falha sql - " + sql);
     }

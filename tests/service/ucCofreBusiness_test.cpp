@@ -676,6 +676,55 @@ TEST_F(InstalacaoTest, ALoginThatMayNotMakeOrWriteTheInstallationsTableStillStor
     Exec("DROP OWNED BY " + papel + "; DROP ROLE " + papel);
 }
 
+// A login that may create nothing (the schema is another role's, the database too): each start says once what
+// it lacks, and neither the start nor its passes send the statement again within the run.
+TEST_F(InstalacaoTest, ALoginWithoutRightsIsToldOnceAndNothingIsTriedAgainWithinTheRun) {
+    const std::string papel = "sem_direitos_" + Scalar("SELECT current_database()");
+    Exec("CREATE ROLE " + papel +
+         " NOLOGIN; GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + papel +
+         "; GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO " + papel +
+         "; REVOKE CREATE ON SCHEMA public FROM PUBLIC; DROP TABLE IF EXISTS sistema_dispositivo");
+    fakes::PgProxy proxy(Con().Settings().Host, Con().Settings().Port);
+    auto conectar = [&] {
+        db::ConnectionSettings s = Con().Settings();
+        s.Port = std::to_string(proxy.Port());
+        auto c = std::make_unique<db::Connection>(s);
+        c->Open();
+        c->Execute("SET ROLE " + papel);
+        return c;
+    };
+    const size_t antes = Log().size();
+    for (int inicio = 0; inicio < 2; ++inicio) {
+        auto conexao = conectar();
+        TSistemaGerenciamento g(conectar());
+        g.ServicoIniciar(false);
+        for (int passo = 0; passo < 3; ++passo) {
+            Importado("SEMDIREITO" + std::to_string(inicio) + std::to_string(passo), Now(), 1, *conexao);
+            TCofreBusiness(*conexao, 1).EmitirSangria();
+        }
+    }
+    const std::string log = Log().substr(antes);
+    for (const char* falta :
+         {"criar a tabela sistema_dispositivo", "criar a tabela sistema_script",
+          "criar a tabela tavernel_catalogo", "definir o fuso horario do banco de dados",
+          "criar o indice tavernel_san_turno_idx", "criar a tabela tavernel_instalacao_deposito"}) {
+        SCOPED_TRACE(falta);
+        EXPECT_EQ(
+            testsupport::Occurrences(log, std::string(" do banco de dados nao tem direito de ") + falta), 1u)
+            << log;
+    }
+    for (const char* comando :
+         {"CREATE TABLE IF NOT EXISTS tavernel_instalacao_deposito",
+          "CREATE TABLE IF NOT EXISTS tavernel_catalogo", "CREATE TABLE public.sistema_dispositivo",
+          "CREATE INDEX IF NOT EXISTS tavernel_san_turno_idx", "SET timezone",
+          "CREATE TABLE sistema_script ("}) {
+        SCOPED_TRACE(comando);
+        EXPECT_EQ(proxy.Enviados(comando), 1u);
+    }
+    EXPECT_EQ(testsupport::Occurrences(log, "delphi"), 0u);
+    Exec("DROP OWNED BY " + papel + "; DROP ROLE " + papel);
+}
+
 // A deposit that left the window (the station's yesterday and today) without a sangria is never tried
 // again: each pass names it, its amount and time, and the exception log has it once per run. One settled,
 // one of another installation and one inside the window are not named; past twenty, a count says the rest.
