@@ -117,6 +117,8 @@ TEST_F(SmartSafeTest, FailuresAndDebugSettings) {
     }
     EXPECT_EQ(fake.Last().Header("Authorization"), "Basic t");
     EXPECT_EQ(Contar("deposito_cofre", "dec_ds_terminal = '77'"), 1);
+    // The test day is the window that pass asked for, and its line says so.
+    EXPECT_EQ(Log("Cofre SMARTSAFE cofre 77: depositos pedidos de 2024-06-14 a 2024-06-14").size(), 1u);
     EXPECT_EQ(TSmartSafeBusiness::FormataData("01022025T0907"), "01/02/2025 09:07:00");
 }
 
