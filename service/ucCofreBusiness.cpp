@@ -309,8 +309,14 @@ int32_t TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
                                .ReadReferenciaCofre(deposito.dec_ds_ref_funcionario)
                                ->fun_ds_referencia;
     if (registro.empty()) {
+        // A blank id is shown between quotes and said to be one, since a reader cannot see a no-break or a
+        // zero-width blank, and no employee's setting will ever match it.
+        const std::string& depositante = deposito.dec_ds_ref_funcionario;
         EscreverLogErro("Deposito:" + refLog + " Funcionario " +
-                        text::TrechoLog(deposito.dec_ds_ref_funcionario) +
+                        (text::IsBlank(depositante)
+                             ? "\"" + text::TrechoLog(depositante) +
+                                   "\" (em branco: o cofre nao identificou quem depositou)"
+                             : text::TrechoLog(depositante)) +
                         " não configurado no campo fun_ds_ref_cofre" + kPendente);
         return 0;
     }

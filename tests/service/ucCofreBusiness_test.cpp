@@ -399,11 +399,14 @@ TEST_F(CofreBusinessTest, ADepositWithoutItsDepositorMatchesNoEmployeeWithABlank
                 Emitir();
                 EXPECT_EQ(Sangria(ref), "<null>");
                 const std::string log = Log();
-                EXPECT_NE(log.find("ERRO->Deposito:" + ref + " Funcionario "), std::string::npos) << log;
-                EXPECT_NE(log.find(" configurado no campo fun_ds_ref_cofre",
-                                   log.find("Deposito:" + ref + " Funcionario ")),
+                // The line says the deposit names nobody, whatever blank it holds.
+                const size_t inicio = log.find("ERRO->Deposito:" + ref + " Funcionario \"");
+                ASSERT_NE(inicio, std::string::npos) << log;
+                const std::string linha = log.substr(inicio, log.find('\n', inicio) - inicio);
+                EXPECT_NE(linha.find("\" (em branco: o cofre nao identificou quem depositou) n"),
                           std::string::npos)
-                    << log;
+                    << linha;
+                EXPECT_NE(linha.find(" configurado no campo fun_ds_ref_cofre"), std::string::npos) << linha;
                 Exec("UPDATE deposito_cofre SET dec_cd_sangria = -1 WHERE dec_ds_ref_deposito = '" + ref +
                      "'");
             }
