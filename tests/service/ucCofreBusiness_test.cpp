@@ -279,6 +279,7 @@ TEST_F(CofreBusinessTest, APassWithAutomaticSangriaSwitchedOffSaysSoWithTheValue
     Deposito("ESPERA2", "USR07", "current_date - 1");
     Deposito("VELHO", "USR07", "current_date - 2"); // past the window: not one of those the pass would settle
     const std::string desde = Scalar("SELECT to_char(current_date - 1, 'DD/MM/YYYY')");
+    const std::string velho = Scalar("SELECT to_char(current_date - 2, 'DD/MM/YYYY')");
     const struct {
         const char* valor; // an SQL expression
         const char* lido;
@@ -301,6 +302,12 @@ TEST_F(CofreBusinessTest, APassWithAutomaticSangriaSwitchedOffSaysSoWithTheValue
         Emitir();
         EXPECT_EQ(testsupport::Occurrences(Log(), linha), antes + 2) << Log();
         EXPECT_EQ(testsupport::Occurrences(Log(), "ERRO->" + linha), 0u);
+        // The one that left the window is said in the same line: switched on, no pass would settle it.
+        EXPECT_EQ(
+            testsupport::Occurrences(Log(), linha + "; 1 deposito sem sangria de antes, o mais antigo de " +
+                                                velho + ", ja fora da janela: nem ligada ela os emitira\n"),
+            antes + 2)
+            << Log();
     }
     EXPECT_EQ(Sangria("ESPERA1"), "<null>");
     Config("COFRE_SANGRIA_AUTOMATICA", "SIM");
