@@ -57,7 +57,9 @@ std::string TSmartSafeBusiness::FormataData(const std::string& sData) {
 
 void TSmartSafeBusiness::incluirDepositos() {
     TDepositoCofreDao dao(vConexao, false);
-    const std::vector<std::string> cofres = SepararTexto(';', idCofre);
+    // An empty list is one entry left empty: said as any other, not a pass that asks nothing in silence.
+    std::vector<std::string> cofres = SepararTexto(';', idCofre);
+    if (cofres.empty()) cofres.emplace_back();
     const std::vector<std::string> senhas = SepararTexto(';', Senha);
     // Each day from the safe's newest stored movement on, and yesterday as well as today: what a safe took
     // after its last pass (or during an outage of days) is only in the answers of the days since. The debug

@@ -221,6 +221,13 @@ TEST_F(SmartSafeTest, AnEntryOfTheSafeListThatNamesNoSafeOrHasNoValueIsSaid) {
         Log("ERRO->Cofre SMARTSAFE cofre 10; ;20: importacao interrompida neste passo - EListError: "
             "COFRE_CHAVE_ACESSO nao tem o valor do cofre 20 (posicao 3 de COFRE_TERMINAL)");
     EXPECT_EQ(linhas.size(), 1u);
+
+    // A list left empty is an entry that names no safe, and said as one.
+    Cofre({{"COFRE_TERMINAL", ""}});
+    const size_t pedidosAntes = fake.Requests().size();
+    ASSERT_NO_THROW(Passo());
+    EXPECT_EQ(fake.Requests().size(), pedidosAntes);
+    EXPECT_EQ(Vezes("Cofre SMARTSAFE: posicao 1 de COFRE_TERMINAL sem cofre, passada"), 1);
 }
 
 // An outage of days: every day from the safe's newest stored movement on is asked, so what the safe took in
