@@ -135,7 +135,7 @@ void TSmartSafeBusiness::IncluirResposta(TDepositoCofreDao& pDao, const cofre::T
             d->dec_vl_deposito = cofre::FilhoLido(e, "valor_movimento", cofre::ValorReais);
             d->dec_ds_tipo = "C";
             d->dec_ts_deposito = cofre::FilhoLido(e, "data_hora", [](const std::string& t) {
-                return cofre::DataHoraDiaPrimeiro(FormataData(t));
+                return cofre::DataHoraDiaPrimeiroPosicional(FormataData(t));
             });
             return [this, d, &pDao] { IncluirDeposito(pDao, *d); };
         });
