@@ -279,6 +279,7 @@ TEST_F(CofreBusinessTest, APassWithAutomaticSangriaSwitchedOffSaysSoWithTheValue
     Deposito("ESPERA2", "USR07", "current_date - 1");
     Deposito("VELHO", "USR07", "current_date - 2"); // past the window: not one of those the pass would settle
     const std::string desde = Scalar("SELECT to_char(current_date - 1, 'DD/MM/YYYY')");
+    const std::string velho = Scalar("SELECT to_char(current_date - 2, 'DD/MM/YYYY')");
     const struct {
         const char* valor; // an SQL expression
         const char* lido;
@@ -301,6 +302,12 @@ TEST_F(CofreBusinessTest, APassWithAutomaticSangriaSwitchedOffSaysSoWithTheValue
         Emitir();
         EXPECT_EQ(testsupport::Occurrences(Log(), linha), antes + 2) << Log();
         EXPECT_EQ(testsupport::Occurrences(Log(), "ERRO->" + linha), 0u);
+        // The one that left the window is said in the same line: switched on, no pass would settle it.
+        EXPECT_EQ(
+            testsupport::Occurrences(Log(), linha + "; 1 deposito sem sangria de antes, o mais antigo de " +
+                                                velho + ", ja fora da janela: nem ligada ela os emitira\n"),
+            antes + 2)
+            << Log();
     }
     EXPECT_EQ(Sangria("ESPERA1"), "<null>");
     Config("COFRE_SANGRIA_AUTOMATICA", "SIM");
@@ -399,11 +406,14 @@ TEST_F(CofreBusinessTest, ADepositWithoutItsDepositorMatchesNoEmployeeWithABlank
                 Emitir();
                 EXPECT_EQ(Sangria(ref), "<null>");
                 const std::string log = Log();
-                EXPECT_NE(log.find("ERRO->Deposito:" + ref + " Funcionario "), std::string::npos) << log;
-                EXPECT_NE(log.find(" configurado no campo fun_ds_ref_cofre",
-                                   log.find("Deposito:" + ref + " Funcionario ")),
+                // The line says the deposit names nobody, whatever blank it holds.
+                const size_t inicio = log.find("ERRO->Deposito:" + ref + " Funcionario \"");
+                ASSERT_NE(inicio, std::string::npos) << log;
+                const std::string linha = log.substr(inicio, log.find('\n', inicio) - inicio);
+                EXPECT_NE(linha.find("\" (em branco: o cofre nao identificou quem depositou) n"),
                           std::string::npos)
-                    << log;
+                    << linha;
+                EXPECT_NE(linha.find(" configurado no campo fun_ds_ref_cofre"), std::string::npos) << linha;
                 Exec("UPDATE deposito_cofre SET dec_cd_sangria = -1 WHERE dec_ds_ref_deposito = '" + ref +
                      "'");
             }
