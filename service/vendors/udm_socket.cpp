@@ -93,9 +93,24 @@ constexpr size_t kRecusasLembradas = 1024;
 constexpr size_t kRecusasNovasDitas = 16;
 
 // Text from the safe as one log line: CR, LF, the backslash and the other control characters escaped, so
-// that a peer cannot forge lines; a long text is cut, with its whole size said.
+// that a peer cannot forge lines; a long text is cut, with its whole size said. The C1 controls (a byte
+// that Windows-1252 leaves undefined reads as one) are written by their code, as a viewer shows them as
+// nothing.
 std::string ParaLog(const std::string& s) {
-    return text::TrechoLog(s, text::kMaxTrechoLog, true);
+    const std::string t = text::TrechoLog(s, text::kMaxTrechoLog, true);
+    std::string out;
+    out.reserve(t.size());
+    for (size_t i = 0; i < t.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(t[i]), c = i + 1 < t.size() ? t[i + 1] : 0;
+        if (b == 0xC2 && c >= 0x80 && c <= 0x9F) {
+            static const char* hex = "0123456789abcdef";
+            out += std::string("\\u00") + hex[c >> 4] + hex[c & 15];
+            ++i;
+        } else {
+            out += static_cast<char>(b);
+        }
+    }
+    return out;
 }
 
 // Only blanks and control characters: what separates records, not the start of one.

@@ -477,6 +477,9 @@ TEST_F(PertoRegistroTest, ARecordThatDoesNotFitItsLayoutIsNeverReadAsIfItDid) {
          "PERTO01 Deposito:(fora do leiaute) ilegivel - tamanho: 87 caracteres, um deposito tem ao menos 89"},
         {"\x7f" + RegistroDeHoje("DEL000000000001"),
          "1  PERTO01 Deposito:DEL000000000001 ilegivel - inicio: '\\x7f': nao inicia um registro"},
+        // A byte that Windows-1252 leaves undefined is a C1 control, which a log viewer shows as nothing.
+        {"\x81" + RegistroDeHoje("C1U000000000001"),
+         "1  PERTO01 Deposito:C1U000000000001 ilegivel - inicio: '\\u0081': nao inicia um registro"},
         {"\xc2\xa0" + RegistroDeHoje("NBSP00000000001"),
          "1  PERTO01 Deposito:NBSP00000000001 ilegivel - inicio: '\xc2\xa0': nao inicia um registro"},
         {RegistroDeHoje("TIPO00000000001").replace(56, 2, "0A"),
