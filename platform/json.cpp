@@ -449,25 +449,28 @@ std::vector<PathStep> ParsePath(std::string_view path) {
 // ---- the tree of a checked text -------------------------------------------------------------------------
 
 // Builds the values of a text that the parser has already checked whole, so it trusts the text's form.
-// Below the root, an array or object of kDeferredBytes or more stays as its text (Value::Expand reads it
-// when it is first looked into); inside a smaller one, everything is built at once.
+// Below the root, down to kDeferredLevels, an array or object of kDeferredBytes or more stays as its text
+// (Value::Expand reads it when it is first looked into); inside a smaller one, everything is built at once.
+// Each level kept as text is read again when it is looked into: the bound on levels keeps a walk through a
+// text nested deep in large containers within a few readings of it.
 class TreeBuilder {
 public:
     static constexpr size_t kDeferredBytes = 4096;
+    static constexpr unsigned kDeferredLevels = 16;
 
     explicit TreeBuilder(std::string_view text) : s_(text) {}
 
     Value Root() {
         Blanks();
-        if (s_[i_] != '{' && s_[i_] != '[') return Read(false);
+        if (s_[i_] != '{' && s_[i_] != '[') return Read(0, false);
         Value v = s_[i_] == '{' ? Value::Object() : Value::Array();
-        Contents(v, true);
+        Contents(v, 0, true);
         return v;
     }
     // The elements or members of a container kept as its text.
     void Fill(const Value& v) {
         Blanks();
-        Contents(v, true);
+        Contents(v, v.level_, true);
     }
 
 private:
@@ -491,21 +494,23 @@ private:
         }
         return s_.size();
     }
-    // pDeferring: a large container here is kept as its text; inside a small one, all is built at once.
-    Value Read(bool pDeferring) {
+    // The value at level pLevel; pDeferring: a large container here is kept as its text.
+    Value Read(unsigned pLevel, bool pDeferring) {
         const char c = s_[i_];
         if (c == '{' || c == '[') {
             Value v = c == '{' ? Value::Object() : Value::Array();
-            if (pDeferring) {
+            if (pDeferring && pLevel <= kDeferredLevels) {
                 const size_t end = End();
                 if (end - i_ >= kDeferredBytes) {
                     v.deferred_ = true;
+                    v.level_ = static_cast<uint16_t>(pLevel);
                     v.text_.assign(s_.substr(i_, end - i_));
                     i_ = end;
                     return v;
                 }
+                pDeferring = false; // a small one is read whole
             }
-            Contents(v, false);
+            Contents(v, pLevel, pDeferring);
             return v;
         }
         if (c == '"') return Value::String(String());
@@ -524,7 +529,7 @@ private:
         return v;
     }
     // The elements or members of the container that starts at i_, up to its closing bracket.
-    void Contents(const Value& v, bool pDeferring) {
+    void Contents(const Value& v, unsigned pLevel, bool pDeferring) {
         const bool object = s_[i_] == '{';
         ++i_;
         Blanks();
@@ -534,9 +539,9 @@ private:
                 Blanks();
                 ++i_; // the colon
                 Blanks();
-                v.members_.push_back(Member{std::move(name), Read(pDeferring)});
+                v.members_.push_back(Member{std::move(name), Read(pLevel + 1, pDeferring)});
             } else {
-                v.items_.push_back(Read(pDeferring));
+                v.items_.push_back(Read(pLevel + 1, pDeferring));
             }
             Blanks();
             if (s_[i_] == ',') {

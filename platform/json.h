@@ -108,6 +108,7 @@ private:
     Kind kind_ = Kind::Null;
     bool integer_ = false;
     mutable bool deferred_ = false;       // an array or object whose text_ holds its checked JSON text
+    uint16_t level_ = 0;                  // its nesting level, the root's 0
     mutable std::string text_;            // string content or number literal
     mutable std::vector<Value> items_;    // array elements
     mutable std::vector<Member> members_; // object members
