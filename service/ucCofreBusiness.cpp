@@ -178,9 +178,20 @@ std::string TCofreBusiness::AlvoDoCofre() const {
 }
 
 void TCofreBusiness::EmitirSangria() {
-    if (!ChaveSim(vConfig->COFRE_SANGRIA_AUTOMATICA)) return;
     // One window for the pass, on the station's clock: what it leaves out is named, what it holds is tried.
     const TDateTime desde = TDepositoCofreDao::InicioJanelaSangria();
+    if (!ChaveSim(vConfig->COFRE_SANGRIA_AUTOMATICA)) {
+        // Switched off by the terminal's settings (what the point of sale may mean, or a value left empty):
+        // no error, but deposits wait and leave the window, so each pass says so with what it read.
+        const std::string& valor = vConfig->COFRE_SANGRIA_AUTOMATICA;
+        const int64_t aguardam = vDepositoDao->contaDepositoPendenteSangria(desde, vPdv->pdv_cd_pdv);
+        EscreverLog("Cofre: sangria automatica desligada no terminal " +
+                    text::TrechoLog(vPdv->pdv_ds_referencia) + " (COFRE_SANGRIA_AUTOMATICA: " +
+                    (valor.empty() ? "vazio" : "\"" + text::TrechoLog(valor) + "\"") +
+                    "; so SIM a liga): " + IntToStr(aguardam) + (aguardam == 1 ? " deposito" : " depositos") +
+                    " sem sangria desde " + DateTimeToStr(desde) + ", nenhuma sangria emitida neste passo");
+        return;
+    }
     NomearForaDaJanela(desde);
     TObjectList<TDepositoCofre> pendentes =
         vDepositoDao->consultaDepositoPendenteSangria(desde, vPdv->pdv_cd_pdv);
