@@ -589,7 +589,7 @@ private:
                     i_ += 2;
                     u = 0x10000 + ((u - 0xD800) << 10) + (Hex4() - 0xDC00);
                 }
-                AppendUtf8(out, u);
+                text::AppendUtf8(out, u);
                 break;
             }
             default: out += e; // the quote, the backslash, the slash
@@ -598,24 +598,6 @@ private:
         ++i_;
         return out;
     }
-    static void AppendUtf8(std::string& out, unsigned u) {
-        if (u < 0x80) {
-            out += static_cast<char>(u);
-        } else if (u < 0x800) {
-            out += static_cast<char>(0xC0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else if (u < 0x10000) {
-            out += static_cast<char>(0xE0 | (u >> 12));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (u >> 18));
-            out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
-
     std::string_view s_;
     size_t i_ = 0;
 };
