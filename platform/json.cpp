@@ -461,6 +461,8 @@ public:
     explicit TreeBuilder(std::string_view text) : s_(text) {}
 
     Value Root() {
+        // The parser passes over a UTF-8 mark that starts the text.
+        if (s_.substr(0, 3) == "\xEF\xBB\xBF") i_ = 3;
         Blanks();
         if (s_[i_] != '{' && s_[i_] != '[') return Read(0, false);
         Value v = s_[i_] == '{' ? Value::Object() : Value::Array();
@@ -724,7 +726,7 @@ void Value::Expand() const {
     text_.clear();
     text_.shrink_to_fit();
     deferred_ = false;
-    TreeBuilder(text).Fill(*this);
+    if (!text.empty()) TreeBuilder(text).Fill(*this); // empty: a value moved from, left an empty container
 }
 
 size_t Value::Count() const {

@@ -140,6 +140,9 @@ TEST(Json, StrictParseRejectsAnythingButOneValue) {
         EXPECT_FALSE(json::TryParse(text).has_value()) << text;
     }
     EXPECT_TRUE(json::Parse(" \r\n{\"a\":[]}\n ").Get("a")->IsArray());
+    // A UTF-8 mark before the text is no part of it.
+    EXPECT_EQ(json::Parse("\xEF\xBB\xBF {\"a\":1}").ToJson(), "{\"a\":1}");
+    EXPECT_EQ(json::TryParse("\xEF\xBB\xBF[1]")->ToJson(), "[1]");
     EXPECT_EQ(json::Parse("\"a\\nb\\u00e9\\ud83d\\ude00\"").AsString(), "a\nb\xC3\xA9\xF0\x9F\x98\x80");
 }
 
@@ -222,6 +225,11 @@ TEST(Json, ALargeMemberKeepsWhatItHolds) {
     EXPECT_EQ(v.FindValue("x.lista[0][1]")->Literal(), "20");
     EXPECT_TRUE(v.FindValue("x.lista[1].k")->IsNull());
     EXPECT_EQ(json::Parse(json::Parse(text).ToJson()), v);
+    // Taken whole before it was looked into, it leaves an empty object behind, as a built one does.
+    Value fonte = json::Parse(text);
+    const Value tomado = std::move(*fonte.Get("x"));
+    EXPECT_EQ(tomado, x);
+    EXPECT_EQ(fonte.Get("x")->Count(), 0u);
 }
 
 TEST(Json, NestingIsBoundedFromTheRootInsideALargeMember) {
