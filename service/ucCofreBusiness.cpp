@@ -41,8 +41,9 @@ struct TAdaptador {
     TImportacaoCofre importar; // what a pass runs; empty: the vendor's adapter is not part of this build
 };
 
-template <class T> TAdaptador Adaptador(const char* psModelo) {
-    return {psModelo, ImportacaoDe<T>(), ImportacaoDe<T>()};
+// The adapter class T under its own name (T::kModelo).
+template <class T> TAdaptador Adaptador() {
+    return {T::kModelo, ImportacaoDe<T>(), ImportacaoDe<T>()};
 }
 
 using cofre::modelo::kPerto;
@@ -50,13 +51,12 @@ using cofre::modelo::kPerto;
 // The polled vendors by COFRE_MODELO (cofre::modelo), in the order they are compared; one entry per vendor.
 // The Perto link's safes send their records themselves.
 std::vector<TAdaptador>& Adaptadores() {
-    namespace m = cofre::modelo;
     static std::vector<TAdaptador> adaptadores = {
-        Adaptador<TPentaSisBusiness>(m::kPentasis),      Adaptador<TBrinksBusiness>(m::kBrinks),
-        Adaptador<TGunneboBusiness>(m::kGunnebo),        Adaptador<TSafeIntelBusiness>(m::kSafeIntel),
-        Adaptador<TMaxiCofreBusiness>(m::kMaxi),         Adaptador<TAdvancedBusiness>(m::kAdvance),
-        Adaptador<TProtegeCofreBusiness>(m::kProtege),   Adaptador<TSmartSafeBusiness>(m::kSmartSafe),
-        Adaptador<TProsegurCofreBusiness>(m::kProsegur),
+        Adaptador<TPentaSisBusiness>(),      Adaptador<TBrinksBusiness>(),
+        Adaptador<TGunneboBusiness>(),       Adaptador<TSafeIntelBusiness>(),
+        Adaptador<TMaxiCofreBusiness>(),     Adaptador<TAdvancedBusiness>(),
+        Adaptador<TProtegeCofreBusiness>(),  Adaptador<TSmartSafeBusiness>(),
+        Adaptador<TProsegurCofreBusiness>(),
     };
     return adaptadores;
 }
