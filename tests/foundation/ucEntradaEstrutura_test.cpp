@@ -98,7 +98,11 @@ TEST(EntradaEstrutura, ASessionOrStatementEndedAtAnEntryStopsEveryUpdaterThereAn
             if (fim.funcao == "pg_cancel_backend" && !c.antesCancelado.empty()) c.antes = c.antesCancelado;
             rodadas.emplace_back(fim, c);
         }
-    for (const auto& [fim, c] : rodadas) {
+    for (const auto& rodada : rodadas) {
+        // Named, not bound: a lambda below takes the case, and Clang before 16 lets no lambda take a structured
+        // binding.
+        const auto& fim = rodada.first;
+        const auto& c = rodada.second;
         SCOPED_TRACE(fim.nome + ", " + c.nome);
         testsupport::TempStationRoot raiz;
         paths::SetCommandLine(std::vector<std::string>{paths::ExePath().string()});
