@@ -597,8 +597,9 @@ TEST_F(InstalacaoTest, ALoginThatMayNotMakeOrWriteTheInstallationsTableStillStor
 }
 
 // A deposit that left the window (the station's yesterday and today) without a sangria is never tried
-// again: each pass names it, its amount and time, and the exception log has it once per run. One settled,
-// one of another installation and one inside the window are not named; past twenty, a count says the rest.
+// again: each pass names it, its amount and time, and the exception log has it once per run. One settled and
+// one inside the window are not named, one of another installation is named with that installation's
+// terminal; past twenty, a count says the rest.
 TEST_F(InstalacaoTest, ADepositPastTheWindowIsNamedAtEveryPass) {
     testsupport::StationLocale locale;
     testsupport::FusoHorario fuso("America/Sao_Paulo");
@@ -628,7 +629,15 @@ TEST_F(InstalacaoTest, ADepositPastTheWindowIsNamedAtEveryPass) {
     EXPECT_EQ(testsupport::Occurrences(Log(), "ERRO->" + linha), 2u) << Log();
     EXPECT_EQ(testsupport::Occurrences(Log(), "fora da janela"), 2u) << Log();
     EXPECT_NE(Sangria("DENTRO"), "<null>");
-    EXPECT_EQ(spool, std::vector<std::string>{linha});
+    const std::string alheio =
+        "Deposito:ALHEIO Valor:100,00 Data Hora:" + DateTimeToStr(antes) +
+        " sem sangria, gravado pela instalacao do terminal 002 (pdv_cd_pdv 2), e anterior a janela da sangria "
+        "automatica (desde " +
+        FormatDateTime("dd/mm/yyyy", desde) +
+        "): nenhuma instalacao emitira sua sangria (deposito_cofre "
+        "dec_cd_deposito_cofre " +
+        Scalar("SELECT dec_cd_deposito_cofre FROM deposito_cofre WHERE dec_ds_ref_deposito = 'ALHEIO'") + ")";
+    EXPECT_EQ(spool, (std::vector<std::string>{linha, alheio}));
 
     // Years of deposits without a sangria: the newest twenty by name, and how many there are.
     for (int i = 1; i <= 24; ++i)
@@ -1096,7 +1105,7 @@ TEST_F(SeguirDepositoTest, AReportThatCanBeNeitherPrintedNorWrittenSaysWhyAndNam
     ASSERT_EQ(linhas.size(), 1u) << Log();
     const std::string pasta = (Raiz().Path() / "bin" / "Relatorios").string();
     const std::string dito =
-        " - nao sera impresso de novo; o texto tambem nao pode ser gravado em " + pasta + ": ";
+        " - impresso no proximo passo; o texto tambem nao pode ser gravado em " + pasta + ": ";
     const size_t p = linhas[0].find(dito);
     ASSERT_NE(p, std::string::npos) << linhas[0];
     EXPECT_GT(linhas[0].size(), p + dito.size()) << "the cause\n" << linhas[0];
