@@ -10,12 +10,14 @@
 #include "service/vendors/ucCofreAdapter.h"
 #include "service/vendors/ucGunneboBusiness.h"
 #include "service/vendors/ucRecusaBanco.h"
+#include "tests/fakes/ImpressoraRede.h"
 #include "tests/fakes/PgProxy.h"
 #include "tests/service/ServiceDbTest.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FusoHorario.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -655,6 +657,47 @@ TEST_F(InstalacaoTest, ADepositPastTheWindowIsNamedAtEveryPass) {
         << log;
 }
 
+// The service now runs as terminal 002 (001 renumbered, or the service moved to 002's computer), or the
+// installation that stored a deposit belongs to a terminal that is gone: its deposit is never settled here,
+// and once it is past the window each pass names it once, with that installation's terminal, its amount,
+// date and key.
+TEST_F(InstalacaoTest, ADepositOfAnInstallationThatNoLongerRunsIsNamedOncePastTheWindow) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    SegundaInstalacao();
+    const TDateTime antes = IncSecond(TDepositoCofreDao::InicioJanelaSangria(), -1);
+    struct Caso {
+        const char* ref;
+        int32_t pdv;
+        const char* instalacao;
+    } casos[] = {
+        {"RENUMERADO", 1, "do terminal 001 (pdv_cd_pdv 1)"},
+        {"REMOVIDO", 9, "de um terminal que nao existe mais (pdv_cd_pdv 9)"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ref);
+        Importado(c.ref, Now(), c.pdv, Con());
+        TCofreBusiness(Con(), 2).EmitirSangria();
+        const std::string nomeado = std::string("ERRO->Deposito:") + c.ref + " Valor:100,00 Data Hora:";
+        EXPECT_EQ(testsupport::Occurrences(Log(), nomeado), 0u) << "inside the window it waits for its own";
+        Exec("UPDATE deposito_cofre SET dec_ts_deposito = " + Sql(antes) + " WHERE dec_ds_ref_deposito = '" +
+             c.ref + "'");
+        TCofreBusiness(Con(), 2).EmitirSangria();
+        TCofreBusiness(Con(), 2).EmitirSangria();
+        const std::string chave =
+            Scalar("SELECT dec_cd_deposito_cofre FROM deposito_cofre WHERE dec_ds_ref_deposito = '" +
+                   std::string(c.ref) + "'");
+        EXPECT_EQ(testsupport::Occurrences(Log(), nomeado + DateTimeToStr(antes) +
+                                                      " sem sangria, gravado pela instalacao " +
+                                                      c.instalacao + ", e anterior a janela"),
+                  2u)
+            << Log();
+        EXPECT_EQ(testsupport::Occurrences(Log(), "(deposito_cofre dec_cd_deposito_cofre " + chave + ")"),
+                  2u);
+        EXPECT_EQ(Sangria(c.ref), "<null>");
+    }
+}
+
 // The point of sale (or a hand) dated deposits where no calendar of the program reaches: infinity, a year of
 // five digits, a year before Christ. None of them stops a pass: today's deposit gets its sangria, and each of
 // them is named at every pass with its amount and the date as the database holds it.
@@ -939,6 +982,18 @@ TEST_F(CofreBusinessTest, ASettingOfAWrongShapeStopsNoPassAndIsToldOncePerPass) 
 
 namespace {
 
+// The sangrias of a pass on the database named by args[0], in a process of its own that a test kills (the
+// rest of the arguments are the program's, SEM_IMPRESSAO say).
+const bool kModoSangriaMorta =
+    testsupport::RegisterChildMode("sangria-morta", [](const std::vector<std::string>& args) -> int {
+        RegistrarRecordsDoServico();
+        RegistrarConfigPistaNaoFiscal();
+        db::Connection conexao(testsupport::SettingsFor(args.at(0)));
+        conexao.Open();
+        TCofreBusiness(conexao, 1).EmitirSangria();
+        return 0;
+    });
+
 // The station's terminal prints on the port of its settings, two copies of each sangria.
 class SeguirDepositoTest : public CofreBusinessTest {
 protected:
@@ -1115,23 +1170,36 @@ TEST_F(SeguirDepositoTest, AReportThatCanBeNeitherPrintedNorWrittenSaysWhyAndNam
 // The network drops (or the server restarts) while the sangria's COMMIT is at the server. A new session
 // learns whether the sangria was stored: a stored one gets its report, once, and its line, and the pass goes
 // on; one that was not stored leaves its deposit pending and the loss ends the pass as before; and when
-// nothing can be learnt, one error line names the deposit and the sangria's printed number.
+// nothing can be learnt, one error line names the deposit and the sangria's printed number. A server
+// restarted inside the COMMIT hands the transaction's number to another session and answers for that one:
+// its "committed" stores nothing, and the deposit's own rows say so.
 TEST_F(SeguirDepositoTest, ASangriaWhoseCommitAnswerIsLostGetsItsReportOnceOrALineNamesIt) {
     using Perda = fakes::PgProxy::Perda;
     struct Caso {
         const char* nome;
         Perda perda;
-        bool semStatus; // a server without txid_status: the deposit's link tells
-        int recusaMs;   // the server takes no session for that long once the answer is lost (-1: never)
+        // Where the program asks for the transaction's status: a server without it (txid_statux), or one
+        // that answers for another session's transaction that took the number (txid_statuy); empty: asked.
+        const char* status;
+        int recusaMs; // the server takes no session for that long once the answer is lost (-1: never)
         bool gravada;
     };
     const Caso casos[] = {
-        {"answer lost", Perda::Resposta, false, 0, true},
-        {"commit lost", Perda::Commit, false, 0, false},
-        {"answer lost, no transaction status", Perda::Resposta, true, 0, true},
-        {"answer lost, server restarting", Perda::Resposta, false, 1500, true},
-        {"answer lost, server out of reach", Perda::Resposta, false, -1, true},
+        {"answer lost", Perda::Resposta, "", 0, true},
+        {"commit lost", Perda::Commit, "", 0, false},
+        {"answer lost, no transaction status", Perda::Resposta, "txid_statux", 0, true},
+        {"commit lost, its number another session's", Perda::Commit, "txid_statuy", 0, false},
+        {"answer lost, server restarting", Perda::Resposta, "", 1500, true},
+        {"answer lost, server out of reach", Perda::Resposta, "", -1, true},
     };
+    // The restarted server: the lost session is gone with the restart, and its number went to another
+    // session, which committed.
+    Exec(
+        "CREATE FUNCTION txid_statuy(x bigint) RETURNS text LANGUAGE plpgsql AS $$ BEGIN "
+        "PERFORM pg_terminate_backend(pid) FROM pg_stat_activity WHERE backend_xid::text = (x % "
+        "4294967296)::text; "
+        "WHILE EXISTS (SELECT 1 FROM pg_stat_activity WHERE backend_xid::text = (x % 4294967296)::text) LOOP "
+        "PERFORM pg_sleep(0.05); PERFORM pg_stat_clear_snapshot(); END LOOP; RETURN 'committed'; END $$");
     int n = 0;
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -1150,7 +1218,7 @@ TEST_F(SeguirDepositoTest, ASangriaWhoseCommitAnswerIsLostGetsItsReportOnceOrALi
         bool falhou = false;
         {
             fakes::PgProxy proxy(Con().Settings().Host, Con().Settings().Port);
-            if (caso.semStatus) proxy.Trocar("txid_status", "txid_statux");
+            if (*caso.status) proxy.Trocar("txid_status", caso.status);
             db::ConnectionSettings s = Con().Settings();
             s.Port = std::to_string(proxy.Port());
             db::Connection conexao(s);
@@ -1195,5 +1263,75 @@ TEST_F(SeguirDepositoTest, ASangriaWhoseCommitAnswerIsLostGetsItsReportOnceOrALi
         EXPECT_NE(Sangria(ref), "<null>");
         EXPECT_EQ(impressos() - antes, 2u);
         EXPECT_EQ(comecam(emitida), 1u) << Log();
+    }
+}
+
+// The process dies between a sangria's commit and its report (here while the report waits for the company's
+// row, which another session holds locked), for a network printer and for a station that writes its reports
+// to files: the next pass prints what was owed, first, once, saying so, and nothing is owed after it.
+TEST_F(SeguirDepositoTest, AProcessKilledBetweenTheCommitAndTheReportLeavesTheReportToTheNextPass) {
+    fakes::ImpressoraRede rede(0x12, 0x12, 0x12);
+    struct Caso {
+        const char* ref;
+        bool semImpressao; // reports written to files (SEM_IMPRESSAO)
+    } casos[] = {{"MORTO-REDE", false}, {"MORTO-ARQUIVO", true}};
+    const auto exe = testsupport::CopyOfSelf(Raiz().Path(), "sangria_morta_" + std::to_string(getpid()));
+    // The report files of the killed process (beside its copy) and of the next pass.
+    auto arquivos = [&](const std::string& numero) {
+        size_t n = 0;
+        for (const auto& pasta : {Raiz().Path() / "Relatorios", Raiz().Path() / "bin" / "Relatorios"}) {
+            std::error_code ec;
+            for (auto& e : std::filesystem::directory_iterator(pasta, ec))
+                n += testsupport::Occurrences(testsupport::ReadFile(e.path()), numero);
+        }
+        return n;
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ref);
+        Porta(rede.Porta());
+        Deposito(c.ref, "USR07", "current_date + time '10:15:00'", "C", "", 75);
+        const std::string numero = "0000004" + std::to_string(2 + n++);
+        {
+            auto trava = NovaConexao();
+            trava->Execute("BEGIN");
+            trava->Execute("LOCK TABLE empresa IN ACCESS EXCLUSIVE MODE");
+            std::vector<std::string> args{Scalar("SELECT current_database()")};
+            if (c.semImpressao) args.push_back("SEM_IMPRESSAO");
+            testsupport::ChildProcess filho(exe, "sangria-morta", args);
+            bool esperando = false;
+            for (int i = 0; i < 600 && !esperando; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                esperando = Scalar("SELECT count(*) FROM pg_locks WHERE NOT granted AND relation = "
+                                   "'empresa'::regclass") != "0";
+            }
+            ASSERT_TRUE(esperando) << Log();
+            ASSERT_NE(Sangria(c.ref), "<null>") << "the sangria is stored before its report";
+            kill(filho.Pid(), SIGKILL);
+            ASSERT_TRUE(filho.WaitEnd(10000));
+            trava->Execute("ROLLBACK");
+        }
+        EXPECT_EQ(testsupport::Occurrences(rede.Recebido(), numero), 0u);
+        EXPECT_EQ(arquivos(numero), 0u);
+        // The next pass, of the service as the station runs it.
+        if (c.semImpressao) paths::SetCommandLine(std::vector<std::string>{"test", "SEM_IMPRESSAO"});
+        Emitir();
+        paths::SetCommandLine(std::vector<std::string>{"test"});
+        if (c.semImpressao) {
+            EXPECT_EQ(arquivos(numero), 2u) << Log();
+        } else {
+            ASSERT_TRUE(rede.Recebeu(numero, 5000)) << Log();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            EXPECT_EQ(testsupport::Occurrences(rede.Recebido(), numero), 2u);
+        }
+        EXPECT_EQ(Linhas("Sangria de passo anterior (interrompido ou sem impressao): Deposito:" +
+                         std::string(c.ref) + " Valor:75,00 Numero:" + numero + " (controle " +
+                         Sangria(c.ref) + ") - relatorio ")
+                      .size(),
+                  1u)
+            << Log();
+        // Printed, nothing is owed: a pass after prints it no more.
+        Emitir();
+        EXPECT_EQ(testsupport::Occurrences(Log(), "Numero:" + numero), 1u) << Log();
     }
 }
