@@ -520,26 +520,27 @@ void TCofreBusiness::ImprimirSangria(int32_t piControle, const std::string& psRe
     }
     const TImpressaoSangria& r = relatorio->Impressao();
     const std::string vias = IntToStr(r.vias) + (r.vias == 1 ? " via" : " vias");
-    if (r.Completa() || !r.arquivoFalha.empty()) vDepositoDao->QuitarRelatorioDevido(piControle);
+    // The line first, then nothing owed: a process that dies between the two prints the report again, with
+    // its line, and never leaves a printed report without one.
     if (r.vias == 0) {
         EscreverLog(linha + "nao pedido (PDV_QUANTIDADE_VIA_SANGRIA do terminal: 0)");
-        return;
-    }
-    if (r.Completa()) {
+    } else if (r.Completa()) {
         std::string destino;
         if (r.impressas > 0) destino = "impresso (" + IntToStr(r.impressas) + " de " + vias + ")";
         if (r.arquivos > 0)
             destino += std::string(destino.empty() ? "" : ", ") + "gravado em arquivo (" +
                        IntToStr(r.arquivos) + " de " + vias + ") em " + r.pasta;
         EscreverLog(linha + destino);
-        return;
+    } else {
+        // Printed in part or not at all: the line says so, and where the report's text waits to be printed
+        // by hand; with no such file the report stays owed.
+        EscreverLogErro(linha + "NAO impresso (impresso " + IntToStr(r.impressas + r.arquivos) + " de " +
+                        vias + "): " + text::TrechoLog(r.falha) +
+                        (r.arquivoFalha.empty()
+                             ? deNovo + "; o texto tambem nao pode ser gravado em " +
+                                   TNaoFiscalBusiness::PastaRelatorios() + ": " +
+                                   text::TrechoLog(r.causaArquivo)
+                             : " - nao sera impresso de novo; texto do relatorio em " + r.arquivoFalha));
     }
-    // Printed in part or not at all: the line says so, and where the report's text waits to be printed by
-    // hand; with no such file the report stays owed.
-    EscreverLogErro(linha + "NAO impresso (impresso " + IntToStr(r.impressas + r.arquivos) + " de " + vias +
-                    "): " + text::TrechoLog(r.falha) +
-                    (r.arquivoFalha.empty()
-                         ? deNovo + "; o texto tambem nao pode ser gravado em " +
-                               TNaoFiscalBusiness::PastaRelatorios() + ": " + text::TrechoLog(r.causaArquivo)
-                         : " - nao sera impresso de novo; texto do relatorio em " + r.arquivoFalha));
+    if (r.Completa() || !r.arquivoFalha.empty()) vDepositoDao->QuitarRelatorioDevido(piControle);
 }

@@ -1335,3 +1335,41 @@ TEST_F(SeguirDepositoTest, AProcessKilledBetweenTheCommitAndTheReportLeavesTheRe
         EXPECT_EQ(testsupport::Occurrences(Log(), "Numero:" + numero), 1u) << Log();
     }
 }
+
+// The process dies after the report reached the paper, while it clears what was owed (here held by a
+// trigger that waits): the report's line is already written, and the next pass prints the report again,
+// saying so, rather than leave a printed report without its line or a report unprinted.
+TEST_F(SeguirDepositoTest, AProcessKilledAfterTheReportHasWrittenItsLineAndLeavesItOwed) {
+    Deposito("ANTES", "USR07", "current_date + time '10:14:00'", "C", "", 75);
+    Emitir(); // makes the program's tables
+    Exec("CREATE FUNCTION espera() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_sleep(60); RETURN "
+         "OLD; END $$; CREATE TRIGGER espera BEFORE DELETE ON tavernel_relatorio_devido FOR EACH ROW EXECUTE "
+         "FUNCTION espera()");
+    Deposito("IMPRESSO", "USR07", "current_date + time '10:15:00'", "C", "", 75);
+    const auto exe = testsupport::CopyOfSelf(Raiz().Path(), "sangria_morta_" + std::to_string(getpid()));
+    {
+        testsupport::ChildProcess filho(exe, "sangria-morta", {Scalar("SELECT current_database()")});
+        bool esperando = false;
+        for (int i = 0; i < 600 && !esperando; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            esperando =
+                Scalar(
+                    "SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND query LIKE 'delete from "
+                    "tavernel_relatorio_devido%'") != "0";
+        }
+        ASSERT_TRUE(esperando) << Log();
+        EXPECT_EQ(Linhas("Sangria emitida: Deposito:IMPRESSO Valor:75,00 Numero:00000043").size(), 1u)
+            << Log();
+        kill(filho.Pid(), SIGKILL);
+        ASSERT_TRUE(filho.WaitEnd(10000));
+    }
+    Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE query LIKE 'delete from "
+         "tavernel_relatorio_devido%'");
+    Exec("DROP TRIGGER espera ON tavernel_relatorio_devido");
+    EXPECT_EQ(testsupport::Occurrences(testsupport::ReadFile(impressora), "00000043"), 2u);
+    Emitir();
+    EXPECT_EQ(testsupport::Occurrences(testsupport::ReadFile(impressora), "00000043"), 4u);
+    EXPECT_EQ(Linhas("Sangria de passo anterior (interrompido ou sem impressao): Deposito:IMPRESSO").size(),
+              1u)
+        << Log();
+}
