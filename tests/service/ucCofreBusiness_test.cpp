@@ -1062,17 +1062,9 @@ TEST_F(CofreBusinessTest, ASettingOfAWrongShapeStopsNoPassAndIsToldOncePerPass) 
 
 namespace {
 
-// The sangrias of a pass on the database named by args[0], in a process of its own that a test kills (the
-// rest of the arguments are the program's, SEM_IMPRESSAO say).
-const bool kModoSangriaMorta =
-    testsupport::RegisterChildMode("sangria-morta", [](const std::vector<std::string>& args) -> int {
-        RegistrarRecordsDoServico();
-        RegistrarConfigPistaNaoFiscal();
-        db::Connection conexao(testsupport::SettingsFor(args.at(0)));
-        conexao.Open();
-        TCofreBusiness(conexao, 1).EmitirSangria();
-        return 0;
-    });
+// The child mode of printer_talker_test.cpp: one pass's sangrias on the database named by its first argument,
+// in a process of its own that a test kills (the arguments after it are the program's, SEM_IMPRESSAO say).
+const char* const kModoSangria = "sangria-impressora-falante";
 
 // The station's terminal prints on the port of its settings, two copies of each sangria.
 class SeguirDepositoTest : public CofreBusinessTest {
@@ -1378,7 +1370,7 @@ TEST_F(SeguirDepositoTest, AProcessKilledBetweenTheCommitAndTheReportLeavesTheRe
             trava->Execute("LOCK TABLE empresa IN ACCESS EXCLUSIVE MODE");
             std::vector<std::string> args{Scalar("SELECT current_database()")};
             if (c.semImpressao) args.push_back("SEM_IMPRESSAO");
-            testsupport::ChildProcess filho(exe, "sangria-morta", args);
+            testsupport::ChildProcess filho(exe, kModoSangria, args);
             bool esperando = false;
             for (int i = 0; i < 600 && !esperando; ++i) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -1428,7 +1420,7 @@ TEST_F(SeguirDepositoTest, AProcessKilledAfterTheReportHasWrittenItsLineAndLeave
     Deposito("IMPRESSO", "USR07", "current_date + time '10:15:00'", "C", "", 75);
     const auto exe = testsupport::CopyOfSelf(Raiz().Path(), "sangria_morta_" + std::to_string(getpid()));
     {
-        testsupport::ChildProcess filho(exe, "sangria-morta", {Scalar("SELECT current_database()")});
+        testsupport::ChildProcess filho(exe, kModoSangria, {Scalar("SELECT current_database()")});
         bool esperando = false;
         for (int i = 0; i < 600 && !esperando; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
