@@ -97,8 +97,8 @@ constexpr const char* kCriaInstalacao = R"(CREATE TABLE IF NOT EXISTS tavernel_i
   CONSTRAINT tavernel_instalacao_deposito_pkey PRIMARY KEY (tid_cd_deposito_cofre)
 ))";
 
-// The report a stored sangria owes, by the sangria's key, with its deposit and the installation that stored it:
-// written in the sangria's own transaction, deleted once the report is printed or written to its file.
+// The report a stored sangria owes, by the sangria's key, with its deposit and the installation that stored
+// it: written in the sangria's own transaction, deleted once the report is printed or written to its file.
 constexpr const char* kTabelaRelatorio = "tavernel_relatorio_devido";
 constexpr const char* kCriaRelatorio = R"(CREATE TABLE IF NOT EXISTS tavernel_relatorio_devido (
   trd_cd_sangria integer NOT NULL,

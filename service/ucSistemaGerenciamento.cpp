@@ -363,8 +363,8 @@ void TSistemaGerenciamento::DizerFimNaoRegistrado(const std::string& psNomeIp, c
             "(sistema_registro " +
             r.Fields(0).AsString() + ", iniciada em " +
             (r.Fields(1).IsNull() ? std::string("data ignorada") : DateTimeToStr(r.Fields(1).AsDateTime())) +
-            ") terminou sem registrar seu fim: foi interrompida (processo encerrado, maquina desligada "
-            "ou sem energia); o que ficou devido e retomado nesta execucao");
+            ") terminou sem registrar seu fim: foi interrompida (processo encerrado ou reiniciado apos uma "
+            "falha, maquina desligada ou sem energia); o que ficou devido e retomado nesta execucao");
     } catch (const std::exception&) {
         // The run's row is written all the same.
     }

@@ -1318,6 +1318,13 @@ TEST_F(SeguirDepositoTest, ASangriaWhoseCommitAnswerIsLostGetsItsReportOnceOrALi
                               controle + "): nao se sabe se foi gravada"),
                       1u)
                 << Log();
+            // Stored, it owes its report: the next pass prints it, saying so.
+            Emitir();
+            EXPECT_EQ(impressos() - antes, 2u);
+            EXPECT_EQ(comecam("Sangria de passo anterior (interrompido ou sem impressao): Deposito:" + ref +
+                              " Valor:75,00 Numero:" + numero),
+                      1u)
+                << Log();
             continue;
         }
         EXPECT_EQ(Linhas("ERRO->").size(), erros) << Log();
