@@ -256,7 +256,20 @@ void TCofreBusiness::ImprimirRelatoriosDevidos() {
             vDepositoDao->QuitarRelatorioDevido(r.sangria);
             continue;
         }
-        ImprimirSangria(r.sangria, r.referencia, r.valor, r.numero, true);
+        // One that cannot be built (its rows hold what the report cannot read) has said so in its line and
+        // stays owed; it holds up neither the others nor the pass's own sangrias. A lost session or a lock
+        // not had ends the pass as anywhere else.
+        try {
+            ImprimirSangria(r.sangria, r.referencia, r.valor, r.numero, true);
+        } catch (const db::ESessionLost&) {
+            throw;
+        } catch (const db::ELockTimeout&) {
+            throw;
+        } catch (const EPassoAdiado&) {
+            throw;
+        } catch (const std::exception&) {
+            if (!vConexao->Connected()) throw;
+        }
     }
 }
 

@@ -1511,3 +1511,32 @@ TEST_F(SeguirDepositoTest, AProcessKilledAfterTheReportHasWrittenItsLineAndLeave
               1u)
         << Log();
 }
+
+// A report owed from before that cannot be built (the point of sale rewrote its sangria with a date the
+// program does not read) stops no pass: its line says it is not printed and is tried again, and the deposits
+// that came after it get their sangrias and their reports.
+TEST_F(SeguirDepositoTest, AnOwedReportThatCannotBeBuiltStopsNoPass) {
+    Deposito("DEVIDO", "USR07", "current_date + time '10:14:00'", "C", "", 75);
+    Emitir();
+    const std::string controle = Sangria("DEVIDO");
+    ASSERT_NE(controle, "<null>");
+    // As a process killed before the report leaves it.
+    Exec("INSERT INTO tavernel_relatorio_devido (trd_cd_sangria, trd_cd_deposito_cofre, trd_cd_pdv) SELECT " +
+         controle + ", dec_cd_deposito_cofre, 1 FROM deposito_cofre WHERE dec_ds_ref_deposito = 'DEVIDO'");
+    Exec("UPDATE sangria_caixa SET dataemissao = 'infinity' WHERE controle = " + controle);
+    for (int passo = 1; passo <= 2; ++passo) {
+        SCOPED_TRACE(passo);
+        const std::string ref = "DEPOIS" + std::to_string(passo);
+        Deposito(ref, "USR07", "current_date + time '10:1" + std::to_string(4 + passo) + ":00'", "C", "", 20);
+        EXPECT_NO_THROW(Emitir()) << Log();
+        EXPECT_NE(Sangria(ref), "<null>") << Log();
+        EXPECT_EQ(Linhas("Sangria emitida: Deposito:" + ref + " Valor:20,00").size(), 1u) << Log();
+        EXPECT_EQ(Linhas("ERRO->Sangria de passo anterior (interrompido ou sem impressao): Deposito:DEVIDO "
+                         "Valor:75,00")
+                      .size(),
+                  static_cast<size_t>(passo))
+            << Log();
+    }
+    EXPECT_EQ(Scalar("SELECT count(*) FROM tavernel_relatorio_devido WHERE trd_cd_sangria = " + controle),
+              "1");
+}
