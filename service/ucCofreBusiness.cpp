@@ -182,6 +182,7 @@ std::string TCofreBusiness::AlvoDoCofre() const {
 
 void TCofreBusiness::EmitirSangria() {
     ImprimirRelatoriosDevidos();
+    NomearRelatoriosDeOutraInstalacao();
     // One window for the pass, on the station's clock: what it leaves out is named, what it holds is tried.
     const TDateTime desde = TDepositoCofreDao::InicioJanelaSangria();
     if (!ChaveSim(vConfig->COFRE_SANGRIA_AUTOMATICA)) {
@@ -271,6 +272,34 @@ void TCofreBusiness::ImprimirRelatoriosDevidos() {
             if (!vConexao->Connected()) throw;
         }
     }
+}
+
+void TCofreBusiness::NomearRelatoriosDeOutraInstalacao() {
+    // A report owed by an installation that no longer runs here (the terminal renumbered, the service moved
+    // or removed) would be printed by none: each pass names it once, with what to do; the README says how a
+    // station hands it to the terminal that now serves the safe.
+    const std::vector<TRelatorioDevido> outros =
+        vDepositoDao->consultaRelatorioDevidoDeOutraInstalacao(vPdv->pdv_cd_pdv, kForaDaJanelaNomeados);
+    for (const TRelatorioDevido& r : outros) {
+        const std::string terminal =
+            r.terminal.empty()
+                ? "de um terminal que nao existe mais (pdv_cd_pdv " + IntToStr(r.pdv) + ")"
+                : "do terminal " + text::TrechoLog(r.terminal) + " (pdv_cd_pdv " + IntToStr(r.pdv) + ")";
+        cofre::RegistrarRecusa(
+            "RelatorioOutraInstalacao\x1f" + IntToStr(r.sangria), "TCofreBusiness",
+            "Sangria Numero:" + (r.existe ? text::TrechoLog(r.numero) : std::string("(removida)")) +
+                " (controle " + IntToStr(r.sangria) + ") do Deposito:" + text::TrechoLog(r.referencia) +
+                " Valor:" + FormatFloat("0.00", r.valor) + " - relatorio NAO impresso, devido desde " +
+                DateTimeToStr(r.gravacao) + " pela instalacao " + terminal +
+                ": nenhuma instalacao o imprimira enquanto nao for passado ao terminal que serve o cofre "
+                "(tavernel_relatorio_devido trd_cd_sangria " +
+                IntToStr(r.sangria) + ", trd_cd_pdv)");
+    }
+    if (!outros.empty() && outros.front().total > static_cast<int64_t>(outros.size()))
+        cofre::RegistrarRecusa("RelatorioOutraInstalacao\x1fresumo", "TCofreBusiness",
+                               IntToStr(outros.front().total) +
+                                   " relatorios devidos por outras instalacoes: nomeados acima os " +
+                                   IntToStr(static_cast<int64_t>(outros.size())) + " mais antigos");
 }
 
 void TCofreBusiness::NomearDeOutraInstalacao(TDateTime pDesde) {

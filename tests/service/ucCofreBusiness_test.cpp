@@ -1540,3 +1540,51 @@ TEST_F(SeguirDepositoTest, AnOwedReportThatCannotBeBuiltStopsNoPass) {
     EXPECT_EQ(Scalar("SELECT count(*) FROM tavernel_relatorio_devido WHERE trd_cd_sangria = " + controle),
               "1");
 }
+
+// A report owed by the installation of terminal 001 (killed before it printed, then renumbered, moved or
+// removed) would be printed by none: once it has been owed for an hour, each pass of the running
+// installation names it, with that installation's terminal, and what is fresh is left to its own.
+TEST_F(InstalacaoTest, AReportOwedByAnInstallationThatNoLongerRunsIsNamed) {
+    SegundaInstalacao();
+    struct Caso {
+        const char* ref;
+        int32_t pdv;
+        const char* instalacao;
+    } casos[] = {
+        {"DEVIDO-RENUMERADO", 1, "do terminal 001 (pdv_cd_pdv 1)"},
+        {"DEVIDO-REMOVIDO", 9, "de um terminal que nao existe mais (pdv_cd_pdv 9)"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ref);
+        Importado(c.ref, Now(), 1, Con());
+        TCofreBusiness(Con(), 1).EmitirSangria();
+        const std::string controle = Sangria(c.ref);
+        ASSERT_NE(controle, "<null>") << Log();
+        Exec(
+            "INSERT INTO tavernel_relatorio_devido (trd_cd_sangria, trd_cd_deposito_cofre, trd_cd_pdv) SELECT " +
+            controle + ", dec_cd_deposito_cofre, " + std::to_string(c.pdv) +
+            " FROM deposito_cofre WHERE dec_ds_ref_deposito = '" + c.ref + "'");
+        const std::string nomeado = "(tavernel_relatorio_devido trd_cd_sangria " + controle + ", trd_cd_pdv)";
+        TCofreBusiness(Con(), 2).EmitirSangria();
+        EXPECT_EQ(testsupport::Occurrences(Log(), nomeado), 0u) << "a fresh one waits for its own";
+        Exec("UPDATE tavernel_relatorio_devido SET trd_ts_gravacao = localtimestamp - interval '2 hours'");
+        TCofreBusiness(Con(), 2).EmitirSangria();
+        TCofreBusiness(Con(), 2).EmitirSangria();
+        const auto linhas =
+            testsupport::StartingWith(testsupport::LogMessages(Raiz().Path()), "ERRO->Sangria Numero:");
+        size_t n = 0;
+        for (const std::string& l : linhas)
+            if (l.find(nomeado) != std::string::npos) {
+                ++n;
+                EXPECT_NE(l.find(std::string("(controle ") + controle + ") do Deposito:" + c.ref +
+                                 " Valor:100,00 - relatorio NAO impresso, devido desde "),
+                          std::string::npos)
+                    << l;
+                EXPECT_NE(l.find(std::string(" pela instalacao ") + c.instalacao + ": nenhuma instalacao"),
+                          std::string::npos)
+                    << l;
+            }
+        EXPECT_EQ(n, 2u) << Log();
+        Exec("DELETE FROM tavernel_relatorio_devido");
+    }
+}
