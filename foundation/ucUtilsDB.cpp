@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
+#include "platform/sigilo.h"
 #include "platform/text.h"
 
 #include <atomic>
@@ -97,9 +98,9 @@ ConfigBanco LerConfigBanco(const std::string& caminho) {
             ini.ReadString(kSecaoBanco, "SENHA", "")};
 }
 
-// The server's message, with the password in its place as "****" should it ever carry it.
+// The server's message, with the password hidden should it ever carry it.
 std::string SemSenha(std::string mensagem, const std::string& senha) {
-    return senha.empty() ? mensagem : text::ReplaceAll(mensagem, senha, "****");
+    return sigilo::OcultarValores(std::move(mensagem), {senha});
 }
 
 // Makes and opens a connection; why it did not open (empty when it did) in motivo, whether the server

@@ -9,6 +9,7 @@
 #include "platform/dataset.h"
 #include "platform/dataset_db.h"
 #include "platform/exceptions.h"
+#include "platform/sigilo.h"
 #include "platform/text.h"
 
 #include <cstdint>
@@ -221,7 +222,9 @@ TValor Renderizar(const TColuna& c, const rtti::TObject& o, bool estrangeira, bo
         default: TipoNaoSuportado();
         }
     }
-    if (c.sigiloso) v.texto = p.Kind() == rtti::TTypeKind::tkUString ? "'****'" : "****";
+    if (c.sigiloso)
+        v.texto = p.Kind() == rtti::TTypeKind::tkUString ? std::string("'") + sigilo::kOculto + "'"
+                                                         : sigilo::kOculto;
     return v;
 }
 
