@@ -259,13 +259,16 @@ std::unique_ptr<db::Connection> UtilsDB::getConexaoServidor(bool& conectado, std
         // The next database only where the server refused this one: it does not exist (3D000), this user
         // may not open it (42501) or it takes no connections (55000). A refused login, a server that does
         // not answer or any other failure is the answer.
-        if (conectado || (sqlstate != "3D000" && sqlstate != "42501" && sqlstate != "55000")) break;
+        if (conectado || (sqlstate != db::sqlstate::kInvalidCatalogName &&
+                          sqlstate != db::sqlstate::kInsufficientPrivilege &&
+                          sqlstate != db::sqlstate::kObjectNotInPrerequisiteState))
+            break;
     }
     return conexao;
 }
 
 bool UtilsDB::AcessoRecusado(const std::exception& e) {
-    return db::SqlState(e).rfind("28", 0) == 0 || dynamic_cast<const EAcessoRecusado*>(&e) != nullptr;
+    return db::Is<db::ELoginRefused>(e) || dynamic_cast<const EAcessoRecusado*>(&e) != nullptr;
 }
 
 std::string UtilsDB::OndeEstaoUsuarioESenha(const std::string& psCaminhoIni) {

@@ -113,11 +113,11 @@ bool GarantirTabelaInstalacao(db::Connection& conexao, std::string& psCausa) {
     } catch (const db::EKeyClash&) {
     } catch (const std::exception& e) {
         const std::string estado = db::SqlState(e);
-        if (estado == "42501") {
+        if (estado == db::sqlstate::kInsufficientPrivilege) {
             psCausa = e.what();
             return false;
         }
-        if (estado != "42P07" && estado != "42710") throw;
+        if (estado != db::sqlstate::kDuplicateTable && estado != db::sqlstate::kDuplicateObject) throw;
     }
     return true;
 }
@@ -222,7 +222,7 @@ std::string TDepositoCofreDao::RegistrarInstalacao(int32_t pCdDeposito, int32_t 
                         {db::Param(pCdDeposito), db::Param(pCdPdv)});
         ponto.Confirmar();
     } catch (const std::exception& e) {
-        if (db::SqlState(e) != "42501") throw;
+        if (db::SqlState(e) != db::sqlstate::kInsufficientPrivilege) throw;
         return e.what();
     }
     return {};

@@ -547,9 +547,8 @@ void TSistemaGerenciamento::GravarExceptionLOGs() {
             } catch (const std::exception& e) {
                 // The file is the failure's only copy: it is removed once its row is there, never before.
                 if (db::RefusedForItsValues(e, *FConexao)) {
-                    EscreverLogSistema("ERRO->SistemaGerenciamento - sistema_exception - " + nome +
-                                       " recusado pelo banco de dados (SQLSTATE " + db::SqlState(e) +
-                                       "), fica no spool " + PastaSpool() + ": " + text::TrechoLog(e.what()));
+                    EscreverLogSistema("ERRO->SistemaGerenciamento - sistema_exception - " + nome + " " +
+                                       db::RefusalText(e, ", fica no spool " + PastaSpool()));
                     continue;
                 }
                 // The database is gone (a restart, a dropped network) or cannot take any row: this file and

@@ -682,9 +682,8 @@ bool GravarMovimento(const std::string& psCofre, const std::string& psTipo, cons
     return GravarRecusavel(pConexao, pGravar, [&](const std::exception& e) {
         // One key per movement of a safe: the vendor's id is unique only per terminal.
         RegistrarRecusa("Movimento\x1f" + psCofre + "\x1f" + psTipo + "\x1f" + psTerminal + "\x1f" + psId, e,
-                        "Cofre " + psCofre + " " + psTipo + ":" + text::TrechoLog(psId) +
-                            " recusado pelo banco de dados (SQLSTATE " + db::SqlState(e) +
-                            "): " + text::TrechoLog(e.what()));
+                        "Cofre " + psCofre + " " + psTipo + ":" + text::TrechoLog(psId) + " " +
+                            db::RefusalText(e));
     });
 }
 
