@@ -3,6 +3,8 @@
 // settings of the installation, one logged HTTP exchange, the rule on a vendor's failure (it ends that
 // vendor's import for the pass, never the pass), the readers of the vendors' date, amount and member texts,
 // and the read-then-store step that leaves out alone a movement that cannot be read.
+// Tests: tests/service/vendors_leitura_test.cpp, vendors_recusa_test.cpp, vendors_passos_test.cpp,
+// vendors_texto_test.cpp and credential_redirects_test.cpp, and each vendor's vendors_<name>_test.cpp.
 #include "platform/datetime.h"
 #include "platform/db.h"
 #include "platform/exceptions.h"
