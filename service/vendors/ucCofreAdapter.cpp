@@ -24,16 +24,55 @@
 #include <set>
 #include <string_view>
 
-TCofreAdapter::TCofreAdapter(db::Connection& pConexao, int32_t vPdvCdPdv) : vConexao(pConexao) {
+TCofreAdapter::TCofreAdapter(db::Connection& pConexao, int32_t vPdvCdPdv, const char* psModelo)
+    : vConexao(pConexao), vModelo(psModelo) {
     vPdv = TPdvDao(vConexao, false).Read(vPdvCdPdv);
     vConfig = TConfigPistaCofreDao(vConexao, false).Read(vPdv->pdv_cd_pdv);
 }
 
 TCofreAdapter::~TCofreAdapter() = default;
 
-bool TCofreAdapter::IncluirDeposito(const std::string& psCofre, TDepositoCofreDao& pDao,
-                                    TDepositoCofre& pDeposito) {
-    return cofre::IncluirDepositoImportado(psCofre, pDao, pDeposito, vPdv->pdv_cd_pdv);
+bool TCofreAdapter::IncluirDeposito(TDepositoCofreDao& pDao, TDepositoCofre& pDeposito) {
+    return cofre::IncluirDepositoImportado(vModelo, pDao, pDeposito, vPdv->pdv_cd_pdv);
+}
+
+bool TCofreAdapter::IncluirSaque(TsaqueCofreDao& pDao, TsaqueCofre& pSaque) {
+    return cofre::IncluirSaqueImportado(vModelo, pDao, pSaque);
+}
+
+std::string TCofreAdapter::Instalacao(const std::string& psChave, const std::string& psPadrao) const {
+    return cofre::Instalacao(vModelo, psChave, psPadrao);
+}
+
+std::string TCofreAdapter::UrlBase() const {
+    return cofre::UrlBase(vModelo);
+}
+
+cofre::TJanela TCofreAdapter::Janela(const cofre::TRegraJanela& pRegra) {
+    return cofre::JanelaPedida(vModelo, vConexao, pRegra);
+}
+
+bool TCofreAdapter::ImportarCofre(const std::string& psAlvo, const std::function<void()>& pImportar) {
+    return cofre::ImportarCofre(vModelo, psAlvo, pImportar);
+}
+
+void TCofreAdapter::ImportarMovimentos(const std::string& psTipo, size_t piTotal,
+                                       const std::function<std::string(size_t)>& pId,
+                                       const std::function<cofre::TGravacao(size_t)>& pLer,
+                                       const std::string& psMembroId) {
+    cofre::ImportarMovimentos(vModelo, psTipo, piTotal, pId, pLer, psMembroId);
+}
+
+void TCofreAdapter::ImportarMovimentosJson(const std::string& psTipo, const cofre::TRespostaCofre& pResposta,
+                                           const std::string& psMembroId,
+                                           const std::function<cofre::TGravacao(const json::Value&)>& pLer) {
+    cofre::ImportarMovimentosJson(vModelo, psTipo, pResposta, psMembroId, pLer);
+}
+
+void TCofreAdapter::ImportarCadaCofre(const std::string& psTipo, const std::string& psMembroId,
+                                      size_t piTotal, const std::function<std::string(size_t)>& pId,
+                                      const std::function<void(const std::string&)>& pImportar) {
+    cofre::ImportarCadaCofre(vModelo, psTipo, psMembroId, piTotal, pId, pImportar);
 }
 
 namespace cofre {
@@ -222,25 +261,138 @@ void RespostaIlegivel(const TRespostaCofre& pResposta, const std::exception& e) 
                       " - Resposta: " + text::TrechoLog(Visivel(pResposta), kInicioResposta));
 }
 
-TDateTime DataHoraDiaPrimeiro(const std::string& psTexto) {
+namespace {
+
+bool SoDigitos(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Blanks only, or nothing: a part the layout has a place for and the vendor left empty.
+bool Vazio(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
+}
+
+int Numero(std::string_view s) {
+    int n = 0;
+    for (char c : s)
+        n = n * 10 + (c - '0');
+    return n;
+}
+
+} // namespace
+
+TDateTime DataHoraDasPartes(const TPartesDataHora& p, bool pbDuasCasas) {
+    const bool semData = Vazio(p.ano) && Vazio(p.mes) && Vazio(p.dia);
+    const bool semHora = Vazio(p.hora) && Vazio(p.minuto) && Vazio(p.segundo.value_or(""));
+    if (semData) throw EConvertError(semHora ? "sem data nem hora" : "hora sem a data");
+    if (p.ano.size() != 4 || !SoDigitos(p.ano))
+        throw EConvertError(Vazio(p.ano) ? std::string("data sem o ano")
+                                         : "ano '" + p.ano + "' nao e de quatro digitos");
+    auto campo = [&](const char* nome, const std::string& t) {
+        const bool forma = pbDuasCasas ? t.size() == 2 : !t.empty() && t.size() <= 2;
+        if (!forma || !SoDigitos(t))
+            throw EConvertError(Vazio(t) ? std::string("sem ") + nome
+                                         : std::string(nome) + " '" + t + "' nao e de " +
+                                               (pbDuasCasas ? "dois digitos" : "um ou dois digitos"));
+        return Numero(t);
+    };
+    const int mes = campo("o mes", p.mes), dia = campo("o dia", p.dia);
+    if (semHora) throw EConvertError("data sem a hora");
+    const int hora = campo("a hora", p.hora), minuto = campo("o minuto", p.minuto);
+    const int segundo = p.segundo ? campo("os segundos", *p.segundo) : 0;
+    if (!SoDigitos(p.fracao)) throw EConvertError("fracao de segundo '" + p.fracao + "' nao e de digitos");
+    const int ms = p.fracao.empty() ? 0 : Numero((p.fracao + "00").substr(0, 3));
     TDateTime d;
-    if (!TryStrToDateTime(psTexto, d, FormatSettings()))
-        throw EConvertError("'" + psTexto + "' is not a valid date and time");
+    if (!TryEncodeDateTime(Numero(p.ano), mes, dia, hora, minuto, segundo, ms, d))
+        throw EConvertError("data ou hora que nao existe");
     return d;
 }
 
 TDateTime DataHoraPorPosicao(const std::string& psTexto) {
     auto c = [&](int i, int n) { return text::Copy(psTexto, i, n); };
-    return DataHoraDiaPrimeiro(c(9, 2) + "/" + c(6, 2) + "/" + c(1, 4) + " " + c(12, 2) + ":" + c(15, 2) +
-                               ":" + c(18, 2));
+    return DataHoraDasPartes({c(1, 4), c(6, 2), c(9, 2), c(12, 2), c(15, 2), c(18, 2), ""}, true);
+}
+
+namespace {
+
+// The parts of "hh<sep>nn[<sep>ss[.f...]]" (a comma for the point as well); false when it has no such shape.
+bool PartesDaHora(std::string_view t, char psSeparador, TPartesDataHora& p) {
+    const std::vector<std::string> h = text::Split(std::string(t), psSeparador);
+    if (h.size() < 2 || h.size() > 3) return false;
+    p.hora = h[0];
+    p.minuto = h[1];
+    if (h.size() == 3) {
+        const size_t ponto = h[2].find_first_of(".,");
+        p.segundo = h[2].substr(0, ponto);
+        if (ponto != std::string::npos) {
+            p.fracao = h[2].substr(ponto + 1);
+            if (p.fracao.empty()) return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+namespace {
+
+TDateTime DiaPrimeiro(const std::string& psTexto, bool pbDuasCasas) {
+    const TFormatSettings& fs = FormatSettings();
+    const std::string t = text::Trim(psTexto);
+    const size_t branco = t.find(' ');
+    std::string data = t.substr(0, branco), hora;
+    if (branco != std::string::npos) hora = text::Trim(t.substr(branco));
+    // One part alone is a date or a time by its separator.
+    if (branco == std::string::npos && data.find(fs.TimeSeparator) != std::string::npos &&
+        data.find(fs.DateSeparator) == std::string::npos)
+        std::swap(data, hora);
+    TPartesDataHora p;
+    if (!data.empty()) {
+        const std::vector<std::string> d = text::Split(data, fs.DateSeparator);
+        if (d.size() < 2 || d.size() > 3)
+            throw EConvertError("'" + psTexto + "' is not a valid date and time");
+        p.dia = d[0];
+        p.mes = d[1];
+        if (d.size() == 3) p.ano = d[2];
+    }
+    if (!hora.empty() && !PartesDaHora(hora, fs.TimeSeparator, p))
+        throw EConvertError("'" + psTexto + "' is not a valid date and time");
+    return DataHoraDasPartes(p, pbDuasCasas);
+}
+
+} // namespace
+
+TDateTime DataHoraDiaPrimeiro(const std::string& psTexto) {
+    return DiaPrimeiro(psTexto, false);
+}
+
+TDateTime DataHoraDiaPrimeiroPosicional(const std::string& psTexto) {
+    return DiaPrimeiro(psTexto, true);
 }
 
 TDateTime DataHoraIsoLocal(const std::string& psTexto) {
-    TDateTime d;
     const std::string t = text::Trim(psTexto);
-    // A day without its time of day is no moment of a deposit.
-    if (t.size() <= 10 || !TryParseIsoDateTimeToLocal(t, d))
-        throw EConvertError("'" + psTexto + "' is not a valid ISO 8601 date and time");
+    auto invalido = [&] { return EConvertError("'" + psTexto + "' is not a valid ISO 8601 date and time"); };
+    // The date is what comes before the "T" (or a blank); a text of a time alone has no date.
+    size_t fimData = t.find_first_of("T ");
+    std::string data = t.substr(0, fimData),
+                resto = fimData == std::string::npos ? "" : t.substr(fimData + 1);
+    if (fimData == std::string::npos && data.find(':') != std::string::npos) std::swap(data, resto);
+    TPartesDataHora p;
+    if (!data.empty()) {
+        const std::vector<std::string> d = text::Split(data, '-');
+        if (d.size() != 3) throw invalido();
+        p.ano = d[0];
+        p.mes = d[1];
+        p.dia = d[2];
+    }
+    // The time, then its zone: "Z", or a sign and hours with or without minutes.
+    const size_t zona = resto.find_first_of("Z+-");
+    if (!resto.empty() && !PartesDaHora(resto.substr(0, zona), ':', p)) throw invalido();
+    const TDateTime escrito = DataHoraDasPartes(p, true);
+    if (zona == std::string::npos) return escrito;
+    TDateTime d;
+    if (!TryParseIsoDateTimeToLocal(t, d)) throw invalido();
     return d;
 }
 
@@ -310,6 +462,44 @@ TDateTime InicioJanela(const std::string& psCofre, db::Connection& pConexao, con
 TDateTime InicioTabela(const std::string& psCofre, db::Connection& pConexao, bool pbSaques) {
     return Janela(psCofre, pConexao, "", !pbSaques, pbSaques,
                   [](TDateTime t) { return std::min(t, InicioSemRegistro()); });
+}
+
+TJanela JanelaPedida(const std::string& psCofre, db::Connection& pConexao, const TRegraJanela& pRegra) {
+    using R = TRegraJanela;
+    const TDateTime hoje = Date();
+    TDateTime inicio;
+    switch (pRegra.inicio) {
+    case R::Inicio::Cofre: inicio = InicioJanela(psCofre, pConexao, pRegra.terminal, pRegra.saques); break;
+    case R::Inicio::Tabela: inicio = InicioTabela(psCofre, pConexao, pRegra.saques); break;
+    case R::Inicio::DiasAtras: inicio = IncDay(hoje, -pRegra.dias); break;
+    }
+    const std::string alvo =
+        Alvos().pilha.empty() ? std::string() : " " + text::TrechoLog(Alvos().pilha.back());
+    if (pRegra.ateOntem) inicio = std::min(inicio, IncDay(hoje, -1));
+    if (pRegra.diasNoMaximo > 0 && inicio < IncDay(hoje, 1 - pRegra.diasNoMaximo)) {
+        EscreverLog("Cofre " + psCofre + alvo + ": ultimo movimento em " + DateToStr(inicio) +
+                    ", pedidos os ultimos " + IntToStr(pRegra.diasNoMaximo) + " dias");
+        inicio = IncDay(hoje, 1 - pRegra.diasNoMaximo);
+    }
+    inicio = IncDay(inicio, -pRegra.diasAntes);
+    TJanela j{inicio, std::nullopt};
+    switch (pRegra.fim) {
+    case R::Fim::Aberto: break;
+    case R::Fim::Hoje: j.fim = hoje; break;
+    case R::Fim::Amanha: j.fim = IncDay(hoje, 1); break;
+    case R::Fim::DepoisDeAmanha: j.fim = IncDay(hoje, 2); break;
+    case R::Fim::UmDia: j.fim = IncDay(Now(), 1); break;
+    case R::Fim::DuasHoras: j.fim = IncSecond(Now(), 120 * 60); break;
+    }
+    auto naHora = [](TDateTime t, int segundo) { return segundo < 0 ? t : IncSecond(DateOf(t), segundo); };
+    j.inicio = naHora(pRegra.soDatas ? DateOf(j.inicio) : j.inicio, pRegra.segundoInicio);
+    if (j.fim) j.fim = naHora(pRegra.soDatas ? DateOf(*j.fim) : *j.fim, pRegra.segundoFim);
+    auto texto = [&](TDateTime t) {
+        return pRegra.soDatas ? FormatDateTime("yyyy-mm-dd", t) : DataHoraTexto(t);
+    };
+    EscreverLog("Cofre " + psCofre + alvo + ": " + pRegra.movimentos + " pedidos " +
+                (j.fim ? "de " + texto(j.inicio) + " a " + texto(*j.fim) : "desde " + texto(j.inicio)));
+    return j;
 }
 
 namespace {

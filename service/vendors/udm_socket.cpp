@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include <sys/socket.h>
 
@@ -388,10 +389,14 @@ bool Tdm_socket::TratarRegistro(QTcpSocket* Socket, const std::string& psBytes) 
     // The safe may write in its own code page: each byte that is not UTF-8 is read as Windows-1252.
     const std::string registro = RecortarRegistro(text::Utf8OuCp1252(psBytes));
     const std::string tipo = text::Copy(registro, 57, 2);
+    peerRegistro_ = Peer(Socket);
     EscreverLog("Client" + IntToStr(static_cast<int64_t>(Socket->socketDescriptor())) + " de " +
-                Peer(Socket));
+                peerRegistro_);
     EscreverLog(ParaLog(registro));
     EscreverLog(ParaLog(tipo));
+    // A record whose fields are not where its layout puts them would be read with others' characters.
+    if (const std::optional<std::string> fora = ForaDoLeiaute(registro))
+        return RegistroNuncaGravado(registro, EConvertError(*fora), "ilegivel - " + *fora);
     if (tipo != "01") return true;
     try {
         return IncluirDepositoPerto(registro);
@@ -404,30 +409,51 @@ bool Tdm_socket::TratarRegistro(QTcpSocket* Socket, const std::string& psBytes) 
     }
 }
 
+std::optional<std::string> Tdm_socket::ForaDoLeiaute(const std::string& psRegistro) {
+    // A read without "BRL" is no record: its first characters are logged, as they came.
+    if (psRegistro.size() < 3 || psRegistro.compare(psRegistro.size() - 3, 3, "BRL") != 0) return {};
+    // What the cut and trim leave before a record's first character is a byte that starts none (DEL, a C1
+    // control, a blank other than the space): every field after it would be read one place off.
+    size_t i = 0;
+    const char32_t primeiro = text::NextCodePoint(psRegistro, i);
+    if (primeiro == 0x7F || (primeiro >= 0x80 && primeiro <= 0x9F) || text::IsBlankCodePoint(primeiro))
+        return "inicio: '" + ParaLog(psRegistro.substr(0, i)) + "': nao inicia um registro";
+    const std::string tipo = text::Copy(psRegistro, 57, 2);
+    if (!DoisDigitos(tipo))
+        return "tipo: '" + ParaLog(tipo) + "': nao e de dois digitos (registro de " +
+               std::to_string(text::Length(psRegistro)) + " caracteres)";
+    if (tipo == "01" && text::Length(psRegistro) < kTamanhoDeposito)
+        return "tamanho: " + std::to_string(text::Length(psRegistro)) +
+               " caracteres, um deposito tem ao menos " + std::to_string(kTamanhoDeposito);
+    return {};
+}
+
 std::string Tdm_socket::NomeDoRegistro(const std::string& psRegistro) {
     const int L = text::Length(psRegistro);
     const std::string terminal = text::TrimBlanks(text::Copy(psRegistro, 11, 12));
     return "Cofre " + std::string(cofre::modelo::kPerto) + " terminal " +
-           (terminal.empty() ? std::string("(vazio)") : ParaLog(terminal)) +
-           " Deposito:" + ParaLog(text::Copy(psRegistro, L - 18, 15));
+           (terminal.empty() ? std::string("(vazio)") : ParaLog(terminal)) + " Deposito:" +
+           (L < kTamanhoDeposito ? std::string("(fora do leiaute)")
+                                 : ParaLog(text::Copy(psRegistro, L - 18, 15)));
 }
 
 bool Tdm_socket::RegistroNuncaGravado(const std::string& psRegistro, const std::exception& e,
-                                      const std::string& psCausa) {
+                                      const std::string& psCausa) const {
     // The safe is told the record was taken (06), so the spool is its only copy: the record goes there
     // whole, escaped as a log line (it is bounded by the link's buffer). Without that copy the record is not
     // acknowledged: the safe keeps it and sends it again.
     const std::string nome = NomeDoRegistro(psRegistro) + " " + psCausa;
+    const std::string peer = " - conexao de " + peerRegistro_;
     if (!cofre::SpoolarRecusa("Perto\x1f" + psRegistro, ExceptionClassName(e),
                               nome + " - confirmado ao cofre sem gravar: " +
-                                  text::TrechoLog(psRegistro, psRegistro.size(), true))) {
+                                  text::TrechoLog(psRegistro, psRegistro.size(), true) + peer)) {
         EscreverLogErro(std::string(ExceptionClassName(e)) + ": " + nome +
-                        " - copia no spool nao gravada, sem confirmacao ao cofre (ele envia de novo)");
+                        " - copia no spool nao gravada, sem confirmacao ao cofre (ele envia de novo)" + peer);
         return false;
     }
     // The line quotes the record within the log's bound; the copy is the spool's.
     EscreverLogErro(std::string(ExceptionClassName(e)) + ": " + nome +
-                    " - confirmado ao cofre sem gravar: " + ParaLog(psRegistro));
+                    " - confirmado ao cofre sem gravar: " + ParaLog(psRegistro) + peer);
     return true;
 }
 
@@ -443,9 +469,10 @@ TDepositoCofre Tdm_socket::LerDepositoPerto(const std::string& psRegistro) {
     }));
     // The seconds stand between the minute and the depositor's id.
     const std::string segundos = DoisDigitos(c(39, 2)) && c(39, 2) < "60" ? c(39, 2) : "00";
-    d.dec_ts_deposito = cofre::LerCampo(
-        "data", c(33, 2) + "/" + c(31, 2) + "/" + c(27, 4) + " " + c(35, 2) + ":" + c(37, 2) + ":" + segundos,
-        cofre::DataHoraDiaPrimeiro);
+    d.dec_ts_deposito = cofre::LerCampo("data", c(27, 12), [&](const std::string&) {
+        return cofre::DataHoraDasPartes({c(27, 4), c(31, 2), c(33, 2), c(35, 2), c(37, 2), segundos, ""},
+                                        true);
+    });
     // Blanks name no deposit: stored, the next record without a reference would pass for its resend.
     d.dec_ds_ref_deposito = c(L - 18, 15);
     if (text::IsBlank(d.dec_ds_ref_deposito))

@@ -18,6 +18,7 @@
 #include "tests/support/FusoHorario.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -419,6 +420,57 @@ TEST_F(CadaFornecedorTest, AVendorsFailureEndsItsImportAndThePassGoesOnToItsSang
     }
 }
 
+// Each pass says, in one line per request window, what it asked the vendor for: reckoned here from each
+// vendor's own rule, with nothing stored (a safe's window then starts at 00:00 of yesterday).
+TEST_F(CadaFornecedorTest, EachPassSaysTheWindowItAskedTheVendorFor) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    auto dia = [](int n) { return FormatDateTime("yyyy-mm-dd", IncDay(Date(), n)); };
+    const std::string ontem = dia(-1), amanha = FormatDateTime("yyyy-mm-dd", IncDay(Now(), 1));
+    // "@" stands for two hours from now, to the second.
+    const std::map<std::string, std::vector<std::string>> janelas = {
+        {"PENTASIS", {"terminal P1: depositos pedidos de " + ontem + " 00:00:00 a @"}},
+        {"BRINKS", {"cofre B1: depositos pedidos de " + ontem + " a " + dia(2)}},
+        {"GUNNEBO",
+         {"cofre T1: depositos e saques pedidos de " + ontem + " 00:00:00 a " + dia(2) + " 00:00:00"}},
+        {"SAFEINTEL",
+         {"cofre S1: depositos pedidos de " + ontem + " a " + amanha,
+          "cofre S1: saques pedidos de " + ontem + " a " + amanha}},
+        {"MAXI", {"cofre M1: depositos pedidos de " + ontem + " 00:00:00 a " + dia(2) + " 23:59:59"}},
+        {"ADVANCE", {"terminal A1: depositos pedidos de " + ontem + " 00:00:01 a " + amanha + " 23:59:59"}},
+        {"PROTEGE",
+         {"equipamento EQ1: depositos pedidos de " + dia(-179) + " 00:00:00 a " + dia(1) + " 00:00:00"}},
+        {"SMARTSAFE", {"cofre 10: depositos pedidos de " + ontem + " a " + dia(0)}},
+        {"PROSEGUR", {"filial 1: depositos pedidos desde " + dia(-179) + " 00:00:00"}},
+    };
+    for (const std::string& modelo : Sondados()) {
+        SCOPED_TRACE(modelo);
+        ASSERT_TRUE(janelas.count(modelo)) << "the vendor has no window in this test";
+        SemMovimentos();
+        Vendor(modelo, {});
+        const size_t antes = Log().size();
+        const std::string cedo = cofre::DataHoraTexto(IncSecond(Now(), 7200));
+        ASSERT_NO_THROW(Passo());
+        const std::string tarde = cofre::DataHoraTexto(IncSecond(Now(), 7200));
+        const std::vector<std::string> log = Log();
+        std::vector<std::string> linhas;
+        for (size_t i = antes; i < log.size(); ++i)
+            if (log[i].find(" pedidos ") != std::string::npos) linhas.push_back(log[i]);
+        const std::vector<std::string>& esperadas = janelas.at(modelo);
+        ASSERT_EQ(linhas.size(), esperadas.size()) << testing::PrintToString(linhas);
+        for (size_t i = 0; i < linhas.size(); ++i) {
+            std::string esperada = "Cofre " + modelo + " " + esperadas[i];
+            if (esperada.back() == '@') {
+                esperada.pop_back();
+                const std::string fim = linhas[i].substr(std::min(esperada.size(), linhas[i].size()));
+                EXPECT_TRUE(cedo <= fim && fim <= tarde) << linhas[i];
+                linhas[i].resize(esperada.size());
+            }
+            EXPECT_EQ(linhas[i], esperada);
+        }
+    }
+}
+
 TEST_F(LeituraTest, AnAnswerThatCannotBeReadAsAWholeIsAVendorsFailure) {
     Vendor("GUNNEBO", {});
     gunnebo.Movimentos("T1", R"([{"id":"1",)"); // cut short
@@ -493,5 +545,55 @@ TEST_F(CadaFornecedorTest, AMovementWithABlankIdIsLeftOutUnderItsPosition) {
                           1)
                     << ref;
         }
+    }
+}
+
+// A date or a time that is not whole names no moment: a year of three digits or none, a date without its
+// time, a time without its date. Each vendor's reader of its own layout leaves such a movement out alone with
+// its line, and stores and settles the others of the answer.
+TEST_F(CadaFornecedorTest, ADateOrTimeThatIsNotWholeLeavesItsMovementOut) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    namespace m = cofre::modelo;
+    // As each layout writes them: ISO 8601 and "yyyy-mm-ddThh:nn:ss" by position, day first, and the compact
+    // "ddmmyyyy hhnn".
+    const std::vector<std::string> iso = {
+        "202-12-17T10:30:00",  "202 -12-17T10:30:00", "    -12-17T10:30:00", "2026-12-17",
+        "2026-12-17T  :  :  ", "08:05:09.000-03:00",  "    -  -  T08:05:09",
+    };
+    const std::map<std::string, std::vector<std::string>> proprios = {
+        {m::kMaxi,
+         {"17/12/202 08:05:09", "17/12 08:05:09", "17/12/26 08:05:09", "17/12/2026", "08:05:09",
+          "  /  /     08:05:09"}},
+        {m::kSmartSafe, {"1712202  0805", "1712     0805", "17122026", "17122026     ", "         0805"}},
+    };
+    for (const std::string& modelo : Sondados()) {
+        SCOPED_TRACE(modelo);
+        SemMovimentos();
+        Exec("DELETE FROM sangria_caixa WHERE san_ds_numero_documento IN ('801', '803')");
+        const auto p = proprios.find(modelo);
+        const std::vector<std::string>& datas = p == proprios.end() ? iso : p->second;
+        std::vector<TMovimento> ms = {{"801", "10.00", "00:10:00"}};
+        for (size_t i = 0; i < datas.size(); ++i)
+            ms.push_back({std::to_string(901 + i), "20.00", "", datas[i]});
+        ms.push_back({"803", "30.00", "00:30:00"});
+        Vendor(modelo, ms);
+        ASSERT_NO_THROW(Passo());
+        for (size_t i = 0; i < datas.size(); ++i) {
+            SCOPED_TRACE(datas[i]);
+            const std::string id = std::to_string(901 + i);
+            int linhas = 0;
+            for (const std::string& l : Log("ERRO->"))
+                if (l.find("Cofre " + modelo + " ") != l.npos &&
+                    l.find(":" + id + " ilegivel - ") != l.npos && l.find(": '" + datas[i] + "'") != l.npos)
+                    ++linhas;
+            EXPECT_EQ(linhas, 1);
+        }
+        EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito NOT IN ('801', '803')"), 0);
+        for (const char* ref : {"801", "803"})
+            EXPECT_EQ(Contar("deposito_cofre d JOIN sangria_caixa s ON s.controle = d.dec_cd_sangria",
+                             std::string("d.dec_ds_ref_deposito = '") + ref + "'"),
+                      1)
+                << ref;
     }
 }
