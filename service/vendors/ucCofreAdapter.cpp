@@ -157,9 +157,10 @@ std::string EnderecoDoPedido(const std::string& psUrl) {
 // The first bytes of an answer, for a failure line.
 constexpr size_t kInicioResposta = 512;
 
-// The answer's text as a line may show it.
-std::string Visivel(const TRespostaCofre& r) {
-    return sigilo::Ocultar(r.texto, r.sigilo);
+// The answer's text as a line quotes it, its secrets hidden (no copy of an answer that has none to hide).
+std::string Visivel(const TRespostaCofre& r, size_t maxBytes = text::kMaxTrechoLog) {
+    if (sigilo::Vazia(r.sigilo)) return text::TrechoLog(r.texto, maxBytes);
+    return text::TrechoLog(sigilo::Ocultar(r.texto, r.sigilo), maxBytes);
 }
 
 struct TAlvos {
@@ -243,13 +244,13 @@ TRespostaCofre Requisitar(const std::string& psClasse, const std::string& psRoti
 
 void RegistrarTroca(const std::string& psNome, const TRespostaCofre& pResposta) {
     EscreverLog(psNome + " - StatusCode: " + IntToStr(pResposta.status));
-    EscreverLog(psNome + " - Resposta: " + text::TrechoLog(Visivel(pResposta)));
+    EscreverLog(psNome + " - Resposta: " + Visivel(pResposta));
 }
 
 const std::string& Corpo(const TRespostaCofre& pResposta) {
     if (pResposta.status < 200 || pResposta.status > 299)
         throw EFalhaCofre(pResposta.pedido + " - StatusCode: " + IntToStr(pResposta.status) +
-                          " - Resposta: " + text::TrechoLog(Visivel(pResposta), kInicioResposta));
+                          " - Resposta: " + Visivel(pResposta, kInicioResposta));
     return pResposta.texto;
 }
 
@@ -258,7 +259,7 @@ void RespostaIlegivel(const TRespostaCofre& pResposta, const std::exception& e) 
     throw EFalhaCofre(pResposta.pedido + " - resposta ilegivel: " + ExceptionClassName(e) + ": " +
                       text::TrechoLog(sigilo::OcultarValores(
                           e.what(), sigilo::Segredos(pResposta.texto, pResposta.sigilo))) +
-                      " - Resposta: " + text::TrechoLog(Visivel(pResposta), kInicioResposta));
+                      " - Resposta: " + Visivel(pResposta, kInicioResposta));
 }
 
 namespace {
