@@ -15,7 +15,8 @@ struct Indice {
     const char* Nome;
     const char* Tabela;
     const char* Colunas; // those the definition reads, as an array literal
-    std::string Definicao;
+    // Written for the database's encoding, as the queries it serves are.
+    std::string (*Definicao)(text::DbEncoding);
 };
 
 // The next sangria number reads only the numbers of up to eight digits (TSangriaDao::getCoo): the
@@ -24,14 +25,19 @@ const Indice kIndices[] = {
     // The duplicate tests compare the vendor's id without its blanks (RegistroCofreExistente writes the
     // same expression).
     {"tavernel_dec_ref_sem_brancos_idx", "deposito_cofre", "{dec_ds_ref_deposito,dec_ds_terminal}",
-     "((" + text::SqlTrimBlanks("dec_ds_ref_deposito") + "), dec_ds_terminal)"},
+     [](text::DbEncoding e) {
+         return "((" + text::SqlTrimBlanks("dec_ds_ref_deposito", e) + "), dec_ds_terminal)";
+     }},
     {"tavernel_dec_pendente_idx", "deposito_cofre", "{dec_ts_deposito,dec_cd_sangria}",
-     "(dec_ts_deposito) WHERE dec_cd_sangria IS NULL"},
+     [](text::DbEncoding) { return std::string("(dec_ts_deposito) WHERE dec_cd_sangria IS NULL"); }},
     {"tavernel_saq_ref_sem_brancos_idx", "saque_cofre", "{saq_ds_ref_saque,saq_ds_terminal}",
-     "((" + text::SqlTrimBlanks("saq_ds_ref_saque") + "), saq_ds_terminal)"},
-    {"tavernel_san_turno_idx", "sangria_caixa", "{dtmov,turno,codpdv}", "(dtmov, turno, codpdv)"},
+     [](text::DbEncoding e) {
+         return "((" + text::SqlTrimBlanks("saq_ds_ref_saque", e) + "), saq_ds_terminal)";
+     }},
+    {"tavernel_san_turno_idx", "sangria_caixa", "{dtmov,turno,codpdv}",
+     [](text::DbEncoding) { return std::string("(dtmov, turno, codpdv)"); }},
     {"tavernel_san_coo_idx", "sangria_caixa", "{san_ds_coo}",
-     std::string("((") + kCooValor + ")) WHERE " + kCooNumerico},
+     [](text::DbEncoding) { return std::string("((") + kCooValor + ")) WHERE " + kCooNumerico; }},
 };
 
 // Indexes of earlier versions that no query reads any more (the duplicate tests once trimmed spaces
@@ -103,8 +109,9 @@ void CriaIndicesServico(db::Connection& pConexao) {
         for (const auto& f : faltam)
             falta = falta || f == i.Nome;
         if (!falta) continue;
-        const auto falha = ExecutaLimitado(pConexao, std::string("CREATE INDEX IF NOT EXISTS ") + i.Nome +
-                                                         " ON " + i.Tabela + " " + i.Definicao);
+        const auto falha =
+            ExecutaLimitado(pConexao, std::string("CREATE INDEX IF NOT EXISTS ") + i.Nome + " ON " +
+                                          i.Tabela + " " + i.Definicao(pConexao.Encoding()));
         if (!falha) {
             EscreverLogSistema(std::string("Indice criado: ") + i.Nome);
             continue;

@@ -53,6 +53,9 @@ constexpr const char* kCriaSistemaScriptHistorico = R"(CREATE TABLE sistema_scri
   CONSTRAINT sistema_script_historico_pkey PRIMARY KEY (sch_cd_registro)
 ))";
 
+// Width of the name and version columns of both tables.
+constexpr int kColunaApp = 50;
+
 std::string NomeAplicacao() {
     return Aplicacao ? Aplicacao->AppDef.InternalName : std::string();
 }
@@ -214,8 +217,9 @@ bool TSistemaScriptBusiness::ExecutaScript(int piNumero, const std::string& psSc
     const bool executado = resultado.Executada;
     const std::string& falha = resultado.Falha;
 
-    const std::string app = NomeAplicacao();
-    const std::string versao = VersaoAplicacao();
+    // Cut to their columns as the database counts: a program's name is its file's, which may be long.
+    const std::string app = text::CutToColumn(NomeAplicacao(), kColunaApp, FConexao.Encoding());
+    const std::string versao = text::CutToColumn(VersaoAplicacao(), kColunaApp, FConexao.Encoding());
     try {
         if (pbAtualizar) {
             const std::string desfecho =

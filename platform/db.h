@@ -4,14 +4,16 @@
 //
 // Every connection is made from separate settings (never a pasted connection string) and sets DateStyle
 // "ISO, DMY" and the client encoding UTF8, so day-first literals read day-first on every station. A database
-// made as SQL_ASCII, where the point of sale keeps Windows-1252 bytes, is spoken to in SQL_ASCII instead:
-// every text read from it is UTF-8 (each byte that is not UTF-8 read as Windows-1252), and statements and
-// their texts go to it in Windows-1252 whenever that code page holds all of a text. Statement text is sent as
+// of a single-byte encoding (SQL_ASCII, where the point of sale keeps Windows-1252 bytes, WIN1252, LATIN1) is
+// spoken to in its own encoding instead, with nothing converted by the server: every text read from it is
+// UTF-8 (each byte that is not UTF-8 read in its code page), and statements and their texts go to it in the
+// code page whenever it holds all of a text, in UTF-8 otherwise (text::ToDb, text::FromDb). Statement text is sent as
 // written: no macros, no escape sequences, no client-side substitution. Parameters are positional ($1, $2,
 // ...) and always bound, never spliced into the text. Every failure raises EDatabaseError with the server's
 // message, of the type that says what failed (below).
 #include "platform/exceptions.h"
 #include "platform/fieldtypes.h"
+#include "platform/text.h"
 #include "platform/variant.h"
 
 #include <cstdint>
@@ -224,6 +226,12 @@ public:
     // several statements (the result is the last one's).
     int64_t Execute(const std::string& sql, const Params& params = {});
     Result Query(const std::string& sql, const Params& params = {});
+
+    // The encoding of the session's database, which the program's own statements and the values cut to a
+    // column are written for (text::SqlTrimBlanks, text::CutToColumn). Connects first when the connection
+    // is not open and may be opened (outside a transaction and a SessionBound scope); otherwise, or when
+    // it cannot connect, the last session's. Never raises.
+    text::DbEncoding Encoding();
 
     // An identifier quoted by libpq's rules, for names that come from outside.
     std::string QuoteIdentifier(const std::string& name);

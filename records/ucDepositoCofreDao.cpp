@@ -56,10 +56,13 @@ bool RegistroCofreExistente(db::Connection& conexao, const std::string& tabela,
     // An empty terminal is stored as null, so that is what an empty one matches. A vendor that sends its id
     // once with a trailing blank and once without sends one movement: the ids compare without their blanks,
     // by the readers' own definition of a blank (the service's index on the same expression serves the test).
-    db::Result q = conexao.Query(
-        "select count(*) > 0 from " + tabela + " where " + text::SqlTrimBlanks(colunaReferencia) + " = " +
-            text::SqlTrimBlanks("$1") + " and coalesce(" + colunaTerminal + ", '') = $2",
-        {db::Param(pReferencia, db::ParamType::Text), db::Param(pTerminal, db::ParamType::Text)});
+    // The vendor's id is trimmed here, by the same definition: on a single-byte database a blank its code page
+    // lacks would send the whole id in UTF-8, and a letter of it would no longer be the byte stored.
+    db::Result q = conexao.Query("select count(*) > 0 from " + tabela + " where " +
+                                     text::SqlTrimBlanks(colunaReferencia, conexao.Encoding()) +
+                                     " = $1 and coalesce(" + colunaTerminal + ", '') = $2",
+                                 {db::Param(text::TrimBlanks(pReferencia), db::ParamType::Text),
+                                  db::Param(pTerminal, db::ParamType::Text)});
     return q.Fields(0).AsBoolean();
 }
 

@@ -362,9 +362,10 @@ int32_t TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
                                  : "Envelope\r\nNumero Envelope:" + deposito.dec_ds_num_envelope;
     sangria.Observacao =
         "Deposito:" + ref + "\r\nTipo:" + tipo + "\r\nData Hora:" + DateTimeToStr(deposito.dec_ts_deposito);
-    // The document number holds what fits its column; the deposit keeps the vendor's whole id, and the link
+    // The document number holds what fits its column as the database counts it (bytes on a single-byte
+    // database, where a character its code page lacks goes in UTF-8); the deposit keeps the vendor's whole id, and the link
     // between the two is dec_cd_sangria.
-    sangria.san_ds_numero_documento = text::Copy(ref, 1, kColunaNumeroDocumento);
+    sangria.san_ds_numero_documento = text::CutToColumn(ref, kColunaNumeroDocumento, vConexao->Encoding());
     sangria.Dinheiro = deposito.dec_vl_deposito;
     sangria.san_ds_integracao_web = "N";
     int32_t conta = TContaDao(*vConexao, false).contaSangriaCofre()->con_cd_conta;
