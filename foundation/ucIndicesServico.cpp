@@ -2,6 +2,7 @@
 
 #include "foundation/ucEsperaBloqueio.h"
 #include "foundation/ucLogs.h"
+#include "foundation/ucUtilsDB.h"
 #include "platform/text.h"
 
 #include <iterator>
@@ -52,6 +53,7 @@ std::string Texto(const char* v) {
 struct Falha {
     std::string Mensagem;
     bool Bloqueio = false;
+    std::string Estado; // the server's SQLSTATE
 };
 
 // Runs one structure statement under the lock bound; its failure, with the work undone.
@@ -60,7 +62,7 @@ std::optional<Falha> ExecutaLimitado(db::Connection& pConexao, const std::string
         // A point-of-sale program holding the table must not stall the start, nor the writers queued
         // behind this statement, for long.
         pConexao.StartTransaction();
-        pConexao.Execute("SET LOCAL lock_timeout = '" + std::to_string(kEsperaBloqueioSegundos) + "s'");
+        db::LockWait espera(pConexao, kEsperaBloqueioSegundos, db::SettingScope::Transaction);
         pConexao.Execute(psSql);
         pConexao.Commit();
         return std::nullopt;
@@ -69,7 +71,7 @@ std::optional<Falha> ExecutaLimitado(db::Connection& pConexao, const std::string
             if (pConexao.InTransaction()) pConexao.Rollback();
         } catch (...) {
         }
-        return Falha{e.what(), db::Is<db::ELockTimeout>(e)};
+        return Falha{e.what(), db::Is<db::ELockTimeout>(e), db::SqlState(e)};
     }
 }
 
@@ -108,14 +110,18 @@ void CriaIndicesServico(db::Connection& pConexao) {
         bool falta = false;
         for (const auto& f : faltam)
             falta = falta || f == i.Nome;
-        if (!falta) continue;
-        const auto falha =
-            ExecutaLimitado(pConexao, std::string("CREATE INDEX IF NOT EXISTS ") + i.Nome + " ON " +
-                                          i.Tabela + " " + i.Definicao(pConexao.Encoding()));
+        const std::string criar = std::string("CREATE INDEX IF NOT EXISTS ") + i.Nome + " ON " + i.Tabela +
+                                  " " + i.Definicao(pConexao.Encoding());
+        // A login that does not own the table is told the statement its owner runs once.
+        const std::string acao = std::string("criar o indice ") + i.Nome + " (" + criar + ")";
+        if (!falta || UtilsDB::CriacaoRecusada(pConexao, acao)) continue;
+        const auto falha = ExecutaLimitado(pConexao, criar);
         if (!falha) {
             EscreverLogSistema(std::string("Indice criado: ") + i.Nome);
             continue;
         }
+        if (UtilsDB::RecusaDeCriacao(pConexao, acao, db::EServerError(falha->Mensagem, falha->Estado)))
+            continue;
         EscreverLogSistema(std::string("Indice nao criado: ") + i.Nome + " - " + falha->Mensagem);
         // The point of sale holds one of the tables: the start waits once, as a structure update does,
         // and this index and the rest are made at the next start.

@@ -203,8 +203,20 @@ void TSistemaScriptBusiness::CarregaScriptsTeste() {
 }
 
 int TSistemaScriptBusiness::PreparaEstrutura() {
-    if (!TabelaExiste(FConexao, "sistema_script")) ExecutarComando(kCriaSistemaScript);
-    if (!TabelaExiste(FConexao, "sistema_script_historico")) ExecutarComando(kCriaSistemaScriptHistorico);
+    // A login that may not create them is told once per run, and the run ends here as it would.
+    auto criar = [this](const char* psTabela, const char* psTexto) {
+        if (TabelaExiste(FConexao, psTabela)) return;
+        if (UtilsDB::CriacaoRecusada(FConexao, std::string("criar a tabela ") + psTabela))
+            throw EDatabaseError(std::string("sem direito de criar ") + psTabela);
+        try {
+            ExecutarComando(psTexto);
+        } catch (const std::exception& e) {
+            UtilsDB::RecusaDeCriacao(FConexao, std::string("criar a tabela ") + psTabela, e);
+            throw;
+        }
+    };
+    criar("sistema_script", kCriaSistemaScript);
+    criar("sistema_script_historico", kCriaSistemaScriptHistorico);
     VerificaColunaOrigemPdv(FConexao);
     ExecutarConsulta("SELECT MAX(scr_cd_id) FROM sistema_script");
     const int maior = qryConsulta.Fields(0).AsInteger();

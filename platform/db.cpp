@@ -1119,6 +1119,41 @@ bool SessionBound::Intact() const {
     return c_.p_->Alive() && c_.p_->session == session_;
 }
 
+LockWait::LockWait(Connection& c, int seconds, SettingScope scope) : c_(c), bound_(c), scope_(scope) {
+    if (scope_ == SettingScope::Transaction && !c_.InTransaction())
+        throw EDatabaseError("A lock wait bound of the transaction needs an open transaction");
+    Result r = c_.Query("SELECT current_setting('lock_timeout'), current_setting('statement_timeout')");
+    lockBefore_ = r.Fields(0).AsString();
+    statementBefore_ = r.Fields(1).AsString();
+    Set(seconds);
+}
+
+void LockWait::Set(int seconds) {
+    if (seconds == seconds_) return;
+    // One statement: the lock bound, and the statement bound raised past it only where the session's is set
+    // and shorter (0 is no bound at all). Each step reads the one before it, so they run in this order.
+    const long long lockMs = static_cast<long long>(seconds) * 1000;
+    c_.Query("WITH st AS MATERIALIZED (SELECT setting::bigint AS ms FROM pg_settings "
+             "WHERE name = 'statement_timeout'), "
+             "lk AS MATERIALIZED (SELECT set_config('lock_timeout', $1, $3) FROM st) "
+             "SELECT set_config('statement_timeout', CASE WHEN st.ms = 0 OR st.ms > $2 THEN "
+             "current_setting('statement_timeout') ELSE ($2 + 1000) || 'ms' END, $3) FROM st, lk",
+             {std::to_string(lockMs) + "ms", lockMs, scope_ == SettingScope::Transaction});
+    seconds_ = seconds;
+}
+
+LockWait::~LockWait() {
+    if (!bound_.Intact()) return;
+    if (scope_ == SettingScope::Transaction &&
+        (!c_.InTransaction() || PQtransactionStatus(c_.p_->conn) != PQTRANS_INTRANS))
+        return;
+    try {
+        c_.Query("SELECT set_config('lock_timeout', $1, $3), set_config('statement_timeout', $2, $3)",
+                 {lockBefore_, statementBefore_, scope_ == SettingScope::Transaction});
+    } catch (...) {
+    }
+}
+
 CommitVerdict OutcomeOfLostCommit(Connection& conn, const ECommitUnknown& e) {
     const std::string xid = std::to_string(e.Xid());
     if (e.Xid() == 0) return {CommitOutcome::Aborted, "a transacao nao gravou nada"};

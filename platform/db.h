@@ -240,6 +240,7 @@ public:
 
 private:
     friend class SessionBound;
+    friend class LockWait;
     std::unique_ptr<Impl> p_;
 };
 
@@ -259,6 +260,37 @@ public:
 private:
     Connection& c_;
     uint64_t session_;
+};
+
+// Where a setting made by a scope lives: the session's (until the scope puts it back), or the open
+// transaction's (until the scope puts it back, or the transaction ends).
+enum class SettingScope { Session, Transaction };
+
+// While it lives, the connection's statements wait at most Seconds() for a lock (lock_timeout), whatever the
+// session had, and a statement_timeout that the role or the database set below that bound is raised to one
+// second past it, so that a wait the program bounds ends by its own bound (55P03, ELockTimeout) rather than by
+// a cancel. The settings the session had come back when it ends: with the Session scope while its session
+// lives (the scope is also a SessionBound), with the Transaction scope while the transaction it began in is
+// still open and sound (an aborted or ended one has put them back itself). Failing to set them raises: a
+// wait that the program means to bound is never left unbounded.
+class LockWait {
+public:
+    LockWait(Connection& c, int seconds, SettingScope scope);
+    ~LockWait();
+    LockWait(const LockWait&) = delete;
+    LockWait& operator=(const LockWait&) = delete;
+    // Another bound from here on; raises as the constructor does.
+    void Set(int seconds);
+    int Seconds() const { return seconds_; }
+    // The session the scope began on is still the connection's and still open.
+    bool Intact() const { return bound_.Intact(); }
+
+private:
+    Connection& c_;
+    SessionBound bound_;
+    SettingScope scope_;
+    int seconds_ = -1;
+    std::string lockBefore_, statementBefore_;
 };
 
 // What a statement that the server refused, or that failed with its session, raises: one type per kind

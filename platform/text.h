@@ -90,6 +90,8 @@ std::vector<std::string> Split(std::string_view s, char sep);
 std::string LastLines(std::string_view s, int n);
 
 bool IsValidUtf8(std::string_view s);
+// A code point's UTF-8 bytes, appended.
+void AppendUtf8(std::string& out, char32_t cp);
 // Conversions between UTF-8 and the Windows code pages the station's files and printers use.
 // Characters the target cannot hold become '?'. Windows-1252 to UTF-8 takes every byte: the five bytes that
 // code page leaves undefined (81, 8D, 8F, 90 and 9D hex) become the C1 control of the same number, as

@@ -230,6 +230,9 @@ bool TSistemaGerenciamento::ServicoIniciar(bool pbVerificaInicializado) {
     EscreverLogSistema("SistemaGerenciamento - ServicoIniciar");
     iProcessamentos = 0;
     HoraProcessamentoDispositivo = TDateTime();
+    // The catalogues first: the registry's rows alone would leave a new database without the service's
+    // tables.
+    UtilsDB::AtualizaCatalogos(*FConexao);
     TSistemaScriptBusiness::AtualizaEstruturaBanco(*FConexao);
     RegistrarSistema(false);
     return true;
@@ -322,6 +325,8 @@ void TSistemaGerenciamento::RegistrarSistema(bool pbAplicacao) {
         }
         std::string app = text::Trim(Aplicacao->AppDef.InternalName).empty() ? NomeExecutavel()
                                                                              : Aplicacao->AppDef.InternalName;
+        DizerFimNaoRegistrado(text::Copy(NomeComputador(), 1, kColunaNomeIp), text::Copy(app, 1, kColunaApp),
+                              pbAplicacao);
         for (int tentativa = 0; tentativa < 5; ++tentativa) {
             int chave =
                 UtilsDB::ExecutarSqlConteudoCampo(
@@ -344,6 +349,30 @@ void TSistemaGerenciamento::RegistrarSistema(bool pbAplicacao) {
         FRegistraException = Aplicacao->CodigoRegistroSistema > 0;
         GravarExceptionLOGs();
     } catch (...) {
+    }
+}
+
+void TSistemaGerenciamento::DizerFimNaoRegistrado(const std::string& psNomeIp, const std::string& psApp,
+                                                  bool pbAplicacao) {
+    // The last run of this program on this computer (in this mode) without its end time ended without its
+    // end: killed, the machine down, or the power gone. Other computers' runs go on meanwhile.
+    try {
+        db::Result r = FConexao->Query(
+            "select sre_cd_registro, sre_ts_inicio, sre_ts_fim is null from sistema_registro where "
+            "sre_ds_nomeip = $1 and sre_ds_app = $2 and sre_bl_aplicacao = $3 order by sre_cd_registro desc "
+            "limit 1",
+            {db::Param(psNomeIp, db::ParamType::Text), db::Param(psApp, db::ParamType::Text),
+             db::Param(pbAplicacao)});
+        if (r.IsEmpty() || !r.Fields(2).AsBoolean()) return;
+        EscreverLog(
+            "SistemaGerenciamento - a execucao anterior deste programa neste computador "
+            "(sistema_registro " +
+            r.Fields(0).AsString() + ", iniciada em " +
+            (r.Fields(1).IsNull() ? std::string("data ignorada") : DateTimeToStr(r.Fields(1).AsDateTime())) +
+            ") terminou sem registrar seu fim: foi interrompida (processo encerrado ou reiniciado apos uma "
+            "falha, maquina desligada ou sem energia); o que ficou devido e retomado nesta execucao");
+    } catch (const std::exception&) {
+        // The run's row is written all the same.
     }
 }
 
@@ -567,11 +596,14 @@ void TSistemaGerenciamento::ValidaEstrutura() {
     std::lock_guard<std::recursive_mutex> trava(FMutex);
 
     try {
-        if (TabelaExiste(*FConexao, "sistema_dispositivo")) return;
+        if (TabelaExiste(*FConexao, "sistema_dispositivo") ||
+            UtilsDB::CriacaoRecusada(*FConexao, "criar a tabela sistema_dispositivo"))
+            return;
         // Two first starts at the same moment must not both create it.
         UtilsDB::TBloqueioEstrutura bloqueio(*FConexao);
         if (!TabelaExiste(*FConexao, "sistema_dispositivo")) ExecutaSql(kCriaSistemaDispositivo, false);
     } catch (const std::exception& e) {
+        if (UtilsDB::RecusaDeCriacao(*FConexao, "criar a tabela sistema_dispositivo", e)) return;
         EscreverLogSistema(std::string("ERRO->SistemaGerenciamento - ValidaEstrutura - falha ") + e.what());
     }
 }
@@ -632,7 +664,7 @@ void TSistemaGerenciamento::RegistrarSistemaDispositivo() {
     } catch (const std::exception& e) {
         // One error line per failure; the statement follows as its detail.
         EscreverLogSistema(
-            std::string("ERRO->SistemaGerenciamento - RegistrarSistemaDispositivo - falha delphi - ") +
+            std::string("ERRO->SistemaGerenciamento - RegistrarSistemaDispositivo - falha ao gravar - ") +
             e.what());
         EscreverLogSistema("SistemaGerenciamento - RegistrarSistemaDispositivo - falha sql - " + sql);
     }

@@ -67,6 +67,8 @@ public:
     // The same steps for an interactive program of the family.
     bool AplicacaoIniciar();
     bool AplicacaoFinalizar();
+    // One line when the last run of this program on this computer, in this mode, has no end time.
+    void DizerFimNaoRegistrado(const std::string& psNomeIp, const std::string& psApp, bool pbAplicacao);
     void GravaEmcerramentoAplicacao();
     void RegistrarUsuario(const std::string& psUsuario);
 

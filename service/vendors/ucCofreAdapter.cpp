@@ -465,6 +465,15 @@ TDateTime InicioTabela(const std::string& psCofre, db::Connection& pConexao, boo
                   [](TDateTime t) { return std::min(t, InicioSemRegistro()); });
 }
 
+namespace {
+
+// The innermost safe or account of the pass, as the window's lines name it after the vendor.
+std::string AlvoDaLinha() {
+    return Alvos().pilha.empty() ? std::string() : " " + text::TrechoLog(Alvos().pilha.back());
+}
+
+} // namespace
+
 TJanela JanelaPedida(const std::string& psCofre, db::Connection& pConexao, const TRegraJanela& pRegra) {
     using R = TRegraJanela;
     const TDateTime hoje = Date();
@@ -474,8 +483,7 @@ TJanela JanelaPedida(const std::string& psCofre, db::Connection& pConexao, const
     case R::Inicio::Tabela: inicio = InicioTabela(psCofre, pConexao, pRegra.saques); break;
     case R::Inicio::DiasAtras: inicio = IncDay(hoje, -pRegra.dias); break;
     }
-    const std::string alvo =
-        Alvos().pilha.empty() ? std::string() : " " + text::TrechoLog(Alvos().pilha.back());
+    const std::string alvo = AlvoDaLinha();
     if (pRegra.ateOntem) inicio = std::min(inicio, IncDay(hoje, -1));
     if (pRegra.diasNoMaximo > 0 && inicio < IncDay(hoje, 1 - pRegra.diasNoMaximo)) {
         EscreverLog("Cofre " + psCofre + alvo + ": ultimo movimento em " + DateToStr(inicio) +
@@ -498,9 +506,15 @@ TJanela JanelaPedida(const std::string& psCofre, db::Connection& pConexao, const
     auto texto = [&](TDateTime t) {
         return pRegra.soDatas ? FormatDateTime("yyyy-mm-dd", t) : DataHoraTexto(t);
     };
-    EscreverLog("Cofre " + psCofre + alvo + ": " + pRegra.movimentos + " pedidos " +
-                (j.fim ? "de " + texto(j.inicio) + " a " + texto(*j.fim) : "desde " + texto(j.inicio)));
+    DizerJanelaPedida(psCofre, pRegra.movimentos, texto(j.inicio), j.fim ? texto(*j.fim) : std::string());
     return j;
+}
+
+void DizerJanelaPedida(const std::string& psCofre, const char* psMovimentos, const std::string& psDe,
+                       const std::string& psAte) {
+    const std::string alvo = AlvoDaLinha();
+    EscreverLog("Cofre " + psCofre + alvo + ": " + psMovimentos + " pedidos " +
+                (psAte.empty() ? "desde " + psDe : "de " + psDe + " a " + psAte));
 }
 
 namespace {

@@ -195,6 +195,10 @@ struct TJanela {
 // <vendor> <innermost safe or account>: <movimentos> pedidos de <start> a <end>" ("desde <start>" for an
 // open end), the times "yyyy-mm-dd hh:nn:ss" (with soDatas "yyyy-mm-dd").
 TJanela JanelaPedida(const std::string& psCofre, db::Connection& pConexao, const TRegraJanela& pRegra);
+// That line, for a window given as its texts (psAte empty for an open end): a request whose window is set
+// by hand, as a debug test day is, says what it asked for in the same words.
+void DizerJanelaPedida(const std::string& psCofre, const char* psMovimentos, const std::string& psDe,
+                       const std::string& psAte);
 
 // An amount in reais as a vendor writes it in text, the amount it plainly says or EConvertError (never
 // read as another amount): "150.5" or "150,50" (a lone point or comma before one or two digits is the

@@ -93,9 +93,24 @@ constexpr size_t kRecusasLembradas = 1024;
 constexpr size_t kRecusasNovasDitas = 16;
 
 // Text from the safe as one log line: CR, LF, the backslash and the other control characters escaped, so
-// that a peer cannot forge lines; a long text is cut, with its whole size said.
+// that a peer cannot forge lines; a long text is cut, with its whole size said. The C1 controls (a byte
+// that Windows-1252 leaves undefined reads as one) are written by their code, as a viewer shows them as
+// nothing.
 std::string ParaLog(const std::string& s) {
-    return text::TrechoLog(s, text::kMaxTrechoLog, true);
+    const std::string t = text::TrechoLog(s, text::kMaxTrechoLog, true);
+    std::string out;
+    out.reserve(t.size());
+    for (size_t i = 0; i < t.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(t[i]), c = i + 1 < t.size() ? t[i + 1] : 0;
+        if (b == 0xC2 && c >= 0x80 && c <= 0x9F) {
+            static const char* hex = "0123456789abcdef";
+            out += std::string("\\u00") + hex[c >> 4] + hex[c & 15];
+            ++i;
+        } else {
+            out += static_cast<char>(b);
+        }
+    }
+    return out;
 }
 
 // Only blanks and control characters: what separates records, not the start of one.
@@ -387,13 +402,22 @@ void Tdm_socket::Confirmar(QTcpSocket* Socket) {
 
 bool Tdm_socket::TratarRegistro(QTcpSocket* Socket, const std::string& psBytes) {
     // The safe may write in its own code page: each byte that is not UTF-8 is read as Windows-1252.
-    const std::string registro = RecortarRegistro(text::Utf8OuCp1252(psBytes));
+    const std::string lido = text::Utf8OuCp1252(psBytes);
+    const std::string registro = RecortarRegistro(lido);
     const std::string tipo = text::Copy(registro, 57, 2);
     peerRegistro_ = Peer(Socket);
     EscreverLog("Client" + IntToStr(static_cast<int64_t>(Socket->socketDescriptor())) + " de " +
                 peerRegistro_);
     EscreverLog(ParaLog(registro));
     EscreverLog(ParaLog(tipo));
+    // A read that never got its "BRL" is acknowledged, and a safe that takes the 06 for its record's sends
+    // it no more: what came is said whole, not by its first two characters, and the spool keeps it.
+    if (text::Pos("BRL", lido) == 0) {
+        if (text::Trim(lido).empty()) return true;
+        const std::string causa =
+            "sem BRL: " + std::to_string(text::Length(lido)) + " caracteres sem o fim do registro";
+        return RegistroNuncaGravado(lido, EConvertError(causa), "ilegivel - " + causa);
+    }
     // A record whose fields are not where its layout puts them would be read with others' characters.
     if (const std::optional<std::string> fora = ForaDoLeiaute(registro))
         return RegistroNuncaGravado(registro, EConvertError(*fora), "ilegivel - " + *fora);
@@ -429,7 +453,9 @@ std::optional<std::string> Tdm_socket::ForaDoLeiaute(const std::string& psRegist
 }
 
 std::string Tdm_socket::NomeDoRegistro(const std::string& psRegistro) {
-    const int L = text::Length(psRegistro);
+    // A text without its end has no reference: where the reference stands is counted from the "BRL".
+    const bool fim = psRegistro.size() >= 3 && psRegistro.compare(psRegistro.size() - 3, 3, "BRL") == 0;
+    const int L = fim ? text::Length(psRegistro) : 0;
     const std::string terminal = text::TrimBlanks(text::Copy(psRegistro, 11, 12));
     return "Cofre " + std::string(cofre::modelo::kPerto) + " terminal " +
            (terminal.empty() ? std::string("(vazio)") : ParaLog(terminal)) + " Deposito:" +

@@ -94,7 +94,8 @@ private:
     void ServerSocketPertoClientConnect(QTcpSocket* Socket);
     void ServerSocketPertoClientDisconnect(QTcpSocket* Socket);
     void ServerSocketPertoClientRead(QTcpSocket* Socket);
-    // An incomplete record that has waited its time, handled as a read without "BRL".
+    // An incomplete record that has waited its time, handled as a read without "BRL": acknowledged, and
+    // what came of it spooled whole with its line (RegistroNuncaGravado).
     void FragmentoVencido(QTcpSocket* Socket);
     // One record: logged, and stored when it is a deposit. False when storing it failed for a cause that may
     // pass: it gets no acknowledgement.

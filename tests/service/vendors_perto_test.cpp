@@ -320,13 +320,15 @@ TEST_F(PertoTest, AFragmentLeftIncompleteIsAReadWithoutBRL) {
     Servidor(limites);
     struct Caso {
         std::string escrita;
-        std::string registro; // as logged
+        std::string registro;  // as logged
+        std::string fragmento; // what never got its "BRL", said whole and spooled
     };
     const std::string metade = RegistroDeposito(2).substr(0, 50);
     const Caso casos[] = {
-        {RegistroDeposito(1) + metade, "00"}, // the record, then half of the next one that never ends
-        {"\x01lixo sem fim", "l"},            // the first two characters, trimmed
-        {"lixoBRL", "lixoBRL"},
+        // the record, then half of the next one that never ends
+        {RegistroDeposito(1) + metade, "00", metade},
+        {"\x01lixo sem fim", "l", "\x01lixo sem fim"}, // the first two characters, trimmed
+        {"lixoBRL", "lixoBRL", ""},
     };
     for (const Caso& caso : casos) {
         LadoCofre c(Porta());
@@ -335,7 +337,24 @@ TEST_F(PertoTest, AFragmentLeftIncompleteIsAReadWithoutBRL) {
         EXPECT_EQ(c.Receber(registros), Acks(registros)) << caso.escrita;
         EXPECT_EQ(c.Terminar(), "") << caso.escrita;
         EXPECT_EQ(Linhas(caso.registro), 1) << caso.registro;
+        if (caso.fragmento.empty()) continue;
+        // Acknowledged, so the safe sends it no more: the person reading the log is told what came, from
+        // whom and why it was not stored, and the spool keeps it whole.
+        const std::string linha = "ERRO->EConvertError: Cofre PERTO terminal ";
+        const std::string causa =
+            " Deposito:(fora do leiaute) ilegivel - sem BRL: " + std::to_string(caso.fragmento.size()) +
+            " caracteres sem o fim do registro - confirmado ao cofre sem gravar: " +
+            text::TrechoLog(caso.fragmento, caso.fragmento.size(), true) + " - conexao de 127.0.0.1";
+        const auto log = Log();
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [&](const std::string& l) {
+                                    return l.rfind(linha, 0) == 0 && l.find(causa) != l.npos;
+                                }),
+                  1)
+            << causa;
+        EXPECT_EQ(Spoolados(text::TrechoLog(caso.fragmento, caso.fragmento.size(), true)), 1);
     }
+    EXPECT_EQ(spool.size(), 3u); // the two fragments, and "lixoBRL", which holds no type
     EXPECT_EQ(Contar("deposito_cofre"), 1);
     EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'REF000000000001'"), 1);
 
@@ -458,6 +477,9 @@ TEST_F(PertoRegistroTest, ARecordThatDoesNotFitItsLayoutIsNeverReadAsIfItDid) {
          "PERTO01 Deposito:(fora do leiaute) ilegivel - tamanho: 87 caracteres, um deposito tem ao menos 89"},
         {"\x7f" + RegistroDeHoje("DEL000000000001"),
          "1  PERTO01 Deposito:DEL000000000001 ilegivel - inicio: '\\x7f': nao inicia um registro"},
+        // A byte that Windows-1252 leaves undefined is a C1 control, which a log viewer shows as nothing.
+        {"\x81" + RegistroDeHoje("C1U000000000001"),
+         "1  PERTO01 Deposito:C1U000000000001 ilegivel - inicio: '\\u0081': nao inicia um registro"},
         {"\xc2\xa0" + RegistroDeHoje("NBSP00000000001"),
          "1  PERTO01 Deposito:NBSP00000000001 ilegivel - inicio: '\xc2\xa0': nao inicia um registro"},
         {RegistroDeHoje("TIPO00000000001").replace(56, 2, "0A"),
