@@ -79,6 +79,13 @@ constexpr int kForaDaJanelaNomeados = 20;
 // The reports owed from before that a pass prints first; the rest follow at the next passes.
 constexpr int kDevidosPorPasso = 50;
 
+// Another installation by its terminal's codpdv, empty when the terminal is gone, and its pdv_cd_pdv.
+std::string TerminalDaInstalacao(int32_t piPdv, const std::string& psTerminal) {
+    return (psTerminal.empty() ? std::string("de um terminal que nao existe mais")
+                               : "do terminal " + text::TrechoLog(psTerminal)) +
+           " (pdv_cd_pdv " + IntToStr(piPdv) + ")";
+}
+
 // Width of sangria_caixa.san_ds_numero_documento.
 constexpr int kColunaNumeroDocumento = 20;
 
@@ -280,10 +287,7 @@ void TCofreBusiness::NomearRelatoriosDeOutraInstalacao() {
     const std::vector<TRelatorioDevido> outros =
         vDepositoDao->consultaRelatorioDevidoDeOutraInstalacao(vPdv->pdv_cd_pdv, kForaDaJanelaNomeados);
     for (const TRelatorioDevido& r : outros) {
-        const std::string terminal =
-            r.terminal.empty()
-                ? "de um terminal que nao existe mais (pdv_cd_pdv " + IntToStr(r.pdv) + ")"
-                : "do terminal " + text::TrechoLog(r.terminal) + " (pdv_cd_pdv " + IntToStr(r.pdv) + ")";
+        const std::string terminal = TerminalDaInstalacao(r.pdv, r.terminal);
         cofre::RegistrarRecusa(
             "RelatorioOutraInstalacao\x1f" + IntToStr(r.sangria), "TCofreBusiness",
             "Sangria Numero:" + (r.existe ? text::TrechoLog(r.numero) : std::string("(removida)")) +
@@ -308,10 +312,7 @@ void TCofreBusiness::NomearDeOutraInstalacao(TDateTime pDesde) {
     const std::vector<TDepositoDeOutraInstalacao> outros =
         vDepositoDao->consultaDepositoDeOutraInstalacao(pDesde, vPdv->pdv_cd_pdv, kForaDaJanelaNomeados);
     for (const TDepositoDeOutraInstalacao& d : outros) {
-        const std::string terminal =
-            d.terminal.empty()
-                ? "de um terminal que nao existe mais (pdv_cd_pdv " + IntToStr(d.pdv) + ")"
-                : "do terminal " + text::TrechoLog(d.terminal) + " (pdv_cd_pdv " + IntToStr(d.pdv) + ")";
+        const std::string terminal = TerminalDaInstalacao(d.pdv, d.terminal);
         cofre::RegistrarRecusa(
             "OutraInstalacao\x1f" + IntToStr(d.chave), "TCofreBusiness",
             "Deposito:" + text::TrechoLog(d.referencia) + " Valor:" + FormatFloat("0.00", d.valor) +
