@@ -21,7 +21,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <regex>
 #include <thread>
 #include <unistd.h>
 
@@ -785,6 +787,44 @@ TEST_F(InstalacaoTest, ALoginWithoutRightsIsToldOnceAndNothingIsTriedAgainWithin
         EXPECT_EQ(proxy.Enviados(comando), 1u);
     }
     EXPECT_EQ(testsupport::Occurrences(log, "delphi"), 0u);
+    Exec("DROP OWNED BY " + papel + "; DROP ROLE " + papel);
+}
+
+// The statements that the README's section named by the refusal line gives the schema's owner, run as
+// written for a login that owns nothing: the service's start and its pass then store and settle a deposit,
+// and no failure of theirs says the login was refused.
+TEST_F(InstalacaoTest, TheReadmesRightsLetALoginThatOwnsNothingSettleADeposit) {
+    std::ifstream leia(std::string(TAVERNEL_SOURCE_DIR) + "/README.md");
+    std::string linha, secao;
+    bool dentro = false;
+    while (std::getline(leia, linha)) {
+        if (linha.rfind("#", 0) == 0)
+            dentro = linha.find("\"Direitos do banco de dados\"") != std::string::npos;
+        else if (dentro)
+            secao += linha + " ";
+    }
+    const std::string papel = "sem_nada_" + Scalar("SELECT current_database()");
+    Exec("CREATE ROLE " + papel + " NOLOGIN; REVOKE CREATE ON SCHEMA public FROM PUBLIC");
+    const std::regex comando("`(GRANT [^`]*) TO tavernel;`");
+    int concedidos = 0;
+    for (std::sregex_iterator i(secao.begin(), secao.end(), comando), fim; i != fim; ++i, ++concedidos)
+        Exec(std::regex_replace((*i)[1].str(), std::regex("\\s+"), " ") + " TO " + papel);
+    ASSERT_GT(concedidos, 0) << secao;
+    auto conectar = [&] {
+        auto c = NovaConexao();
+        c->Execute("SET ROLE " + papel);
+        return c;
+    };
+    const size_t antes = Log().size();
+    TSistemaGerenciamento(conectar()).ServicoIniciar(false);
+    {
+        auto conexao = conectar();
+        Importado("LEIAME", Now(), 1, *conexao);
+        TCofreBusiness(*conexao, 1).EmitirSangria();
+    }
+    EXPECT_NE(Sangria("LEIAME"), "<null>");
+    const std::string log = Log().substr(antes);
+    EXPECT_EQ(testsupport::Occurrences(log, "ERRO->permission denied"), 0u) << log;
     Exec("DROP OWNED BY " + papel + "; DROP ROLE " + papel);
 }
 
