@@ -240,9 +240,8 @@ void TCofreBusiness::EmitirSangria() {
                         "atras da tabela): ",
                     [&](const std::exception& x) {
                         cofre::RegistrarRecusa("Sangria\x1f" + IntToStr(deposito->dec_cd_deposito_cofre), x,
-                                               "Deposito:" + ref +
-                                                   " sangria recusada pelo banco de dados (SQLSTATE " +
-                                                   db::SqlState(x) + "): " + text::TrechoLog(x.what()));
+                                               "Deposito:" + ref + " sangria " +
+                                                   db::RefusalText(x, {}, true));
                     }))
                 throw;
             continue;
