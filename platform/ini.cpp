@@ -220,7 +220,8 @@ void TIniFile::Save(const Content& c) const {
     for (const auto& l : c.lines)
         out += l + "\n";
     // Every byte that was read comes back as it was: the writes take no value the code page cannot hold.
-    if (std::string bytes; c.cp1252 && text::TryUtf8ToCp1252(out, bytes)) out = std::move(bytes);
+    if (std::string bytes; c.cp1252)
+        out = text::TryUtf8ToCp1252(out, bytes) ? std::move(bytes) : text::Utf8ToCp1252(out);
     std::error_code ec;
     const bool ok = (path_.parent_path().empty() || files::CreateFolders(path_.parent_path(), ec)) &&
                     files::WriteWhole(path_, out, ec,
