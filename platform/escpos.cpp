@@ -5,8 +5,10 @@
 #include "platform/process.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -33,6 +35,20 @@ std::string Bytes(std::initializer_list<int> b) {
 
 bool Digitos(const std::string& s) {
     return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The device number of port n (COMn, LPTn) is n - 1, worked out on the digits themselves: a number of any
+// length names a device that simply is not there, and opening it says so, where a conversion to a machine
+// integer would end its caller. Empty for port 0.
+std::string NumeroDispositivo(const std::string& psDigitos) {
+    std::string n = psDigitos.substr(std::min(psDigitos.find_first_not_of('0'), psDigitos.size()));
+    if (n.empty()) return n;
+    size_t i = n.size();
+    while (n[--i] == '0')
+        n[i] = '9';
+    --n[i];
+    if (n.size() > 1 && n[0] == '0') n.erase(0, 1);
+    return n;
 }
 
 std::string ErroSistema(const std::string& acao, const std::string& alvo, int err) {
@@ -85,11 +101,11 @@ TEnderecoPorta InterpretarPorta(const std::string& psPorta) {
     const std::string maiusculas = text::UpperCase(porta);
     auto numero = [&](size_t prefixo) { return porta.substr(prefixo); };
     if ((maiusculas.rfind("COM", 0) == 0 || maiusculas.rfind("LPT", 0) == 0) && Digitos(numero(3))) {
-        int n = std::stoi(numero(3));
-        if (n < 1) return r;
+        const std::string n = NumeroDispositivo(numero(3));
+        if (n.empty()) return r;
         bool serial = maiusculas[0] == 'C';
         r.Tipo = serial ? dtSerial : dtParalela;
-        r.Caminho = (serial ? "/dev/ttyS" : "/dev/lp") + std::to_string(n - 1);
+        r.Caminho = (serial ? "/dev/ttyS" : "/dev/lp") + n;
     } else if (maiusculas.rfind("TCP:", 0) == 0) {
         std::string host = porta.substr(4);
         std::string numero = "9100";
@@ -107,7 +123,8 @@ TEnderecoPorta InterpretarPorta(const std::string& psPorta) {
             host = host.substr(0, dois);
         }
         if (host.empty() || !Digitos(numero) || numero.size() > 5) return r;
-        int n = std::stoi(numero);
+        int n = 0;
+        std::from_chars(numero.data(), numero.data() + numero.size(), n);
         if (n < 1 || n > 65535) return r;
         r.Tipo = dtTCP;
         r.Caminho = host;

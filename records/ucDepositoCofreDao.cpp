@@ -167,6 +167,17 @@ TObjectList<TDepositoCofre> TDepositoCofreDao::consultaDepositoPendenteSangria(T
         ParametrosJanela(pDesde, pCdPdv));
 }
 
+int64_t TDepositoCofreDao::contaDepositoPendenteSangria(TDateTime pDesde, int32_t pCdPdv) {
+    return conexao
+        .Query(
+            "select count(*) from deposito_cofre d where d.dec_cd_sangria is null and d.dec_ts_deposito >= "
+            "$1 and " +
+                kDataLegivel + " and " + DaInstalacao(conexao),
+            ParametrosJanela(pDesde, pCdPdv))
+        .Fields(0)
+        .AsLargeInt();
+}
+
 TObjectList<TDepositoCofre> TDepositoCofreDao::consultaDepositoForaDaJanela(TDateTime pDesde, int32_t pCdPdv,
                                                                             int piLimite) {
     const std::string daInstalacao = DaInstalacao(conexao);

@@ -57,6 +57,8 @@ public:
     // Deposits without a sangria dated at or after pDesde, oldest first. When the table is missing and this
     // login may not create it, every pending deposit, with an error line that says so.
     TObjectList<TDepositoCofre> consultaDepositoPendenteSangria(TDateTime pDesde, int32_t pCdPdv);
+    // How many of them there are.
+    int64_t contaDepositoPendenteSangria(TDateTime pDesde, int32_t pCdPdv);
     // Those dated before pDesde, which no pass settles any more: the newest piLimite of them, newest first,
     // and how many there are.
     TObjectList<TDepositoCofre> consultaDepositoForaDaJanela(TDateTime pDesde, int32_t pCdPdv, int piLimite);

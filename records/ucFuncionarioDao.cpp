@@ -24,7 +24,9 @@ std::unique_ptr<TFuncionario> TFuncionarioDao::ReadReferenciaCofre(const std::st
     // Both sides fold by the database's own UPPER: a database made under a Portuguese locale or ICU folds
     // accents too ("João" is "JOÃO"), and a fold of a to z alone on this side would never match it. Both
     // lose their blanks at the ends by the one definition of a blank of an id: the vendor's here, the stored
-    // one there.
+    // one there. A deposit that names nobody is nobody's: a blank id would match every employee whose safe
+    // id is blank and book the deposit to whichever came first.
+    if (text::IsBlank(pFunDsRefCofre)) return std::make_unique<TFuncionario>();
     return ReadObject("select TFuncionario.* from TFuncionario where UPPER( " +
                           text::SqlTrimBlanks(" TFuncionario.fun_ds_ref_cofre ") + " ) = UPPER( $1 ) ",
                       true, {Texto(text::TrimBlanks(pFunDsRefCofre))});

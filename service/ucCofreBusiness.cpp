@@ -41,8 +41,9 @@ struct TAdaptador {
     TImportacaoCofre importar; // what a pass runs; empty: the vendor's adapter is not part of this build
 };
 
-template <class T> TAdaptador Adaptador(const char* psModelo) {
-    return {psModelo, ImportacaoDe<T>(), ImportacaoDe<T>()};
+// The adapter class T under its own name (T::kModelo).
+template <class T> TAdaptador Adaptador() {
+    return {T::kModelo, ImportacaoDe<T>(), ImportacaoDe<T>()};
 }
 
 using cofre::modelo::kPerto;
@@ -50,13 +51,12 @@ using cofre::modelo::kPerto;
 // The polled vendors by COFRE_MODELO (cofre::modelo), in the order they are compared; one entry per vendor.
 // The Perto link's safes send their records themselves.
 std::vector<TAdaptador>& Adaptadores() {
-    namespace m = cofre::modelo;
     static std::vector<TAdaptador> adaptadores = {
-        Adaptador<TPentaSisBusiness>(m::kPentasis),      Adaptador<TBrinksBusiness>(m::kBrinks),
-        Adaptador<TGunneboBusiness>(m::kGunnebo),        Adaptador<TSafeIntelBusiness>(m::kSafeIntel),
-        Adaptador<TMaxiCofreBusiness>(m::kMaxi),         Adaptador<TAdvancedBusiness>(m::kAdvance),
-        Adaptador<TProtegeCofreBusiness>(m::kProtege),   Adaptador<TSmartSafeBusiness>(m::kSmartSafe),
-        Adaptador<TProsegurCofreBusiness>(m::kProsegur),
+        Adaptador<TPentaSisBusiness>(),      Adaptador<TBrinksBusiness>(),
+        Adaptador<TGunneboBusiness>(),       Adaptador<TSafeIntelBusiness>(),
+        Adaptador<TMaxiCofreBusiness>(),     Adaptador<TAdvancedBusiness>(),
+        Adaptador<TProtegeCofreBusiness>(),  Adaptador<TSmartSafeBusiness>(),
+        Adaptador<TProsegurCofreBusiness>(),
     };
     return adaptadores;
 }
@@ -178,9 +178,20 @@ std::string TCofreBusiness::AlvoDoCofre() const {
 }
 
 void TCofreBusiness::EmitirSangria() {
-    if (!ChaveSim(vConfig->COFRE_SANGRIA_AUTOMATICA)) return;
     // One window for the pass, on the station's clock: what it leaves out is named, what it holds is tried.
     const TDateTime desde = TDepositoCofreDao::InicioJanelaSangria();
+    if (!ChaveSim(vConfig->COFRE_SANGRIA_AUTOMATICA)) {
+        // Switched off by the terminal's settings (what the point of sale may mean, or a value left empty):
+        // no error, but deposits wait and leave the window, so each pass says so with what it read.
+        const std::string& valor = vConfig->COFRE_SANGRIA_AUTOMATICA;
+        const int64_t aguardam = vDepositoDao->contaDepositoPendenteSangria(desde, vPdv->pdv_cd_pdv);
+        EscreverLog("Cofre: sangria automatica desligada no terminal " +
+                    text::TrechoLog(vPdv->pdv_ds_referencia) + " (COFRE_SANGRIA_AUTOMATICA: " +
+                    (valor.empty() ? "vazio" : "\"" + text::TrechoLog(valor) + "\"") +
+                    "; so SIM a liga): " + IntToStr(aguardam) + (aguardam == 1 ? " deposito" : " depositos") +
+                    " sem sangria desde " + DateTimeToStr(desde) + ", nenhuma sangria emitida neste passo");
+        return;
+    }
     NomearForaDaJanela(desde);
     TObjectList<TDepositoCofre> pendentes =
         vDepositoDao->consultaDepositoPendenteSangria(desde, vPdv->pdv_cd_pdv);

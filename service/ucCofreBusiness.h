@@ -3,9 +3,10 @@
 // runs the import of the vendor that COFRE_MODELO names (or switches the Perto link's server on), and issues
 // the automatic sangria of every pending deposit.
 //
-// A vendor adapter is a class with a constructor (db::Connection&, int32_t terminal code) and an import
-// operation IncluirDepositos() (incluirDepositos() for one vendor); it is wired by one line of the table in
-// ucCofreBusiness.cpp, under its name of cofre::modelo (records/ucConfigPistaCofre.h).
+// A vendor adapter is a class with a constructor (db::Connection&, int32_t terminal code), an import
+// operation IncluirDepositos() (incluirDepositos() for one vendor) and its name of cofre::modelo
+// (records/ucConfigPistaCofre.h) as kModelo; it is wired by one line of the table in ucCofreBusiness.cpp,
+// under that name.
 #include "platform/datetime.h"
 #include "platform/db.h"
 

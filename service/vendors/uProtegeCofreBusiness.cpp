@@ -10,16 +10,10 @@
 #include "records/ucDepositoCofreDao.h"
 #include "records/ucEmpresaDao.h"
 
-namespace {
-
-const char* const kSecao = cofre::modelo::kProtege;
-
-} // namespace
-
 TProtegeCofreBusiness::TProtegeCofreBusiness(db::Connection& pConexao, int32_t vPdvCdPdv)
-    : TCofreAdapter(pConexao, vPdvCdPdv) {
+    : TCofreAdapter(pConexao, vPdvCdPdv, kModelo) {
     vEmpresa = TEmpresaDao(vConexao, false).Read(0);
-    HOST_COFRE = cofre::UrlBase(kSecao);
+    HOST_COFRE = UrlBase();
     Usuario = vConfig->COFRE_USUARIO;
     Senha = vConfig->COFRE_CHAVE_ACESSO;
     IDCofre = vConfig->COFRE_TERMINAL;
@@ -28,9 +22,9 @@ TProtegeCofreBusiness::TProtegeCofreBusiness(db::Connection& pConexao, int32_t v
     const std::string cnpj = vConfig->COFRE_CNPJ;
     CnpjEmpresa = RemoverMascara(cnpj.empty() || cnpj == "null" ? vEmpresa->unn_ds_cnpj : cnpj);
     if (ModoDebug(false)) {
-        Usuario = cofre::Instalacao(kSecao, "USUARIO_TESTE");
-        Senha = cofre::Instalacao(kSecao, "SENHA_TESTE");
-        IDCofre = cofre::Instalacao(kSecao, "EQUIPAMENTO_TESTE");
+        Usuario = Instalacao("USUARIO_TESTE");
+        Senha = Instalacao("SENHA_TESTE");
+        IDCofre = Instalacao("EQUIPAMENTO_TESTE");
     }
 }
 
@@ -38,8 +32,11 @@ TProtegeCofreBusiness::~TProtegeCofreBusiness() = default;
 
 void TProtegeCofreBusiness::DefinirPeriodo() {
     // Every pass asks for the last 180 calendar days, up to the start of tomorrow.
-    vDataFim = IncDay(Date(), 1);
-    vDataInicio = IncDay(Date(), -179);
+    const cofre::TJanela janela = Janela({.inicio = cofre::TRegraJanela::Inicio::DiasAtras,
+                                          .dias = 179,
+                                          .fim = cofre::TRegraJanela::Fim::Amanha});
+    vDataInicio = janela.inicio;
+    vDataFim = *janela.fim;
     sDataInicio = cofre::DataHoraTexto(vDataInicio);
     sDataFim = cofre::DataHoraTexto(vDataFim);
 }
@@ -58,16 +55,16 @@ std::string TProtegeCofreBusiness::getDados(const std::string& psUrl, bool pbPos
 
 http::Proxy TProtegeCofreBusiness::Proxy() const {
     http::Proxy p;
-    p.host = text::Trim(cofre::Instalacao(kSecao, "PROXY_HOST"));
+    p.host = text::Trim(Instalacao("PROXY_HOST"));
     // Asked for, the proxy is the only way out: without its address nothing goes straight to the safe.
     if (p.host.empty())
         throw cofre::EFalhaCofre(
             "Falha TProtegeCofreBusiness.Cofre_Listar: COFRE_USA_PROXY=SIM sem PROXY_HOST "
             "na seção [" +
-            std::string(kSecao) + "] de Conf/Instalacao.ini: a requisição não foi enviada sem o proxy");
-    p.port = StrToIntDef(cofre::Instalacao(kSecao, "PROXY_PORTA", "3128"), 3128);
-    p.user = cofre::Instalacao(kSecao, "PROXY_USUARIO", "proxy-user");
-    p.password = cofre::Instalacao(kSecao, "PROXY_SENHA");
+            Modelo() + "] de Conf/Instalacao.ini: a requisição não foi enviada sem o proxy");
+    p.port = StrToIntDef(Instalacao("PROXY_PORTA", "3128"), 3128);
+    p.user = Instalacao("PROXY_USUARIO", "proxy-user");
+    p.password = Instalacao("PROXY_SENHA");
     return p;
 }
 
@@ -101,8 +98,8 @@ void TProtegeCofreBusiness::IncluirDepositos() {
                             "&registrarPesquisa=false&incluirPesquisados=true&incluirDetalhes=true";
     const cofre::TRespostaCofre resposta = Dados(url, false);
     TDepositoCofreDao dao(vConexao, false);
-    cofre::ImportarMovimentosJson(
-        kSecao, "Deposito", resposta, "numeroTransacao", [&](const json::Value& e) -> cofre::TGravacao {
+    ImportarMovimentosJson(
+        "Deposito", resposta, "numeroTransacao", [&](const json::Value& e) -> cofre::TGravacao {
             auto d = std::make_shared<TDepositoCofre>();
             d->dec_ds_terminal = cofre::MembroTexto(e, "idEquipamento");
             d->dec_ds_ref_deposito = cofre::MembroTexto(e, "numeroTransacao");
@@ -118,6 +115,6 @@ void TProtegeCofreBusiness::IncluirDepositos() {
             d->dec_vl_deposito = automatico.value_or(0) + manual.value_or(0);
             const std::string data = cofre::MembroTextoOpcional(e, "data", "0");
             d->dec_ts_deposito = cofre::LerCampo("data", data, cofre::DataHoraPorPosicao);
-            return [this, d, &dao] { IncluirDeposito(kSecao, dao, *d); };
+            return [this, d, &dao] { IncluirDeposito(dao, *d); };
         });
 }

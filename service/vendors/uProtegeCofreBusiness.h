@@ -14,6 +14,7 @@ struct Proxy;
 
 class TProtegeCofreBusiness : public TCofreAdapter {
 public:
+    static constexpr const char* kModelo = cofre::modelo::kProtege;
     TProtegeCofreBusiness(db::Connection& pConexao, int32_t vPdvCdPdv);
     ~TProtegeCofreBusiness() override;
 

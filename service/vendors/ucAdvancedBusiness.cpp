@@ -6,20 +6,14 @@
 #include "records/ucConfigPistaCofre.h"
 #include "records/ucDepositoCofreDao.h"
 
-namespace {
-
-const char* const kSecao = cofre::modelo::kAdvance;
-
-} // namespace
-
 TAdvancedBusiness::TAdvancedBusiness(db::Connection& pConexao, int32_t vPdvCdPdv)
-    : TCofreAdapter(pConexao, vPdvCdPdv) {
-    HOST_COFRE = cofre::UrlBase(kSecao);
+    : TCofreAdapter(pConexao, vPdvCdPdv, kModelo) {
+    HOST_COFRE = UrlBase();
     ChaveAcesso = vConfig->COFRE_CHAVE_ACESSO;
     IDCofre = vConfig->COFRE_TERMINAL;
     if (ModoDebug(false)) {
-        ChaveAcesso = cofre::Instalacao(kSecao, "CHAVE_TESTE");
-        IDCofre = cofre::Instalacao(kSecao, "TERMINAL_TESTE");
+        ChaveAcesso = Instalacao("CHAVE_TESTE");
+        IDCofre = Instalacao("TERMINAL_TESTE");
     }
 }
 
@@ -42,17 +36,21 @@ std::string TAdvancedBusiness::getDados(const std::string& psUrl, TDateTime pdtI
 void TAdvancedBusiness::IncluirDepositos() {
     const cofre::TAlvoCofre alvo("terminal", IDCofre);
     TDepositoCofreDao dao(vConexao, false);
-    vUltimoDeposito = cofre::InicioTabela(kSecao, vConexao);
-    const cofre::TRespostaCofre resposta = Dados(HOST_COFRE, vUltimoDeposito, IncDay(Now(), 1));
-    cofre::ImportarMovimentosJson(
-        kSecao, "Deposito", resposta, "DepositId", [&](const json::Value& e) -> cofre::TGravacao {
-            auto d = std::make_shared<TDepositoCofre>();
-            d->dec_ds_terminal = cofre::MembroTexto(e, "TerminalNumber", "0");
-            d->dec_ds_ref_deposito = cofre::MembroTexto(e, "DepositId");
-            d->dec_vl_deposito = cofre::MembroValor(e, "Amount");
-            d->dec_ds_ref_funcionario = cofre::MembroTextoOpcional(e, "UserReg", "");
-            const std::string data = cofre::MembroTextoOpcional(e, "DepositDate", "0");
-            d->dec_ts_deposito = cofre::LerCampo("DepositDate", data, cofre::DataHoraPorPosicao);
-            return [this, d, &dao] { IncluirDeposito(kSecao, dao, *d); };
-        });
+    // Only the dates go to the vendor, the start widened to 00:00:01 and the end to 23:59:59.
+    const cofre::TJanela janela = Janela({.inicio = cofre::TRegraJanela::Inicio::Tabela,
+                                          .fim = cofre::TRegraJanela::Fim::UmDia,
+                                          .segundoInicio = 1,
+                                          .segundoFim = 86399});
+    vUltimoDeposito = janela.inicio;
+    const cofre::TRespostaCofre resposta = Dados(HOST_COFRE, vUltimoDeposito, *janela.fim);
+    ImportarMovimentosJson("Deposito", resposta, "DepositId", [&](const json::Value& e) -> cofre::TGravacao {
+        auto d = std::make_shared<TDepositoCofre>();
+        d->dec_ds_terminal = cofre::MembroTexto(e, "TerminalNumber", "0");
+        d->dec_ds_ref_deposito = cofre::MembroTexto(e, "DepositId");
+        d->dec_vl_deposito = cofre::MembroValor(e, "Amount");
+        d->dec_ds_ref_funcionario = cofre::MembroTextoOpcional(e, "UserReg", "");
+        const std::string data = cofre::MembroTextoOpcional(e, "DepositDate", "0");
+        d->dec_ts_deposito = cofre::LerCampo("DepositDate", data, cofre::DataHoraPorPosicao);
+        return [this, d, &dao] { IncluirDeposito(dao, *d); };
+    });
 }

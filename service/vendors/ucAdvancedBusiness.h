@@ -7,6 +7,7 @@
 
 class TAdvancedBusiness : public TCofreAdapter {
 public:
+    static constexpr const char* kModelo = cofre::modelo::kAdvance;
     TAdvancedBusiness(db::Connection& pConexao, int32_t vPdvCdPdv);
 
     // The deposits of the dates of pdtInicio (from 00:00:01) to pdtFim (to 23:59:59) at psUrl; the answer's

@@ -27,7 +27,7 @@ std::string Referencia(const pugi::xml_node& linha) {
 } // namespace
 
 TBrinksBusiness::TBrinksBusiness(db::Connection& pConexao, int32_t vPdvCdPdv)
-    : TCofreAdapter(pConexao, vPdvCdPdv), vWsdl(GetServiceSoap(true, "", nullptr)) {}
+    : TCofreAdapter(pConexao, vPdvCdPdv, kModelo), vWsdl(GetServiceSoap(true, "", nullptr)) {}
 
 TBrinksBusiness::~TBrinksBusiness() = default;
 
@@ -37,8 +37,9 @@ void TBrinksBusiness::IncluirDepositos() {
     const std::string serial = vConfig->COFRE_TERMINAL;
     const std::string usuario = vConfig->COFRE_USUARIO;
     const std::string senha = vConfig->COFRE_CHAVE_ACESSO;
-    const std::string inicio = DateToStr(cofre::InicioJanela(cofre::modelo::kBrinks, vConexao, serial));
-    const std::string fim = DateToStr(IncDay(Date(), 2));
+    const cofre::TJanela janela = Janela({.terminal = serial, .soDatas = true});
+    const std::string inicio = DateToStr(janela.inicio);
+    const std::string fim = DateToStr(*janela.fim);
     EscreverLog("Data Inicial:" + inicio);
     EscreverLog("Data Final:" + fim);
 
@@ -59,8 +60,8 @@ void TBrinksBusiness::IncluirDepositos() {
     // An answer without its one element has nothing to read.
     if (!depositos.HasNode() || texto == kSemRegistros) return;
     const std::vector<pugi::xml_node> linhas = soap::Elements(depositos.Node());
-    cofre::ImportarMovimentos(
-        cofre::modelo::kBrinks, "Deposito", linhas.size(), [&](size_t i) { return Referencia(linhas[i]); },
+    ImportarMovimentos(
+        "Deposito", linhas.size(), [&](size_t i) { return Referencia(linhas[i]); },
         [&](size_t i) -> cofre::TGravacao {
             const pugi::xml_node& linha = linhas[i];
             auto d = std::make_shared<TDepositoCofre>();
@@ -72,6 +73,6 @@ void TBrinksBusiness::IncluirDepositos() {
             d->dec_ts_deposito = cofre::LerCampo("DATAHORA_DEPOSITO", Campo(linha, "DATAHORA_DEPOSITO"),
                                                  cofre::DataHoraIsoLocal);
             d->dec_ds_tipo = Campo(linha, "VIA_LEITORA_DE_NOTAS") == "S" ? "C" : "E";
-            return [this, d, &dao] { IncluirDeposito(cofre::modelo::kBrinks, dao, *d); };
+            return [this, d, &dao] { IncluirDeposito(dao, *d); };
         });
 }

@@ -8,6 +8,7 @@
 
 class TBrinksBusiness : public TCofreAdapter {
 public:
+    static constexpr const char* kModelo = cofre::modelo::kBrinks;
     TBrinksBusiness(db::Connection& pConexao, int32_t vPdvCdPdv);
     ~TBrinksBusiness() override;
     // Only the informative safe-data call is guarded; any other failure leaves it, the rows stored before

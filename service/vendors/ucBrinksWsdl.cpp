@@ -1,11 +1,10 @@
 #include "service/vendors/ucBrinksWsdl.h"
 
-#include "records/ucConfigPistaCofre.h"
-#include "service/vendors/ucCofreAdapter.h"
+#include "service/vendors/ucBrinksBusiness.h"
 
 namespace {
 
-const char* const kSecao = cofre::modelo::kBrinks;
+const char* const kSecao = TBrinksBusiness::kModelo;
 
 class TServiceSoap : public ServiceSoap {
 public:

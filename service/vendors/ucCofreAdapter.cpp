@@ -23,16 +23,55 @@
 #include <set>
 #include <string_view>
 
-TCofreAdapter::TCofreAdapter(db::Connection& pConexao, int32_t vPdvCdPdv) : vConexao(pConexao) {
+TCofreAdapter::TCofreAdapter(db::Connection& pConexao, int32_t vPdvCdPdv, const char* psModelo)
+    : vConexao(pConexao), vModelo(psModelo) {
     vPdv = TPdvDao(vConexao, false).Read(vPdvCdPdv);
     vConfig = TConfigPistaCofreDao(vConexao, false).Read(vPdv->pdv_cd_pdv);
 }
 
 TCofreAdapter::~TCofreAdapter() = default;
 
-bool TCofreAdapter::IncluirDeposito(const std::string& psCofre, TDepositoCofreDao& pDao,
-                                    TDepositoCofre& pDeposito) {
-    return cofre::IncluirDepositoImportado(psCofre, pDao, pDeposito, vPdv->pdv_cd_pdv);
+bool TCofreAdapter::IncluirDeposito(TDepositoCofreDao& pDao, TDepositoCofre& pDeposito) {
+    return cofre::IncluirDepositoImportado(vModelo, pDao, pDeposito, vPdv->pdv_cd_pdv);
+}
+
+bool TCofreAdapter::IncluirSaque(TsaqueCofreDao& pDao, TsaqueCofre& pSaque) {
+    return cofre::IncluirSaqueImportado(vModelo, pDao, pSaque);
+}
+
+std::string TCofreAdapter::Instalacao(const std::string& psChave, const std::string& psPadrao) const {
+    return cofre::Instalacao(vModelo, psChave, psPadrao);
+}
+
+std::string TCofreAdapter::UrlBase() const {
+    return cofre::UrlBase(vModelo);
+}
+
+cofre::TJanela TCofreAdapter::Janela(const cofre::TRegraJanela& pRegra) {
+    return cofre::JanelaPedida(vModelo, vConexao, pRegra);
+}
+
+bool TCofreAdapter::ImportarCofre(const std::string& psAlvo, const std::function<void()>& pImportar) {
+    return cofre::ImportarCofre(vModelo, psAlvo, pImportar);
+}
+
+void TCofreAdapter::ImportarMovimentos(const std::string& psTipo, size_t piTotal,
+                                       const std::function<std::string(size_t)>& pId,
+                                       const std::function<cofre::TGravacao(size_t)>& pLer,
+                                       const std::string& psMembroId) {
+    cofre::ImportarMovimentos(vModelo, psTipo, piTotal, pId, pLer, psMembroId);
+}
+
+void TCofreAdapter::ImportarMovimentosJson(const std::string& psTipo, const cofre::TRespostaCofre& pResposta,
+                                           const std::string& psMembroId,
+                                           const std::function<cofre::TGravacao(const json::Value&)>& pLer) {
+    cofre::ImportarMovimentosJson(vModelo, psTipo, pResposta, psMembroId, pLer);
+}
+
+void TCofreAdapter::ImportarCadaCofre(const std::string& psTipo, const std::string& psMembroId,
+                                      size_t piTotal, const std::function<std::string(size_t)>& pId,
+                                      const std::function<void(const std::string&)>& pImportar) {
+    cofre::ImportarCadaCofre(vModelo, psTipo, psMembroId, piTotal, pId, pImportar);
 }
 
 namespace cofre {
@@ -347,6 +386,44 @@ TDateTime InicioJanela(const std::string& psCofre, db::Connection& pConexao, con
 TDateTime InicioTabela(const std::string& psCofre, db::Connection& pConexao, bool pbSaques) {
     return Janela(psCofre, pConexao, "", !pbSaques, pbSaques,
                   [](TDateTime t) { return std::min(t, InicioSemRegistro()); });
+}
+
+TJanela JanelaPedida(const std::string& psCofre, db::Connection& pConexao, const TRegraJanela& pRegra) {
+    using R = TRegraJanela;
+    const TDateTime hoje = Date();
+    TDateTime inicio;
+    switch (pRegra.inicio) {
+    case R::Inicio::Cofre: inicio = InicioJanela(psCofre, pConexao, pRegra.terminal, pRegra.saques); break;
+    case R::Inicio::Tabela: inicio = InicioTabela(psCofre, pConexao, pRegra.saques); break;
+    case R::Inicio::DiasAtras: inicio = IncDay(hoje, -pRegra.dias); break;
+    }
+    const std::string alvo =
+        Alvos().pilha.empty() ? std::string() : " " + text::TrechoLog(Alvos().pilha.back());
+    if (pRegra.ateOntem) inicio = std::min(inicio, IncDay(hoje, -1));
+    if (pRegra.diasNoMaximo > 0 && inicio < IncDay(hoje, 1 - pRegra.diasNoMaximo)) {
+        EscreverLog("Cofre " + psCofre + alvo + ": ultimo movimento em " + DateToStr(inicio) +
+                    ", pedidos os ultimos " + IntToStr(pRegra.diasNoMaximo) + " dias");
+        inicio = IncDay(hoje, 1 - pRegra.diasNoMaximo);
+    }
+    inicio = IncDay(inicio, -pRegra.diasAntes);
+    TJanela j{inicio, std::nullopt};
+    switch (pRegra.fim) {
+    case R::Fim::Aberto: break;
+    case R::Fim::Hoje: j.fim = hoje; break;
+    case R::Fim::Amanha: j.fim = IncDay(hoje, 1); break;
+    case R::Fim::DepoisDeAmanha: j.fim = IncDay(hoje, 2); break;
+    case R::Fim::UmDia: j.fim = IncDay(Now(), 1); break;
+    case R::Fim::DuasHoras: j.fim = IncSecond(Now(), 120 * 60); break;
+    }
+    auto naHora = [](TDateTime t, int segundo) { return segundo < 0 ? t : IncSecond(DateOf(t), segundo); };
+    j.inicio = naHora(pRegra.soDatas ? DateOf(j.inicio) : j.inicio, pRegra.segundoInicio);
+    if (j.fim) j.fim = naHora(pRegra.soDatas ? DateOf(*j.fim) : *j.fim, pRegra.segundoFim);
+    auto texto = [&](TDateTime t) {
+        return pRegra.soDatas ? FormatDateTime("yyyy-mm-dd", t) : DataHoraTexto(t);
+    };
+    EscreverLog("Cofre " + psCofre + alvo + ": " + pRegra.movimentos + " pedidos " +
+                (j.fim ? "de " + texto(j.inicio) + " a " + texto(*j.fim) : "desde " + texto(j.inicio)));
+    return j;
 }
 
 namespace {

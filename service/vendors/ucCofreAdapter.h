@@ -1,11 +1,13 @@
 #pragma once
 // What the safe vendors' adapters share: the terminal and its safe settings read at creation, the vendor's
 // settings of the installation, one logged HTTP exchange, the rule on a vendor's failure (it ends that
-// vendor's import for the pass, never the pass), the readers of the vendors' date, amount and member texts,
-// and the read-then-store step that leaves out alone a movement that cannot be read.
+// vendor's import for the pass, never the pass), the window a pass asks for, the readers of the vendors'
+// date, amount and member texts, and the read-then-store step that leaves out alone a movement that cannot
+// be read.
 #include "platform/datetime.h"
 #include "platform/db.h"
 #include "platform/exceptions.h"
+#include "records/ucConfigPistaCofre.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,25 +28,6 @@ class TDepositoCofre;
 class TsaqueCofre;
 class TDepositoCofreDao;
 class TsaqueCofreDao;
-
-// The base of a polled vendor's adapter: the creator's connection (borrowed), the terminal read by its key
-// and its safe settings, both owned.
-class TCofreAdapter {
-public:
-    TCofreAdapter(db::Connection& pConexao, int32_t vPdvCdPdv);
-    virtual ~TCofreAdapter();
-    TCofreAdapter(const TCofreAdapter&) = delete;
-    TCofreAdapter& operator=(const TCofreAdapter&) = delete;
-
-protected:
-    // A deposit of the vendor's answer stored (cofre::IncluirDepositoImportado) as this terminal's
-    // installation's, which alone settles it.
-    bool IncluirDeposito(const std::string& psCofre, TDepositoCofreDao& pDao, TDepositoCofre& pDeposito);
-
-    db::Connection& vConexao;
-    std::unique_ptr<TPdv> vPdv;
-    std::unique_ptr<TConfigPistaCofre> vConfig;
-};
 
 namespace cofre {
 
@@ -155,6 +138,48 @@ TDateTime InicioJanela(const std::string& psCofre, db::Connection& pConexao, con
 // yesterday, since a newer row of another terminal (or one that the point-of-sale wrote) says nothing of
 // what this safe took since its own last pass.
 TDateTime InicioTabela(const std::string& psCofre, db::Connection& pConexao, bool pbSaques = false);
+
+// The window of movements that a pass asks a polled vendor for, by the rule that its adapter names.
+struct TRegraJanela {
+    enum class Inicio {
+        Cofre,  // the newest movement stored under terminal (InicioJanela; with saques its withdrawals too)
+        Tabela, // the newest row of the whole table (InicioTabela; with saques the withdrawals' table)
+        DiasAtras, // 00:00 of the day dias days before today, whatever is stored
+    };
+    enum class Fim {
+        Aberto,         // the request names no end: from the start on
+        Hoje,           // 00:00 of today (with soDatas: today is the last day asked)
+        Amanha,         // 00:00 of tomorrow
+        DepoisDeAmanha, // 00:00 of the day after tomorrow
+        UmDia,          // this time tomorrow
+        DuasHoras,      // two hours from now
+    };
+    const char* movimentos = "depositos"; // what is asked, as the line says it
+    Inicio inicio = Inicio::Cofre;
+    std::string terminal{}; // Cofre: the id the safe's movements are stored under
+    bool saques = false;    // see Inicio
+    int dias = 0;           // DiasAtras
+    // The start never later than 00:00 of yesterday, and never more than diasNoMaximo days back (0: no
+    // bound; a start further back is said in a line of its own); moved diasAntes days earlier.
+    bool ateOntem = false;
+    int diasNoMaximo = 0;
+    int diasAntes = 0;
+    Fim fim = Fim::DepoisDeAmanha;
+    // Only the dates go to the vendor: start and end at 00:00 and written without their times.
+    bool soDatas = false;
+    // The time of day that the request puts on the start's and the end's date, in seconds (-1: their own).
+    int segundoInicio = -1;
+    int segundoFim = -1;
+};
+struct TJanela {
+    TDateTime inicio;
+    std::optional<TDateTime> fim; // none: the vendor is asked from inicio on
+};
+// The window of pRegra, as the request asks for it, and one line of what the pass asked for: "Cofre
+// <vendor> <innermost safe or account>: <movimentos> pedidos de <start> a <end>" ("desde <start>" for an
+// open end), the times "yyyy-mm-dd hh:nn:ss" (with soDatas "yyyy-mm-dd").
+TJanela JanelaPedida(const std::string& psCofre, db::Connection& pConexao, const TRegraJanela& pRegra);
+
 // An amount in reais as a vendor writes it in text, the amount it plainly says or EConvertError (never
 // read as another amount): "150.5" or "150,50" (a lone point or comma before one or two digits is the
 // decimal separator); the Brazilian form, with a decimal comma after a whole part grouped by points
@@ -293,3 +318,45 @@ auto LerResposta(const TRespostaCofre& pResposta, F pLer) -> decltype(pLer(std::
 }
 
 } // namespace cofre
+
+// The base of a polled vendor's adapter: the creator's connection (borrowed), the terminal read by its key
+// and its safe settings, both owned, and the vendor's name (its COFRE_MODELO value of cofre::modelo), which
+// the adapter class states once as kModelo and the vendors' table (service/ucCofreBusiness.cpp) reads from
+// it. The shared steps below are those of namespace cofre with that name.
+class TCofreAdapter {
+public:
+    TCofreAdapter(db::Connection& pConexao, int32_t vPdvCdPdv, const char* psModelo);
+    virtual ~TCofreAdapter();
+    TCofreAdapter(const TCofreAdapter&) = delete;
+    TCofreAdapter& operator=(const TCofreAdapter&) = delete;
+
+    const std::string& Modelo() const { return vModelo; }
+
+protected:
+    // A deposit of the vendor's answer stored (cofre::IncluirDepositoImportado) as this terminal's
+    // installation's, which alone settles it; a withdrawal (cofre::IncluirSaqueImportado).
+    bool IncluirDeposito(TDepositoCofreDao& pDao, TDepositoCofre& pDeposito);
+    bool IncluirSaque(TsaqueCofreDao& pDao, TsaqueCofre& pSaque);
+
+    std::string Instalacao(const std::string& psChave, const std::string& psPadrao = "") const;
+    std::string UrlBase() const;
+    cofre::TJanela Janela(const cofre::TRegraJanela& pRegra);
+    bool ImportarCofre(const std::string& psAlvo, const std::function<void()>& pImportar);
+    void ImportarMovimentos(const std::string& psTipo, size_t piTotal,
+                            const std::function<std::string(size_t)>& pId,
+                            const std::function<cofre::TGravacao(size_t)>& pLer,
+                            const std::string& psMembroId = "id");
+    void ImportarMovimentosJson(const std::string& psTipo, const cofre::TRespostaCofre& pResposta,
+                                const std::string& psMembroId,
+                                const std::function<cofre::TGravacao(const json::Value&)>& pLer);
+    void ImportarCadaCofre(const std::string& psTipo, const std::string& psMembroId, size_t piTotal,
+                           const std::function<std::string(size_t)>& pId,
+                           const std::function<void(const std::string&)>& pImportar);
+
+    db::Connection& vConexao;
+    std::unique_ptr<TPdv> vPdv;
+    std::unique_ptr<TConfigPistaCofre> vConfig;
+
+private:
+    const std::string vModelo;
+};

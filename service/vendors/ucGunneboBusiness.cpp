@@ -15,15 +15,9 @@
 
 #include <cmath>
 
-namespace {
-
-const char* const kSecao = cofre::modelo::kGunnebo;
-
-} // namespace
-
 TGunneboBusiness::TGunneboBusiness(db::Connection& pConexao, int32_t vPdvCdPdv)
-    : TCofreAdapter(pConexao, vPdvCdPdv) {
-    HOST_BASE = cofre::UrlBase(kSecao);
+    : TCofreAdapter(pConexao, vPdvCdPdv, kModelo) {
+    HOST_BASE = UrlBase();
     HOST_COFRE = HOST_BASE + "/api/cofre/listar/";
     HOST_TOKEN = HOST_BASE + "/api/login";
     // The car-wash login at the same vendor comes first.
@@ -33,8 +27,8 @@ TGunneboBusiness::TGunneboBusiness(db::Connection& pConexao, int32_t vPdvCdPdv)
     if (Usuario.empty()) Usuario = vConfig->COFRE_USUARIO;
     if (Senha.empty()) Senha = vConfig->COFRE_CHAVE_ACESSO;
     if (ModoDebug(false)) {
-        Usuario = cofre::Instalacao(kSecao, "USUARIO_TESTE");
-        Senha = cofre::Instalacao(kSecao, "SENHA_TESTE");
+        Usuario = Instalacao("USUARIO_TESTE");
+        Senha = Instalacao("SENHA_TESTE");
     }
 }
 
@@ -76,8 +70,8 @@ std::string TGunneboBusiness::IncluirDepositos() {
     const cofre::TRespostaCofre cofres = Dados(HOST_COFRE, false);
     const std::vector<json::Value> lista = cofre::ArrayJson(cofres);
     // Each safe is an import step of its own: one whose answer fails leaves the next one asked.
-    cofre::ImportarCadaCofre(
-        kSecao, "cofre", "id", lista.size(), [&](size_t i) { return cofre::MembroTexto(lista[i], "id"); },
+    ImportarCadaCofre(
+        "cofre", "id", lista.size(), [&](size_t i) { return cofre::MembroTexto(lista[i], "id"); },
         [&](const std::string& idCofre) { IncluirCofre(idCofre); });
     return "";
 }
@@ -87,8 +81,10 @@ void TGunneboBusiness::IncluirCofre(const std::string& idCofre) {
     TsaqueCofreDao saques(vConexao, false);
     // The later of the safe's last deposit and withdrawal; a safe whose movements are stored under the ids
     // of its cash boxes has none of its own and is asked from yesterday.
-    const std::string sInicio = cofre::DataHoraTexto(cofre::InicioJanela(kSecao, vConexao, idCofre, true));
-    const std::string sFim = cofre::DataHoraTexto(IncDay(Date(), 2));
+    const cofre::TJanela janela =
+        Janela({.movimentos = "depositos e saques", .terminal = idCofre, .saques = true});
+    const std::string sInicio = cofre::DataHoraTexto(janela.inicio);
+    const std::string sFim = cofre::DataHoraTexto(*janela.fim);
     EscreverLog("idcofre: " + text::TrechoLog(idCofre) + " - Data Inicial:" + sInicio +
                 " - Data Final:" + sFim);
 
@@ -97,8 +93,8 @@ void TGunneboBusiness::IncluirCofre(const std::string& idCofre) {
         Dados(HOST_BASE + "/api/cofre/depositos/" + http::UrlEncode(idCofre) + "/" + caminho(sInicio) + "/" +
                   caminho(sFim),
               false);
-    cofre::ImportarMovimentosJson(kSecao, "Movimento", movimentos, "id",
-                                  [&](const json::Value& e) { return LerMovimento(e, depositos, saques); });
+    ImportarMovimentosJson("Movimento", movimentos, "id",
+                           [&](const json::Value& e) { return LerMovimento(e, depositos, saques); });
 }
 
 cofre::TGravacao TGunneboBusiness::LerMovimento(const json::Value& pMovimento, TDepositoCofreDao& pDepositos,
@@ -120,7 +116,7 @@ cofre::TGravacao TGunneboBusiness::LerMovimento(const json::Value& pMovimento, T
         d->dec_vl_deposito = valor;
         d->dec_ts_deposito = data;
         d->dec_ds_tipo = tipo;
-        return [this, d, &pDepositos] { IncluirDeposito(kSecao, pDepositos, *d); };
+        return [this, d, &pDepositos] { IncluirDeposito(pDepositos, *d); };
     }
     auto s = std::make_shared<TsaqueCofre>();
     s->saq_ds_ref_saque = id;
@@ -130,7 +126,7 @@ cofre::TGravacao TGunneboBusiness::LerMovimento(const json::Value& pMovimento, T
     s->saq_vl_saque = std::fabs(valor);
     s->saq_ts_saque = data;
     s->saq_ds_tipo = "S";
-    return [s, &pSaques] { cofre::IncluirSaqueImportado(kSecao, pSaques, *s); };
+    return [this, s, &pSaques] { IncluirSaque(pSaques, *s); };
 }
 
 std::string TGunneboBusiness::ListaAutomacao(TClientDataSet* pCds, db::Connection& pConexao,

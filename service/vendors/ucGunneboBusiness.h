@@ -11,6 +11,7 @@ class TClientDataSet;
 
 class TGunneboBusiness : public TCofreAdapter {
 public:
+    static constexpr const char* kModelo = cofre::modelo::kGunnebo;
     TGunneboBusiness(db::Connection& pConexao, int32_t vPdvCdPdv);
 
     // Logs in; the bearer token, or "" when the login failed.

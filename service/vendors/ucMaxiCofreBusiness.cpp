@@ -7,22 +7,16 @@
 #include "records/ucDepositoCofreDao.h"
 #include "service/vendors/ucXmlCofre.h"
 
-namespace {
-
-const char* const kSecao = cofre::modelo::kMaxi;
-
-} // namespace
-
 TMaxiCofreBusiness::TMaxiCofreBusiness(db::Connection& pConexao, int32_t vPdvCdPdv)
-    : TCofreAdapter(pConexao, vPdvCdPdv) {
-    HOST_COFRE = cofre::UrlBase(kSecao) + "/maxicofrev4federal/interfacexmlv3.php";
+    : TCofreAdapter(pConexao, vPdvCdPdv, kModelo) {
+    HOST_COFRE = UrlBase() + "/maxicofrev4federal/interfacexmlv3.php";
     Usuario = vConfig->COFRE_USUARIO;
     Senha = vConfig->COFRE_CHAVE_ACESSO;
     IDCofre = vConfig->COFRE_TERMINAL;
     if (ModoDebug(false)) {
         // The vendor's test login is one value, used as user and password.
-        Usuario = Senha = cofre::Instalacao(kSecao, "LOGIN_TESTE");
-        IDCofre = cofre::Instalacao(kSecao, "COFRE_TESTE");
+        Usuario = Senha = Instalacao("LOGIN_TESTE");
+        IDCofre = Instalacao("COFRE_TESTE");
     }
 }
 
@@ -36,19 +30,22 @@ std::string TMaxiCofreBusiness::getDados(const std::string& psUrl, bool pbPost) 
 
 void TMaxiCofreBusiness::IncluirDepositos() {
     const cofre::TAlvoCofre alvo("cofre", IDCofre);
+    // The window starts at the newest deposit stored under the safe's code of the settings (the answer's
+    // "cofre" can differ from the code asked with: then nothing is stored under that code and the window
+    // starts yesterday); in debug mode a day earlier. It ends at 23:59:59 of the day after tomorrow.
+    const int diasAntes = ModoDebug(false) ? 1 : 0;
+    const cofre::TJanela janela =
+        Janela({.terminal = vConfig->COFRE_TERMINAL, .diasAntes = diasAntes, .segundoFim = 86399});
     const TDateTime fim = IncDay(Date(), 2);
-    const TDateTime inicioCodigo = cofre::InicioJanela(kSecao, vConexao, IDCofre);
+    const TDateTime inicioCodigo = IDCofre == vConfig->COFRE_TERMINAL
+                                       ? IncDay(janela.inicio, diasAntes)
+                                       : cofre::InicioJanela(Modelo(), vConexao, IDCofre);
     EscreverLog("idcofre: " + IDCofre + " - Data Inicial:" + cofre::DataHoraTexto(inicioCodigo) +
                 " - Data Final:" + cofre::DataHoraTexto(fim));
-    // The answer's "cofre" can differ from the code asked with: then nothing is stored under that code and
-    // the window starts yesterday.
     TDepositoCofreDao dao(vConexao, false);
-    TDateTime inicio = IDCofre == vConfig->COFRE_TERMINAL
-                           ? inicioCodigo
-                           : cofre::InicioJanela(kSecao, vConexao, vConfig->COFRE_TERMINAL);
+    const TDateTime inicio = janela.inicio;
     EscreverLog("Data Inicial:" + DateToStr(inicio));
     EscreverLog("Data Final:" + DateToStr(fim));
-    if (ModoDebug(false)) inicio = IncDay(inicio, -1);
 
     const std::string url = HOST_COFRE + "?dtinicial=" + FormatDateTime("ddmmyyyy", inicio) +
                             "&horainicial=" + FormatDateTime("hhnnss", inicio) +
@@ -62,8 +59,8 @@ void TMaxiCofreBusiness::IncluirDepositos() {
     const auto xml = cofre::LerResposta(
         resposta, [](const std::string& t) { return std::make_unique<cofre::TXmlCofre>(t); });
     const std::vector<pugi::xml_node> elementos = cofre::Elementos(xml->Raiz());
-    cofre::ImportarMovimentos(
-        kSecao, "Deposito", elementos.size(), [&](size_t i) { return cofre::TextoFilho(elementos[i], "id"); },
+    ImportarMovimentos(
+        "Deposito", elementos.size(), [&](size_t i) { return cofre::TextoFilho(elementos[i], "id"); },
         [&](size_t i) -> cofre::TGravacao {
             const pugi::xml_node& e = elementos[i];
             auto d = std::make_shared<TDepositoCofre>();
@@ -74,7 +71,7 @@ void TMaxiCofreBusiness::IncluirDepositos() {
             d->dec_vl_deposito = cofre::FilhoLido(e, "valor_deposito", cofre::ValorReais);
             d->dec_ts_deposito = cofre::FilhoLido(e, "data_hora", cofre::DataHoraDiaPrimeiro);
             d->dec_ds_tipo = cofre::TextoFilho(e, "tipodeposito") == "Coleta" ? "C" : "E";
-            return [this, d, &dao] { IncluirDeposito(kSecao, dao, *d); };
+            return [this, d, &dao] { IncluirDeposito(dao, *d); };
         });
 }
 

@@ -7,6 +7,7 @@
 
 class TMaxiCofreBusiness : public TCofreAdapter {
 public:
+    static constexpr const char* kModelo = cofre::modelo::kMaxi;
     TMaxiCofreBusiness(db::Connection& pConexao, int32_t vPdvCdPdv);
 
     // The answer's text whatever its status; "" when the request failed. The address (it carries the

@@ -5,7 +5,7 @@
 #include "records/ucDepositoCofreDao.h"
 
 TPentaSisBusiness::TPentaSisBusiness(db::Connection& pConexao, int32_t vPdvCdPdv)
-    : TCofreAdapter(pConexao, vPdvCdPdv), vWsdl(GetITerminais(true, "", nullptr)) {}
+    : TCofreAdapter(pConexao, vPdvCdPdv, kModelo), vWsdl(GetITerminais(true, "", nullptr)) {}
 
 TPentaSisBusiness::~TPentaSisBusiness() = default;
 
@@ -28,8 +28,8 @@ void TPentaSisBusiness::IncluirDepositos() {
         return vWsdl->ObterTerminais(chave, vConfig->COFRE_TERMINAL);
     }();
     // Each terminal is an import step of its own: one that fails leaves the next one asked.
-    cofre::ImportarCadaCofre(
-        cofre::modelo::kPentasis, "terminal", "TerminalNumber", terminais.size(),
+    ImportarCadaCofre(
+        "terminal", "TerminalNumber", terminais.size(),
         [&](size_t i) {
             if (terminais[i].Falha) std::rethrow_exception(terminais[i].Falha);
             return Obrigatorio(terminais[i].TerminalNumber, "TerminalNumber");
@@ -39,11 +39,11 @@ void TPentaSisBusiness::IncluirDepositos() {
 
 void TPentaSisBusiness::ImportarTerminal(const std::string& psChave, const std::string& psTerminal) {
     TDepositoCofreDao dao(vConexao, false);
-    const TDateTime inicio = cofre::InicioJanela(cofre::modelo::kPentasis, vConexao, psTerminal);
-    const TDateTime fim = IncSecond(Now(), 120 * 60);
-    const ArrayOfDeposito depositos = vWsdl->ObterDepositos(psChave, psTerminal, inicio, fim);
-    cofre::ImportarMovimentos(
-        cofre::modelo::kPentasis, "Deposito", depositos.size(),
+    const cofre::TJanela janela =
+        Janela({.terminal = psTerminal, .fim = cofre::TRegraJanela::Fim::DuasHoras});
+    const ArrayOfDeposito depositos = vWsdl->ObterDepositos(psChave, psTerminal, janela.inicio, *janela.fim);
+    ImportarMovimentos(
+        "Deposito", depositos.size(),
         [&](size_t i) { return IntToStr(Obrigatorio(depositos[i].DepositId, "DepositId")); },
         [&](size_t i) -> cofre::TGravacao {
             const Deposito2& d = depositos[i];
@@ -58,6 +58,6 @@ void TPentaSisBusiness::ImportarTerminal(const std::string& psChave, const std::
             dep->dec_ds_ref_funcionario = d.UserReg.value_or("");
             dep->dec_ds_num_envelope = d.EnvelopNumber.value_or("");
             dep->dec_ds_tipo = d.Type_.value_or("");
-            return [this, dep, &dao] { IncluirDeposito(cofre::modelo::kPentasis, dao, *dep); };
+            return [this, dep, &dao] { IncluirDeposito(dao, *dep); };
         });
 }

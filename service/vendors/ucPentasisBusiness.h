@@ -8,6 +8,7 @@
 
 class TPentaSisBusiness : public TCofreAdapter {
 public:
+    static constexpr const char* kModelo = cofre::modelo::kPentasis;
     TPentaSisBusiness(db::Connection& pConexao, int32_t vPdvCdPdv);
     ~TPentaSisBusiness() override;
     // Each terminal of the access key an import step of its own: a failed call ends that terminal's step

@@ -2,14 +2,13 @@
 
 #include "platform/exceptions.h"
 #include "platform/format.h"
-#include "records/ucConfigPistaCofre.h"
-#include "service/vendors/ucCofreAdapter.h"
+#include "service/vendors/ucPentasisBusiness.h"
 
 #include <functional>
 
 namespace {
 
-const char* const kSecao = cofre::modelo::kPentasis;
+const char* const kSecao = TPentaSisBusiness::kModelo;
 // The namespaces WCF gives a service and its data contracts when none is configured.
 const char* const kNamespacePadrao = "http://tempuri.org/";
 

@@ -10,7 +10,7 @@
 #include "records/ucEmpresaDao.h"
 
 TProsegurCofreBusiness::TProsegurCofreBusiness(db::Connection& pConexao, int32_t vPdvCdPdv)
-    : TCofreAdapter(pConexao, vPdvCdPdv) {
+    : TCofreAdapter(pConexao, vPdvCdPdv, kModelo) {
     vEmpresa = TEmpresaDao(vConexao, false).Read(0);
     IDCofre = vConfig->COFRE_TERMINAL;
 }
@@ -18,10 +18,15 @@ TProsegurCofreBusiness::TProsegurCofreBusiness(db::Connection& pConexao, int32_t
 TProsegurCofreBusiness::~TProsegurCofreBusiness() = default;
 
 void TProsegurCofreBusiness::DefinePeriodo() {
-    vDataInicio = vUltimoDeposito;
+    // No deposit time is known yet on a new adapter, so the period always starts 179 days back; the request
+    // names its start alone.
     vDataFim = IncDay(Date(), 1);
-    // No deposit time is known yet on a new adapter, so the period always starts 179 days back.
-    if (vDataFim.Value - vDataInicio.Value > 180) vDataInicio = IncDay(Date(), -179);
+    vDataInicio = vUltimoDeposito;
+    if (vDataFim.Value - vDataInicio.Value > 180)
+        vDataInicio = Janela({.inicio = cofre::TRegraJanela::Inicio::DiasAtras,
+                              .dias = 179,
+                              .fim = cofre::TRegraJanela::Fim::Aberto})
+                          .inicio;
 }
 
 cofre::TRespostaCofre TProsegurCofreBusiness::Dados(int32_t pFilial, TDateTime pDataHora) {
@@ -64,9 +69,8 @@ void TProsegurCofreBusiness::IncluirDepositos() {
     DefinePeriodo();
     const cofre::TRespostaCofre resposta = Dados(vEmpresa->unn_cd_unidade_negocio, vDataInicio);
     TDepositoCofreDao dao(vConexao, false);
-    cofre::ImportarMovimentosJson(
-        cofre::modelo::kProsegur, "Deposito", resposta, "dec_ds_ref_deposito",
-        [&](const json::Value& e) -> cofre::TGravacao {
+    ImportarMovimentosJson(
+        "Deposito", resposta, "dec_ds_ref_deposito", [&](const json::Value& e) -> cofre::TGravacao {
             auto d = std::make_shared<TDepositoCofre>();
             d->dec_ds_ref_deposito = cofre::MembroTexto(e, "dec_ds_ref_deposito");
             d->dec_ds_num_envelope = cofre::MembroTexto(e, "dec_ds_num_envelope");
@@ -76,6 +80,6 @@ void TProsegurCofreBusiness::IncluirDepositos() {
             d->dec_vl_deposito = cofre::MembroValor(e, "dec_vl_deposito");
             const std::string data = cofre::MembroTexto(e, "dec_ts_deposito");
             d->dec_ts_deposito = cofre::LerCampo("dec_ts_deposito", data, cofre::DataHoraIsoLocal);
-            return [this, d, &dao] { IncluirDeposito(cofre::modelo::kProsegur, dao, *d); };
+            return [this, d, &dao] { IncluirDeposito(dao, *d); };
         });
 }

@@ -10,6 +10,7 @@ class TEmpresa;
 
 class TProsegurCofreBusiness : public TCofreAdapter {
 public:
+    static constexpr const char* kModelo = cofre::modelo::kProsegur;
     TProsegurCofreBusiness(db::Connection& pConexao, int32_t vPdvCdPdv);
     ~TProsegurCofreBusiness() override;
 

@@ -7,6 +7,7 @@
 
 class TSafeIntelBusiness : public TCofreAdapter {
 public:
+    static constexpr const char* kModelo = cofre::modelo::kSafeIntel;
     TSafeIntelBusiness(db::Connection& pConexao, int32_t vPdvCdPdv);
 
     // psUrl + "/" + the safe's id, for the dates of pdtInicio to pdtFim; the answer's text whatever its

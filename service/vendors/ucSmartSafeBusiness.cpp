@@ -12,7 +12,6 @@
 
 namespace {
 
-const char* const kSecao = cofre::modelo::kSmartSafe;
 // The vendor's service may take up to a minute to answer: its requests wait longer than the others'.
 const int kTempoLimiteMs = 60000;
 // The most days of a safe asked in a pass (one request each): a safe whose newest movement is older is asked
@@ -22,14 +21,14 @@ const int kDiasNoMaximo = 31;
 } // namespace
 
 TSmartSafeBusiness::TSmartSafeBusiness(db::Connection& pConexao, int32_t vPdvCdPdv)
-    : TCofreAdapter(pConexao, vPdvCdPdv) {
-    HOST_COFRE = cofre::UrlBase(kSecao) + "/";
+    : TCofreAdapter(pConexao, vPdvCdPdv, kModelo) {
+    HOST_COFRE = UrlBase() + "/";
     Senha = vConfig->COFRE_CHAVE_ACESSO;
     idCofre = vConfig->COFRE_TERMINAL;
     if (ModoDebug(false)) {
-        Senha = cofre::Instalacao(kSecao, "CHAVES_TESTE");
-        idCofre = cofre::Instalacao(kSecao, "COFRES_TESTE");
-        DataTeste = cofre::Instalacao(kSecao, "DATA_TESTE");
+        Senha = Instalacao("CHAVES_TESTE");
+        idCofre = Instalacao("COFRES_TESTE");
+        DataTeste = Instalacao("DATA_TESTE");
     }
 }
 
@@ -65,16 +64,13 @@ void TSmartSafeBusiness::incluirDepositos() {
     // settings name one test day.
     auto diasDoCofre = [&](const std::string& psCofre) {
         if (!DataTeste.empty()) return std::vector<std::string>{DataTeste};
-        const TDateTime hoje = Date();
-        TDateTime dia = std::min(DateOf(cofre::InicioJanela(kSecao, vConexao, psCofre)), IncDay(hoje, -1));
-        if (dia < IncDay(hoje, 1 - kDiasNoMaximo)) {
-            EscreverLog("Cofre " + std::string(kSecao) + " cofre " + text::TrechoLog(psCofre) +
-                        ": ultimo movimento em " + DateToStr(dia) + ", pedidos os ultimos " +
-                        std::to_string(kDiasNoMaximo) + " dias");
-            dia = IncDay(hoje, 1 - kDiasNoMaximo);
-        }
+        const cofre::TJanela janela = Janela({.terminal = psCofre,
+                                              .ateOntem = true,
+                                              .diasNoMaximo = kDiasNoMaximo,
+                                              .fim = cofre::TRegraJanela::Fim::Hoje,
+                                              .soDatas = true});
         std::vector<std::string> dias;
-        for (; dia <= hoje; dia = IncDay(dia, 1))
+        for (TDateTime dia = janela.inicio; dia <= *janela.fim; dia = IncDay(dia, 1))
             dias.push_back(FormatDateTime("yyyymmdd", dia));
         return dias;
     };
@@ -83,7 +79,7 @@ void TSmartSafeBusiness::incluirDepositos() {
         // An entry left empty (or blank) names no safe: passed over, its authorization value unused, and said
         // so, since it also tells which value goes with which safe.
         if (text::IsBlank(cofres[n])) {
-            EscreverLog("Cofre " + std::string(kSecao) + ": " + posicao + " sem cofre, passada");
+            EscreverLog("Cofre " + Modelo() + ": " + posicao + " sem cofre, passada");
             continue;
         }
         if (n >= senhas.size())
@@ -91,8 +87,13 @@ void TSmartSafeBusiness::incluirDepositos() {
                              " (" + posicao + "): List index out of bounds (" + std::to_string(n) + ")");
         // Each day of each safe is a step of its own: a request that fails (yesterday's refused, cut or
         // unreachable) ends only itself, and the safe's next day and the next safe are still asked.
-        for (const std::string& dia : diasDoCofre(cofres[n]))
-            cofre::ImportarCofre(kSecao, cofre::TAlvoCofre::Nome("cofre", cofres[n]), [&] {
+        std::vector<std::string> dias;
+        {
+            const cofre::TAlvoCofre alvo("cofre", cofres[n]);
+            dias = diasDoCofre(cofres[n]);
+        }
+        for (const std::string& dia : dias)
+            ImportarCofre(cofre::TAlvoCofre::Nome("cofre", cofres[n]), [&] {
                 IncluirResposta(dao, Dados(senhas[n], HOST_COFRE + "smartsafe/api/movimento/" +
                                                           http::UrlEncode(cofres[n]) + "/" + dia));
             });
@@ -111,8 +112,8 @@ void TSmartSafeBusiness::IncluirResposta(TDepositoCofreDao& pDao, const cofre::T
         return x;
     });
     const std::vector<pugi::xml_node> elementos = cofre::Elementos(xml->Raiz());
-    cofre::ImportarMovimentos(
-        kSecao, "Deposito", elementos.size(), [&](size_t i) { return cofre::TextoFilho(elementos[i], "id"); },
+    ImportarMovimentos(
+        "Deposito", elementos.size(), [&](size_t i) { return cofre::TextoFilho(elementos[i], "id"); },
         [&](size_t i) -> cofre::TGravacao {
             const pugi::xml_node& e = elementos[i];
             if (cofre::TextoFilho(e, "tipo_movimento") == std::string("COLETA")) return {};
@@ -125,6 +126,6 @@ void TSmartSafeBusiness::IncluirResposta(TDepositoCofreDao& pDao, const cofre::T
             d->dec_ts_deposito = cofre::FilhoLido(e, "data_hora", [](const std::string& t) {
                 return cofre::DataHoraDiaPrimeiro(FormataData(t));
             });
-            return [this, d, &pDao] { IncluirDeposito(kSecao, pDao, *d); };
+            return [this, d, &pDao] { IncluirDeposito(pDao, *d); };
         });
 }

@@ -8,6 +8,7 @@
 
 class TSmartSafeBusiness : public TCofreAdapter {
 public:
+    static constexpr const char* kModelo = cofre::modelo::kSmartSafe;
     TSmartSafeBusiness(db::Connection& pConexao, int32_t vPdvCdPdv);
 
     // One safe's answer without its line feeds, whatever its status; a request that fails raises

@@ -271,6 +271,45 @@ TEST_F(CofreBusinessTest, AFlagIsReadWithoutItsBlanksAndSimInAnotherCaseIsTold) 
     }
 }
 
+// Automatic sangria switched off by the terminal's settings (stored NULL under a default of SIM, NAO, sim in
+// another case, or blanks where the key has no default): each pass says so in one plain line, with the value
+// it read and how many deposits wait.
+TEST_F(CofreBusinessTest, APassWithAutomaticSangriaSwitchedOffSaysSoWithTheValueAndTheDepositsWaiting) {
+    Deposito("ESPERA1", "USR07", "current_date + time '10:15:00'");
+    Deposito("ESPERA2", "USR07", "current_date - 1");
+    Deposito("VELHO", "USR07", "current_date - 2"); // past the window: not one of those the pass would settle
+    const std::string desde = Scalar("SELECT to_char(current_date - 1, 'DD/MM/YYYY')");
+    const struct {
+        const char* valor; // an SQL expression
+        const char* lido;
+    } casos[] = {{"NULL", "\"null\""}, {"'NAO'", "\"NAO\""}, {"'sim'", "\"sim\""}, {"'   '", "\"null\""}};
+    Exec("UPDATE configpista SET valor_padrao = 'SIM' WHERE codpdv = '001' AND chave_configuracao = "
+         "'COFRE_SANGRIA_AUTOMATICA'");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.valor);
+        if (std::string(c.valor) == "'   '")
+            Exec("UPDATE configpista SET valor_padrao = NULL WHERE codpdv = '001' AND chave_configuracao = "
+                 "'COFRE_SANGRIA_AUTOMATICA'");
+        Exec(std::string("UPDATE configpista SET valor_configuracao = ") + c.valor +
+             " WHERE codpdv = '001' AND chave_configuracao = 'COFRE_SANGRIA_AUTOMATICA'");
+        const std::string linha = std::string("Cofre: sangria automatica desligada no terminal 001 "
+                                              "(COFRE_SANGRIA_AUTOMATICA: ") +
+                                  c.lido + "; so SIM a liga): 2 depositos sem sangria desde " + desde +
+                                  ", nenhuma sangria emitida neste passo";
+        const size_t antes = testsupport::Occurrences(Log(), linha);
+        Emitir();
+        Emitir();
+        EXPECT_EQ(testsupport::Occurrences(Log(), linha), antes + 2) << Log();
+        EXPECT_EQ(testsupport::Occurrences(Log(), "ERRO->" + linha), 0u);
+    }
+    EXPECT_EQ(Sangria("ESPERA1"), "<null>");
+    Config("COFRE_SANGRIA_AUTOMATICA", "SIM");
+    const size_t ditas = testsupport::Occurrences(Log(), "sangria automatica desligada");
+    Emitir();
+    EXPECT_NE(Sangria("ESPERA1"), "<null>");
+    EXPECT_EQ(testsupport::Occurrences(Log(), "sangria automatica desligada"), ditas);
+}
+
 TEST_F(CofreBusinessTest, OnlyDepositsSinceYesterdayMidnight) {
     Deposito("VELHO", "USR07", "current_date - 1 - interval '1 second'");
     Deposito("ONTEM", "USR07", "current_date - 1");
@@ -330,6 +369,47 @@ TEST_F(CofreBusinessTest, ADepositorsIdAmongAnyBlanksFindsItsEmployee) {
         Emitir();
         EXPECT_NE(Sangria(c.ref), "<null>") << Log();
     }
+}
+
+// A deposit that names nobody (its depositor null, empty or blanks) is booked to nobody, also on a station
+// where some employee's safe id is blank: it waits, as for an id no employee has, by terminal and by
+// employee, with the employee open shifts on this terminal and on another.
+TEST_F(CofreBusinessTest, ADepositWithoutItsDepositorMatchesNoEmployeeWithABlankSafeId) {
+    Exec(
+        "INSERT INTO fechacaixa (turno, dtmov, fechado, codpdv, matricula, idq, cai_cd_caixa, integracaoweb, "
+        "cai_ts_abertura, cai_fl_pendente_abertura, cai_cd_turno, consolidado, cai_fl_liberado_data_posterior) "
+        "VALUES ('1º TURNO', current_date, 'N', '002', '0008', 42, 42, 'N', current_date, 'N', 1, 'N', 'N')");
+    const char* const guardados[] = {"''", "'   '", "E'\\u00a0'"}; // fun_ds_ref_cofre of 0008
+    const char* const depositantes[] = {"NULL", "''", "'  '", "E'\\u00a0\\u200b'"};
+    const std::string antes = Sangrias();
+    int n = 0;
+    for (const char* porFuncionario : {"NAO", "SIM"}) {
+        Config("COFRE_SANGRIA_POR_FUNCIONARIO", porFuncionario);
+        for (const char* guardado : guardados) {
+            Exec(std::string("UPDATE funcionarios SET fun_ds_ref_cofre = ") + guardado +
+                 " WHERE matr = '0008'");
+            for (const char* depositante : depositantes) {
+                const std::string ref = "SEMDEP" + std::to_string(++n);
+                SCOPED_TRACE(std::string(porFuncionario) + " " + guardado + " " + depositante);
+                Exec(
+                    "INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, "
+                    "dec_ds_ref_funcionario, dec_ds_terminal, dec_ds_num_envelope, dec_ds_tipo) VALUES (100, "
+                    "now(), '" +
+                    ref + "', " + depositante + ", 'T1', '', 'C')");
+                Emitir();
+                EXPECT_EQ(Sangria(ref), "<null>");
+                const std::string log = Log();
+                EXPECT_NE(log.find("ERRO->Deposito:" + ref + " Funcionario "), std::string::npos) << log;
+                EXPECT_NE(log.find(" configurado no campo fun_ds_ref_cofre",
+                                   log.find("Deposito:" + ref + " Funcionario ")),
+                          std::string::npos)
+                    << log;
+                Exec("UPDATE deposito_cofre SET dec_cd_sangria = -1 WHERE dec_ds_ref_deposito = '" + ref +
+                     "'");
+            }
+        }
+    }
+    EXPECT_EQ(Sangrias(), antes);
 }
 
 TEST_F(CofreBusinessTest, ByTerminalADepositBeforeTheShiftsOpeningWaits) {

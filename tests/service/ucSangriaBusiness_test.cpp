@@ -246,6 +246,9 @@ TEST_F(ImpressaoTest, APortThatDoesNotOpenIsLoggedAndNothingRaises) {
          "Erro ao ativar Nao fiscal: Erro ao abrir a porta '/dev/nao_existe_impressora'"},
         {"", "Erro ao ativar Nao fiscal: nenhuma impressora configurada (porta vazia)"},
         {"  ", "Erro ao ativar Nao fiscal: nenhuma impressora configurada (porta vazia)"},
+        // A port number past any device: the device that is not there, as for any other.
+        {"COM99999999999", "Erro ao ativar Nao fiscal: Erro ao abrir a porta '/dev/ttyS99999999998'"},
+        {"LPT2147483648", "Erro ao ativar Nao fiscal: Erro ao abrir a porta '/dev/lp2147483647'"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.caminho);

@@ -18,6 +18,7 @@
 #include "tests/support/FusoHorario.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -416,6 +417,57 @@ TEST_F(CadaFornecedorTest, AVendorsFailureEndsItsImportAndThePassGoesOnToItsSang
         // The safe or account it concerns.
         EXPECT_EQ(l.rfind(linha + falha.alvo, 0), 0u) << l;
         pentasis.Falha("");
+    }
+}
+
+// Each pass says, in one line per request window, what it asked the vendor for: reckoned here from each
+// vendor's own rule, with nothing stored (a safe's window then starts at 00:00 of yesterday).
+TEST_F(CadaFornecedorTest, EachPassSaysTheWindowItAskedTheVendorFor) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    auto dia = [](int n) { return FormatDateTime("yyyy-mm-dd", IncDay(Date(), n)); };
+    const std::string ontem = dia(-1), amanha = FormatDateTime("yyyy-mm-dd", IncDay(Now(), 1));
+    // "@" stands for two hours from now, to the second.
+    const std::map<std::string, std::vector<std::string>> janelas = {
+        {"PENTASIS", {"terminal P1: depositos pedidos de " + ontem + " 00:00:00 a @"}},
+        {"BRINKS", {"cofre B1: depositos pedidos de " + ontem + " a " + dia(2)}},
+        {"GUNNEBO",
+         {"cofre T1: depositos e saques pedidos de " + ontem + " 00:00:00 a " + dia(2) + " 00:00:00"}},
+        {"SAFEINTEL",
+         {"cofre S1: depositos pedidos de " + ontem + " a " + amanha,
+          "cofre S1: saques pedidos de " + ontem + " a " + amanha}},
+        {"MAXI", {"cofre M1: depositos pedidos de " + ontem + " 00:00:00 a " + dia(2) + " 23:59:59"}},
+        {"ADVANCE", {"terminal A1: depositos pedidos de " + ontem + " 00:00:01 a " + amanha + " 23:59:59"}},
+        {"PROTEGE",
+         {"equipamento EQ1: depositos pedidos de " + dia(-179) + " 00:00:00 a " + dia(1) + " 00:00:00"}},
+        {"SMARTSAFE", {"cofre 10: depositos pedidos de " + ontem + " a " + dia(0)}},
+        {"PROSEGUR", {"filial 1: depositos pedidos desde " + dia(-179) + " 00:00:00"}},
+    };
+    for (const std::string& modelo : Sondados()) {
+        SCOPED_TRACE(modelo);
+        ASSERT_TRUE(janelas.count(modelo)) << "the vendor has no window in this test";
+        SemMovimentos();
+        Vendor(modelo, {});
+        const size_t antes = Log().size();
+        const std::string cedo = cofre::DataHoraTexto(IncSecond(Now(), 7200));
+        ASSERT_NO_THROW(Passo());
+        const std::string tarde = cofre::DataHoraTexto(IncSecond(Now(), 7200));
+        const std::vector<std::string> log = Log();
+        std::vector<std::string> linhas;
+        for (size_t i = antes; i < log.size(); ++i)
+            if (log[i].find(" pedidos ") != std::string::npos) linhas.push_back(log[i]);
+        const std::vector<std::string>& esperadas = janelas.at(modelo);
+        ASSERT_EQ(linhas.size(), esperadas.size()) << testing::PrintToString(linhas);
+        for (size_t i = 0; i < linhas.size(); ++i) {
+            std::string esperada = "Cofre " + modelo + " " + esperadas[i];
+            if (esperada.back() == '@') {
+                esperada.pop_back();
+                const std::string fim = linhas[i].substr(std::min(esperada.size(), linhas[i].size()));
+                EXPECT_TRUE(cedo <= fim && fim <= tarde) << linhas[i];
+                linhas[i].resize(esperada.size());
+            }
+            EXPECT_EQ(linhas[i], esperada);
+        }
     }
 }
 

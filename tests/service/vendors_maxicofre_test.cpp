@@ -96,6 +96,11 @@ TEST_F(MaxiCofreTest, DebugModeUsesTheTestLoginAndOneDayMore) {
     EXPECT_EQ(r.Param("usr"), "teste");
     EXPECT_EQ(r.Param("psw"), "teste");
     EXPECT_EQ(r.Param("codcofre"), "99");
+    // The lines say the day it asked from.
+    EXPECT_TRUE(Logou("Data Inicial:12/06/2025"));
+    EXPECT_FALSE(Logou("Data Inicial:13/06/2025"));
+    EXPECT_TRUE(Logou("Cofre MAXI cofre 99: depositos pedidos de 2025-06-12 08:05:09 a " +
+                      Hoje("yyyy-mm-dd", 2) + " 23:59:59"));
 }
 
 TEST_F(MaxiCofreTest, ABadDepositIsLeftOutAloneAndABadAnswerEndsTheImport) {
