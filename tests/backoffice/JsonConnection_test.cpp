@@ -45,6 +45,11 @@ struct JsonConnectionTest : ::testing::Test {
         req.Resource = "dados";
         return c.Request(req);
     }
+    // An address where nothing listens.
+    static std::string SemServidor() {
+        FakeHttpServer closed;
+        return closed.Url();
+    }
     std::vector<RecordedRequest> Requests(const std::string& path) const {
         std::vector<RecordedRequest> out;
         for (auto& r : server.Requests())
@@ -249,12 +254,7 @@ TEST_F(JsonConnectionTest, TransportFailuresRetriedTimeOutsNot) {
     EXPECT_EQ(server.Count(), 1u);
     EXPECT_TRUE(pausas.empty());
 
-    std::string gone;
-    {
-        FakeHttpServer closed;
-        gone = closed.Url();
-    }
-    c.Local = gone;
+    c.Local = SemServidor();
     TRESTRequest refused;
     EXPECT_THROW(Get(refused), EHttpError);
     EXPECT_EQ(pausas, (std::vector<int>{1000, 2000, 3000}));
@@ -280,12 +280,7 @@ TEST_F(JsonConnectionTest, TheTokensRenewalIsRetriedAsEveryExchangeIs) {
     EXPECT_TRUE(Requests("/dados").empty());
     EXPECT_TRUE(pausas.empty());
 
-    std::string gone;
-    {
-        FakeHttpServer closed;
-        gone = closed.Url();
-    }
-    c.Local = gone;
+    c.Local = SemServidor();
     TRESTRequest refused;
     EXPECT_THROW(Get(refused), EHttpError);
     EXPECT_EQ(pausas, (std::vector<int>{1000, 2000, 3000}));
