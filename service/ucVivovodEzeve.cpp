@@ -251,7 +251,8 @@ bool TVivovodEzeve::Instalar(bool pbSilencioso) {
     if (!Systemctl({"daemon-reload"}, causa) ||
         !Systemctl({"enable", std::string(Name) + ".service"}, causa)) {
         Avisar(pbSilencioso, false,
-               "Não foi possível habilitar o serviço " + std::string(Name) + " (" + causa + ")");
+               "Não foi possível habilitar o serviço " + std::string(Name) + " (" + causa +
+                   "); feito: arquivo " + arquivo + " escrito");
         return false;
     }
     Avisar(pbSilencioso, true, "Serviço " + std::string(Name) + " instalado com sucesso: " + arquivo);

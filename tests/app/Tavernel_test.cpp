@@ -735,8 +735,10 @@ TEST_F(TavernelTest, AFailedInstallOrUninstallSaysWhy) {
                   {{"PATH", path}, {"TAVERNEL_SYSTEMD_DIR", (raiz_->Path() / "units").string()}});
         ASSERT_TRUE(t.Esperar(60000));
         EXPECT_TRUE(t.SaiuCom(1));
-        EXPECT_EQ(t.Saida(), "Não foi possível habilitar o serviço VivovodEzeve (systemctl daemon-reload "
-                             "terminou com o status 1: Failed to daemon-reload: Access denied)\n");
+        EXPECT_EQ(t.Saida(),
+                  "Não foi possível habilitar o serviço VivovodEzeve (systemctl daemon-reload "
+                  "terminou com o status 1: Failed to daemon-reload: Access denied); feito: arquivo " +
+                      (raiz_->Path() / "units" / "VivovodEzeve.service").string() + " escrito\n");
     }
     {
         Tavernel t(pasta_, nome_);
@@ -764,10 +766,11 @@ TEST_F(TavernelTest, AFailedInstallOrUninstallSaysWhy) {
     for (const Caso& c : std::vector<Caso>{
              {"/INSTALL",
               "Não foi possível habilitar o serviço VivovodEzeve (systemctl daemon-reload " + semSystemctl,
-              ""},
+              "; feito: arquivo " + arquivoUnidade.string() + " escrito"},
              {"/UNINSTALL",
               "Não foi possível remover o serviço VivovodEzeve (systemctl disable VivovodEzeve.service " +
-                  semSystemctl},
+                  semSystemctl,
+              "; feito: arquivo " + arquivoUnidade.string() + " removido"},
          }) {
         Tavernel t(pasta_, nome_);
         t.Iniciar({c.chave, "/SILENT"},
