@@ -56,6 +56,8 @@ TResultadoEntrada TExecutorEntradas::Executar(int piNumero, const std::string& p
     try {
         FEspera.Entrada(psTexto);
         UtilsDB::ExecutarSqlDireto(psTexto, FConexao, FPolitica.AnunciaTexto);
+    } catch (const EBloqueioEstrutura&) {
+        throw;
     } catch (const std::exception& e) {
         const std::string nome = Nome(FPolitica.Linhas, piNumero, psTexto);
         Adiar(e, FConexao, FPolitica.Linhas, nome, &FEspera);

@@ -5,22 +5,8 @@
 
 #include <regex>
 
-TEsperaBloqueio::TEsperaBloqueio(db::Connection& pConexao) : FSessao(pConexao), FConexao(pConexao) {
-    try {
-        FAnterior = FConexao.Query("SELECT current_setting('lock_timeout')").Fields(0).AsString();
-        FLido = true;
-    } catch (...) {
-    }
-    Definir(kEsperaBloqueioSegundos);
-}
-
-TEsperaBloqueio::~TEsperaBloqueio() {
-    if (!FLido || !FSessao.Intact()) return;
-    try {
-        FConexao.Query("SELECT set_config('lock_timeout', $1, false)", {FAnterior});
-    } catch (...) {
-    }
-}
+TEsperaBloqueio::TEsperaBloqueio(db::Connection& pConexao)
+    : FConexao(pConexao), FEspera(pConexao, kEsperaBloqueioSegundos, db::SettingScope::Session) {}
 
 std::string IndiceConcorrente(const std::string& psTexto) {
     static const std::regex kCriacao(
@@ -36,7 +22,15 @@ std::string IndiceConcorrente(const std::string& psTexto) {
 void TEsperaBloqueio::Entrada(const std::string& psTexto) {
     FIndice = IndiceConcorrente(psTexto);
     const bool concorrente = text::UpperCase(psTexto).find("CONCURRENTLY") != std::string::npos;
-    Definir(concorrente ? kEsperaIndiceConcorrenteSegundos : kEsperaBloqueioSegundos);
+    try {
+        FEspera.Set(concorrente ? kEsperaIndiceConcorrenteSegundos : kEsperaBloqueioSegundos);
+    } catch (const std::exception& e) {
+        if (MotivoAdiamento(e, FConexao) != TAdiamento::Nenhum) throw;
+        EscreverLog("Limite de espera por bloqueio nao definido (a atualizacao da estrutura fica para o "
+                    "proximo inicio): " +
+                    text::TrechoLog(e.what()));
+        throw EBloqueioEstrutura(e.what());
+    }
     if (FIndice.empty()) return;
     RemoverIndiceInvalido();
     // Said before it waits: the point of sale's open transactions hold it back.
@@ -86,15 +80,6 @@ std::string TEsperaBloqueio::Aguardado(const std::exception& e) {
     }
     return "o indice " + FIndice + " aguardou " + std::to_string(kEsperaIndiceConcorrenteSegundos) +
            " s por transacoes abertas de outras sessoes: " + (outras.empty() ? "nenhuma ja" : outras);
-}
-
-void TEsperaBloqueio::Definir(int piSegundos) {
-    if (piSegundos == FSegundos) return;
-    try {
-        FConexao.Execute("SET lock_timeout = '" + std::to_string(piSegundos) + "s'");
-        FSegundos = piSegundos;
-    } catch (...) {
-    }
 }
 
 TAdiamento MotivoAdiamento(const std::exception& e, const db::Connection& pConexao) {

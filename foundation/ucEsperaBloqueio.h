@@ -14,17 +14,19 @@ inline constexpr int kEsperaBloqueioSegundos = 5;
 // point of sale holds open a start reaches its first pass within a minute.
 inline constexpr int kEsperaIndiceConcorrenteSegundos = 15;
 
-// While it lives, the connection's statements wait at most kEsperaBloqueioSegundos for a lock; the setting
-// the connection had comes back afterwards. Failures to set or restore it are ignored. The setting is the
-// session's: while it lives the session is not replaced (db::SessionBound).
+// While it lives, the connection's statements wait at most kEsperaBloqueioSegundos for a lock, whatever
+// limits the role or the database set (db::LockWait of the session); the settings the connection had come
+// back afterwards. A bound that cannot be set raises: no entry runs without it. While it lives the session is
+// not replaced.
 class TEsperaBloqueio {
 public:
     explicit TEsperaBloqueio(db::Connection& pConexao);
-    ~TEsperaBloqueio();
+    ~TEsperaBloqueio() = default;
     TEsperaBloqueio(const TEsperaBloqueio&) = delete;
     TEsperaBloqueio& operator=(const TEsperaBloqueio&) = delete;
 
-    // Before each entry of a catalogue. An index built concurrently takes no lock that stops the
+    // Before each entry of a catalogue; a bound that cannot be set leaves the entry and the rest of the
+    // update for the next start (EBloqueioEstrutura, its line written). An index built concurrently takes no lock that stops the
     // point-of-sale's reads or writes, but waits for their open transactions: each of its waits is bounded by
     // kEsperaIndiceConcorrenteSegundos. A build cut short leaves an invalid index of its name behind, which
     // its entry would meet as "already exists": such an index is dropped first (concurrently, under the same
@@ -34,17 +36,13 @@ public:
     // the index and the other sessions' open transactions; empty for any other entry.
     std::string Aguardado(const std::exception& e);
     // The session it began on is still the connection's and still open.
-    bool SessaoIntacta() const { return FSessao.Intact(); }
+    bool SessaoIntacta() const { return FEspera.Intact(); }
 
 private:
-    void Definir(int piSegundos);
     void RemoverIndiceInvalido();
 
-    db::SessionBound FSessao;
     db::Connection& FConexao;
-    std::string FAnterior;
-    bool FLido = false;
-    int FSegundos = -1;  // the bound in force; -1 before the first
+    db::LockWait FEspera;
     std::string FIndice; // the index the current entry builds concurrently, when it does
 };
 

@@ -2,6 +2,7 @@
 
 #include "foundation/ucEsperaBloqueio.h"
 #include "foundation/ucLogs.h"
+#include "foundation/ucUtilsDB.h"
 #include "platform/text.h"
 
 #include <iterator>
@@ -15,7 +16,8 @@ struct Indice {
     const char* Nome;
     const char* Tabela;
     const char* Colunas; // those the definition reads, as an array literal
-    std::string Definicao;
+    // Written for the database's encoding, as the queries it serves are.
+    std::string (*Definicao)(text::DbEncoding);
 };
 
 // The next sangria number reads only the numbers of up to eight digits (TSangriaDao::getCoo): the
@@ -24,14 +26,19 @@ const Indice kIndices[] = {
     // The duplicate tests compare the vendor's id without its blanks (RegistroCofreExistente writes the
     // same expression).
     {"tavernel_dec_ref_sem_brancos_idx", "deposito_cofre", "{dec_ds_ref_deposito,dec_ds_terminal}",
-     "((" + text::SqlTrimBlanks("dec_ds_ref_deposito") + "), dec_ds_terminal)"},
+     [](text::DbEncoding e) {
+         return "((" + text::SqlTrimBlanks("dec_ds_ref_deposito", e) + "), dec_ds_terminal)";
+     }},
     {"tavernel_dec_pendente_idx", "deposito_cofre", "{dec_ts_deposito,dec_cd_sangria}",
-     "(dec_ts_deposito) WHERE dec_cd_sangria IS NULL"},
+     [](text::DbEncoding) { return std::string("(dec_ts_deposito) WHERE dec_cd_sangria IS NULL"); }},
     {"tavernel_saq_ref_sem_brancos_idx", "saque_cofre", "{saq_ds_ref_saque,saq_ds_terminal}",
-     "((" + text::SqlTrimBlanks("saq_ds_ref_saque") + "), saq_ds_terminal)"},
-    {"tavernel_san_turno_idx", "sangria_caixa", "{dtmov,turno,codpdv}", "(dtmov, turno, codpdv)"},
+     [](text::DbEncoding e) {
+         return "((" + text::SqlTrimBlanks("saq_ds_ref_saque", e) + "), saq_ds_terminal)";
+     }},
+    {"tavernel_san_turno_idx", "sangria_caixa", "{dtmov,turno,codpdv}",
+     [](text::DbEncoding) { return std::string("(dtmov, turno, codpdv)"); }},
     {"tavernel_san_coo_idx", "sangria_caixa", "{san_ds_coo}",
-     std::string("((") + kCooValor + ")) WHERE " + kCooNumerico},
+     [](text::DbEncoding) { return std::string("((") + kCooValor + ")) WHERE " + kCooNumerico; }},
 };
 
 // Indexes of earlier versions that no query reads any more (the duplicate tests once trimmed spaces
@@ -46,6 +53,7 @@ std::string Texto(const char* v) {
 struct Falha {
     std::string Mensagem;
     bool Bloqueio = false;
+    std::string Estado; // the server's SQLSTATE
 };
 
 // Runs one structure statement under the lock bound; its failure, with the work undone.
@@ -54,7 +62,7 @@ std::optional<Falha> ExecutaLimitado(db::Connection& pConexao, const std::string
         // A point-of-sale program holding the table must not stall the start, nor the writers queued
         // behind this statement, for long.
         pConexao.StartTransaction();
-        pConexao.Execute("SET LOCAL lock_timeout = '" + std::to_string(kEsperaBloqueioSegundos) + "s'");
+        db::LockWait espera(pConexao, kEsperaBloqueioSegundos, db::SettingScope::Transaction);
         pConexao.Execute(psSql);
         pConexao.Commit();
         return std::nullopt;
@@ -63,7 +71,7 @@ std::optional<Falha> ExecutaLimitado(db::Connection& pConexao, const std::string
             if (pConexao.InTransaction()) pConexao.Rollback();
         } catch (...) {
         }
-        return Falha{e.what(), db::Is<db::ELockTimeout>(e)};
+        return Falha{e.what(), db::Is<db::ELockTimeout>(e), db::SqlState(e)};
     }
 }
 
@@ -102,13 +110,18 @@ void CriaIndicesServico(db::Connection& pConexao) {
         bool falta = false;
         for (const auto& f : faltam)
             falta = falta || f == i.Nome;
-        if (!falta) continue;
-        const auto falha = ExecutaLimitado(pConexao, std::string("CREATE INDEX IF NOT EXISTS ") + i.Nome +
-                                                         " ON " + i.Tabela + " " + i.Definicao);
+        const std::string criar = std::string("CREATE INDEX IF NOT EXISTS ") + i.Nome + " ON " + i.Tabela +
+                                  " " + i.Definicao(pConexao.Encoding());
+        // A login that does not own the table is told the statement its owner runs once.
+        const std::string acao = std::string("criar o indice ") + i.Nome + " (" + criar + ")";
+        if (!falta || UtilsDB::CriacaoRecusada(pConexao, acao)) continue;
+        const auto falha = ExecutaLimitado(pConexao, criar);
         if (!falha) {
             EscreverLogSistema(std::string("Indice criado: ") + i.Nome);
             continue;
         }
+        if (UtilsDB::RecusaDeCriacao(pConexao, acao, db::EServerError(falha->Mensagem, falha->Estado)))
+            continue;
         EscreverLogSistema(std::string("Indice nao criado: ") + i.Nome + " - " + falha->Mensagem);
         // The point of sale holds one of the tables: the start waits once, as a structure update does,
         // and this index and the rest are made at the next start.

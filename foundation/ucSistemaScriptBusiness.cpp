@@ -53,6 +53,9 @@ constexpr const char* kCriaSistemaScriptHistorico = R"(CREATE TABLE sistema_scri
   CONSTRAINT sistema_script_historico_pkey PRIMARY KEY (sch_cd_registro)
 ))";
 
+// Width of the name and version columns of both tables.
+constexpr int kColunaApp = 50;
+
 std::string NomeAplicacao() {
     return Aplicacao ? Aplicacao->AppDef.InternalName : std::string();
 }
@@ -200,8 +203,20 @@ void TSistemaScriptBusiness::CarregaScriptsTeste() {
 }
 
 int TSistemaScriptBusiness::PreparaEstrutura() {
-    if (!TabelaExiste(FConexao, "sistema_script")) ExecutarComando(kCriaSistemaScript);
-    if (!TabelaExiste(FConexao, "sistema_script_historico")) ExecutarComando(kCriaSistemaScriptHistorico);
+    // A login that may not create them is told once per run, and the run ends here as it would.
+    auto criar = [this](const char* psTabela, const char* psTexto) {
+        if (TabelaExiste(FConexao, psTabela)) return;
+        if (UtilsDB::CriacaoRecusada(FConexao, std::string("criar a tabela ") + psTabela))
+            throw EDatabaseError(std::string("sem direito de criar ") + psTabela);
+        try {
+            ExecutarComando(psTexto);
+        } catch (const std::exception& e) {
+            UtilsDB::RecusaDeCriacao(FConexao, std::string("criar a tabela ") + psTabela, e);
+            throw;
+        }
+    };
+    criar("sistema_script", kCriaSistemaScript);
+    criar("sistema_script_historico", kCriaSistemaScriptHistorico);
     VerificaColunaOrigemPdv(FConexao);
     ExecutarConsulta("SELECT MAX(scr_cd_id) FROM sistema_script");
     const int maior = qryConsulta.Fields(0).AsInteger();
@@ -214,8 +229,9 @@ bool TSistemaScriptBusiness::ExecutaScript(int piNumero, const std::string& psSc
     const bool executado = resultado.Executada;
     const std::string& falha = resultado.Falha;
 
-    const std::string app = NomeAplicacao();
-    const std::string versao = VersaoAplicacao();
+    // Cut to their columns as the database counts: a program's name is its file's, which may be long.
+    const std::string app = text::CutToColumn(NomeAplicacao(), kColunaApp, FConexao.Encoding());
+    const std::string versao = text::CutToColumn(VersaoAplicacao(), kColunaApp, FConexao.Encoding());
     try {
         if (pbAtualizar) {
             const std::string desfecho =

@@ -356,19 +356,21 @@ void UtilsDB::BloquearGravacao(db::Connection& pConexao) {
     if (!pConexao.InTransaction())
         throw Exception("UtilsDB.BloquearGravacao: o bloqueio dos gravadores pede uma transacao aberta");
     try {
-        // One round trip: the wait of this statement alone is bounded, and the transaction's own setting is
-        // put back after it (a time-out aborts the transaction, whose rollback puts it back as well). Each
-        // step reads what the one before it made, so they run in this order.
-        pConexao.Query("WITH antes AS MATERIALIZED (SELECT current_setting('lock_timeout') AS v), "
-                       "limite AS MATERIALIZED (SELECT set_config('lock_timeout', $3, true) FROM antes), "
-                       "bloqueio AS MATERIALIZED (SELECT pg_advisory_xact_lock($1, $2) FROM limite) "
-                       "SELECT set_config('lock_timeout', antes.v, true) FROM antes, bloqueio",
-                       {static_cast<int>(kChavesGravacao), 0, IntToStr(kEsperaGravacaoSegundos) + "s"});
+        // The wait alone is bounded: the transaction's own settings come back after the lock (a time-out
+        // aborts the transaction, whose rollback puts them back as well).
+        db::LockWait espera(pConexao, kEsperaGravacaoSegundos, db::SettingScope::Transaction);
+        pConexao.Query("SELECT pg_advisory_xact_lock($1, $2)", {static_cast<int>(kChavesGravacao), 0});
     } catch (const db::ELockTimeout&) {
         throw ETravaGravacaoOcupada(
             "Outro processo do programa grava um movimento ou uma sangria neste banco de "
             "dados (bloqueio nao obtido em " +
             IntToStr(kEsperaGravacaoSegundos) + " s)");
+    } catch (const db::EServerError& e) {
+        // Cancelled by an administrator (or by a limit past the program's own): the step waits its turn at
+        // the next pass as it would behind the lock.
+        if (db::SqlState(e) != "57014") throw;
+        throw EPassoAdiado("A espera pelo bloqueio dos gravadores foi interrompida pelo servidor (" +
+                           text::TrechoLog(e.what()) + ")");
     }
 }
 
@@ -492,6 +494,56 @@ UtilsDB::TBloqueioEstrutura::~TBloqueioEstrutura() {
             FConexao.Query("SELECT pg_advisory_unlock($1, 0)", {static_cast<int>(kChavesEstrutura)});
     } catch (...) {
     }
+}
+
+namespace {
+
+std::mutex& TravaRecusas() {
+    static std::mutex m;
+    return m;
+}
+std::map<std::string, std::string>& Recusas() {
+    static std::map<std::string, std::string> recusas;
+    return recusas;
+}
+// The rights are the role's that the session acts as, on the server and database of the connection.
+std::string PapelAtual(db::Connection& pConexao) {
+    try {
+        return pConexao.Query("SELECT current_user").Fields(0).AsString();
+    } catch (...) {
+        return pConexao.Settings().User;
+    }
+}
+std::string ChaveRecusa(db::Connection& pConexao, const std::string& psObjeto) {
+    const db::ConnectionSettings& s = pConexao.Settings();
+    return s.Host + '\n' + s.Port + '\n' + s.Database + '\n' + PapelAtual(pConexao) + '\n' + psObjeto;
+}
+
+} // namespace
+
+bool UtilsDB::CriacaoRecusada(db::Connection& pConexao, const std::string& psObjeto, std::string* psCausa) {
+    std::lock_guard<std::mutex> l(TravaRecusas());
+    auto it = Recusas().find(ChaveRecusa(pConexao, psObjeto));
+    if (it == Recusas().end()) return false;
+    if (psCausa) *psCausa = it->second;
+    return true;
+}
+
+bool UtilsDB::RecusaDeCriacao(db::Connection& pConexao, const std::string& psObjeto, const std::exception& e,
+                              bool pbEscrever) {
+    if (db::SqlState(e) != "42501") return false;
+    const std::string chave = ChaveRecusa(pConexao, psObjeto);
+    {
+        std::lock_guard<std::mutex> l(TravaRecusas());
+        if (!Recusas().emplace(chave, e.what()).second) return false;
+    }
+    if (pbEscrever)
+        EscreverLogErro("O usuario " + text::TrechoLog(PapelAtual(pConexao)) +
+                        " do banco de dados nao tem direito de " + psObjeto + " (" +
+                        text::TrechoLog(e.what()) +
+                        "); nao se tenta de novo ate o proximo inicio: o dono do esquema executa uma vez as "
+                        "instrucoes da secao \"Direitos do banco de dados\" do README");
+    return true;
 }
 
 bool UtilsDB::RemoveConexao(db::Connection& pConexao) {

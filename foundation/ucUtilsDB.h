@@ -155,6 +155,21 @@ public:
 
     // Brings the database structure up to date from the script catalogues (defined with the updater).
     static void AcertaBanco(db::Connection& pconexao);
+    // What this login may not do to the program's own structure on the connection's database (psObjeto:
+    // "criar a tabela x", "criar o indice y", ...): a refusal for its rights (42501) is learnt once per run.
+    // CriacaoRecusada answers, before the statement, whether it was refused already in this run (and the
+    // server's words then);
+    // RecusaDeCriacao, after a failure, records a refusal for rights and says it in one "ERRO->" line naming
+    // the login, what it lacks and the server's words (pbEscrever false: the caller writes a line of its own),
+    // true the first time only. Nothing is tried again within the run.
+    static bool CriacaoRecusada(db::Connection& pConexao, const std::string& psObjeto,
+                                std::string* psCausa = nullptr);
+    static bool RecusaDeCriacao(db::Connection& pConexao, const std::string& psObjeto,
+                                const std::exception& e, bool pbEscrever = true);
+    // The catalogues alone, under the same lock and with the same lines: what the service's start runs
+    // before the script registry, so that whatever mode starts first on a new database makes the service's
+    // tables. Never raises.
+    static void AtualizaCatalogos(db::Connection& pconexao);
 
     // The connection file that the settings-reading factory uses now: $MORAVEN_ROOT/Conf/PDV.ini under the
     // point-of-sale's title, else that of the running executable (CaminhoIniConexaoDe).

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -27,10 +28,21 @@ int64_t LerInteiroOuZero(db::Connection& pConexao, const std::string& psSql) {
     }
 }
 
-// Rows of the registry written by an updater of the point-of-sale family; a failed count counts none.
+// Rows of the registry written by an updater of the point-of-sale family; a failed count counts none. This
+// program's own registry rows carry the same mark but say nothing of the catalogues: they are left out, so
+// that a first start in any mode (the service's writes the registry before any catalogue) still makes the
+// service's tables.
 int64_t LinhasOrigemPdv(db::Connection& pConexao) {
-    return std::llabs(
-        LerInteiroOuZero(pConexao, "SELECT COUNT(*) FROM sistema_script WHERE scr_bl_origem_pdv = true"));
+    try {
+        return std::llabs(pConexao
+                              .Query("SELECT COUNT(*) FROM sistema_script WHERE scr_bl_origem_pdv = true AND "
+                                     "COALESCE(scr_ds_app, '') <> $1",
+                                     {Aplicacao ? Aplicacao->AppDef.InternalName : std::string()})
+                              .Fields(0)
+                              .AsLargeInt());
+    } catch (...) {
+        return 0;
+    }
 }
 
 std::optional<int64_t> MaiorValor(db::Connection& pConexao, const std::string& psSql) {
@@ -139,9 +151,14 @@ int64_t ProgressoProprio(db::Connection& pConexao, const Catalogo& c) {
 // Records where this run left the catalogue: the next entry to run. A failure is logged and the run goes on
 // (the next start then runs the catalogue again from the shared counter).
 void GravarProgresso(db::Connection& pConexao, const Catalogo& c, int64_t anterior, int64_t proximo) {
-    if (proximo == anterior) return;
+    if (proximo == anterior || UtilsDB::CriacaoRecusada(pConexao, "criar a tabela tavernel_catalogo")) return;
     try {
-        pConexao.Execute(kCriaProgresso);
+        if (pConexao.Query("SELECT to_regclass('tavernel_catalogo') IS NULL").Fields(0).AsBoolean()) try {
+                pConexao.Execute(kCriaProgresso);
+            } catch (const std::exception& e) {
+                if (UtilsDB::RecusaDeCriacao(pConexao, "criar a tabela tavernel_catalogo", e)) return;
+                throw;
+            }
         pConexao.Execute("INSERT INTO tavernel_catalogo (tca_ds_catalogo, tca_cd_proximo, tca_ds_assinatura) "
                          "VALUES ($1, $2, $3) ON CONFLICT (tca_ds_catalogo) DO UPDATE SET "
                          "tca_cd_proximo = EXCLUDED.tca_cd_proximo, "
@@ -179,7 +196,7 @@ std::string AvancarContador(const char* coluna, const char* lido, int64_t novo) 
 // catalogue is recorded on another session, and the next start runs it from where its progress stands.
 // Raises EBloqueioEstrutura when it stopped, also at the counter's update. Under the catalogue's policy, the
 // counter's update is logged and stopped as its entries are.
-void ExecutarCatalogo(db::Connection& pConexao, TExecutorEntradas& executor, const Catalogo& c,
+bool ExecutarCatalogo(db::Connection& pConexao, TExecutorEntradas& executor, const Catalogo& c,
                       int64_t contador) {
     const int64_t proprio = ProgressoProprio(pConexao, c);
     // A counter beyond the catalogue: a newer program of the family has applied all of it and more.
@@ -207,25 +224,50 @@ void ExecutarCatalogo(db::Connection& pConexao, TExecutorEntradas& executor, con
         }
     }
     if (parou) std::rethrow_exception(parou);
+    return proximo != proprio;
+}
+
+// The point-of-sale catalogue alone.
+void AtualizaCatalogoPdv(db::Connection& pConexao) {
+    TExecutorEntradas executor(pConexao, kEntradaCatalogoPdv);
+    const Catalogo pdv{"PDV", EntradasCatalogoPdv(), "IDSCRIPTPDV", "abs(IDSCRIPTPDV)"};
+    const int64_t contador = std::llabs(LerInteiroOuZero(pConexao, "SELECT IDSCRIPTPDV FROM empresa"));
+    VerificaColunaOrigemPdv(pConexao);
+    if (LinhasOrigemPdv(pConexao) == 0 || TituloAplicacao() == kTituloPdv)
+        ExecutarCatalogo(pConexao, executor, pdv, contador);
+}
+
+// Runs the steps under the structure lock. What they raise is said once; the start goes on.
+void SobBloqueioEstrutura(db::Connection& pConexao, const std::function<void()>& pPassos) {
+    try {
+        // Two processes updating at once clash on the catalogue rows they both change ("tuple concurrently
+        // updated"): the second waits for the first, then finds the work done.
+        UtilsDB::TBloqueioEstrutura bloqueio(pConexao);
+        if (!bloqueio.Obtido()) return;
+        pPassos();
+    } catch (const EBloqueioEstrutura&) {
+        // Logged at the entry; the start goes on, and the next one resumes there.
+    } catch (const std::exception& x) {
+        EscreverLogErro(std::string("UtilsDB.AcertaBanco - ERRO - ") + x.what());
+    } catch (...) {
+        EscreverLogErro("UtilsDB.AcertaBanco - ERRO - ");
+    }
 }
 
 } // namespace
 
 void UtilsDB::AcertaBanco(db::Connection& pconexao) {
-    try {
-        // Two processes updating at once clash on the catalogue rows they both change ("tuple concurrently
-        // updated"): the second waits for the first, then finds the work done.
-        TBloqueioEstrutura bloqueio(pconexao);
-        if (!bloqueio.Obtido()) return;
+    SobBloqueioEstrutura(pconexao, [&] {
         AtualizaScriptsServicos(pconexao);
         AtualizaScriptsPdv(pconexao);
-    } catch (const EBloqueioEstrutura&) {
-        // Logged at the entry; the start goes on, and the next one resumes there.
-    } catch (const std::exception& e) {
-        EscreverLogErro(std::string("UtilsDB.AcertaBanco - ERRO - ") + e.what());
-    } catch (...) {
-        EscreverLogErro("UtilsDB.AcertaBanco - ERRO - ");
-    }
+    });
+}
+
+void UtilsDB::AtualizaCatalogos(db::Connection& pconexao) {
+    SobBloqueioEstrutura(pconexao, [&] {
+        AtualizaScriptsServicos(pconexao);
+        AtualizaCatalogoPdv(pconexao);
+    });
 }
 
 void AtualizaScriptsServicos(db::Connection& pConexao) {
@@ -235,11 +277,18 @@ void AtualizaScriptsServicos(db::Connection& pConexao) {
                             "IDSCRIPTSERVICOS"};
 
     VerificaColunaOrigemPdv(pConexao);
-    if (LinhasOrigemPdv(pConexao) == 0) {
-        ExecutarCatalogo(pConexao, executor, servicos, lido);
-        // The database-level setting that new connections take, not this connection's.
-        pConexao.Execute("ALTER DATABASE " + pConexao.QuoteIdentifier(NomeBanco(pConexao)) +
-                         " SET timezone TO '" + FusoHorarioGmt() + "'");
+    // The database-level setting that new connections take, not this connection's: set with the run that
+    // brings the catalogue forward, not again at every start.
+    const std::string fuso = "definir o fuso horario do banco de dados (ALTER DATABASE)";
+    if (LinhasOrigemPdv(pConexao) == 0 && ExecutarCatalogo(pConexao, executor, servicos, lido) &&
+        !UtilsDB::CriacaoRecusada(pConexao, fuso)) {
+        try {
+            pConexao.Execute("ALTER DATABASE " + pConexao.QuoteIdentifier(NomeBanco(pConexao)) +
+                             " SET timezone TO '" + FusoHorarioGmt() + "'");
+        } catch (const std::exception& e) {
+            // A login that does not own the database: said once, and the point-of-sale catalogue goes on.
+            if (!UtilsDB::RecusaDeCriacao(pConexao, fuso, e) && db::SqlState(e) != "42501") throw;
+        }
     }
 
     try {
@@ -250,12 +299,7 @@ void AtualizaScriptsServicos(db::Connection& pConexao) {
 }
 
 void AtualizaScriptsPdv(db::Connection& pConexao) {
-    TExecutorEntradas executor(pConexao, kEntradaCatalogoPdv);
-    const Catalogo pdv{"PDV", EntradasCatalogoPdv(), "IDSCRIPTPDV", "abs(IDSCRIPTPDV)"};
-    const int64_t contador = std::llabs(LerInteiroOuZero(pConexao, "SELECT IDSCRIPTPDV FROM empresa"));
-    VerificaColunaOrigemPdv(pConexao);
-    if (LinhasOrigemPdv(pConexao) == 0 || TituloAplicacao() == kTituloPdv)
-        ExecutarCatalogo(pConexao, executor, pdv, contador);
+    AtualizaCatalogoPdv(pConexao);
 
     std::vector<std::string> registro;
     ListaScriptsSistema(&pConexao, registro);

@@ -437,8 +437,11 @@ bool TryParseIsoDateTimeToLocal(const std::string& s, TDateTime& out) {
         if (hh > 23 || mm > 59) return false;
         minutos = (hh * 60 + mm) * (s[zona] == '-' ? -1 : 1);
     }
-    // The instant in milliseconds since 1970 (day 25569), then that instant on the local clock.
-    const int64_t utcMs = ToMs(escrito) - int64_t{25569} * kMsPerDay - int64_t{minutos} * 60000;
+    // The instant in milliseconds since 1970 (day 25569), then that instant on the local clock. Before day 0
+    // the value is its day less its time of day (-1.25 is 29 December 1899 06:00), so the instant is counted
+    // from its day and its time, not from the value.
+    const int64_t dia = static_cast<int64_t>(std::floor(DateOf(escrito).Value));
+    const int64_t utcMs = (dia - 25569) * kMsPerDay + ToMs(TimeOf(escrito)) - int64_t{minutos} * 60000;
     const int64_t segundos = utcMs >= 0 ? utcMs / 1000 : -((-utcMs + 999) / 1000);
     const std::time_t t = static_cast<std::time_t>(segundos);
     std::tm local{};

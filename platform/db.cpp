@@ -422,7 +422,7 @@ TDateTime ParseIso(const std::string& s) {
 
 struct Result::Data {
     std::shared_ptr<PGresult> res;
-    bool cp1252 = false; // the values are the bytes of a database kept in Windows-1252
+    text::DbEncoding encoding = text::DbEncoding::Utf8; // the values are the bytes of this encoding
     std::vector<Column> columns;
     int rows = 0;
     int64_t affected = 0;
@@ -493,7 +493,7 @@ std::string Field::RawText() const {
     if (IsNull()) return {};
     const auto& d = *r_->d_;
     std::string_view valor(PQgetvalue(d.res.get(), row_, col_), PQgetlength(d.res.get(), row_, col_));
-    return d.cp1252 ? text::Utf8OuCp1252(valor) : std::string(valor);
+    return text::FromDb(valor, d.encoding);
 }
 
 namespace {
@@ -627,11 +627,14 @@ struct Connection::Impl {
     std::string lossReason;
     std::function<void(const std::string&)> onReplaced;
     std::string farewell; // what the server said as it ended an idle session (libpq hands it to notices)
-    // The session's database is SQL_ASCII: the point of sale keeps Windows-1252 bytes there, which the server
-    // neither converts nor lets through as UTF-8. The session then speaks SQL_ASCII (bytes as stored): what
-    // is read and is not UTF-8 is read as Windows-1252, and what is written goes in Windows-1252 whenever
-    // that code page holds all of it, as the point of sale reads it.
-    bool cp1252 = false;
+    // The session's database is of a single-byte encoding (SQL_ASCII, where the point of sale keeps
+    // Windows-1252 bytes, WIN1252 or LATIN1): the session speaks it as it is (bytes as stored, nothing the
+    // server converts, so no statement nor value is refused for a character the code page lacks). What is
+    // read and is not UTF-8 is read in the code page, and what is written goes in the code page whenever it
+    // holds all of it, as the point of sale reads it, and in UTF-8 otherwise.
+    text::DbEncoding encoding = text::DbEncoding::Utf8;
+    // A database of any other encoding but UTF8: the server converts what the session sends to it.
+    bool convertido = false;
 
     ~Impl() { Drop(); }
 
@@ -766,13 +769,16 @@ struct Connection::Impl {
         }
         PQsetErrorVerbosity(c, PQERRORS_DEFAULT);
         const char* codificacao = PQparameterStatus(c, "server_encoding");
-        const bool sqlAscii = codificacao && std::string_view(codificacao) == "SQL_ASCII";
-        if (sqlAscii && PQsetClientEncoding(c, "SQL_ASCII") != 0) {
+        const text::DbEncoding doServidor = text::DbEncodingOf(codificacao ? codificacao : "");
+        if (doServidor != text::DbEncoding::Utf8 && PQsetClientEncoding(c, codificacao) != 0) {
             std::string msg = OneLine(PQerrorMessage(c));
             PQfinish(c);
-            throw EDatabaseError(msg.empty() ? "the client encoding SQL_ASCII could not be set" : msg);
+            throw EDatabaseError(
+                msg.empty() ? std::string("the client encoding ") + codificacao + " could not be set" : msg);
         }
-        cp1252 = sqlAscii;
+        encoding = doServidor;
+        convertido =
+            doServidor == text::DbEncoding::Utf8 && codificacao && std::string_view(codificacao) != "UTF8";
         farewell.clear();
         PQsetNoticeProcessor(c, &Impl::Notice, this);
         conn = c;
@@ -794,11 +800,13 @@ struct Connection::Impl {
                 RaiseServerError("invalid byte sequence for encoding \"UTF8\": 0x00", "22021");
         };
         semNul(sql);
-        // Towards a database kept in Windows-1252, texts go in its bytes when it holds every character;
-        // one it cannot hold keeps its UTF-8 bytes, so that nothing is lost or turned into '?'.
-        std::string emCp1252;
+        // Towards a database of a single-byte encoding, texts go in its bytes when it holds every
+        // character; one it cannot hold keeps its UTF-8 bytes, so that nothing is lost or turned into '?'.
+        std::string noBanco;
         auto paraOBanco = [&](const std::string& t) -> const std::string& {
-            return cp1252 && text::TryUtf8ToCp1252(t, emCp1252) ? emCp1252 : t;
+            if (encoding == text::DbEncoding::Utf8) return t;
+            noBanco = text::ToDb(t, encoding);
+            return noBanco;
         };
         if (params.empty()) {
             r = PQexec(conn, paraOBanco(sql).c_str());
@@ -836,10 +844,16 @@ struct Connection::Impl {
             }
             auto campo = [r, this](int codigo) {
                 const char* v = r ? PQresultErrorField(r, codigo) : nullptr;
-                return cp1252 ? text::Utf8OuCp1252(v ? v : "") : std::string(v ? v : "");
+                return text::FromDb(v ? v : "", encoding);
             };
-            RaiseServerError(msg, campo(PG_DIAG_SQLSTATE), campo(PG_DIAG_SCHEMA_NAME),
-                             campo(PG_DIAG_TABLE_NAME), campo(PG_DIAG_CONSTRAINT_NAME), gone);
+            // A character the server's encoding lacks, in a statement whose own text holds more than ASCII,
+            // may be the statement's: the program's own text is never taken for the values it was given.
+            const std::string codigo = campo(PG_DIAG_SQLSTATE);
+            if (!gone && convertido && (codigo == "22P05" || codigo == "22021") &&
+                !std::all_of(sql.begin(), sql.end(), [](char ch) { return ch > 0; }))
+                throw EServerError(msg, codigo);
+            RaiseServerError(msg, codigo, campo(PG_DIAG_SCHEMA_NAME), campo(PG_DIAG_TABLE_NAME),
+                             campo(PG_DIAG_CONSTRAINT_NAME), gone);
         }
         return res;
     }
@@ -889,10 +903,10 @@ struct Connection::Impl {
         for (int i = 0; i < n; ++i) {
             Oid oid = oids[i];
             TypeInfo t = IsBuiltinMapped(oid) ? MapType(oid, PQfmod(r, i)) : types[oid];
-            d->columns.push_back(Column{cp1252 ? text::Utf8OuCp1252(PQfname(r, i)) : PQfname(r, i), t.type,
-                                        t.size, t.precision, oid});
+            d->columns.push_back(
+                Column{text::FromDb(PQfname(r, i), encoding), t.type, t.size, t.precision, oid});
         }
-        d->cp1252 = cp1252;
+        d->encoding = encoding;
         d->res = std::move(res);
         return Result(std::move(d));
     }
@@ -1073,6 +1087,15 @@ Result Connection::Query(const std::string& sql, const Params& params) {
     return p_->MakeResult(p_->Run(sql, params));
 }
 
+text::DbEncoding Connection::Encoding() {
+    try {
+        if (!p_->Alive() && p_->depth == 0 && p_->bound == 0) p_->Ensure();
+    } catch (const std::exception&) {
+        // The statement that follows meets the same failure and says it.
+    }
+    return p_->encoding;
+}
+
 std::string Connection::QuoteIdentifier(const std::string& name) {
     if (!p_->Alive()) p_->Ensure();
     char* q = PQescapeIdentifier(p_->conn, name.c_str(), name.size());
@@ -1094,6 +1117,41 @@ SessionBound::~SessionBound() {
 
 bool SessionBound::Intact() const {
     return c_.p_->Alive() && c_.p_->session == session_;
+}
+
+LockWait::LockWait(Connection& c, int seconds, SettingScope scope) : c_(c), bound_(c), scope_(scope) {
+    if (scope_ == SettingScope::Transaction && !c_.InTransaction())
+        throw EDatabaseError("A lock wait bound of the transaction needs an open transaction");
+    Result r = c_.Query("SELECT current_setting('lock_timeout'), current_setting('statement_timeout')");
+    lockBefore_ = r.Fields(0).AsString();
+    statementBefore_ = r.Fields(1).AsString();
+    Set(seconds);
+}
+
+void LockWait::Set(int seconds) {
+    if (seconds == seconds_) return;
+    // One statement: the lock bound, and the statement bound raised past it only where the session's is set
+    // and shorter (0 is no bound at all). Each step reads the one before it, so they run in this order.
+    const long long lockMs = static_cast<long long>(seconds) * 1000;
+    c_.Query("WITH st AS MATERIALIZED (SELECT setting::bigint AS ms FROM pg_settings "
+             "WHERE name = 'statement_timeout'), "
+             "lk AS MATERIALIZED (SELECT set_config('lock_timeout', $1, $3) FROM st) "
+             "SELECT set_config('statement_timeout', CASE WHEN st.ms = 0 OR st.ms > $2 THEN "
+             "current_setting('statement_timeout') ELSE ($2 + 1000) || 'ms' END, $3) FROM st, lk",
+             {std::to_string(lockMs) + "ms", lockMs, scope_ == SettingScope::Transaction});
+    seconds_ = seconds;
+}
+
+LockWait::~LockWait() {
+    if (!bound_.Intact()) return;
+    if (scope_ == SettingScope::Transaction &&
+        (!c_.InTransaction() || PQtransactionStatus(c_.p_->conn) != PQTRANS_INTRANS))
+        return;
+    try {
+        c_.Query("SELECT set_config('lock_timeout', $1, $3), set_config('statement_timeout', $2, $3)",
+                 {lockBefore_, statementBefore_, scope_ == SettingScope::Transaction});
+    } catch (...) {
+    }
 }
 
 CommitVerdict OutcomeOfLostCommit(Connection& conn, const ECommitUnknown& e) {

@@ -4,14 +4,16 @@
 //
 // Every connection is made from separate settings (never a pasted connection string) and sets DateStyle
 // "ISO, DMY" and the client encoding UTF8, so day-first literals read day-first on every station. A database
-// made as SQL_ASCII, where the point of sale keeps Windows-1252 bytes, is spoken to in SQL_ASCII instead:
-// every text read from it is UTF-8 (each byte that is not UTF-8 read as Windows-1252), and statements and
-// their texts go to it in Windows-1252 whenever that code page holds all of a text. Statement text is sent as
+// of a single-byte encoding (SQL_ASCII, where the point of sale keeps Windows-1252 bytes, WIN1252, LATIN1) is
+// spoken to in its own encoding instead, with nothing converted by the server: every text read from it is
+// UTF-8 (each byte that is not UTF-8 read in its code page), and statements and their texts go to it in the
+// code page whenever it holds all of a text, in UTF-8 otherwise (text::ToDb, text::FromDb). Statement text is sent as
 // written: no macros, no escape sequences, no client-side substitution. Parameters are positional ($1, $2,
 // ...) and always bound, never spliced into the text. Every failure raises EDatabaseError with the server's
 // message, of the type that says what failed (below).
 #include "platform/exceptions.h"
 #include "platform/fieldtypes.h"
+#include "platform/text.h"
 #include "platform/variant.h"
 
 #include <cstdint>
@@ -224,6 +226,12 @@ public:
     int64_t Execute(const std::string& sql, const Params& params = {});
     Result Query(const std::string& sql, const Params& params = {});
 
+    // The encoding of the session's database, which the program's own statements and the values cut to a
+    // column are written for (text::SqlTrimBlanks, text::CutToColumn). Connects first when the connection
+    // is not open and may be opened (outside a transaction and a SessionBound scope); otherwise, or when
+    // it cannot connect, the last session's. Never raises.
+    text::DbEncoding Encoding();
+
     // An identifier quoted by libpq's rules, for names that come from outside.
     std::string QuoteIdentifier(const std::string& name);
 
@@ -231,6 +239,7 @@ public:
 
 private:
     friend class SessionBound;
+    friend class LockWait;
     std::unique_ptr<Impl> p_;
 };
 
@@ -250,6 +259,37 @@ public:
 private:
     Connection& c_;
     uint64_t session_;
+};
+
+// Where a setting made by a scope lives: the session's (until the scope puts it back), or the open
+// transaction's (until the scope puts it back, or the transaction ends).
+enum class SettingScope { Session, Transaction };
+
+// While it lives, the connection's statements wait at most Seconds() for a lock (lock_timeout), whatever the
+// session had, and a statement_timeout that the role or the database set below that bound is raised to one
+// second past it, so that a wait the program bounds ends by its own bound (55P03, ELockTimeout) rather than by
+// a cancel. The settings the session had come back when it ends: with the Session scope while its session
+// lives (the scope is also a SessionBound), with the Transaction scope while the transaction it began in is
+// still open and sound (an aborted or ended one has put them back itself). Failing to set them raises: a
+// wait that the program means to bound is never left unbounded.
+class LockWait {
+public:
+    LockWait(Connection& c, int seconds, SettingScope scope);
+    ~LockWait();
+    LockWait(const LockWait&) = delete;
+    LockWait& operator=(const LockWait&) = delete;
+    // Another bound from here on; raises as the constructor does.
+    void Set(int seconds);
+    int Seconds() const { return seconds_; }
+    // The session the scope began on is still the connection's and still open.
+    bool Intact() const { return bound_.Intact(); }
+
+private:
+    Connection& c_;
+    SessionBound bound_;
+    SettingScope scope_;
+    int seconds_ = -1;
+    std::string lockBefore_, statementBefore_;
 };
 
 // What a statement that the server refused, or that failed with its session, raises: one type per kind

@@ -224,46 +224,30 @@ private:
     size_t numeros_ = 0;
 };
 
-class ValueBuilder : public SaxBase<ValueBuilder> {
+// Checks a text whole, nesting bound included, and builds nothing: the tree is built from the checked text.
+class Checker : public SaxBase<Checker> {
 public:
-    Value root;
-
-    bool null() { return Put(Value()); }
-    bool boolean(bool b) { return Put(Value::Boolean(b)); }
-    bool Number(const std::string& literal, bool) { return Put(Value::NumberLiteral(literal)); }
-    bool string(string_t& s) { return Put(Value::String(std::move(s))); }
-    bool start_object(std::size_t) { return Open(Value::Object()); }
-    bool key(string_t& name) {
-        key_ = std::move(name);
-        return true;
-    }
+    bool null() { return true; }
+    bool boolean(bool) { return true; }
+    bool Number(const std::string&, bool) { return true; }
+    bool string(string_t&) { return true; }
+    bool key(string_t&) { return true; }
+    bool start_object(std::size_t) { return Open(); }
+    bool start_array(std::size_t) { return Open(); }
     bool end_object() { return Close(); }
-    bool start_array(std::size_t) { return Open(Value::Array()); }
     bool end_array() { return Close(); }
 
 private:
-    Value* Put(Value v) {
-        if (stack_.empty()) {
-            root = std::move(v);
-            return &root;
-        }
-        Value& parent = *stack_.back();
-        if (parent.IsArray()) return &parent.Add(std::move(v));
-        return &parent.Add(std::move(key_), std::move(v));
-    }
-    bool Open(Value v) {
-        if (!Enter(stack_.size())) return false;
-        // Only the innermost open container grows, so pointers to the open ones stay valid.
-        stack_.push_back(Put(std::move(v)));
+    bool Open() {
+        if (!Enter(depth_)) return false;
+        ++depth_;
         return true;
     }
     bool Close() {
-        stack_.pop_back();
+        --depth_;
         return true;
     }
-
-    std::vector<Value*> stack_;
-    std::string key_;
+    size_t depth_ = 0;
 };
 
 class TokenCollector : public SaxBase<TokenCollector> {
@@ -462,6 +446,164 @@ std::vector<PathStep> ParsePath(std::string_view path) {
 
 } // namespace
 
+// ---- the tree of a checked text -------------------------------------------------------------------------
+
+// Builds the values of a text that the parser has already checked whole, so it trusts the text's form.
+// Below the root, down to kDeferredLevels, an array or object of kDeferredBytes or more stays as its text
+// (Value::Expand reads it when it is first looked into); inside a smaller one, everything is built at once.
+// Each level kept as text is read again when it is looked into: the bound on levels keeps a walk through a
+// text nested deep in large containers within a few readings of it.
+class TreeBuilder {
+public:
+    static constexpr size_t kDeferredBytes = 4096;
+    static constexpr unsigned kDeferredLevels = 16;
+
+    explicit TreeBuilder(std::string_view text) : s_(text) {}
+
+    Value Root() {
+        // The parser passes over a UTF-8 mark that starts the text.
+        if (s_.substr(0, 3) == "\xEF\xBB\xBF") i_ = 3;
+        Blanks();
+        if (s_[i_] != '{' && s_[i_] != '[') return Read(0, false);
+        Value v = s_[i_] == '{' ? Value::Object() : Value::Array();
+        Contents(v, 0, true);
+        return v;
+    }
+    // The elements or members of a container kept as its text.
+    void Fill(const Value& v) {
+        Blanks();
+        Contents(v, v.level_, true);
+    }
+
+private:
+    void Blanks() {
+        while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r'))
+            ++i_;
+    }
+    // Where the container that starts at i_ ends (one past its closing bracket).
+    size_t End() const {
+        size_t depth = 0;
+        for (size_t k = i_; k < s_.size(); ++k) {
+            const char c = s_[k];
+            if (c == '"') {
+                for (++k; s_[k] != '"'; ++k)
+                    if (s_[k] == '\\') ++k;
+            } else if (c == '[' || c == '{') {
+                ++depth;
+            } else if ((c == ']' || c == '}') && --depth == 0) {
+                return k + 1;
+            }
+        }
+        return s_.size();
+    }
+    // The value at level pLevel; pDeferring: a large container here is kept as its text.
+    Value Read(unsigned pLevel, bool pDeferring) {
+        const char c = s_[i_];
+        if (c == '{' || c == '[') {
+            Value v = c == '{' ? Value::Object() : Value::Array();
+            if (pDeferring && pLevel <= kDeferredLevels) {
+                const size_t end = End();
+                if (end - i_ >= kDeferredBytes) {
+                    v.deferred_ = true;
+                    v.level_ = static_cast<uint16_t>(pLevel);
+                    v.text_.assign(s_.substr(i_, end - i_));
+                    i_ = end;
+                    return v;
+                }
+                pDeferring = false; // a small one is read whole
+            }
+            Contents(v, pLevel, pDeferring);
+            return v;
+        }
+        if (c == '"') return Value::String(String());
+        if (c == 't' || c == 'f' || c == 'n') {
+            i_ += c == 'f' ? 5 : 4;
+            return c == 'n' ? Value() : Value::Boolean(c == 't');
+        }
+        const size_t start = i_;
+        while (i_ < s_.size() && ((s_[i_] >= '0' && s_[i_] <= '9') || s_[i_] == '-' || s_[i_] == '+' ||
+                                  s_[i_] == '.' || s_[i_] == 'e' || s_[i_] == 'E'))
+            ++i_;
+        Value v;
+        v.kind_ = Kind::Number;
+        v.text_.assign(s_.substr(start, i_ - start));
+        IsNumberLiteral(v.text_, v.integer_);
+        return v;
+    }
+    // The elements or members of the container that starts at i_, up to its closing bracket.
+    void Contents(const Value& v, unsigned pLevel, bool pDeferring) {
+        const bool object = s_[i_] == '{';
+        ++i_;
+        Blanks();
+        while (s_[i_] != (object ? '}' : ']')) {
+            if (object) {
+                std::string name = String();
+                Blanks();
+                ++i_; // the colon
+                Blanks();
+                v.members_.push_back(Member{std::move(name), Read(pLevel + 1, pDeferring)});
+            } else {
+                v.items_.push_back(Read(pLevel + 1, pDeferring));
+            }
+            Blanks();
+            if (s_[i_] == ',') {
+                ++i_;
+                Blanks();
+            }
+        }
+        ++i_;
+        // Exactly what it holds: a tree read whole keeps no room to grow.
+        v.items_.shrink_to_fit();
+        v.members_.shrink_to_fit();
+    }
+    unsigned Hex4() {
+        unsigned u = 0;
+        for (int k = 0; k < 4; ++k) {
+            const char h = s_[i_++];
+            u = u * 16 + static_cast<unsigned>(h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
+        }
+        return u;
+    }
+    // The string that starts at i_, its escapes resolved.
+    std::string String() {
+        ++i_;
+        size_t run = i_;
+        while (s_[run] != '"' && s_[run] != '\\')
+            ++run;
+        std::string out(s_.substr(i_, run - i_));
+        i_ = run;
+        while (s_[i_] != '"') {
+            if (s_[i_] != '\\') {
+                out += s_[i_++];
+                continue;
+            }
+            const char e = s_[i_ + 1];
+            i_ += 2;
+            switch (e) {
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u': {
+                unsigned u = Hex4();
+                if (u >= 0xD800 && u <= 0xDBFF) { // a pair's high half: the low half follows, checked
+                    i_ += 2;
+                    u = 0x10000 + ((u - 0xD800) << 10) + (Hex4() - 0xDC00);
+                }
+                text::AppendUtf8(out, u);
+                break;
+            }
+            default: out += e; // the quote, the backslash, the slash
+            }
+        }
+        ++i_;
+        return out;
+    }
+    std::string_view s_;
+    size_t i_ = 0;
+};
+
 // ---- construction ---------------------------------------------------------------------------------------
 
 Value Value::Boolean(bool b) {
@@ -578,7 +720,17 @@ std::string Value::ValueText() const {
     }
 }
 
+void Value::Expand() const {
+    if (!deferred_) return;
+    const std::string text = std::move(text_);
+    text_.clear();
+    text_.shrink_to_fit();
+    deferred_ = false;
+    if (!text.empty()) TreeBuilder(text).Fill(*this); // empty: a value moved from, left an empty container
+}
+
 size_t Value::Count() const {
+    Expand();
     if (kind_ == Kind::Array) return items_.size();
     if (kind_ == Kind::Object) return members_.size();
     return 0;
@@ -586,11 +738,13 @@ size_t Value::Count() const {
 
 const std::vector<Value>& Value::Items() const {
     if (kind_ != Kind::Array) WrongKind(*this, "an array");
+    Expand();
     return items_;
 }
 
 std::vector<Value>& Value::Items() {
     if (kind_ != Kind::Array) WrongKind(*this, "an array");
+    Expand();
     return items_;
 }
 
@@ -608,11 +762,13 @@ Value& Value::Add(Value element) {
 
 const std::vector<Member>& Value::Members() const {
     if (kind_ != Kind::Object) WrongKind(*this, "an object");
+    Expand();
     return members_;
 }
 
 std::vector<Member>& Value::Members() {
     if (kind_ != Kind::Object) WrongKind(*this, "an object");
+    Expand();
     return members_;
 }
 
@@ -622,6 +778,7 @@ Value& Value::Add(std::string name, Value v) {
 
 const Value* Value::Get(std::string_view name, bool ignoreCase) const {
     if (kind_ != Kind::Object) return nullptr;
+    Expand();
     for (const Member& m : members_)
         if (ignoreCase ? text::SameText(m.name, name) : m.name == name) return &m.value;
     return nullptr;
@@ -635,7 +792,7 @@ const Value* Value::FindValue(std::string_view path) const {
     const Value* at = this;
     for (const PathStep& step : ParsePath(path)) {
         if (step.index) {
-            if (!at->IsArray() || step.position >= at->items_.size()) return nullptr;
+            if (!at->IsArray() || step.position >= at->Items().size()) return nullptr;
             at = &at->items_[step.position];
         } else {
             at = at->Get(step.name);
@@ -646,6 +803,8 @@ const Value* Value::FindValue(std::string_view path) const {
 }
 
 bool Value::operator==(const Value& o) const {
+    Expand();
+    o.Expand();
     return kind_ == o.kind_ && text_ == o.text_ && items_ == o.items_ && members_ == o.members_;
 }
 
@@ -672,16 +831,20 @@ std::string Quote(std::string_view s, Escapes escapes) {
 // ---- parsing --------------------------------------------------------------------------------------------
 
 Value Parse(std::string_view text) {
-    ValueBuilder b;
-    RunSax(text, b);
-    return std::move(b.root);
+    Checker c;
+    RunSax(text, c);
+    return TreeBuilder(text).Root();
 }
 
 std::optional<Value> TryParse(std::string_view text) {
-    ValueBuilder b;
-    if (!nlohmann::json::sax_parse(text.begin(), text.end(), &b, nlohmann::json::input_format_t::json, true))
+    // The same texts as Parse, numbers past a double included.
+    try {
+        Checker c;
+        RunSax(text, c);
+    } catch (const EJSONParseException&) {
         return std::nullopt;
-    return std::move(b.root);
+    }
+    return TreeBuilder(text).Root();
 }
 
 TokenReader::TokenReader(std::string text) : source_(std::move(text)) {}

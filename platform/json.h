@@ -3,6 +3,10 @@
 // Objects keep their members in order, repeated names included (a lookup by name takes the first);
 // numbers keep the literal text they were written with, so a value read and written again is unchanged.
 // Values are plain values with cheap moves: whatever an operation returns belongs to the caller.
+// A parsed text's large arrays and objects below the root stay as their checked text until they are first
+// looked into (their elements, members, count, lookups, writing or comparing): a member that no reader takes
+// costs its bytes, not a tree of them. That first look writes, so two threads that read one value at once
+// take a lock as they would to change it.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +24,7 @@ enum class Kind : uint8_t { Null, False, True, Number, String, Array, Object };
 enum class Escapes : uint8_t { Standard, Ascii };
 
 struct Member;
+class TreeBuilder;
 
 class Value {
 public:
@@ -95,13 +100,18 @@ public:
     bool operator==(const Value& o) const;
 
 private:
+    friend class TreeBuilder;
     static Value IntegerNumber(int64_t v, bool isUnsigned);
+    // A container kept as its text gets its elements or members from it.
+    void Expand() const;
 
     Kind kind_ = Kind::Null;
     bool integer_ = false;
-    std::string text_;            // string content or number literal
-    std::vector<Value> items_;    // array elements
-    std::vector<Member> members_; // object members
+    mutable bool deferred_ = false;       // an array or object whose text_ holds its checked JSON text
+    uint16_t level_ = 0;                  // its nesting level, the root's 0
+    mutable std::string text_;            // string content or number literal
+    mutable std::vector<Value> items_;    // array elements
+    mutable std::vector<Member> members_; // object members
 };
 
 struct Member {

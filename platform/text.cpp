@@ -33,6 +33,8 @@ size_t SequenciaUtf8(std::string_view s, size_t i) {
     return 0;
 }
 
+} // namespace
+
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -50,6 +52,8 @@ void AppendUtf8(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
+
+namespace {
 
 char ToUpperAscii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
@@ -312,20 +316,36 @@ std::string TrimBlanks(std::string_view s) {
     return std::string(s.substr(i, fim - i));
 }
 
-std::string SqlTrimBlanks(std::string_view sqlExpr) {
+std::string SqlTrimBlanks(std::string_view sqlExpr, DbEncoding e) {
     // The control characters and the space as one class (NUL is never in a text of the database); every
-    // other blank as the whole of its UTF-8 sequence, written as it is (no quote nor backslash is among
-    // them); the lone Windows-1252 A0 last, only where no UTF-8 lead (with its continuation bytes so far)
-    // stands before it.
+    // other blank as the whole of its UTF-8 sequence (no quote nor backslash is among them); the code page's
+    // own blanks last, only where no UTF-8 lead (with its continuation bytes so far) stands before them.
     std::string blank = "(?:[\\u0001-\\u0020]";
     for (char32_t cp : kBlanks) {
         blank += "|";
         AppendUtf8(blank, cp);
     }
     blank +=
-        "|(?<![\\u00c2-\\u00df]|[\\u00e0-\\u00ef][\\u0080-\\u00bf]|[\\u00f0-\\u00f4][\\u0080-\\u00bf]{2})"
-        "\\u00a0)";
-    return "regexp_replace(" + std::string(sqlExpr) + ", '^" + blank + "+|" + blank + "+$', '', 'g')";
+        "|(?<![\\u00c2-\\u00df]|[\\u00e0-\\u00ef][\\u0080-\\u00bf]|[\\u00f0-\\u00f4][\\u0080-\\u00bf]{2})";
+    blank += e == DbEncoding::Latin1 ? "[\\u0085\\u00a0])" : "\\u00a0)";
+    const std::string padrao = "^" + blank + "+|" + blank + "+$";
+    if (e == DbEncoding::Utf8)
+        return "regexp_replace(" + std::string(sqlExpr) + ", '" + padrao + "', '', 'g')";
+    // The same bytes as an escaped literal: backslashes doubled, each byte past ASCII as \xHH.
+    static const char kHex[] = "0123456789abcdef";
+    std::string literal = "E'";
+    for (unsigned char c : padrao) {
+        if (c == '\\') {
+            literal += "\\\\";
+        } else if (c >= 0x80) {
+            literal += "\\x";
+            literal += kHex[c >> 4];
+            literal += kHex[c & 15];
+        } else {
+            literal += static_cast<char>(c);
+        }
+    }
+    return "regexp_replace(" + std::string(sqlExpr) + ", " + literal + "', '', 'g')";
 }
 
 std::string UpperCase(std::string_view s) {
@@ -466,18 +486,29 @@ std::string Cp1252ToUtf8(std::string_view s) {
     return out;
 }
 
-std::string Utf8OuCp1252(std::string_view bytes) {
+namespace {
+
+// Valid UTF-8 as it is; each other byte a character of the code page (in Latin-1 its own code point).
+std::string Utf8OuByte(std::string_view bytes, bool latin1) {
     std::string out;
     out.reserve(bytes.size());
     for (size_t i = 0; i < bytes.size();) {
         if (const size_t n = SequenciaUtf8(bytes, i)) {
             out.append(bytes.substr(i, n));
             i += n;
+        } else if (latin1) {
+            AppendUtf8(out, static_cast<unsigned char>(bytes[i++]));
         } else {
             AppendCp1252(out, static_cast<unsigned char>(bytes[i++]));
         }
     }
     return out;
+}
+
+} // namespace
+
+std::string Utf8OuCp1252(std::string_view bytes) {
+    return Utf8OuByte(bytes, false);
 }
 std::string Utf8ToCp1252(std::string_view s) {
     return Iconv(s, "UTF-8", "WINDOWS-1252");
@@ -509,6 +540,71 @@ bool TryUtf8ToCp1252(std::string_view s, std::string& out) {
     }
     return true;
 }
+DbEncoding DbEncodingOf(std::string_view serverEncoding) {
+    if (serverEncoding == "SQL_ASCII") return DbEncoding::SqlAscii;
+    if (serverEncoding == "WIN1252") return DbEncoding::Win1252;
+    if (serverEncoding == "LATIN1") return DbEncoding::Latin1;
+    return DbEncoding::Utf8;
+}
+
+namespace {
+
+// The Latin-1 bytes of a UTF-8 text, when every character it holds is one of them.
+bool TryUtf8ToLatin1(std::string_view s, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < s.size();) {
+        if (SequenciaUtf8(s, i) == 0) return out.clear(), false;
+        const char32_t cp = NextCodePoint(s, i);
+        if (cp > 0xFF) return out.clear(), false;
+        out += static_cast<char>(cp);
+    }
+    return true;
+}
+
+bool TryToDb(std::string_view s, DbEncoding e, std::string& out) {
+    switch (e) {
+    case DbEncoding::Utf8: return false;
+    case DbEncoding::Latin1: return TryUtf8ToLatin1(s, out);
+    default: return TryUtf8ToCp1252(s, out);
+    }
+}
+
+} // namespace
+
+std::string ToDb(std::string_view s, DbEncoding e) {
+    std::string out;
+    return TryToDb(s, e, out) ? out : std::string(s);
+}
+
+std::string FromDb(std::string_view bytes, DbEncoding e) {
+    if (e == DbEncoding::Utf8) return std::string(bytes);
+    return Utf8OuByte(bytes, e == DbEncoding::Latin1);
+}
+
+int DbLength(std::string_view s, DbEncoding e) {
+    if (e != DbEncoding::Utf8) return static_cast<int>(ToDb(s, e).size());
+    int n = 0;
+    for (size_t i = 0; i < s.size(); ++n)
+        NextCodePoint(s, i);
+    return n;
+}
+
+std::string CutToColumn(std::string_view s, int width, DbEncoding e) {
+    if (width <= 0) return {};
+    // The ends of the first characters, as many as the column could hold at best.
+    std::vector<size_t> fins;
+    for (size_t i = 0; i < s.size() && static_cast<int>(fins.size()) < width;) {
+        NextCodePoint(s, i);
+        fins.push_back(i);
+    }
+    // A start that the code page cannot hold goes in UTF-8, a byte a unit: the longest that fits.
+    for (size_t k = fins.size(); k > 0; --k) {
+        const std::string_view inicio = s.substr(0, fins[k - 1]);
+        if (DbLength(inicio, e) <= width) return std::string(inicio);
+    }
+    return {};
+}
+
 std::string Cp850ToUtf8(std::string_view s) {
     return Iconv(s, "CP850", "UTF-8");
 }

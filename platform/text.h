@@ -36,13 +36,36 @@ bool IsBlankCodePoint(char32_t cp);
 bool IsBlank(std::string_view s);
 // The text without the blanks at both ends.
 std::string TrimBlanks(std::string_view s);
+// The encodings a station's database is made in, as far as the program's own statements and the values it
+// sends depend on them. A database of a single-byte encoding (SQL_ASCII, which the point of sale fills with
+// Windows-1252, WIN1252, LATIN1) is spoken to in its own bytes: a text goes in the code page when it holds
+// all of it, and as its UTF-8 bytes otherwise, so that nothing is lost or turned into '?'; what is read is
+// UTF-8 where its bytes are, and the code page's characters elsewhere. Any other encoding is spoken to in
+// UTF-8 and converted by the server.
+enum class DbEncoding { Utf8, SqlAscii, Win1252, Latin1 };
+// The encoding of a server_encoding name (any other is read as Utf8).
+DbEncoding DbEncodingOf(std::string_view serverEncoding);
+// The bytes a text goes to the database in; a text the code page cannot hold whole keeps its UTF-8 bytes.
+std::string ToDb(std::string_view s, DbEncoding e);
+// What bytes read from the database say: UTF-8 where they are valid UTF-8, each other byte a character of
+// the code page (Windows-1252, or Latin-1 on a LATIN1 database).
+std::string FromDb(std::string_view bytes, DbEncoding e);
+// The length the server gives a text (what a varchar(n) counts): characters on a UTF-8 database, the bytes
+// that ToDb sends on a single-byte one.
+int DbLength(std::string_view s, DbEncoding e);
+// The longest start of s, at a character boundary, whose DbLength is width at most: what a value cut to a
+// column of that width must be, for the server to take it.
+std::string CutToColumn(std::string_view s, int width, DbEncoding e);
+
 // The SQL expression sqlExpr (a column, a parameter) without the blanks at both ends, by the same
-// definition, on a UTF-8 database and on one made as SQL_ASCII alike: each blank is an alternative of the
-// whole sequence of its UTF-8 bytes (one character on a UTF-8 database, its bytes in order on SQL_ASCII, so
-// no byte of a letter is ever cut), and on SQL_ASCII a byte A0 that follows no UTF-8 lead is the
-// Windows-1252 no-break space. Immutable, so an index can be made on it; the query and the index must be
-// written by this one function for the index to serve the query.
-std::string SqlTrimBlanks(std::string_view sqlExpr);
+// definition, written for the database's encoding. On a UTF-8 database each blank is one character. On a
+// single-byte one the server compares bytes: each blank is an alternative of the whole sequence of its
+// UTF-8 bytes (a text the code page cannot hold is stored in UTF-8), so no byte of a letter is ever cut, and
+// the code page's own blanks (byte A0 in Windows-1252; 85 and A0 in Latin-1) count where they follow no
+// UTF-8 lead. The statement's text is ASCII there: every other byte is written as an escape, so no
+// character of it depends on the code page. Immutable, so an index can be made on it; the query and the
+// index must be written by this one function, for the same database, for the index to serve the query.
+std::string SqlTrimBlanks(std::string_view sqlExpr, DbEncoding e);
 
 // Case mapping of the letters A to Z only (the rule for names of fields, members and switches).
 std::string UpperCase(std::string_view s);
@@ -66,6 +89,8 @@ std::vector<std::string> Split(std::string_view s, char sep);
 std::string LastLines(std::string_view s, int n);
 
 bool IsValidUtf8(std::string_view s);
+// A code point's UTF-8 bytes, appended.
+void AppendUtf8(std::string& out, char32_t cp);
 // Conversions between UTF-8 and the Windows code pages the station's files and printers use.
 // Characters the target cannot hold become '?'. Windows-1252 to UTF-8 takes every byte: the five bytes that
 // code page leaves undefined (81, 8D, 8F, 90 and 9D hex) become the C1 control of the same number, as

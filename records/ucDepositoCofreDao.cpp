@@ -1,6 +1,7 @@
 #include "records/ucDepositoCofreDao.h"
 
 #include "foundation/ucGlobal.h"
+#include "foundation/ucUtilsDB.h"
 #include "platform/text.h"
 
 namespace {
@@ -56,10 +57,13 @@ bool RegistroCofreExistente(db::Connection& conexao, const std::string& tabela,
     // An empty terminal is stored as null, so that is what an empty one matches. A vendor that sends its id
     // once with a trailing blank and once without sends one movement: the ids compare without their blanks,
     // by the readers' own definition of a blank (the service's index on the same expression serves the test).
-    db::Result q = conexao.Query(
-        "select count(*) > 0 from " + tabela + " where " + text::SqlTrimBlanks(colunaReferencia) + " = " +
-            text::SqlTrimBlanks("$1") + " and coalesce(" + colunaTerminal + ", '') = $2",
-        {db::Param(pReferencia, db::ParamType::Text), db::Param(pTerminal, db::ParamType::Text)});
+    // The vendor's id is trimmed here, by the same definition: on a single-byte database a blank its code page
+    // lacks would send the whole id in UTF-8, and a letter of it would no longer be the byte stored.
+    db::Result q = conexao.Query("select count(*) > 0 from " + tabela + " where " +
+                                     text::SqlTrimBlanks(colunaReferencia, conexao.Encoding()) +
+                                     " = $1 and coalesce(" + colunaTerminal + ", '') = $2",
+                                 {db::Param(text::TrimBlanks(pReferencia), db::ParamType::Text),
+                                  db::Param(pTerminal, db::ParamType::Text)});
     return q.Fields(0).AsBoolean();
 }
 
@@ -90,6 +94,7 @@ namespace {
 // The program's record of which installation stored a deposit: its terminal's pdv_cd_pdv by the deposit's
 // key. No foreign key: a constraint would put triggers of ours on the point-of-sale's table.
 constexpr const char* kTabelaInstalacao = "tavernel_instalacao_deposito";
+constexpr const char* kCriarInstalacao = "criar a tabela tavernel_instalacao_deposito";
 constexpr const char* kCriaInstalacao = R"(CREATE TABLE IF NOT EXISTS tavernel_instalacao_deposito (
   tid_cd_deposito_cofre integer NOT NULL,
   tid_cd_pdv integer NOT NULL,
@@ -108,12 +113,15 @@ bool GarantirTabelaInstalacao(db::Connection& conexao, std::string& psCausa) {
              .Fields(0)
              .AsBoolean())
         return true;
+    // Refused once in this run, it is not asked for again until the next start.
+    if (UtilsDB::CriacaoRecusada(conexao, kCriarInstalacao, &psCausa)) return false;
     try {
         IsoladoDaTransacao(conexao, [&] { conexao.Execute(kCriaInstalacao); });
     } catch (const db::EKeyClash&) {
     } catch (const std::exception& e) {
         const std::string estado = db::SqlState(e);
         if (estado == "42501") {
+            UtilsDB::RecusaDeCriacao(conexao, kCriarInstalacao, e);
             psCausa = e.what();
             return false;
         }

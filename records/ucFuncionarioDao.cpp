@@ -28,7 +28,8 @@ std::unique_ptr<TFuncionario> TFuncionarioDao::ReadReferenciaCofre(const std::st
     // id is blank and book the deposit to whichever came first.
     if (text::IsBlank(pFunDsRefCofre)) return std::make_unique<TFuncionario>();
     return ReadObject("select TFuncionario.* from TFuncionario where UPPER( " +
-                          text::SqlTrimBlanks(" TFuncionario.fun_ds_ref_cofre ") + " ) = UPPER( $1 ) ",
+                          text::SqlTrimBlanks(" TFuncionario.fun_ds_ref_cofre ", conexao.Encoding()) +
+                          " ) = UPPER( $1 ) ",
                       true, {Texto(text::TrimBlanks(pFunDsRefCofre))});
 }
 

@@ -183,13 +183,21 @@ void TCofreBusiness::EmitirSangria() {
     if (!ChaveSim(vConfig->COFRE_SANGRIA_AUTOMATICA)) {
         // Switched off by the terminal's settings (what the point of sale may mean, or a value left empty):
         // no error, but deposits wait and leave the window, so each pass says so with what it read.
+        // Those that left the window meanwhile are said too: switching it on will not settle them.
         const std::string& valor = vConfig->COFRE_SANGRIA_AUTOMATICA;
+        auto depositos = [](int64_t n) { return IntToStr(n) + (n == 1 ? " deposito" : " depositos"); };
         const int64_t aguardam = vDepositoDao->contaDepositoPendenteSangria(desde, vPdv->pdv_cd_pdv);
+        const TForaDaJanela fora = vDepositoDao->contaDepositoForaDaJanela(desde, vPdv->pdv_cd_pdv);
         EscreverLog("Cofre: sangria automatica desligada no terminal " +
                     text::TrechoLog(vPdv->pdv_ds_referencia) + " (COFRE_SANGRIA_AUTOMATICA: " +
                     (valor.empty() ? "vazio" : "\"" + text::TrechoLog(valor) + "\"") +
-                    "; so SIM a liga): " + IntToStr(aguardam) + (aguardam == 1 ? " deposito" : " depositos") +
-                    " sem sangria desde " + DateTimeToStr(desde) + ", nenhuma sangria emitida neste passo");
+                    "; so SIM a liga): " + depositos(aguardam) + " sem sangria desde " +
+                    DateTimeToStr(desde) + ", nenhuma sangria emitida neste passo" +
+                    (fora.total == 0
+                         ? std::string()
+                         : "; " + depositos(fora.total) + " sem sangria de antes, o mais antigo de " +
+                               DateTimeToStr(fora.maisAntigo) +
+                               ", ja fora da janela: nem ligada ela os emitira"));
         return;
     }
     NomearForaDaJanela(desde);
@@ -309,8 +317,14 @@ int32_t TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
                                .ReadReferenciaCofre(deposito.dec_ds_ref_funcionario)
                                ->fun_ds_referencia;
     if (registro.empty()) {
+        // A blank id is shown between quotes and said to be one, since a reader cannot see a no-break or a
+        // zero-width blank, and no employee's setting will ever match it.
+        const std::string& depositante = deposito.dec_ds_ref_funcionario;
         EscreverLogErro("Deposito:" + refLog + " Funcionario " +
-                        text::TrechoLog(deposito.dec_ds_ref_funcionario) +
+                        (text::IsBlank(depositante)
+                             ? "\"" + text::TrechoLog(depositante) +
+                                   "\" (em branco: o cofre nao identificou quem depositou)"
+                             : text::TrechoLog(depositante)) +
                         " não configurado no campo fun_ds_ref_cofre" + kPendente);
         return 0;
     }
@@ -363,9 +377,10 @@ int32_t TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
                                  : "Envelope\r\nNumero Envelope:" + deposito.dec_ds_num_envelope;
     sangria.Observacao =
         "Deposito:" + ref + "\r\nTipo:" + tipo + "\r\nData Hora:" + DateTimeToStr(deposito.dec_ts_deposito);
-    // The document number holds what fits its column; the deposit keeps the vendor's whole id, and the link
+    // The document number holds what fits its column as the database counts it (bytes on a single-byte
+    // database, where a character its code page lacks goes in UTF-8); the deposit keeps the vendor's whole id, and the link
     // between the two is dec_cd_sangria.
-    sangria.san_ds_numero_documento = text::Copy(ref, 1, kColunaNumeroDocumento);
+    sangria.san_ds_numero_documento = text::CutToColumn(ref, kColunaNumeroDocumento, vConexao->Encoding());
     sangria.Dinheiro = deposito.dec_vl_deposito;
     sangria.san_ds_integracao_web = "N";
     int32_t conta = TContaDao(*vConexao, false).contaSangriaCofre()->con_cd_conta;
@@ -401,8 +416,7 @@ bool TCofreBusiness::SangriaGravadaAposPerda(const db::ECommitUnknown& e, const 
         // for the lost transaction to end, so what the row then holds is what it left.
         try {
             TTransacao leitura(*vConexao);
-            vConexao->Query("SELECT set_config('lock_timeout', $1, true)",
-                            {IntToStr(kEsperaBloqueioSegundos) + "s"});
+            db::LockWait espera(*vConexao, kEsperaBloqueioSegundos, db::SettingScope::Transaction);
             const int32_t ligacao =
                 vDepositoDao->ReadBloqueado(deposito.dec_cd_deposito_cofre)->dec_cd_sangria;
             leitura.Cancelar();

@@ -56,8 +56,10 @@ const char* const kCriaSistemaDispositivo =
     "       boolean,   CONSTRAINT sistema_dispositivo_pkey PRIMARY KEY(sid_ds_sistema, "
     "sid_ds_dispositivo_mac));";
 
-std::string Cortar200(const std::string& s) {
-    return text::Copy(s, 1, 200);
+// Cut to the 200 characters of the exception log's name columns (in the spool's file); towards the
+// database, to what its encoding counts.
+std::string Cortar200(const std::string& s, text::DbEncoding e = text::DbEncoding::Utf8) {
+    return text::CutToColumn(s, 200, e);
 }
 
 std::string Citar(const std::string& s) {
@@ -88,8 +90,8 @@ constexpr int kColunaBanco = 50;            // sid_ds_bd
 constexpr int kColunaIp = 20;               // sid_ds_ip_dispositivo, sid_ds_ip_bd, sid_ds_ip_real
 
 // A value cut to its column, as a quoted text literal.
-std::string CitarCortado(const std::string& s, int piColuna) {
-    return Citar(text::Copy(s, 1, piColuna));
+std::string CitarCortado(const std::string& s, int piColuna, text::DbEncoding e) {
+    return Citar(text::CutToColumn(s, piColuna, e));
 }
 
 std::unique_ptr<TSistemaGerenciamento>& Instancia() {
@@ -228,6 +230,9 @@ bool TSistemaGerenciamento::ServicoIniciar(bool pbVerificaInicializado) {
     EscreverLogSistema("SistemaGerenciamento - ServicoIniciar");
     iProcessamentos = 0;
     HoraProcessamentoDispositivo = TDateTime();
+    // The catalogues first: the registry's rows alone would leave a new database without the service's
+    // tables.
+    UtilsDB::AtualizaCatalogos(*FConexao);
     TSistemaScriptBusiness::AtualizaEstruturaBanco(*FConexao);
     RegistrarSistema(false);
     return true;
@@ -330,8 +335,9 @@ void TSistemaGerenciamento::RegistrarSistema(bool pbAplicacao) {
                     "insert into sistema_registro (sre_cd_registro, sre_ts_inicio, sre_ds_ip, sre_ds_nomeip, "
                     "sre_ds_app, sre_ds_versao, sre_bl_aplicacao) values ($1, $2, $3, $4, $5, $6, $7)",
                     false,
-                    {chave, Carimbo(Now()), IpLocal(), text::Copy(NomeComputador(), 1, kColunaNomeIp),
-                     text::Copy(app, 1, kColunaApp), versao, pbAplicacao});
+                    {chave, Carimbo(Now()), IpLocal(),
+                     text::CutToColumn(NomeComputador(), kColunaNomeIp, FConexao->Encoding()),
+                     text::CutToColumn(app, kColunaApp, FConexao->Encoding()), versao, pbAplicacao});
                 Aplicacao->CodigoRegistroSistema = chave;
                 break;
             } catch (const std::exception&) {
@@ -532,8 +538,11 @@ void TSistemaGerenciamento::GravarExceptionLOGs() {
                 continue;
             }
             auto gravar = [&] {
-                FConexao->Execute(kInsertExceptionUmaVez, {l.Registro, l.Evento, l.Tipo, l.Classe, l.Unit,
-                                                           l.Formulario, l.Componente, l.Descricao});
+                // Cut again to what this database counts: a name of 200 characters may hold more bytes.
+                const text::DbEncoding e = FConexao->Encoding();
+                FConexao->Execute(kInsertExceptionUmaVez,
+                                  {l.Registro, l.Evento, l.Tipo, Cortar200(l.Classe, e), Cortar200(l.Unit, e),
+                                   Cortar200(l.Formulario, e), Cortar200(l.Componente, e), l.Descricao});
             };
             try {
                 try {
@@ -577,9 +586,11 @@ void TSistemaGerenciamento::RegistrarException(const std::string& psTipo, const 
     if (!FRegistraException || !Aplicacao || Aplicacao->CodigoRegistroSistema == 0) return;
     FRegistraException = false; // a failure inside cannot record itself
     try {
+        const text::DbEncoding codificacao = FConexao->Encoding();
         ExecutaSql(kInsertException, false,
-                   {Aplicacao->CodigoRegistroSistema, Carimbo(Now()), psTipo, Cortar200(psClasse),
-                    Cortar200(psUnit), Cortar200(psFormulario), Cortar200(psComponente),
+                   {Aplicacao->CodigoRegistroSistema, Carimbo(Now()), psTipo,
+                    Cortar200(psClasse, codificacao), Cortar200(psUnit, codificacao),
+                    Cortar200(psFormulario, codificacao), Cortar200(psComponente, codificacao),
                     UmaLinha(psDescricao)});
     } catch (...) {
     }
@@ -590,11 +601,14 @@ void TSistemaGerenciamento::ValidaEstrutura() {
     std::lock_guard<std::recursive_mutex> trava(FMutex);
 
     try {
-        if (TabelaExiste(*FConexao, "sistema_dispositivo")) return;
+        if (TabelaExiste(*FConexao, "sistema_dispositivo") ||
+            UtilsDB::CriacaoRecusada(*FConexao, "criar a tabela sistema_dispositivo"))
+            return;
         // Two first starts at the same moment must not both create it.
         UtilsDB::TBloqueioEstrutura bloqueio(*FConexao);
         if (!TabelaExiste(*FConexao, "sistema_dispositivo")) ExecutaSql(kCriaSistemaDispositivo, false);
     } catch (const std::exception& e) {
+        if (UtilsDB::RecusaDeCriacao(*FConexao, "criar a tabela sistema_dispositivo", e)) return;
         EscreverLogSistema(std::string("ERRO->SistemaGerenciamento - ValidaEstrutura - falha ") + e.what());
     }
 }
@@ -614,23 +628,26 @@ void TSistemaGerenciamento::RegistrarSistemaDispositivo() {
     HoraProcessamentoDispositivo = agora;
     EscreverLogSistema("SistemaGerenciamento - RegistrarSistemaDispositivo - gerar lançamento");
     InicializarSistema();
-    const std::string sistema = CitarCortado(Aplicacao->AppDef.InternalName, kColunaSistema);
+    const text::DbEncoding codificacao = FConexao->Encoding();
+    const std::string sistema = CitarCortado(Aplicacao->AppDef.InternalName, kColunaSistema, codificacao);
     std::string sql, consulta;
     int codigo = 0;
     try {
-        const std::string mac = CitarCortado(EnderecoMac(0), kColunaMac);
+        const std::string mac = CitarCortado(EnderecoMac(0), kColunaMac, codificacao);
         consulta = "select sid_cd_codigo from sistema_dispositivo where sid_ds_sistema = " + sistema +
                    "  and sid_ds_dispositivo_mac = " + mac;
         sql = consulta;
         EscreverLogSistema("SistemaGerenciamento - RegistrarSistemaDispositivo - consultaDispositivo - " +
                            consulta);
         codigo = UtilsDB::ExecutarSqlConteudoCampo(consulta, *FConexao, false);
-        const std::string ipReal = CitarCortado(IpPublico(), kColunaIp),
-                          nome = CitarCortado(NomeComputador(), kColunaNomeDispositivo),
-                          versao = CitarCortado(Aplicacao->AppDef.FileVersion, kColunaVersao),
-                          banco = CitarCortado(ParametroConexao(*FConexao, "DataBase"), kColunaBanco),
-                          ipLocal = CitarCortado(IpLocal(), kColunaIp),
-                          servidor = CitarCortado(ParametroConexao(*FConexao, "Server"), kColunaIp);
+        const std::string ipReal = CitarCortado(IpPublico(), kColunaIp, codificacao),
+                          nome = CitarCortado(NomeComputador(), kColunaNomeDispositivo, codificacao),
+                          versao = CitarCortado(Aplicacao->AppDef.FileVersion, kColunaVersao, codificacao),
+                          banco = CitarCortado(ParametroConexao(*FConexao, "DataBase"), kColunaBanco,
+                                               codificacao),
+                          ipLocal = CitarCortado(IpLocal(), kColunaIp, codificacao),
+                          servidor =
+                              CitarCortado(ParametroConexao(*FConexao, "Server"), kColunaIp, codificacao);
         if (codigo != 0) {
             sql = "update sistema_dispositivo set sid_bl_integracao = false , sid_ts_interacao = now() , "
                   "sid_ds_ip_real = " +
@@ -652,7 +669,7 @@ void TSistemaGerenciamento::RegistrarSistemaDispositivo() {
     } catch (const std::exception& e) {
         // One error line per failure; the statement follows as its detail.
         EscreverLogSistema(
-            std::string("ERRO->SistemaGerenciamento - RegistrarSistemaDispositivo - falha delphi - ") +
+            std::string("ERRO->SistemaGerenciamento - RegistrarSistemaDispositivo - falha ao gravar - ") +
             e.what());
         EscreverLogSistema("SistemaGerenciamento - RegistrarSistemaDispositivo - falha sql - " + sql);
     }

@@ -298,25 +298,138 @@ std::string OcultarMembroJson(const std::string& psJson, const std::string& psMe
     return saida;
 }
 
-TDateTime DataHoraDiaPrimeiro(const std::string& psTexto) {
+namespace {
+
+bool SoDigitos(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Blanks only, or nothing: a part the layout has a place for and the vendor left empty.
+bool Vazio(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; });
+}
+
+int Numero(std::string_view s) {
+    int n = 0;
+    for (char c : s)
+        n = n * 10 + (c - '0');
+    return n;
+}
+
+} // namespace
+
+TDateTime DataHoraDasPartes(const TPartesDataHora& p, bool pbDuasCasas) {
+    const bool semData = Vazio(p.ano) && Vazio(p.mes) && Vazio(p.dia);
+    const bool semHora = Vazio(p.hora) && Vazio(p.minuto) && Vazio(p.segundo.value_or(""));
+    if (semData) throw EConvertError(semHora ? "sem data nem hora" : "hora sem a data");
+    if (p.ano.size() != 4 || !SoDigitos(p.ano))
+        throw EConvertError(Vazio(p.ano) ? std::string("data sem o ano")
+                                         : "ano '" + p.ano + "' nao e de quatro digitos");
+    auto campo = [&](const char* nome, const std::string& t) {
+        const bool forma = pbDuasCasas ? t.size() == 2 : !t.empty() && t.size() <= 2;
+        if (!forma || !SoDigitos(t))
+            throw EConvertError(Vazio(t) ? std::string("sem ") + nome
+                                         : std::string(nome) + " '" + t + "' nao e de " +
+                                               (pbDuasCasas ? "dois digitos" : "um ou dois digitos"));
+        return Numero(t);
+    };
+    const int mes = campo("o mes", p.mes), dia = campo("o dia", p.dia);
+    if (semHora) throw EConvertError("data sem a hora");
+    const int hora = campo("a hora", p.hora), minuto = campo("o minuto", p.minuto);
+    const int segundo = p.segundo ? campo("os segundos", *p.segundo) : 0;
+    if (!SoDigitos(p.fracao)) throw EConvertError("fracao de segundo '" + p.fracao + "' nao e de digitos");
+    const int ms = p.fracao.empty() ? 0 : Numero((p.fracao + "00").substr(0, 3));
     TDateTime d;
-    if (!TryStrToDateTime(psTexto, d, FormatSettings()))
-        throw EConvertError("'" + psTexto + "' is not a valid date and time");
+    if (!TryEncodeDateTime(Numero(p.ano), mes, dia, hora, minuto, segundo, ms, d))
+        throw EConvertError("data ou hora que nao existe");
     return d;
 }
 
 TDateTime DataHoraPorPosicao(const std::string& psTexto) {
     auto c = [&](int i, int n) { return text::Copy(psTexto, i, n); };
-    return DataHoraDiaPrimeiro(c(9, 2) + "/" + c(6, 2) + "/" + c(1, 4) + " " + c(12, 2) + ":" + c(15, 2) +
-                               ":" + c(18, 2));
+    return DataHoraDasPartes({c(1, 4), c(6, 2), c(9, 2), c(12, 2), c(15, 2), c(18, 2), ""}, true);
+}
+
+namespace {
+
+// The parts of "hh<sep>nn[<sep>ss[.f...]]" (a comma for the point as well); false when it has no such shape.
+bool PartesDaHora(std::string_view t, char psSeparador, TPartesDataHora& p) {
+    const std::vector<std::string> h = text::Split(std::string(t), psSeparador);
+    if (h.size() < 2 || h.size() > 3) return false;
+    p.hora = h[0];
+    p.minuto = h[1];
+    if (h.size() == 3) {
+        const size_t ponto = h[2].find_first_of(".,");
+        p.segundo = h[2].substr(0, ponto);
+        if (ponto != std::string::npos) {
+            p.fracao = h[2].substr(ponto + 1);
+            if (p.fracao.empty()) return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+namespace {
+
+TDateTime DiaPrimeiro(const std::string& psTexto, bool pbDuasCasas) {
+    const TFormatSettings& fs = FormatSettings();
+    const std::string t = text::Trim(psTexto);
+    const size_t branco = t.find(' ');
+    std::string data = t.substr(0, branco), hora;
+    if (branco != std::string::npos) hora = text::Trim(t.substr(branco));
+    // One part alone is a date or a time by its separator.
+    if (branco == std::string::npos && data.find(fs.TimeSeparator) != std::string::npos &&
+        data.find(fs.DateSeparator) == std::string::npos)
+        std::swap(data, hora);
+    TPartesDataHora p;
+    if (!data.empty()) {
+        const std::vector<std::string> d = text::Split(data, fs.DateSeparator);
+        if (d.size() < 2 || d.size() > 3)
+            throw EConvertError("'" + psTexto + "' is not a valid date and time");
+        p.dia = d[0];
+        p.mes = d[1];
+        if (d.size() == 3) p.ano = d[2];
+    }
+    if (!hora.empty() && !PartesDaHora(hora, fs.TimeSeparator, p))
+        throw EConvertError("'" + psTexto + "' is not a valid date and time");
+    return DataHoraDasPartes(p, pbDuasCasas);
+}
+
+} // namespace
+
+TDateTime DataHoraDiaPrimeiro(const std::string& psTexto) {
+    return DiaPrimeiro(psTexto, false);
+}
+
+TDateTime DataHoraDiaPrimeiroPosicional(const std::string& psTexto) {
+    return DiaPrimeiro(psTexto, true);
 }
 
 TDateTime DataHoraIsoLocal(const std::string& psTexto) {
-    TDateTime d;
     const std::string t = text::Trim(psTexto);
-    // A day without its time of day is no moment of a deposit.
-    if (t.size() <= 10 || !TryParseIsoDateTimeToLocal(t, d))
-        throw EConvertError("'" + psTexto + "' is not a valid ISO 8601 date and time");
+    auto invalido = [&] { return EConvertError("'" + psTexto + "' is not a valid ISO 8601 date and time"); };
+    // The date is what comes before the "T" (or a blank); a text of a time alone has no date.
+    size_t fimData = t.find_first_of("T ");
+    std::string data = t.substr(0, fimData),
+                resto = fimData == std::string::npos ? "" : t.substr(fimData + 1);
+    if (fimData == std::string::npos && data.find(':') != std::string::npos) std::swap(data, resto);
+    TPartesDataHora p;
+    if (!data.empty()) {
+        const std::vector<std::string> d = text::Split(data, '-');
+        if (d.size() != 3) throw invalido();
+        p.ano = d[0];
+        p.mes = d[1];
+        p.dia = d[2];
+    }
+    // The time, then its zone: "Z", or a sign and hours with or without minutes.
+    const size_t zona = resto.find_first_of("Z+-");
+    if (!resto.empty() && !PartesDaHora(resto.substr(0, zona), ':', p)) throw invalido();
+    const TDateTime escrito = DataHoraDasPartes(p, true);
+    if (zona == std::string::npos) return escrito;
+    TDateTime d;
+    if (!TryParseIsoDateTimeToLocal(t, d)) throw invalido();
     return d;
 }
 
@@ -388,6 +501,15 @@ TDateTime InicioTabela(const std::string& psCofre, db::Connection& pConexao, boo
                   [](TDateTime t) { return std::min(t, InicioSemRegistro()); });
 }
 
+namespace {
+
+// The innermost safe or account of the pass, as the window's lines name it after the vendor.
+std::string AlvoDaLinha() {
+    return Alvos().pilha.empty() ? std::string() : " " + text::TrechoLog(Alvos().pilha.back());
+}
+
+} // namespace
+
 TJanela JanelaPedida(const std::string& psCofre, db::Connection& pConexao, const TRegraJanela& pRegra) {
     using R = TRegraJanela;
     const TDateTime hoje = Date();
@@ -397,8 +519,7 @@ TJanela JanelaPedida(const std::string& psCofre, db::Connection& pConexao, const
     case R::Inicio::Tabela: inicio = InicioTabela(psCofre, pConexao, pRegra.saques); break;
     case R::Inicio::DiasAtras: inicio = IncDay(hoje, -pRegra.dias); break;
     }
-    const std::string alvo =
-        Alvos().pilha.empty() ? std::string() : " " + text::TrechoLog(Alvos().pilha.back());
+    const std::string alvo = AlvoDaLinha();
     if (pRegra.ateOntem) inicio = std::min(inicio, IncDay(hoje, -1));
     if (pRegra.diasNoMaximo > 0 && inicio < IncDay(hoje, 1 - pRegra.diasNoMaximo)) {
         EscreverLog("Cofre " + psCofre + alvo + ": ultimo movimento em " + DateToStr(inicio) +
@@ -421,9 +542,15 @@ TJanela JanelaPedida(const std::string& psCofre, db::Connection& pConexao, const
     auto texto = [&](TDateTime t) {
         return pRegra.soDatas ? FormatDateTime("yyyy-mm-dd", t) : DataHoraTexto(t);
     };
-    EscreverLog("Cofre " + psCofre + alvo + ": " + pRegra.movimentos + " pedidos " +
-                (j.fim ? "de " + texto(j.inicio) + " a " + texto(*j.fim) : "desde " + texto(j.inicio)));
+    DizerJanelaPedida(psCofre, pRegra.movimentos, texto(j.inicio), j.fim ? texto(*j.fim) : std::string());
     return j;
+}
+
+void DizerJanelaPedida(const std::string& psCofre, const char* psMovimentos, const std::string& psDe,
+                       const std::string& psAte) {
+    const std::string alvo = AlvoDaLinha();
+    EscreverLog("Cofre " + psCofre + alvo + ": " + psMovimentos + " pedidos " +
+                (psAte.empty() ? "desde " + psDe : "de " + psDe + " a " + psAte));
 }
 
 namespace {

@@ -111,13 +111,28 @@ TRespostaCofre Requisitar(const std::string& psClasse, const std::string& psRoti
 // a text that is not JSON comes back with "name":"..." pairs hidden all the same.
 std::string OcultarMembroJson(const std::string& psJson, const std::string& psMembro);
 
-// A vendor's "yyyy-mm-ddThh:nn:ss..." read by character position (characters after the 19th ignored) and
-// converted day first with the process's format settings; EConvertError when it gives no valid date-time.
+// The one reader of a vendor's date and time, whatever its layout, for every adapter and the Perto link: the
+// parts as the layout places them, read whole or not at all. A year of four digits; a month, day, hour and
+// minute (and the seconds when given) of one or two digits, or of exactly two with pbDuasCasas (a field of
+// fixed width); seconds not given are 00, a fraction not given none. A blank or three-digit year, a date
+// without its time or a time without its date is no moment of a movement: EConvertError saying which part is
+// missing or not of its form, as for a day or a time that does not exist.
+struct TPartesDataHora {
+    std::string ano, mes, dia, hora, minuto;
+    std::optional<std::string> segundo; // none in the layout, or none written
+    std::string fracao;                 // the digits after the seconds' point, if any
+};
+TDateTime DataHoraDasPartes(const TPartesDataHora& pPartes, bool pbDuasCasas);
+// A vendor's "yyyy-mm-ddThh:nn:ss..." read by character position (characters after the 19th ignored; the
+// separators between the fields are not read), each field of its full width (DataHoraDasPartes).
 TDateTime DataHoraPorPosicao(const std::string& psTexto);
-// A day-first date-time text under the process's format settings; EConvertError when it does not convert.
+// A day-first "dd/mm/yyyy hh:nn[:ss[.zzz]]" (blanks around it ignored), each part as DataHoraDasPartes reads
+// it; the second, for a text built from fields of fixed width, each part of exactly two digits.
 TDateTime DataHoraDiaPrimeiro(const std::string& psTexto);
-// An ISO 8601 date-time in the station's local time: with a zone offset, moved to the local zone (the rule
-// the back-office datasets follow); without one, taken as it is. EConvertError when it is not one.
+TDateTime DataHoraDiaPrimeiroPosicional(const std::string& psTexto);
+// An ISO 8601 date-time "yyyy-mm-ddThh:nn[:ss[.f...]][zone]" (or a blank for the "T") in the station's local
+// time: with a zone offset, moved to the local zone (the rule the back-office datasets follow); without one,
+// taken as it is. Its parts as DataHoraDasPartes reads them; EConvertError when it is not one.
 TDateTime DataHoraIsoLocal(const std::string& psTexto);
 // Where a safe's window starts when nothing is stored under the id the vendor is asked with (the vendor
 // stores its movements under ids of its own, or nothing came yet): 00:00 of yesterday, so that what the
@@ -179,6 +194,10 @@ struct TJanela {
 // <vendor> <innermost safe or account>: <movimentos> pedidos de <start> a <end>" ("desde <start>" for an
 // open end), the times "yyyy-mm-dd hh:nn:ss" (with soDatas "yyyy-mm-dd").
 TJanela JanelaPedida(const std::string& psCofre, db::Connection& pConexao, const TRegraJanela& pRegra);
+// That line, for a window given as its texts (psAte empty for an open end): a request whose window is set
+// by hand, as a debug test day is, says what it asked for in the same words.
+void DizerJanelaPedida(const std::string& psCofre, const char* psMovimentos, const std::string& psDe,
+                       const std::string& psAte);
 
 // An amount in reais as a vendor writes it in text, the amount it plainly says or EConvertError (never
 // read as another amount): "150.5" or "150,50" (a lone point or comma before one or two digits is the

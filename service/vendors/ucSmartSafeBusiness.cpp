@@ -57,13 +57,24 @@ std::string TSmartSafeBusiness::FormataData(const std::string& sData) {
 
 void TSmartSafeBusiness::incluirDepositos() {
     TDepositoCofreDao dao(vConexao, false);
-    const std::vector<std::string> cofres = SepararTexto(';', idCofre);
+    // An empty list is one entry left empty: said as any other, not a pass that asks nothing in silence.
+    std::vector<std::string> cofres = SepararTexto(';', idCofre);
+    if (cofres.empty()) cofres.emplace_back();
     const std::vector<std::string> senhas = SepararTexto(';', Senha);
     // Each day from the safe's newest stored movement on, and yesterday as well as today: what a safe took
     // after its last pass (or during an outage of days) is only in the answers of the days since. The debug
     // settings name one test day.
     auto diasDoCofre = [&](const std::string& psCofre) {
-        if (!DataTeste.empty()) return std::vector<std::string>{DataTeste};
+        if (!DataTeste.empty()) {
+            // The one day asked, said as every window is: a day of eight digits as a date, else as it is.
+            const bool data =
+                DataTeste.size() == 8 && DataTeste.find_first_not_of("0123456789") == std::string::npos;
+            const std::string dia =
+                data ? DataTeste.substr(0, 4) + "-" + DataTeste.substr(4, 2) + "-" + DataTeste.substr(6)
+                     : "\"" + text::TrechoLog(DataTeste) + "\"";
+            cofre::DizerJanelaPedida(Modelo(), "depositos", dia, dia);
+            return std::vector<std::string>{DataTeste};
+        }
         const cofre::TJanela janela = Janela({.terminal = psCofre,
                                               .ateOntem = true,
                                               .diasNoMaximo = kDiasNoMaximo,
@@ -124,7 +135,7 @@ void TSmartSafeBusiness::IncluirResposta(TDepositoCofreDao& pDao, const cofre::T
             d->dec_vl_deposito = cofre::FilhoLido(e, "valor_movimento", cofre::ValorReais);
             d->dec_ds_tipo = "C";
             d->dec_ts_deposito = cofre::FilhoLido(e, "data_hora", [](const std::string& t) {
-                return cofre::DataHoraDiaPrimeiro(FormataData(t));
+                return cofre::DataHoraDiaPrimeiroPosicional(FormataData(t));
             });
             return [this, d, &pDao] { IncluirDeposito(pDao, *d); };
         });

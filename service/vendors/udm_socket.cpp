@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include <sys/socket.h>
 
@@ -92,9 +93,24 @@ constexpr size_t kRecusasLembradas = 1024;
 constexpr size_t kRecusasNovasDitas = 16;
 
 // Text from the safe as one log line: CR, LF, the backslash and the other control characters escaped, so
-// that a peer cannot forge lines; a long text is cut, with its whole size said.
+// that a peer cannot forge lines; a long text is cut, with its whole size said. The C1 controls (a byte
+// that Windows-1252 leaves undefined reads as one) are written by their code, as a viewer shows them as
+// nothing.
 std::string ParaLog(const std::string& s) {
-    return text::TrechoLog(s, text::kMaxTrechoLog, true);
+    const std::string t = text::TrechoLog(s, text::kMaxTrechoLog, true);
+    std::string out;
+    out.reserve(t.size());
+    for (size_t i = 0; i < t.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(t[i]), c = i + 1 < t.size() ? t[i + 1] : 0;
+        if (b == 0xC2 && c >= 0x80 && c <= 0x9F) {
+            static const char* hex = "0123456789abcdef";
+            out += std::string("\\u00") + hex[c >> 4] + hex[c & 15];
+            ++i;
+        } else {
+            out += static_cast<char>(b);
+        }
+    }
+    return out;
 }
 
 // Only blanks and control characters: what separates records, not the start of one.
@@ -386,12 +402,25 @@ void Tdm_socket::Confirmar(QTcpSocket* Socket) {
 
 bool Tdm_socket::TratarRegistro(QTcpSocket* Socket, const std::string& psBytes) {
     // The safe may write in its own code page: each byte that is not UTF-8 is read as Windows-1252.
-    const std::string registro = RecortarRegistro(text::Utf8OuCp1252(psBytes));
+    const std::string lido = text::Utf8OuCp1252(psBytes);
+    const std::string registro = RecortarRegistro(lido);
     const std::string tipo = text::Copy(registro, 57, 2);
+    peerRegistro_ = Peer(Socket);
     EscreverLog("Client" + IntToStr(static_cast<int64_t>(Socket->socketDescriptor())) + " de " +
-                Peer(Socket));
+                peerRegistro_);
     EscreverLog(ParaLog(registro));
     EscreverLog(ParaLog(tipo));
+    // A read that never got its "BRL" is acknowledged, and a safe that takes the 06 for its record's sends
+    // it no more: what came is said whole, not by its first two characters, and the spool keeps it.
+    if (text::Pos("BRL", lido) == 0) {
+        if (text::Trim(lido).empty()) return true;
+        const std::string causa =
+            "sem BRL: " + std::to_string(text::Length(lido)) + " caracteres sem o fim do registro";
+        return RegistroNuncaGravado(lido, EConvertError(causa), "ilegivel - " + causa);
+    }
+    // A record whose fields are not where its layout puts them would be read with others' characters.
+    if (const std::optional<std::string> fora = ForaDoLeiaute(registro))
+        return RegistroNuncaGravado(registro, EConvertError(*fora), "ilegivel - " + *fora);
     if (tipo != "01") return true;
     try {
         return IncluirDepositoPerto(registro);
@@ -404,30 +433,53 @@ bool Tdm_socket::TratarRegistro(QTcpSocket* Socket, const std::string& psBytes) 
     }
 }
 
+std::optional<std::string> Tdm_socket::ForaDoLeiaute(const std::string& psRegistro) {
+    // A read without "BRL" is no record: its first characters are logged, as they came.
+    if (psRegistro.size() < 3 || psRegistro.compare(psRegistro.size() - 3, 3, "BRL") != 0) return {};
+    // What the cut and trim leave before a record's first character is a byte that starts none (DEL, a C1
+    // control, a blank other than the space): every field after it would be read one place off.
+    size_t i = 0;
+    const char32_t primeiro = text::NextCodePoint(psRegistro, i);
+    if (primeiro == 0x7F || (primeiro >= 0x80 && primeiro <= 0x9F) || text::IsBlankCodePoint(primeiro))
+        return "inicio: '" + ParaLog(psRegistro.substr(0, i)) + "': nao inicia um registro";
+    const std::string tipo = text::Copy(psRegistro, 57, 2);
+    if (!DoisDigitos(tipo))
+        return "tipo: '" + ParaLog(tipo) + "': nao e de dois digitos (registro de " +
+               std::to_string(text::Length(psRegistro)) + " caracteres)";
+    if (tipo == "01" && text::Length(psRegistro) < kTamanhoDeposito)
+        return "tamanho: " + std::to_string(text::Length(psRegistro)) +
+               " caracteres, um deposito tem ao menos " + std::to_string(kTamanhoDeposito);
+    return {};
+}
+
 std::string Tdm_socket::NomeDoRegistro(const std::string& psRegistro) {
-    const int L = text::Length(psRegistro);
+    // A text without its end has no reference: where the reference stands is counted from the "BRL".
+    const bool fim = psRegistro.size() >= 3 && psRegistro.compare(psRegistro.size() - 3, 3, "BRL") == 0;
+    const int L = fim ? text::Length(psRegistro) : 0;
     const std::string terminal = text::TrimBlanks(text::Copy(psRegistro, 11, 12));
     return "Cofre " + std::string(cofre::modelo::kPerto) + " terminal " +
-           (terminal.empty() ? std::string("(vazio)") : ParaLog(terminal)) +
-           " Deposito:" + ParaLog(text::Copy(psRegistro, L - 18, 15));
+           (terminal.empty() ? std::string("(vazio)") : ParaLog(terminal)) + " Deposito:" +
+           (L < kTamanhoDeposito ? std::string("(fora do leiaute)")
+                                 : ParaLog(text::Copy(psRegistro, L - 18, 15)));
 }
 
 bool Tdm_socket::RegistroNuncaGravado(const std::string& psRegistro, const std::exception& e,
-                                      const std::string& psCausa) {
+                                      const std::string& psCausa) const {
     // The safe is told the record was taken (06), so the spool is its only copy: the record goes there
     // whole, escaped as a log line (it is bounded by the link's buffer). Without that copy the record is not
     // acknowledged: the safe keeps it and sends it again.
     const std::string nome = NomeDoRegistro(psRegistro) + " " + psCausa;
+    const std::string peer = " - conexao de " + peerRegistro_;
     if (!cofre::SpoolarRecusa("Perto\x1f" + psRegistro, ExceptionClassName(e),
                               nome + " - confirmado ao cofre sem gravar: " +
-                                  text::TrechoLog(psRegistro, psRegistro.size(), true))) {
+                                  text::TrechoLog(psRegistro, psRegistro.size(), true) + peer)) {
         EscreverLogErro(std::string(ExceptionClassName(e)) + ": " + nome +
-                        " - copia no spool nao gravada, sem confirmacao ao cofre (ele envia de novo)");
+                        " - copia no spool nao gravada, sem confirmacao ao cofre (ele envia de novo)" + peer);
         return false;
     }
     // The line quotes the record within the log's bound; the copy is the spool's.
     EscreverLogErro(std::string(ExceptionClassName(e)) + ": " + nome +
-                    " - confirmado ao cofre sem gravar: " + ParaLog(psRegistro));
+                    " - confirmado ao cofre sem gravar: " + ParaLog(psRegistro) + peer);
     return true;
 }
 
@@ -443,9 +495,10 @@ TDepositoCofre Tdm_socket::LerDepositoPerto(const std::string& psRegistro) {
     }));
     // The seconds stand between the minute and the depositor's id.
     const std::string segundos = DoisDigitos(c(39, 2)) && c(39, 2) < "60" ? c(39, 2) : "00";
-    d.dec_ts_deposito = cofre::LerCampo(
-        "data", c(33, 2) + "/" + c(31, 2) + "/" + c(27, 4) + " " + c(35, 2) + ":" + c(37, 2) + ":" + segundos,
-        cofre::DataHoraDiaPrimeiro);
+    d.dec_ts_deposito = cofre::LerCampo("data", c(27, 12), [&](const std::string&) {
+        return cofre::DataHoraDasPartes({c(27, 4), c(31, 2), c(33, 2), c(35, 2), c(37, 2), segundos, ""},
+                                        true);
+    });
     // Blanks name no deposit: stored, the next record without a reference would pass for its resend.
     d.dec_ds_ref_deposito = c(L - 18, 15);
     if (text::IsBlank(d.dec_ds_ref_deposito))

@@ -5,8 +5,8 @@
 // TCP may split one record over several reads or bring several in one, so each connection keeps what it has
 // received and takes every complete record in order. Each record is answered with one byte 06 hex once it
 // is stored (or is one that stores nothing); deposit records (type "01") are stored once, each through a
-// database connection of its own opened once the record is read. A record that can never be stored (a field
-// that does not convert, a refusal of its own values) is logged, spooled whole once per run and acknowledged
+// database connection of its own opened once the record is read. A record that can never be stored (one that
+// does not fit its layout, a field that does not convert, a refusal of its own values) is logged, spooled whole once per run and acknowledged
 // all the same, so the safe goes on with the next one; a failure that may pass gets no acknowledgement.
 // Only the addresses of Instalacao.ini's [PERTO] ENDERECOS_PERMITIDOS may connect (with no list, those of
 // the station's own networks); every line about a connection or a record names its peer.
@@ -16,6 +16,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,7 +93,8 @@ private:
     void ServerSocketPertoClientConnect(QTcpSocket* Socket);
     void ServerSocketPertoClientDisconnect(QTcpSocket* Socket);
     void ServerSocketPertoClientRead(QTcpSocket* Socket);
-    // An incomplete record that has waited its time, handled as a read without "BRL".
+    // An incomplete record that has waited its time, handled as a read without "BRL": acknowledged, and
+    // what came of it spooled whole with its line (RegistroNuncaGravado).
     void FragmentoVencido(QTcpSocket* Socket);
     // One record: logged, and stored when it is a deposit. False when storing it failed for a cause that may
     // pass: it gets no acknowledgement.
@@ -107,16 +109,25 @@ private:
     bool IncluirDepositoPerto(const std::string& psRegistro);
     // The deposit a record says; ECampoIlegivel naming the field that does not convert.
     static TDepositoCofre LerDepositoPerto(const std::string& psRegistro);
-    // "Cofre PERTO terminal <terminal> Deposito:<reference>", for the lines about the record.
+    // "Cofre PERTO terminal <terminal> Deposito:<reference>", for the lines about the record (a record too
+    // short for a deposit has no reference: "(fora do leiaute)").
     static std::string NomeDoRegistro(const std::string& psRegistro);
     // A record that can never be stored: its whole text spooled once per run, and its "ERRO->" line. False
     // when the spool could not take the copy: the record then may not be acknowledged.
-    static bool RegistroNuncaGravado(const std::string& psRegistro, const std::exception& e,
-                                     const std::string& psCausa);
+    bool RegistroNuncaGravado(const std::string& psRegistro, const std::exception& e,
+                              const std::string& psCausa) const;
+    // Why a record ended by "BRL" does not fit its layout: a first character that starts no record, a type
+    // that is not two digits, a deposit shorter than kTamanhoDeposito. Nothing for one that fits, and for a
+    // read without "BRL".
+    static std::optional<std::string> ForaDoLeiaute(const std::string& psRegistro);
+    // A deposit's layout: 58 characters up to its type, then the amount, the reference, one character and
+    // "BRL" (30 more) at its end.
+    static constexpr int kTamanhoDeposito = 89;
 
     uint16_t porta_;
     TLimitesPerto limites_;
     int32_t pdvInstalacao_ = 0;
+    std::string peerRegistro_; // the peer of the record being handled, for its lines
     std::unique_ptr<QTcpServer> ServerSocketPerto;
     std::map<QTcpSocket*, std::unique_ptr<TConexao>> conexoes_;
     // What ENDERECOS_PERMITIDOS held when Instalacao.ini was last read.

@@ -137,6 +137,24 @@ protected:
     }
     std::string Scalar(const std::string& sql) { return db_->Scalar(sql); }
     void Exec(const std::string& sql) { db_->Exec(sql); }
+    // What the service's Perto link answers to the bytes, until it closes the connection or sent n bytes.
+    static std::string EnviarPerto(int porta, const std::string& bytes, size_t n) {
+        int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(porta));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        std::string respostas;
+        if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+            send(s, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size())) {
+            timeval espera{30, 0};
+            setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
+            for (char b = 0; respostas.size() < n && recv(s, &b, 1, 0) == 1;)
+                respostas += b;
+        }
+        close(s);
+        return respostas;
+    }
     // Terminal 001's safe is a MaxiCofre one at that address.
     void Maxi(const std::string& url) {
         Exec("UPDATE configpista SET valor_configuracao = 'MAXI' WHERE codpdv = '001' AND "
@@ -390,64 +408,123 @@ TEST_F(TavernelTest, AHealthyBusyPassTellsEachDepositAndNoError) {
     EXPECT_EQ(log.find("ERRO->"), std::string::npos) << log;
 }
 
-// A station whose database was made as SQL_ASCII, where the point of sale keeps its texts in Windows-1252
-// bytes: a whole pass settles every deposit, and the report, the printer and the log spell the shift, the
-// employee, the account, the company and the terminal as the station does.
-TEST_F(TavernelTest, Windows1252NamesAsSpelled) {
-    db_ = std::make_unique<testsupport::PgTestDb>(std::vector<std::string>{"station_schema.sql"},
-                                                  "ENCODING 'SQL_ASCII' LC_COLLATE 'C' LC_CTYPE 'C'");
-    // The station's rows as its point of sale wrote them, in Windows-1252 ("2º TURNO"), and the names below.
-    Exec(text::Utf8ToCp1252(testsupport::ReadFile(testsupport::FixturesDir() / "station_data.sql")));
-    Exec(testsupport::ReadFile(testsupport::FixturesDir() / ".." / "service" / "sistema_tabelas.sql"));
-    Exec(
-        "CREATE TABLE venda_motorista (vmo_cd_venda_motorista serial PRIMARY KEY); CREATE TABLE sat_equipamento "
-        "(sae_cd_sat_equipamento serial PRIMARY KEY)");
-    Exec("UPDATE funcionarios SET nome = 'JO\xC3O DA SILVA' WHERE matr = '0007'; "
-         "UPDATE conta SET con_ds_conta = 'COFRE N\xBA 1' WHERE con_cd_conta = 3; "
-         "UPDATE empresa SET razao_social = 'POSTO S\xC3O JO\xC3O LTDA'; "
-         "UPDATE pdv SET pdv = 'PISTA N\xBA 1' WHERE codpdv = '001'");
-    const fs::path impressora = raiz_->Path() / "impressora.bin";
-    Exec(
-        "INSERT INTO configpista (codpdv, grupo, chave_configuracao, valor_configuracao, valor_padrao) VALUES "
-        "('001', 'NAO_FISCAL', 'NAO_FISCAL_CAMINHO', 'FILE:" +
-        impressora.string() + "', ''), ('001', 'NAO_FISCAL', 'NAO_FISCAL_COLUNAS_FONTE_NORMAL', '40', '')");
-    Conexao(testsupport::PgPort(), db_->Name());
-    raiz_->WriteFile("Conf/Pdv.ini", "[CONFIGURAÇÃO]\nPDV=1\n");
-    raiz_->WriteFile("Conf/Ip.ini", "[SERVIDOR]\nEXECUTAR=DEBUG\nURL_RETARGUARDA=http://127.0.0.1:9/\n");
-    fakes::GunneboFake gunnebo;
-    raiz_->WriteFile("Conf/Instalacao.ini", "[GUNNEBO]\nURL=" + gunnebo.Url() + "/\n");
-    gunnebo.Cofres(R"([{"id":"T1"}])");
-    const std::string agora = FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", Now());
-    gunnebo.Movimentos("T1",
-                       R"([{"id":"W1","operador":"USR07","caixas_id":"T1","depositos_id":"900","valor":12.5,)"
-                       R"("data":")" +
-                           agora +
-                           R"(","tipo":"D"},{"id":"W2","operador":"USR07",)"
-                           R"("caixas_id":"T1","depositos_id":"901","valor":30,"data":")" +
-                           agora + R"(","tipo":"D"}])");
-    Tavernel t(pasta_, nome_);
-    t.Iniciar({"DEBUG"}, {{"LC_ALL", testsupport::kStationLocale}, {"LANG", testsupport::kStationLocale}});
-    ASSERT_TRUE(t.Esperar(120000));
-    EXPECT_TRUE(t.SaiuCom(0)) << Log();
+// The main road on every encoding a station's database is made in: UTF8, SQL_ASCII (where the point of sale
+// keeps its texts in Windows-1252 bytes), WIN1252 and LATIN1. A polled vendor's import, a Perto record sent
+// twice, a sangria for each and its report: every deposit stored once and settled, the shift, employee,
+// account, company and terminal spelled as the station does, in the log and on paper, and an id holding a
+// character no code page has (U+2713) stored whole and cut to the document number's 20 as the server counts.
+TEST_F(TavernelTest, TheMainRoadOnEveryEncodingOfAStationDatabase) {
+    struct Caso {
+        const char* codificacao;
+        bool umByte; // the station's texts are bytes of a single-byte code page
+    };
+    const Caso casos[] = {{"UTF8", false}, {"SQL_ASCII", true}, {"WIN1252", true}, {"LATIN1", true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.codificacao);
+        // A station of its own for each case.
+        db_.reset();
+        raiz_.reset();
+        SetUp();
+        db_ = std::make_unique<testsupport::PgTestDb>(std::vector<std::string>{"station_schema.sql"},
+                                                      std::string("ENCODING '") + c.codificacao +
+                                                          "' LC_COLLATE 'C' LC_CTYPE 'C'");
+        // The names in the station's own bytes (Windows-1252 and Latin-1 agree on these).
+        auto daEstacao = [&](const std::string& t) { return c.umByte ? text::Utf8ToCp1252(t) : t; };
+        Exec(daEstacao(testsupport::ReadFile(testsupport::FixturesDir() / "station_data.sql")));
+        Exec(testsupport::ReadFile(testsupport::FixturesDir() / ".." / "service" / "sistema_tabelas.sql"));
+        Exec("CREATE TABLE venda_motorista (vmo_cd_venda_motorista serial PRIMARY KEY); CREATE TABLE "
+             "sat_equipamento (sae_cd_sat_equipamento serial PRIMARY KEY)");
+        Exec(daEstacao("UPDATE funcionarios SET nome = 'JOÃO DA SILVA' WHERE matr = '0007'; "
+                       "UPDATE conta SET con_ds_conta = 'COFRE Nº 1' WHERE con_cd_conta = 3; "
+                       "UPDATE empresa SET razao_social = 'POSTO SÃO JOÃO LTDA'; "
+                       "UPDATE pdv SET pdv = 'PISTA Nº 1' WHERE codpdv = '001'"));
+        const fs::path impressora = raiz_->Path() / "impressora.bin";
+        Exec("INSERT INTO configpista (codpdv, grupo, chave_configuracao, valor_configuracao, valor_padrao) "
+             "VALUES ('001', 'NAO_FISCAL', 'NAO_FISCAL_CAMINHO', 'FILE:" +
+             impressora.string() +
+             "', ''), ('001', 'NAO_FISCAL', 'NAO_FISCAL_COLUNAS_FONTE_NORMAL', '40', '')");
+        Conexao(testsupport::PgPort(), db_->Name());
+        raiz_->WriteFile("Conf/Pdv.ini", "[CONFIGURAÇÃO]\nPDV=1\n");
+        raiz_->WriteFile("Conf/Ip.ini", "[SERVIDOR]\nEXECUTAR=DEBUG\nURL_RETARGUARDA=http://127.0.0.1:9/\n");
+        const std::map<std::string, std::string> estacao{{"LC_ALL", testsupport::kStationLocale},
+                                                         {"LANG", testsupport::kStationLocale},
+                                                         {"TZ", "America/Sao_Paulo"}};
 
-    EXPECT_EQ(Scalar("select count(*) from deposito_cofre where dec_ds_ref_deposito in ('W1', 'W2') and "
-                     "dec_cd_sangria is not null"),
-              "2");
-    // Stored in the bytes the point of sale reads.
-    EXPECT_EQ(Scalar("select string_agg(distinct s.turno, '|') from sangria_caixa s join deposito_cofre d on "
-                     "d.dec_cd_sangria = s.controle where d.dec_ds_ref_deposito in ('W1', 'W2')"),
-              "2\xBA TURNO");
-    const std::string log = Log();
-    EXPECT_EQ(log.find("ERRO->"), std::string::npos) << log;
-    for (const char* id : {"W1", "W2"})
-        EXPECT_EQ(testsupport::Occurrences(log, std::string("Sangria emitida: Deposito:") + id), 1u)
-            << id << log;
-    EXPECT_NE(log.find(",'2º TURNO','0007','001',12.5,"), std::string::npos) << log;
-    // Printed: the company's header and the report's lines, in the printer's code page.
-    const std::string impresso = testsupport::ReadFile(impressora);
-    for (const char* trecho : {"POSTO SÃO JOÃO LTDA", "Movimento:12/06/2025 - 2º TURNO Pdv: PISTA Nº 1",
-                               "Operador:0007 - JOÃO DA SILVA", "Conta:COF - COFRE Nº 1"})
-        EXPECT_NE(impresso.find(text::Utf8ToCp850(trecho)), std::string::npos) << trecho;
+        // A polled vendor: two movements, one of them with an id of 21 characters, one a check mark.
+        const std::string marcado = "CX\u2713-7322401-ABCDEFGHI";
+        {
+            fakes::GunneboFake gunnebo;
+            raiz_->WriteFile("Conf/Instalacao.ini", "[GUNNEBO]\nURL=" + gunnebo.Url() + "/\n");
+            gunnebo.Cofres(R"([{"id":"T1"}])");
+            const std::string agora = FormatDateTime("yyyy-mm-dd\"T\"hh:nn:ss", Now());
+            gunnebo.Movimentos("T1",
+                               R"([{"id":"W1","operador":"USR07","caixas_id":"T1","depositos_id":"900",)"
+                               R"("valor":12.5,"data":")" +
+                                   agora + R"(","tipo":"D"},{"id":")" + marcado +
+                                   R"(","operador":"USR07","caixas_id":"T1","depositos_id":"901",)"
+                                   R"("valor":30,"data":")" +
+                                   agora + R"(","tipo":"D"}])");
+            Tavernel t(pasta_, nome_);
+            t.Iniciar({"DEBUG"}, estacao);
+            ASSERT_TRUE(t.Esperar(120000));
+            EXPECT_TRUE(t.SaiuCom(0)) << Log();
+        }
+        EXPECT_EQ(Scalar("select count(*) from deposito_cofre where dec_ds_ref_deposito in ('W1', '" +
+                         marcado + "') and dec_cd_sangria is not null"),
+                  "2");
+        // Stored in the bytes the point of sale reads; the document number holds what its column counts.
+        EXPECT_EQ(
+            Scalar("select string_agg(distinct s.turno, '|') from sangria_caixa s join deposito_cofre d on "
+                   "d.dec_cd_sangria = s.controle where d.dec_ds_ref_deposito = 'W1'"),
+            daEstacao("2º TURNO"));
+        EXPECT_EQ(Scalar("select s.san_ds_numero_documento from sangria_caixa s join deposito_cofre d on "
+                         "d.dec_cd_sangria = s.controle where d.dec_ds_ref_deposito <> 'W1' and "
+                         "d.dec_ds_terminal = 'T1' and d.dec_vl_deposito = 30"),
+                  c.umByte ? "CX\u2713-7322401-ABCDEF" : "CX\u2713-7322401-ABCDEFGH");
+
+        // The Perto link: one record whose reference holds the check mark, sent twice.
+        Exec(
+            "UPDATE configpista SET valor_configuracao = 'PERTO' WHERE codpdv = '001' AND chave_configuracao = "
+            "'COFRE_MODELO'");
+        const int porta = testsupport::UnusedLocalPort();
+        const std::string referencia = "PT\u2713000000000001";
+        const std::string registro = "0000000001  PERTO01   XXXX" + FormatDateTime("yyyymmddhhnnss", Now()) +
+                                     "USR07           01ABCDEF000000000020" + referencia + "XBRL";
+        auto env = estacao;
+        env["TAVERNEL_SEGUNDO_MS"] = "10";
+        env["TAVERNEL_PORTA_PERTO"] = std::to_string(porta);
+        Tavernel t(pasta_, nome_);
+        t.Iniciar({}, env);
+        // The service's first pause, once the pass has switched the link on.
+        ASSERT_TRUE(EsperarLog("SistemaGerenciamento - Servico aguardar 180 segundos", 60000)) << Log();
+        for (int vez = 0; vez < 2; ++vez)
+            EXPECT_EQ(EnviarPerto(porta, registro, 1), "\x06") << vez;
+        const std::string emitida = "Sangria emitida: Deposito:" + referencia + " Valor:20,00";
+        EXPECT_TRUE(EsperarLog(emitida, 60000)) << Log();
+        t.Sinal(SIGTERM);
+        ASSERT_TRUE(t.Esperar(60000));
+        EXPECT_TRUE(t.SaiuCom(0)) << Log();
+        EXPECT_EQ(Scalar("select count(*) from deposito_cofre where dec_ds_ref_deposito = '" + referencia +
+                         "' and dec_cd_sangria is not null"),
+                  "1");
+
+        // No error but the device record's, whose back-office service is a closed port here.
+        const std::string log = Log();
+        for (const auto& erro : testsupport::StartingWith(testsupport::LogMessages(raiz_->Path()), "ERRO->"))
+            EXPECT_NE(erro.find("RegistrarSistemaDispositivo"), std::string::npos) << erro;
+        // The structure entries are recorded under the program's name, cut to its column (this test's copy
+        // has a long one).
+        EXPECT_EQ(log.find("Script falha ao registra"), std::string::npos) << log;
+        for (const std::string& id : {std::string("W1"), marcado, referencia})
+            EXPECT_EQ(testsupport::Occurrences(log, "Sangria emitida: Deposito:" + id + " "), 1u)
+                << id << log;
+        EXPECT_NE(log.find(",'2º TURNO','0007','001',12.5,"), std::string::npos) << log;
+        // Printed: the company's header and the report's lines, in the printer's code page.
+        const std::string impresso = testsupport::ReadFile(impressora);
+        for (const char* trecho : {"POSTO SÃO JOÃO LTDA", "Movimento:12/06/2025 - 2º TURNO Pdv: PISTA Nº 1",
+                                   "Operador:0007 - JOÃO DA SILVA", "Conta:COF - COFRE Nº 1"})
+            EXPECT_NE(impresso.find(text::Utf8ToCp850(trecho)), std::string::npos) << trecho;
+    }
 }
 
 TEST_F(TavernelTest, AFailedPassEndsTheProcess) {
@@ -851,24 +928,7 @@ TEST_F(TavernelTest, PertoSafesPushTheirDepositsOverTcp) {
     const std::string registro =
         ruim + "0000000001  PERTO01   XXXX20250613080509USR07           01ABCDEF000000012345"
                "REF000000000001XBRL";
-    // What the service answers to the bytes, until it closes the connection or sent n bytes.
-    auto Enviar = [&](const std::string& bytes, size_t n) {
-        int s = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(porta));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        std::string respostas;
-        if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-            send(s, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size())) {
-            timeval espera{30, 0};
-            setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
-            for (char b = 0; respostas.size() < n && recv(s, &b, 1, 0) == 1;)
-                respostas += b;
-        }
-        close(s);
-        return respostas;
-    };
+    auto Enviar = [&](const std::string& bytes, size_t n) { return EnviarPerto(porta, bytes, n); };
     // While the spool folder cannot be written (a file stands at its name), the record that cannot be
     // stored would have no copy: it gets no 06, and neither does the one behind it.
     const fs::path spool = raiz_->Path() / "LOG" / "PDV";

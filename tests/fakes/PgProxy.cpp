@@ -110,6 +110,15 @@ void PgProxy::PerderCommit(std::string apos, Perda perda, int recusarMs) {
     armado_ = true;
 }
 
+size_t PgProxy::Enviados(const std::string& trecho) const {
+    const std::string procurado = Maiusculas(trecho);
+    std::lock_guard<std::mutex> l(mu_);
+    size_t n = 0;
+    for (const auto& t : enviados_)
+        n += t.find(procurado) != std::string::npos;
+    return n;
+}
+
 void PgProxy::Trocar(std::string de, std::string para) {
     if (de.size() != para.size())
         throw std::invalid_argument("PgProxy::Trocar: textos de tamanhos diferentes");
@@ -206,6 +215,7 @@ void PgProxy::Servir(int cliente, int servidor) {
                     for (size_t p = msg.find(de_, 5); p != std::string::npos; p = msg.find(de_, p + 1))
                         msg.replace(p, de_.size(), para_);
                 const std::string texto = Maiusculas(msg.substr(5));
+                enviados_.push_back(texto);
                 if (armado_ && texto.find(apos_) != std::string::npos) {
                     armado_ = false;
                     armada = true;

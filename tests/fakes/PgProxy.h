@@ -39,6 +39,8 @@ public:
     void Trocar(std::string de, std::string para);
     // Whether a COMMIT was lost.
     bool Perdeu() const { return perdeu_; }
+    // How many statements sent so far hold trecho (without regard to case).
+    size_t Enviados(const std::string& trecho) const;
 
 private:
     void Aceitar();
@@ -62,6 +64,7 @@ private:
     bool armado_ = false;
     std::atomic<bool> perdeu_{false};
     std::string de_, para_;
+    std::vector<std::string> enviados_; // every statement's text, in capitals (under mu_)
 
     std::thread aceitador_;
     std::vector<std::thread> ligacoes_;

@@ -98,7 +98,11 @@ TEST(EntradaEstrutura, ASessionOrStatementEndedAtAnEntryStopsEveryUpdaterThereAn
             if (fim.funcao == "pg_cancel_backend" && !c.antesCancelado.empty()) c.antes = c.antesCancelado;
             rodadas.emplace_back(fim, c);
         }
-    for (const auto& [fim, c] : rodadas) {
+    for (const auto& rodada : rodadas) {
+        // Named, not bound: a lambda below takes the case, and Clang before 16 lets no lambda take a structured
+        // binding.
+        const auto& fim = rodada.first;
+        const auto& c = rodada.second;
         SCOPED_TRACE(fim.nome + ", " + c.nome);
         testsupport::TempStationRoot raiz;
         paths::SetCommandLine(std::vector<std::string>{paths::ExePath().string()});
@@ -143,17 +147,27 @@ TEST(EntradaEstrutura, AStatementTimeOutOrADeadlockLeavesTheEntryForTheNextStart
         std::string preparo; // before the start's connection is made
         std::string entrada;
         std::string caixaDepois; // what the till does once the entry waits for it
+        bool cancela;            // an administrator cancels the entry once it waits
+        std::string motivo;      // how the entry's line says it was left
         std::string validacao;   // the server's reason, in the entry's line
     };
+    const std::string interrompido = "comando interrompido pelo servidor";
     const Caso casos[] = {
-        // The database's setting, which its sessions take, shorter than the lock bound.
+        // The database's limits, which its sessions take, shorter than the lock bound: the program's own
+        // bound ends the wait all the same.
         {"statement_timeout of the database",
          "DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET statement_timeout = %L', current_database(), "
          "'1s'); END $$",
-         "ALTER TABLE tb ADD y integer", "", "statement timeout"},
+         "ALTER TABLE tb ADD y integer", "", false, "tabela em uso", "lock timeout"},
+        {"lock_timeout of the database",
+         "DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET lock_timeout = %L', current_database(), "
+         "'1h'); END $$",
+         "ALTER TABLE tb ADD y integer", "", false, "tabela em uso", "lock timeout"},
+        {"cancelled by an administrator", "", "ALTER TABLE tb ADD y integer", "", true, interrompido,
+         "user request"},
         // The entry holds ta and waits for tb; the till holds tb and asks for ta.
-        {"deadlock", "", "UPDATE ta SET x = x; UPDATE tb SET x = x", "UPDATE ta SET x = x",
-         "deadlock detected"},
+        {"deadlock", "", "UPDATE ta SET x = x; UPDATE tb SET x = x", "UPDATE ta SET x = x", false,
+         interrompido, "deadlock detected"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -191,12 +205,17 @@ TEST(EntradaEstrutura, AStatementTimeOutOrADeadlockLeavesTheEntryForTheNextStart
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 caixa.c.Execute(c.caixaDepois);
             }
+            if (c.cancela) admin.c.Query("SELECT pg_cancel_backend($1)", {pid});
+            const auto antes = std::chrono::steady_clock::now();
             EXPECT_EQ(inicio.get(), "left");
+            if (c.motivo != interrompido) {
+                EXPECT_GT(std::chrono::steady_clock::now() - antes, std::chrono::seconds(3));
+            }
             caixa.c.Rollback();
             const auto log = LogMessages(raiz.Path());
-            const auto adiadas = StartingWith(log, "Script NÃO executado, comando interrompido pelo servidor "
-                                                   "(fica para o próximo início): 7 - " +
-                                                       c.entrada + " ### VALIDAÇÃO: ");
+            const auto adiadas =
+                StartingWith(log, "Script NÃO executado, " + c.motivo +
+                                      " (fica para o próximo início): 7 - " + c.entrada + " ### VALIDAÇÃO: ");
             ASSERT_EQ(adiadas.size(), 1u) << testing::PrintToString(log);
             EXPECT_NE(adiadas[0].find(c.validacao), std::string::npos) << adiadas[0];
             EXPECT_TRUE(StartingWith(log, "Script NÃO executado: ").empty());

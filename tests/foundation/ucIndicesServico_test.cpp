@@ -74,31 +74,62 @@ TEST_F(IndicesServico, TheStructureUpdateAtStartMakesThem) {
 // A point-of-sale transaction that wrote the safe's tables stays open at a start: the first index that does
 // not get its lock within the bound leaves itself and the rest to the next start, so the start waits once,
 // not once per index (the sum would add to the structure update's own waits).
+// Also where the database's administrator set limits of his own: the program's bound ends the wait.
 TEST_F(IndicesServico, ATableInUseLeavesTheRestForTheNextStartAfterOneWait) {
-    db::Connection pdv(testsupport::SettingsFor(t()));
-    pdv.Open();
-    pdv.Execute("SET idle_in_transaction_session_timeout = '40s'");
-    pdv.Execute("BEGIN");
-    pdv.Execute("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ds_ref_deposito) VALUES (5, 'B2')");
-    pdv.Execute("UPDATE sangria_caixa SET turno = turno");
+    const std::pair<const char*, const char*> casos[] = {
+        {"no limits of the database", ""},
+        {"statement_timeout of the database", "statement_timeout = '2s'"},
+        {"lock_timeout of the database", "lock_timeout = '1h'"},
+    };
+    for (const auto& [nome, limite] : casos) {
+        SCOPED_TRACE(nome);
+        const size_t antes = Criados().size();
+        t().Exec("ALTER DATABASE " + t().Name() + " RESET ALL");
+        if (*limite) t().Exec("ALTER DATABASE " + t().Name() + " SET " + limite);
+        bool conectado = false;
+        auto estacao =
+            UtilsDB::getConexao(conectado, testsupport::PgHost(), t().Name(), testsupport::PgPort(), "teste");
+        ASSERT_TRUE(conectado);
+        db::Connection pdv(testsupport::SettingsFor(t()));
+        pdv.Open();
+        pdv.Execute("SET idle_in_transaction_session_timeout = '40s'");
+        pdv.Execute("BEGIN");
+        pdv.Execute("INSERT INTO deposito_cofre (dec_vl_deposito, dec_ds_ref_deposito) VALUES (5, 'B2')");
+        pdv.Execute("UPDATE sangria_caixa SET turno = turno");
 
-    const auto inicio = std::chrono::steady_clock::now();
-    CriaIndicesServico(*conn);
-    const auto segundos =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - inicio).count();
-    EXPECT_LT(segundos, 2 * kEsperaBloqueioSegundos);
-    EXPECT_EQ(Int("SELECT count(*) FROM pg_indexes WHERE indexname LIKE 'tavernel\\_%'"), 0);
-    const auto linhas = Criados();
-    ASSERT_EQ(linhas.size(), 2u) << testing::PrintToString(Log());
-    EXPECT_EQ(linhas[0].rfind("Indice nao criado: tavernel_dec_ref_sem_brancos_idx - ", 0), 0u) << linhas[0];
-    EXPECT_EQ(
-        linhas[1],
-        "Indices do servico ficam para o proximo inicio (tabela em uso): tavernel_dec_ref_sem_brancos_idx, "
-        "tavernel_dec_pendente_idx, tavernel_san_turno_idx");
+        const auto inicio = std::chrono::steady_clock::now();
+        CriaIndicesServico(*estacao);
+        const auto segundos =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - inicio)
+                .count();
+        EXPECT_LT(segundos, 2 * kEsperaBloqueioSegundos);
+        EXPECT_EQ(Int("SELECT count(*) FROM pg_indexes WHERE indexname LIKE 'tavernel\\_%'"), 0);
+        const auto linhas = Criados();
+        ASSERT_EQ(linhas.size(), antes + 2) << testing::PrintToString(Log());
+        EXPECT_EQ(linhas[antes].rfind("Indice nao criado: tavernel_dec_ref_sem_brancos_idx - canceling "
+                                      "statement due to lock timeout",
+                                      0),
+                  0u)
+            << linhas[antes];
+        EXPECT_EQ(linhas[antes + 1], "Indices do servico ficam para o proximo inicio (tabela em uso): "
+                                     "tavernel_dec_ref_sem_brancos_idx, tavernel_dec_pendente_idx, "
+                                     "tavernel_san_turno_idx");
+        // The session's own limits are as they were.
+        EXPECT_EQ(estacao
+                      ->Query("SELECT current_setting('statement_timeout') || '/' || "
+                              "current_setting('lock_timeout')")
+                      .Fields(0)
+                      .AsString(),
+                  std::string(*limite == 's'   ? "2s/0"
+                              : *limite == 'l' ? "0/1h"
+                                               : "0/0"));
 
-    pdv.Execute("COMMIT");
-    CriaIndicesServico(*conn);
-    EXPECT_EQ(Int("SELECT count(*) FROM pg_indexes WHERE indexname LIKE 'tavernel\\_%'"), 3);
+        pdv.Execute("ROLLBACK");
+        CriaIndicesServico(*estacao);
+        EXPECT_EQ(Int("SELECT count(*) FROM pg_indexes WHERE indexname LIKE 'tavernel\\_%'"), 3);
+        t().Exec("DROP INDEX tavernel_dec_ref_sem_brancos_idx, tavernel_dec_pendente_idx, "
+                 "tavernel_san_turno_idx");
+    }
 }
 
 // A station that ran an earlier version has the duplicate test's old index (it trimmed spaces only): the new

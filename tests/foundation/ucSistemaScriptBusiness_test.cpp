@@ -158,8 +158,18 @@ TEST_F(ScriptRegistry, StartsAfterTheHighestNumberRecordedByAnyApplication) {
 }
 
 TEST_F(ScriptRegistry, AFailedRegistryWriteIsLoggedAndTheRunGoesOn) {
+    // Registry tables whose name columns a DBA made narrower than the program's 50: a name cut to 50 is still
+    // refused there.
+    station->t.Exec(
+        "CREATE TABLE sistema_script (scr_cd_registro serial PRIMARY KEY, scr_cd_id integer NOT NULL, "
+        "scr_ts_cadastro timestamp DEFAULT now(), scr_ts_execucao timestamp, scr_ts_falha timestamp, "
+        "scr_ds_app varchar(5), scr_ds_versao varchar(50), scr_ds_script text, scr_ds_falha text, "
+        "scr_ds_md5 varchar(50), scr_cd_execucoes integer, scr_ts_atualizacao timestamp); "
+        "CREATE TABLE sistema_script_historico (sch_cd_registro serial PRIMARY KEY, sch_cd_id integer NOT NULL, "
+        "sch_ts_cadastro timestamp DEFAULT now(), sch_ds_app varchar(5), sch_ds_versao varchar(50), "
+        "sch_ds_script text, sch_ds_falha text)");
     const std::string nome = Aplicacao->AppDef.InternalName;
-    Aplicacao->AppDef.InternalName = std::string(60, 'x'); // longer than scr_ds_app holds
+    Aplicacao->AppDef.InternalName = std::string(60, 'x');
     std::vector<std::string> lista{"ALTER TABLE produtos ADD pro_ds_teste varchar(10)", "SELECT 1"};
 
     TSistemaScriptBusiness::AtualizaEstruturaBanco(*conn, &lista);

@@ -461,3 +461,61 @@ TEST_F(UtilsDBTest, TheWritersLockHeldByAnotherProcessIsGivenUpAfterTheBound) {
     EXPECT_EQ(Scalar(*c, "SELECT current_setting('lock_timeout')"), "45s");
     c->Commit();
 }
+
+// The limits a database's administrator sets, on the database or on the station's login, never end the wait
+// for the writers' lock before its own bound: the writer gives up with the error that leaves its step to the
+// next pass, and the session keeps its limits afterwards.
+TEST_F(UtilsDBTest, TheWritersLockWaitsItsOwnBoundWhateverTheAdministratorsLimits) {
+    const std::string papel = "limites_" + t.Name();
+    t.Exec("CREATE ROLE " + papel + " LOGIN");
+    struct Caso {
+        const char* nome;
+        std::string onde; // ALTER DATABASE ... or ALTER ROLE ...
+        const char* limite;
+        const char* depois; // statement_timeout/lock_timeout of the session after the wait
+    };
+    const std::string banco = "DATABASE " + t.Name();
+    const Caso casos[] = {
+        {"statement_timeout of the database", banco, "statement_timeout = '2s'", "2s/0"},
+        {"lock_timeout of the database", banco, "lock_timeout = '1h'", "0/1h"},
+        {"idle_in_transaction of the database", banco, "idle_in_transaction_session_timeout = '1s'", "0/0"},
+        {"statement_timeout of the login", "ROLE " + papel, "statement_timeout = '2s'", "2s/0"},
+        {"lock_timeout of the login", "ROLE " + papel, "lock_timeout = '1h'", "0/1h"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        t.Exec("ALTER " + c.onde + " SET " + c.limite);
+        root.WriteFile("Conf/PDVService.ini",
+                       "[BANCO DE DADOS]\nIP=" + testsupport::PgHost() + "\nPORTA=" + testsupport::PgPort() +
+                           "\nNOME_BASE=" + t.Name() + "\nUSUARIO=" + papel + "\nSENHA=x\n");
+        fs::permissions(root.Path() / "Conf" / "PDVService.ini",
+                        fs::perms::owner_read | fs::perms::owner_write);
+        auto outro = UtilsDB::getConexao("getConexao1");
+        auto conexao = UtilsDB::getConexao("getConexao1");
+        outro->StartTransaction();
+        UtilsDB::BloquearGravacao(*outro);
+        conexao->StartTransaction();
+        const auto inicio = std::chrono::steady_clock::now();
+        try {
+            UtilsDB::BloquearGravacao(*conexao);
+            ADD_FAILURE() << "the lock was taken while another process held it";
+        } catch (const ETravaGravacaoOcupada& e) {
+            EXPECT_STREQ(e.what(), "Outro processo do programa grava um movimento ou uma sangria neste "
+                                   "banco de dados (bloqueio nao obtido em 5 s)");
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        const auto espera = std::chrono::steady_clock::now() - inicio;
+        EXPECT_GT(espera, std::chrono::milliseconds(4500));
+        EXPECT_LT(espera, std::chrono::seconds(15));
+        conexao->Rollback();
+        outro->Rollback();
+        EXPECT_EQ(Scalar(*conexao, "SELECT current_setting('statement_timeout') || '/' || "
+                                   "current_setting('lock_timeout')"),
+                  c.depois);
+        conexao.reset();
+        outro.reset();
+        t.Exec("ALTER " + c.onde + " RESET ALL");
+    }
+    t.Exec("DROP ROLE " + papel);
+}

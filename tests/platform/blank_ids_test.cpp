@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -59,27 +60,40 @@ TEST(IdEmBranco, BlankAndTrimmedByOneDefinition) {
                                "0"));
 }
 
-// The SQL expression gives what TrimBlanks gives, and can be indexed: on a UTF-8 database (where a text is
-// always UTF-8) and on a SQL_ASCII one, whose texts are bytes, UTF-8 or Windows-1252.
-TEST(IdEmBranco, TheSqlTrimsAsTheReadersDoOnUtf8AndOnSqlAscii) {
-    const testsupport::PgTestDb utf8;
-    const testsupport::PgTestDb ascii({}, "ENCODING 'SQL_ASCII' LC_COLLATE 'C' LC_CTYPE 'C'");
-    for (const testsupport::PgTestDb* banco : {&utf8, &ascii}) {
-        const bool soUtf8 = banco == &utf8;
-        SCOPED_TRACE(soUtf8 ? "UTF8" : "SQL_ASCII");
-        banco->Exec("CREATE TABLE ids (ref varchar NOT NULL); CREATE INDEX ids_ref_idx ON ids ((" +
-                    text::SqlTrimBlanks("ref") + "))");
+// The SQL expression gives what TrimBlanks gives, and can be indexed, written for each encoding a station's
+// database has: on UTF-8 (where a text is always UTF-8) and on the single-byte ones, whose texts are bytes,
+// UTF-8 where the code page could not hold them. A lone byte is the code page's: on LATIN1 byte 85 is the next
+// line, a blank; elsewhere it is Windows-1252's ellipsis.
+TEST(IdEmBranco, TheSqlTrimsAsTheReadersDoOnEveryEncoding) {
+    struct Banco {
+        const char* nome;
+        text::DbEncoding codificacao;
+    };
+    for (const Banco b :
+         {Banco{"UTF8", text::DbEncoding::Utf8}, Banco{"SQL_ASCII", text::DbEncoding::SqlAscii},
+          Banco{"WIN1252", text::DbEncoding::Win1252}, Banco{"LATIN1", text::DbEncoding::Latin1}}) {
+        SCOPED_TRACE(b.nome);
+        const bool soUtf8 = b.codificacao == text::DbEncoding::Utf8;
+        const testsupport::PgTestDb banco({}, std::string("ENCODING '") + b.nome +
+                                                  "' LC_COLLATE 'C' LC_CTYPE 'C'");
+        // The program's own statements are ASCII on a single-byte database.
+        const std::string aparar = text::SqlTrimBlanks("ref", b.codificacao);
+        if (!soUtf8)
+            EXPECT_TRUE(std::all_of(aparar.begin(), aparar.end(), [](char c) { return c > 0; })) << aparar;
+        banco.Exec("CREATE TABLE ids (ref varchar NOT NULL); CREATE INDEX ids_ref_idx ON ids ((" + aparar +
+                   "))");
         for (const Caso& c : kCasos) {
             if (soUtf8 && !Utf8(c.texto)) continue;
             SCOPED_TRACE(text::TrechoLog(c.texto, 200, true));
-            EXPECT_EQ(banco->Scalar("SELECT " + text::SqlTrimBlanks("'" + c.texto + "'::varchar")),
-                      c.aparado);
-            banco->Exec("INSERT INTO ids VALUES ('" + c.texto + "')");
+            const std::string aparado =
+                b.codificacao == text::DbEncoding::Latin1 && c.texto == "\x85" ? "" : c.aparado;
+            EXPECT_EQ(
+                banco.Scalar("SELECT " + text::SqlTrimBlanks("'" + c.texto + "'::varchar", b.codificacao)),
+                aparado);
+            banco.Exec("INSERT INTO ids VALUES ('" + c.texto + "')");
         }
         // The index holds the trimmed texts.
-        EXPECT_EQ(banco->Scalar("SELECT count(*) FROM ids WHERE " + text::SqlTrimBlanks("ref") + " = 'A1'"),
-                  soUtf8 ? "0" : "1");
-        EXPECT_EQ(banco->Scalar("SELECT count(*) FROM ids WHERE " + text::SqlTrimBlanks("ref") + " = '12'"),
-                  "1");
+        EXPECT_EQ(banco.Scalar("SELECT count(*) FROM ids WHERE " + aparar + " = 'A1'"), soUtf8 ? "0" : "1");
+        EXPECT_EQ(banco.Scalar("SELECT count(*) FROM ids WHERE " + aparar + " = '12'"), "1");
     }
 }

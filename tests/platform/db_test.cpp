@@ -106,38 +106,86 @@ TEST_F(DbTest, BoundTextIsStoredLiterally) {
     EXPECT_EQ(Scalar("SELECT ':x ?'"), ":x ?");
 }
 
-// A station database made as SQL_ASCII, where the point of sale writes Windows-1252: what it stored reads as
-// the station spells it, and what the program writes goes in the bytes the point of sale reads, bound or in
-// the statement's text; a character the code page has no byte for keeps its UTF-8 bytes.
+// A station database of a single-byte encoding (SQL_ASCII, where the point of sale writes Windows-1252,
+// WIN1252, LATIN1): what it stored reads as the station spells it, and what the program writes goes in the
+// bytes the point of sale reads, bound or in the statement's text; a character the code page has no byte for
+// keeps its UTF-8 bytes, and a text cut to its column fits it as the server counts.
 TEST(DbWindows1252, ADatabaseKeptInWindows1252IsReadAndWrittenAsTheStationSpellsIt) {
-    PgTestDb t({}, "ENCODING 'SQL_ASCII' LC_COLLATE 'C' LC_CTYPE 'C'");
-    t.Exec("CREATE TABLE nomes (id int, nome varchar(12), fixo char(8)); INSERT INTO nomes VALUES "
-           "(1, '1\xBA TURNO', 'JO\xC3O'), (2, 'Jos\xC3\xA9', NULL)");
-    db::Connection c{SettingsFor(t)};
-    auto r = c.Query("SELECT nome, fixo, nome AS \"nº\" FROM nomes ORDER BY id");
-    EXPECT_EQ(r.Fields(0).AsString(), "1º TURNO");
-    EXPECT_EQ(r.Fields(1).AsString(), "JOÃO");
-    EXPECT_EQ(r.Columns(2).Name, "nº");
-    r.Next();
-    EXPECT_EQ(r.Fields(0).AsString(), "José"); // UTF-8 that another writer stored stays
-    EXPECT_EQ(c.Query("SELECT id FROM nomes WHERE nome = $1", {"1º TURNO"}).Fields(0).AsString(), "1");
+    struct Caso {
+        const char* nome;
+        text::DbEncoding codificacao;
+    };
+    for (const Caso& caso :
+         {Caso{"SQL_ASCII", text::DbEncoding::SqlAscii}, Caso{"WIN1252", text::DbEncoding::Win1252},
+          Caso{"LATIN1", text::DbEncoding::Latin1}}) {
+        SCOPED_TRACE(caso.nome);
+        PgTestDb t({}, std::string("ENCODING '") + caso.nome + "' LC_COLLATE 'C' LC_CTYPE 'C'");
+        t.Exec("CREATE TABLE nomes (id int, nome varchar(12), fixo char(8)); INSERT INTO nomes VALUES "
+               "(1, '1\xBA TURNO', 'JO\xC3O'), (2, 'Jos\xC3\xA9', NULL)");
+        db::Connection c{SettingsFor(t)};
+        EXPECT_EQ(c.Encoding(), caso.codificacao);
+        auto r = c.Query("SELECT nome, fixo, nome AS \"nº\" FROM nomes ORDER BY id");
+        EXPECT_EQ(r.Fields(0).AsString(), "1º TURNO");
+        EXPECT_EQ(r.Fields(1).AsString(), "JOÃO");
+        EXPECT_EQ(r.Columns(2).Name, "nº");
+        r.Next();
+        EXPECT_EQ(r.Fields(0).AsString(), "José"); // UTF-8 that another writer stored stays
+        EXPECT_EQ(c.Query("SELECT id FROM nomes WHERE nome = $1", {"1º TURNO"}).Fields(0).AsString(), "1");
 
-    // A full-width name fits its column: one byte per character.
-    c.Execute("INSERT INTO nomes VALUES (3, $1, 'N\u00BA 1')", {"PISTA Nº 1 º"});
-    EXPECT_EQ(t.Scalar("SELECT nome || '|' || fixo FROM nomes WHERE id = 3"), "PISTA N\xBA 1 \xBA|N\xBA 1");
-    c.Execute("INSERT INTO nomes VALUES (4, $1, NULL)", {db::Param("PISTA → 1", db::ParamType::Text)});
-    EXPECT_EQ(t.Scalar("SELECT nome FROM nomes WHERE id = 4"), "PISTA → 1");
-    EXPECT_EQ(c.Query("SELECT nome FROM nomes WHERE id = 4").Fields(0).AsString(), "PISTA → 1");
+        // A full-width name fits its column: one byte per character.
+        c.Execute("INSERT INTO nomes VALUES (3, $1, 'N\u00BA 1')", {"PISTA Nº 1 º"});
+        EXPECT_EQ(t.Scalar("SELECT nome || '|' || fixo FROM nomes WHERE id = 3"),
+                  "PISTA N\xBA 1 \xBA|N\xBA 1");
+        c.Execute("INSERT INTO nomes VALUES (4, $1, NULL)", {db::Param("PISTA → 1", db::ParamType::Text)});
+        EXPECT_EQ(t.Scalar("SELECT nome FROM nomes WHERE id = 4"), "PISTA → 1");
+        EXPECT_EQ(c.Query("SELECT nome FROM nomes WHERE id = 4").Fields(0).AsString(), "PISTA → 1");
+        // Cut to the column: twelve characters of the code page, or twelve bytes of UTF-8.
+        for (const std::string longo : {"PISTA Nº 1 DO PÁTIO", "PISTA → 1 DO PÁTIO", "→→→→→"}) {
+            const std::string cortado = text::CutToColumn(longo, 12, c.Encoding());
+            c.Execute("INSERT INTO nomes VALUES (5, $1, NULL)", {cortado});
+            EXPECT_EQ(c.Query("SELECT nome FROM nomes WHERE id = 5 AND nome = $1", {cortado}).RecordCount(),
+                      1)
+                << cortado;
+            EXPECT_EQ(text::StartsText(cortado, longo), true);
+            c.Execute("DELETE FROM nomes WHERE id = 5");
+        }
+        EXPECT_EQ(text::CutToColumn("PISTA Nº 1 DO PÁTIO", 12, c.Encoding()), "PISTA Nº 1 D");
+        EXPECT_EQ(text::CutToColumn("PISTA → 1 DO PÁTIO", 12, c.Encoding()), "PISTA → 1 ");
+        EXPECT_EQ(text::CutToColumn("→→→→→", 12, c.Encoding()), "→→→→");
 
-    // The server's words quoting a stored value, and a session opened anew, read the same way.
-    try {
-        c.Query("SELECT nome::int FROM nomes WHERE id = 1");
-        ADD_FAILURE() << "converted";
-    } catch (const EDatabaseError& e) {
-        EXPECT_NE(std::string(e.what()).find("\"1º TURNO\""), std::string::npos) << e.what();
+        // The server's words quoting a stored value, and a session opened anew, read the same way.
+        try {
+            c.Query("SELECT nome::int FROM nomes WHERE id = 1");
+            ADD_FAILURE() << "converted";
+        } catch (const EDatabaseError& e) {
+            EXPECT_NE(std::string(e.what()).find("\"1º TURNO\""), std::string::npos) << e.what();
+        }
+        c.Close();
+        EXPECT_EQ(c.Query("SELECT fixo FROM nomes WHERE id = 1").Fields(0).AsString(), "JOÃO");
     }
-    c.Close();
-    EXPECT_EQ(c.Query("SELECT fixo FROM nomes WHERE id = 1").Fields(0).AsString(), "JOÃO");
+}
+
+// On a database of an encoding the server converts to (LATIN9 here), a character that encoding lacks is the
+// values' fault only when the statement's own text is ASCII: the program's own text is never taken for a
+// refusal of the values it was given.
+TEST(DbWindows1252, ACharacterTheServerLacksInTheStatementsOwnTextIsNoRefusalOfItsValues) {
+    PgTestDb t({}, "ENCODING 'LATIN9' LC_COLLATE 'C' LC_CTYPE 'C'");
+    db::Connection c{SettingsFor(t)};
+    EXPECT_EQ(c.Encoding(), text::DbEncoding::Utf8);
+    const std::string sql = "SELECT count(*) FROM pg_class WHERE relname = $1 OR relname = '\u1680'";
+    try {
+        c.Query(sql, {"x"});
+        ADD_FAILURE() << "converted";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(db::SqlState(e), "22P05");
+        EXPECT_FALSE(db::RefusedForItsValues(e, c)) << e.what();
+    }
+    try {
+        c.Query("SELECT count(*) FROM pg_class WHERE relname = $1", {"\u1680"});
+        ADD_FAILURE() << "converted";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(db::RefusedForItsValues(e, c)) << e.what();
+    }
 }
 
 // A text holding a NUL byte cannot be stored as it stands: it is refused as a value (class 22), never cut at

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <malloc.h>
+#include <random>
 
 namespace {
 
@@ -138,6 +140,9 @@ TEST(Json, StrictParseRejectsAnythingButOneValue) {
         EXPECT_FALSE(json::TryParse(text).has_value()) << text;
     }
     EXPECT_TRUE(json::Parse(" \r\n{\"a\":[]}\n ").Get("a")->IsArray());
+    // A UTF-8 mark before the text is no part of it.
+    EXPECT_EQ(json::Parse("\xEF\xBB\xBF {\"a\":1}").ToJson(), "{\"a\":1}");
+    EXPECT_EQ(json::TryParse("\xEF\xBB\xBF[1]")->ToJson(), "[1]");
     EXPECT_EQ(json::Parse("\"a\\nb\\u00e9\\ud83d\\ude00\"").AsString(), "a\nb\xC3\xA9\xF0\x9F\x98\x80");
 }
 
@@ -147,6 +152,124 @@ TEST(Json, DeepNestingIsRefusedNotACrash) {
     EXPECT_THROW(json::TokenReader(deep).Read(), EJSONParseException);
     std::string fine = std::string(200, '[') + std::string(200, ']');
     EXPECT_NO_THROW(json::Parse(fine));
+}
+
+// A value built in code, of every kind, with members and elements large enough that a parsed text keeps
+// some of them as text and reads others at once.
+Value Random(std::mt19937& rnd, int depth) {
+    static const char* const numbers[] = {
+        "0",   "-0",      "7",     "-12",     "1.50",
+        "1e5", "-2.5E-3", "1e400", "-2E+999", "123456789012345678901234567890"};
+    static const char* const texts[] = {
+        "", "x", "Operador 1", "a\"b\\c/d\b\f\n\r\t\x01\x1F", "\xC3\xA9\xF0\x9F\x98\x80", "[{\"a\":1}]"};
+    static const char* const names[] = {"a", "b", "A", "id", "a.b", ""};
+    const unsigned pick = rnd() % (depth > 3 ? 6 : 8);
+    switch (pick) {
+    case 0: return Value();
+    case 1: return Value::Boolean(rnd() % 2 == 0);
+    case 2:
+    case 3: return Value::NumberLiteral(numbers[rnd() % std::size(numbers)]);
+    case 4:
+    case 5: return Value::String(texts[rnd() % std::size(texts)]);
+    default: {
+        Value c = pick == 6 ? Value::Array() : Value::Object();
+        const unsigned n = rnd() % 30;
+        for (unsigned i = 0; i < n; ++i) {
+            if (pick == 6)
+                c.Add(Random(rnd, depth + 1));
+            else
+                c.Add(names[rnd() % std::size(names)], Random(rnd, depth + 1));
+        }
+        return c;
+    }
+    }
+}
+
+TEST(Json, LargeTextsReadToTheValuesTheyWereWrittenFrom) {
+    std::mt19937 rnd(47);
+    for (int round = 0; round < 16; ++round) {
+        Value built = Value::Object();
+        for (int i = 0; i < 6; ++i)
+            built.Add(i % 2 ? "b" : "a", Random(rnd, 0));
+        const std::string text = built.ToJson();
+        // Read as it stands, laid out with blanks, and looked into in a different order: the same values.
+        EXPECT_EQ(json::Parse(text), built) << text.size();
+        EXPECT_EQ(json::Parse(built.Format(3)), built);
+        ASSERT_TRUE(json::TryParse(text).has_value());
+        EXPECT_EQ(json::TryParse(text)->ToJson(), text);
+        Value lido = json::Parse(text);
+        const Value copia = lido;
+        EXPECT_EQ(lido.Get("b")->ToJson(), built.Get("b")->ToJson());
+        EXPECT_EQ(lido.Members().back().value.ToJson(), built.Members().back().value.ToJson());
+        EXPECT_EQ(copia.ToJson(), text);
+    }
+}
+
+TEST(Json, ALargeMemberKeepsWhatItHolds) {
+    const std::string pad = "\"" + std::string(5000, 'p') + "\"";
+    const std::string text = R"({"x":{"id":"1","id":"2","ID":3,"n":-0,"g":1e400,"f":1.50,)"
+                             R"("s":"\u00e9\/\ud83d\ude00\"","lista":[[10,20],{"k":null}],"p":)" +
+                             pad + "}}";
+    Value v = json::Parse(text);
+    const Value& x = *v.Get("x");
+    EXPECT_EQ(x.Count(), 9u);
+    EXPECT_EQ(x.Get("id")->AsString(), "1"); // the first of a repeated name
+    EXPECT_EQ(x.Members()[1].value.AsString(), "2");
+    EXPECT_EQ(x.Get("Id", true)->AsString(), "1");
+    EXPECT_EQ(x.Get("ID")->Literal(), "3");
+    EXPECT_EQ(x.Get("n")->Literal(), "-0"); // the literal as written, sign included
+    EXPECT_EQ(x.Get("g")->Literal(), "1e400");
+    EXPECT_EQ(x.Get("f")->Literal(), "1.50");
+    EXPECT_FALSE(x.Get("f")->IsInteger());
+    EXPECT_EQ(x.Get("s")->AsString(), "\xC3\xA9/\xF0\x9F\x98\x80\"");
+    EXPECT_EQ(v.FindValue("x.lista[0][1]")->Literal(), "20");
+    EXPECT_TRUE(v.FindValue("x.lista[1].k")->IsNull());
+    EXPECT_EQ(json::Parse(json::Parse(text).ToJson()), v);
+    // Taken whole before it was looked into, it leaves an empty object behind, as a built one does.
+    Value fonte = json::Parse(text);
+    const Value tomado = std::move(*fonte.Get("x"));
+    EXPECT_EQ(tomado, x);
+    EXPECT_EQ(fonte.Get("x")->Count(), 0u);
+}
+
+TEST(Json, NestingIsBoundedFromTheRootInsideALargeMember) {
+    // 512 levels are read, the 513th is refused, wherever the deep part sits in a large text.
+    auto texto = [](size_t levels) {
+        return "{\"p\":\"" + std::string(5000, 'p') + "\",\"m\":" + std::string(levels - 1, '[') + "7" +
+               std::string(levels - 1, ']') + "}";
+    };
+    Value v = json::Parse(texto(512));
+    const Value* at = v.Get("m");
+    for (int i = 0; i < 510; ++i)
+        at = &(*at)[0];
+    EXPECT_EQ((*at)[0].Literal(), "7");
+    EXPECT_THROW(json::Parse(texto(513)), EJSONParseException);
+    EXPECT_FALSE(json::TryParse(texto(513)).has_value());
+}
+
+// Bytes the heap holds, mapped blocks included.
+size_t HeapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+TEST(Json, AMemberNoReaderTakesCostsItsBytesNotATree) {
+    // An answer of one movement and small values beside it, of each shape, as a vendor may send.
+    for (const char* element : {"1", "\"ab\"", "{\"a\":1}", "[[[1]]]"}) {
+        std::string text = R"([{"id":"D-1","valor":150.25,"extra":[)";
+        size_t elements = 1;
+        for (; text.size() < 512 * 1024; ++elements)
+            text += std::string(element) + ",";
+        text += "0]}]";
+        const size_t before = HeapInUse();
+        Value v = json::Parse(text);
+        EXPECT_EQ(v[0].Get("id")->AsString(), "D-1");
+        EXPECT_EQ(v[0].Get("valor")->Literal(), "150.25");
+        const size_t held = HeapInUse() - before;
+        EXPECT_LT(held, 2 * text.size()) << element << ": " << held / 1024 << " KiB held";
+        // Read when a reader does look into it.
+        EXPECT_EQ(v[0].Get("extra")->Count(), elements);
+    }
 }
 
 TEST(Json, KindMismatchesRaiseJsonErrors) {

@@ -98,6 +98,30 @@ TEST_F(TDepositoCofreDaoTest, DuplicateIsFoundByTrimmedReferenceAndExactTerminal
     EXPECT_TRUE(saques.saqueExistente(" S1 ", "T1"));
 }
 
+// On every encoding a station's database has, an id compares without its blanks whether the code page holds
+// its blanks and letters or not: a letter of the code page stays the byte stored beside a blank it lacks.
+TEST(RegistroCofreExistente, AnIdComparesWithoutItsBlanksOnEveryEncoding) {
+    for (const char* codificacao : {"UTF8", "SQL_ASCII", "WIN1252", "LATIN1"}) {
+        SCOPED_TRACE(codificacao);
+        const testsupport::PgTestDb banco({}, std::string("ENCODING '") + codificacao +
+                                                  "' LC_COLLATE 'C' LC_CTYPE 'C'");
+        db::Connection con(testsupport::SettingsFor(banco));
+        con.Execute("CREATE TABLE ids (ref varchar, terminal varchar)");
+        for (const char* ref : {"P\u00c901 ", "P\u00c902\u2713"})
+            con.Execute("INSERT INTO ids VALUES ($1, 'T1')", {std::string(ref)});
+        const std::pair<const char*, bool> casos[] = {
+            {"P\u00c901", true},
+            {"P\u00c901\u2007", true},
+            {"\u3000P\u00c901\u00a0", true},
+            {"P\u00c902\u2713\u00a0", true},
+            {"P\u00c902\u2713", true},
+            {"P\u00c90", false},
+        };
+        for (const auto& [ref, existe] : casos)
+            EXPECT_EQ(RegistroCofreExistente(con, "ids", "ref", "terminal", ref, "T1"), existe) << ref;
+    }
+}
+
 TEST_F(TDepositoCofreDaoTest, InsertedDepositIsPendingUntilItsSangriaIsSet) {
     TDepositoCofreDao dao(Con(), false);
     TDepositoCofre d;

@@ -279,6 +279,7 @@ TEST_F(CofreBusinessTest, APassWithAutomaticSangriaSwitchedOffSaysSoWithTheValue
     Deposito("ESPERA2", "USR07", "current_date - 1");
     Deposito("VELHO", "USR07", "current_date - 2"); // past the window: not one of those the pass would settle
     const std::string desde = Scalar("SELECT to_char(current_date - 1, 'DD/MM/YYYY')");
+    const std::string velho = Scalar("SELECT to_char(current_date - 2, 'DD/MM/YYYY')");
     const struct {
         const char* valor; // an SQL expression
         const char* lido;
@@ -301,6 +302,12 @@ TEST_F(CofreBusinessTest, APassWithAutomaticSangriaSwitchedOffSaysSoWithTheValue
         Emitir();
         EXPECT_EQ(testsupport::Occurrences(Log(), linha), antes + 2) << Log();
         EXPECT_EQ(testsupport::Occurrences(Log(), "ERRO->" + linha), 0u);
+        // The one that left the window is said in the same line: switched on, no pass would settle it.
+        EXPECT_EQ(
+            testsupport::Occurrences(Log(), linha + "; 1 deposito sem sangria de antes, o mais antigo de " +
+                                                velho + ", ja fora da janela: nem ligada ela os emitira\n"),
+            antes + 2)
+            << Log();
     }
     EXPECT_EQ(Sangria("ESPERA1"), "<null>");
     Config("COFRE_SANGRIA_AUTOMATICA", "SIM");
@@ -399,11 +406,14 @@ TEST_F(CofreBusinessTest, ADepositWithoutItsDepositorMatchesNoEmployeeWithABlank
                 Emitir();
                 EXPECT_EQ(Sangria(ref), "<null>");
                 const std::string log = Log();
-                EXPECT_NE(log.find("ERRO->Deposito:" + ref + " Funcionario "), std::string::npos) << log;
-                EXPECT_NE(log.find(" configurado no campo fun_ds_ref_cofre",
-                                   log.find("Deposito:" + ref + " Funcionario ")),
+                // The line says the deposit names nobody, whatever blank it holds.
+                const size_t inicio = log.find("ERRO->Deposito:" + ref + " Funcionario \"");
+                ASSERT_NE(inicio, std::string::npos) << log;
+                const std::string linha = log.substr(inicio, log.find('\n', inicio) - inicio);
+                EXPECT_NE(linha.find("\" (em branco: o cofre nao identificou quem depositou) n"),
                           std::string::npos)
-                    << log;
+                    << linha;
+                EXPECT_NE(linha.find(" configurado no campo fun_ds_ref_cofre"), std::string::npos) << linha;
                 Exec("UPDATE deposito_cofre SET dec_cd_sangria = -1 WHERE dec_ds_ref_deposito = '" + ref +
                      "'");
             }
@@ -673,6 +683,55 @@ TEST_F(InstalacaoTest, ALoginThatMayNotMakeOrWriteTheInstallationsTableStillStor
         EXPECT_EQ(Scalar("SELECT to_regclass('tavernel_instalacao_deposito') IS NULL"),
                   caso.tabelaDeOutro ? "f" : "t");
     }
+    Exec("DROP OWNED BY " + papel + "; DROP ROLE " + papel);
+}
+
+// A login that may create nothing (the schema is another role's, the database too): each start says once what
+// it lacks, and neither the start nor its passes send the statement again within the run.
+TEST_F(InstalacaoTest, ALoginWithoutRightsIsToldOnceAndNothingIsTriedAgainWithinTheRun) {
+    const std::string papel = "sem_direitos_" + Scalar("SELECT current_database()");
+    Exec("CREATE ROLE " + papel +
+         " NOLOGIN; GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + papel +
+         "; GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO " + papel +
+         "; REVOKE CREATE ON SCHEMA public FROM PUBLIC; DROP TABLE IF EXISTS sistema_dispositivo");
+    fakes::PgProxy proxy(Con().Settings().Host, Con().Settings().Port);
+    auto conectar = [&] {
+        db::ConnectionSettings s = Con().Settings();
+        s.Port = std::to_string(proxy.Port());
+        auto c = std::make_unique<db::Connection>(s);
+        c->Open();
+        c->Execute("SET ROLE " + papel);
+        return c;
+    };
+    const size_t antes = Log().size();
+    for (int inicio = 0; inicio < 2; ++inicio) {
+        auto conexao = conectar();
+        TSistemaGerenciamento g(conectar());
+        g.ServicoIniciar(false);
+        for (int passo = 0; passo < 3; ++passo) {
+            Importado("SEMDIREITO" + std::to_string(inicio) + std::to_string(passo), Now(), 1, *conexao);
+            TCofreBusiness(*conexao, 1).EmitirSangria();
+        }
+    }
+    const std::string log = Log().substr(antes);
+    for (const char* falta :
+         {"criar a tabela sistema_dispositivo", "criar a tabela sistema_script",
+          "criar a tabela tavernel_catalogo", "definir o fuso horario do banco de dados",
+          "criar o indice tavernel_san_turno_idx", "criar a tabela tavernel_instalacao_deposito"}) {
+        SCOPED_TRACE(falta);
+        EXPECT_EQ(
+            testsupport::Occurrences(log, std::string(" do banco de dados nao tem direito de ") + falta), 1u)
+            << log;
+    }
+    for (const char* comando :
+         {"CREATE TABLE IF NOT EXISTS tavernel_instalacao_deposito",
+          "CREATE TABLE IF NOT EXISTS tavernel_catalogo", "CREATE TABLE public.sistema_dispositivo",
+          "CREATE INDEX IF NOT EXISTS tavernel_san_turno_idx", "SET timezone",
+          "CREATE TABLE sistema_script ("}) {
+        SCOPED_TRACE(comando);
+        EXPECT_EQ(proxy.Enviados(comando), 1u);
+    }
+    EXPECT_EQ(testsupport::Occurrences(log, "delphi"), 0u);
     Exec("DROP OWNED BY " + papel + "; DROP ROLE " + papel);
 }
 

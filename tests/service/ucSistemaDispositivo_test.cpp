@@ -109,7 +109,7 @@ TEST_F(DispositivoTest, AFailedRefreshIsLoggedAndTheRowIsSentAllTheSame) {
     auto g2 = Iniciado();
     g2->ServicoProcessar(0);
     const std::string log = Log();
-    EXPECT_NE(log.find("ERRO->SistemaGerenciamento - RegistrarSistemaDispositivo - falha delphi - "),
+    EXPECT_NE(log.find("ERRO->SistemaGerenciamento - RegistrarSistemaDispositivo - falha ao gravar - "),
               std::string::npos);
     EXPECT_EQ(testsupport::Occurrences(log, "ERRO->"), 1u) << log;
     EXPECT_NE(log.find("RegistrarSistemaDispositivo - falha sql - update sistema_dispositivo set"),

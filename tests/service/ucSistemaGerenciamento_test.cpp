@@ -1,5 +1,6 @@
 #include "service/ucSistemaGerenciamento.h"
 
+#include "foundation/ucUtilsDB.h"
 #include "platform/exceptions.h"
 #include "platform/text.h"
 #include "tests/service/ServiceDbTest.h"
@@ -392,4 +393,42 @@ TEST_F(SistemaGerenciamentoTest, AFailureOfTheRunEndsTheProcessAndIsRecordedAtTh
     EXPECT_EQ(Scalar("select sie_cd_registro || '|' || sie_ds_classe || '|' || sie_ds_descricao from "
                      "sistema_exception"),
               "1|EConvertError|'x' is not a valid integer value na linha 2");
+}
+
+// A new station's database, as the point of sale leaves it before the service ever ran: whatever mode starts
+// first, the service's start included, the service's tables are made, and a later start of another mode (the
+// DEBUG pass runs the catalogues, then the service's start) finds nothing left to do.
+TEST_F(SistemaGerenciamentoTest, TheFirstStartOnANewDatabaseMakesTheServicesTablesWhateverItsMode) {
+    const char* const tabelas = "SELECT count(to_regclass(t)) FROM unnest(ARRAY['deposito_cofre', "
+                                "'saque_cofre', 'sistema_registro', 'sistema_exception', 'conta']) t";
+    testsupport::PgTestDb nova({"updater_station.sql"});
+    auto conectar = [&] {
+        auto c = std::make_unique<db::Connection>(testsupport::SettingsFor(nova));
+        c->Open();
+        return c;
+    };
+    TSistemaGerenciamento(conectar()).ServicoIniciar(false);
+    EXPECT_EQ(nova.Scalar(tabelas), "5");
+    const std::string progresso = "SELECT string_agg(tca_ds_catalogo || '=' || tca_cd_proximo, ',' ORDER BY "
+                                  "tca_ds_catalogo) FROM tavernel_catalogo";
+    const std::string feito = nova.Scalar(progresso);
+    const std::string registro = nova.Scalar("SELECT count(*) || '/' || max(scr_cd_id) FROM sistema_script");
+    const std::string zona =
+        nova.Scalar("SELECT count(*) FROM pg_db_role_setting WHERE setdatabase = (SELECT "
+                    "oid FROM pg_database WHERE datname = current_database())");
+    EXPECT_EQ(zona, "1");
+
+    // The DEBUG pass, then the service once more.
+    const size_t antes = Log().size();
+    {
+        auto c = conectar();
+        UtilsDB::AcertaBanco(*c);
+    }
+    TSistemaGerenciamento(conectar()).ServicoIniciar(false);
+    const std::string depois = Log().substr(antes);
+    EXPECT_EQ(testsupport::Occurrences(depois, "Script "), 0u) << depois;
+    EXPECT_EQ(testsupport::Occurrences(depois, "ERRO->"), 0u) << depois;
+    EXPECT_EQ(nova.Scalar(progresso), feito);
+    EXPECT_EQ(nova.Scalar("SELECT count(*) || '/' || max(scr_cd_id) FROM sistema_script"), registro);
+    EXPECT_EQ(nova.Scalar(tabelas), "5");
 }

@@ -66,8 +66,10 @@ TEST_F(AdvancedTest, FailuresAndBadDeposits) {
         const char* erro;
     };
     const Caso casos[] = {
-        {R"({"DepositId":"B","TerminalNumber":"A9","Amount":1})", "is not a valid date"},
-        {R"({"DepositId":"B","TerminalNumber":"A9","Amount":1,"DepositDate":null})", "is not a valid date"},
+        {R"({"DepositId":"B","TerminalNumber":"A9","Amount":1})",
+         "DepositDate: '0': ano '0' nao e de quatro"},
+        {R"({"DepositId":"B","TerminalNumber":"A9","Amount":1,"DepositDate":null})",
+         "DepositDate: '0': ano '0' nao e de quatro"},
         {R"({"DepositId":"B","Amount":1,"DepositDate":"2025-06-13T08:05:09"})", "TerminalNumber"},
         {R"({"TerminalNumber":"A9","Amount":1,"DepositDate":"2025-06-13T08:05:09"})", "DepositId"},
         {R"({"DepositId":"B","TerminalNumber":"A9","Amount":"1 real","DepositDate":"2025-06-13T08:05:09"})",

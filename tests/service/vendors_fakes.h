@@ -15,9 +15,10 @@
 #include <vector>
 
 // One movement of today: its id, its amount with a decimal point (each vendor writes it its own way) and its
-// time "hh:nn:ss".
+// time "hh:nn:ss"; or, when data is given, its date and time as the vendor writes them.
 struct TMovimento {
     std::string id, valor, hora;
+    std::string data;
 };
 
 class FornecedoresTest : public VendorTest {
@@ -174,7 +175,9 @@ private:
     }
 
     static std::string Dia(const std::string& formato) { return FormatDateTime(formato, Date()); }
-    static std::string Iso(const TMovimento& m) { return Dia("yyyy-mm-dd") + "T" + m.hora; }
+    static std::string Iso(const TMovimento& m) {
+        return m.data.empty() ? Dia("yyyy-mm-dd") + "T" + m.hora : m.data;
+    }
     // A JSON array of one object per movement.
     template <class F> static std::string Json(const std::vector<TMovimento>& ms, F objeto) {
         std::string j = "[";
@@ -204,7 +207,8 @@ private:
             x += "<deposito><id>" + m.id +
                  "</id><nome_usuario>USR07</nome_usuario><cofre>M1</cofre><codigodebarras>BC</codigodebarras>"
                  "<valor_deposito>" +
-                 m.valor + "</valor_deposito><data_hora>" + Dia("dd/mm/yyyy") + " " + m.hora +
+                 m.valor + "</valor_deposito><data_hora>" +
+                 (m.data.empty() ? Dia("dd/mm/yyyy") + " " + m.hora : m.data) +
                  "</data_hora><tipodeposito>Coleta</tipodeposito></deposito>";
         Todos(x + "</depositos>", "text/xml");
     }
@@ -226,8 +230,10 @@ private:
         for (const TMovimento& m : ms)
             x += "<movimento><tipo_movimento>DEPOSITO</tipo_movimento><id>" + m.id +
                  "</id><id_usuario>USR07</id_usuario><cofre>10</cofre><valor_movimento>" + m.valor +
-                 "</valor_movimento><data_hora>" + Dia("ddmmyyyy") + " " + m.hora.substr(0, 2) +
-                 m.hora.substr(3, 2) + "</data_hora></movimento>\n";
+                 "</valor_movimento><data_hora>" +
+                 (m.data.empty() ? Dia("ddmmyyyy") + " " + m.hora.substr(0, 2) + m.hora.substr(3, 2)
+                                 : m.data) +
+                 "</data_hora></movimento>\n";
         // Each day of the window is asked: the movements are today's.
         const std::string hoje = "/smartsafe/api/movimento/10/" + Dia("yyyymmdd");
         http.SetHandler([hoje, x](const fakes::RecordedRequest& r) {

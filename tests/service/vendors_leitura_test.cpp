@@ -547,3 +547,53 @@ TEST_F(CadaFornecedorTest, AMovementWithABlankIdIsLeftOutUnderItsPosition) {
         }
     }
 }
+
+// A date or a time that is not whole names no moment: a year of three digits or none, a date without its
+// time, a time without its date. Each vendor's reader of its own layout leaves such a movement out alone with
+// its line, and stores and settles the others of the answer.
+TEST_F(CadaFornecedorTest, ADateOrTimeThatIsNotWholeLeavesItsMovementOut) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    namespace m = cofre::modelo;
+    // As each layout writes them: ISO 8601 and "yyyy-mm-ddThh:nn:ss" by position, day first, and the compact
+    // "ddmmyyyy hhnn".
+    const std::vector<std::string> iso = {
+        "202-12-17T10:30:00",  "202 -12-17T10:30:00", "    -12-17T10:30:00", "2026-12-17",
+        "2026-12-17T  :  :  ", "08:05:09.000-03:00",  "    -  -  T08:05:09",
+    };
+    const std::map<std::string, std::vector<std::string>> proprios = {
+        {m::kMaxi,
+         {"17/12/202 08:05:09", "17/12 08:05:09", "17/12/26 08:05:09", "17/12/2026", "08:05:09",
+          "  /  /     08:05:09"}},
+        {m::kSmartSafe, {"1712202  0805", "1712     0805", "17122026", "17122026     ", "         0805"}},
+    };
+    for (const std::string& modelo : Sondados()) {
+        SCOPED_TRACE(modelo);
+        SemMovimentos();
+        Exec("DELETE FROM sangria_caixa WHERE san_ds_numero_documento IN ('801', '803')");
+        const auto p = proprios.find(modelo);
+        const std::vector<std::string>& datas = p == proprios.end() ? iso : p->second;
+        std::vector<TMovimento> ms = {{"801", "10.00", "00:10:00"}};
+        for (size_t i = 0; i < datas.size(); ++i)
+            ms.push_back({std::to_string(901 + i), "20.00", "", datas[i]});
+        ms.push_back({"803", "30.00", "00:30:00"});
+        Vendor(modelo, ms);
+        ASSERT_NO_THROW(Passo());
+        for (size_t i = 0; i < datas.size(); ++i) {
+            SCOPED_TRACE(datas[i]);
+            const std::string id = std::to_string(901 + i);
+            int linhas = 0;
+            for (const std::string& l : Log("ERRO->"))
+                if (l.find("Cofre " + modelo + " ") != l.npos &&
+                    l.find(":" + id + " ilegivel - ") != l.npos && l.find(": '" + datas[i] + "'") != l.npos)
+                    ++linhas;
+            EXPECT_EQ(linhas, 1);
+        }
+        EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito NOT IN ('801', '803')"), 0);
+        for (const char* ref : {"801", "803"})
+            EXPECT_EQ(Contar("deposito_cofre d JOIN sangria_caixa s ON s.controle = d.dec_cd_sangria",
+                             std::string("d.dec_ds_ref_deposito = '") + ref + "'"),
+                      1)
+                << ref;
+    }
+}

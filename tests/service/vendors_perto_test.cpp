@@ -183,12 +183,29 @@ protected:
         TLimitesPerto limites;
         limites.FragmentoMs = 30000;
         Servidor(limites);
+        // Each test is a run of its own: what an earlier test of the process spooled is not this one's.
+        if (!::Aplicacao) ::Aplicacao = std::make_unique<TAplicacao>();
+        static int32_t proximo = 900000;
+        ::Aplicacao->CodigoRegistroSistema = ++proximo;
+        cofre::DefinirSpoolRecusa([this](const std::string& classe, const std::string& descricao) {
+            if (!spoolGrava) return false;
+            spool.push_back(classe + ": " + descricao);
+            return true;
+        });
     }
     void TearDown() override {
+        cofre::DefinirSpoolRecusa({});
         servidor.reset();
         Rodar();
         VendorTest::TearDown();
     }
+    // Spooled descriptions holding the text.
+    int Spoolados(const std::string& trecho) {
+        return static_cast<int>(std::count_if(
+            spool.begin(), spool.end(), [&](const std::string& s) { return s.find(trecho) != s.npos; }));
+    }
+    std::vector<std::string> spool;
+    bool spoolGrava = true; // false: the spool cannot write its file
     void Servidor(const TLimitesPerto& limites) {
         servidor.reset();
         servidor = std::make_unique<Tdm_socket>(0, limites);
@@ -303,13 +320,15 @@ TEST_F(PertoTest, AFragmentLeftIncompleteIsAReadWithoutBRL) {
     Servidor(limites);
     struct Caso {
         std::string escrita;
-        std::string registro; // as logged
+        std::string registro;  // as logged
+        std::string fragmento; // what never got its "BRL", said whole and spooled
     };
     const std::string metade = RegistroDeposito(2).substr(0, 50);
     const Caso casos[] = {
-        {RegistroDeposito(1) + metade, "00"}, // the record, then half of the next one that never ends
-        {"\x01lixo sem fim", "l"},            // the first two characters, trimmed
-        {"lixoBRL", "lixoBRL"},
+        // the record, then half of the next one that never ends
+        {RegistroDeposito(1) + metade, "00", metade},
+        {"\x01lixo sem fim", "l", "\x01lixo sem fim"}, // the first two characters, trimmed
+        {"lixoBRL", "lixoBRL", ""},
     };
     for (const Caso& caso : casos) {
         LadoCofre c(Porta());
@@ -318,7 +337,24 @@ TEST_F(PertoTest, AFragmentLeftIncompleteIsAReadWithoutBRL) {
         EXPECT_EQ(c.Receber(registros), Acks(registros)) << caso.escrita;
         EXPECT_EQ(c.Terminar(), "") << caso.escrita;
         EXPECT_EQ(Linhas(caso.registro), 1) << caso.registro;
+        if (caso.fragmento.empty()) continue;
+        // Acknowledged, so the safe sends it no more: the person reading the log is told what came, from
+        // whom and why it was not stored, and the spool keeps it whole.
+        const std::string linha = "ERRO->EConvertError: Cofre PERTO terminal ";
+        const std::string causa =
+            " Deposito:(fora do leiaute) ilegivel - sem BRL: " + std::to_string(caso.fragmento.size()) +
+            " caracteres sem o fim do registro - confirmado ao cofre sem gravar: " +
+            text::TrechoLog(caso.fragmento, caso.fragmento.size(), true) + " - conexao de 127.0.0.1";
+        const auto log = Log();
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [&](const std::string& l) {
+                                    return l.rfind(linha, 0) == 0 && l.find(causa) != l.npos;
+                                }),
+                  1)
+            << causa;
+        EXPECT_EQ(Spoolados(text::TrechoLog(caso.fragmento, caso.fragmento.size(), true)), 1);
     }
+    EXPECT_EQ(spool.size(), 3u); // the two fragments, and "lixoBRL", which holds no type
     EXPECT_EQ(Contar("deposito_cofre"), 1);
     EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'REF000000000001'"), 1);
 
@@ -356,27 +392,7 @@ protected:
              "ERRCODE = substr(NEW.dec_ds_ref_deposito, 4, 5); END IF; RETURN NEW; END $$; "
              "CREATE TRIGGER recusa_deposito BEFORE INSERT ON deposito_cofre FOR EACH ROW EXECUTE FUNCTION "
              "recusa_deposito()");
-        // Each test is a run of its own: what an earlier test of the process spooled is not this one's.
-        if (!::Aplicacao) ::Aplicacao = std::make_unique<TAplicacao>();
-        static int32_t proximo = 900000;
-        ::Aplicacao->CodigoRegistroSistema = ++proximo;
-        cofre::DefinirSpoolRecusa([this](const std::string& classe, const std::string& descricao) {
-            if (!spoolGrava) return false;
-            spool.push_back(classe + ": " + descricao);
-            return true;
-        });
     }
-    void TearDown() override {
-        cofre::DefinirSpoolRecusa({});
-        PertoTest::TearDown();
-    }
-    // Spooled descriptions holding the text.
-    int Spoolados(const std::string& trecho) {
-        return static_cast<int>(std::count_if(
-            spool.begin(), spool.end(), [&](const std::string& s) { return s.find(trecho) != s.npos; }));
-    }
-    std::vector<std::string> spool;
-    bool spoolGrava = true; // false: the spool cannot write its file
 };
 
 TEST_F(PertoRegistroTest, ARecordThatCanNeverBeStoredIsSpooledAndAcknowledgedAndTheNextOneStored) {
@@ -434,6 +450,79 @@ TEST_F(PertoRegistroTest, ARecordThatCanNeverBeStoredIsSpooledAndAcknowledgedAnd
     // The good ones are settled by the pass.
     TCofreBusiness(Con(), kPdv).EmitirSangria();
     EXPECT_EQ(Contar("deposito_cofre", "dec_cd_sangria IS NOT NULL"), 2);
+}
+
+// A record is read only where it fits its layout: 58 characters up to its type, and for a deposit the 30 of
+// its amount, reference and end after them. One shorter, one shifted by a byte before it, one whose date or
+// time is not whole, would be read with its fields overlapping or half empty; each is one that can never be
+// stored: spooled whole, acknowledged, its line saying why and from where, and the next record stored.
+TEST_F(PertoRegistroTest, ARecordThatDoesNotFitItsLayoutIsNeverReadAsIfItDid) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    // Today's deposit of the layout's least length: nothing between its type and its amount.
+    auto justo = [](const std::string& ref, const std::string& valor = "000000012345") {
+        return RegistroDeHoje(ref, valor).erase(58, 6);
+    };
+    auto campos = [](std::string r, size_t de, const std::string& por) {
+        return r.replace(de, por.size(), por);
+    };
+    struct Caso {
+        std::string registro;
+        std::string causa; // what its line says after "terminal "
+    };
+    const std::vector<Caso> ruins = {
+        {justo("CURTO0000000001", "00000012345"),
+         "PERTO01 Deposito:(fora do leiaute) ilegivel - tamanho: 88 caracteres, um deposito tem ao menos 89"},
+        {justo("CURTO0000000002", "0000012345"),
+         "PERTO01 Deposito:(fora do leiaute) ilegivel - tamanho: 87 caracteres, um deposito tem ao menos 89"},
+        {"\x7f" + RegistroDeHoje("DEL000000000001"),
+         "1  PERTO01 Deposito:DEL000000000001 ilegivel - inicio: '\\x7f': nao inicia um registro"},
+        // A byte that Windows-1252 leaves undefined is a C1 control, which a log viewer shows as nothing.
+        {"\x81" + RegistroDeHoje("C1U000000000001"),
+         "1  PERTO01 Deposito:C1U000000000001 ilegivel - inicio: '\\u0081': nao inicia um registro"},
+        {"\xc2\xa0" + RegistroDeHoje("NBSP00000000001"),
+         "1  PERTO01 Deposito:NBSP00000000001 ilegivel - inicio: '\xc2\xa0': nao inicia um registro"},
+        {RegistroDeHoje("TIPO00000000001").replace(56, 2, "0A"),
+         "PERTO01 Deposito:TIPO00000000001 ilegivel - tipo: '0A': nao e de dois digitos"},
+        {campos(RegistroDeHoje("ANO000000000001"), 26, "202 "),
+         "PERTO01 Deposito:ANO000000000001 ilegivel - data: '202 "},
+        {campos(RegistroDeHoje("ANO000000000002"), 26, "    "),
+         "PERTO01 Deposito:ANO000000000002 ilegivel - data: '    "},
+        {campos(RegistroDeHoje("HORA00000000001"), 34, "    "),
+         "PERTO01 Deposito:HORA00000000001 ilegivel - data: "},
+        {campos(RegistroDeHoje("DATA00000000001"), 26, "        "),
+         "PERTO01 Deposito:DATA00000000001 ilegivel - data: '        0005': hora sem a data"},
+    };
+    LadoCofre c(Porta());
+    for (const Caso& r : ruins)
+        c.Enviar(r.registro);
+    c.Enviar(justo("JUSTO0000000001"));
+    EXPECT_EQ(c.Terminar(), Acks(ruins.size() + 1));
+    EXPECT_EQ(
+        Scalar("SELECT string_agg(dec_ds_ref_deposito || ' ' || dec_vl_deposito, ',') FROM deposito_cofre"),
+        "JUSTO0000000001 12345.00");
+    EXPECT_EQ(spool.size(), ruins.size());
+    for (const Caso& r : ruins) {
+        SCOPED_TRACE(text::TrechoLog(r.registro));
+        const std::string linha = "ERRO->EConvertError: Cofre PERTO terminal " + r.causa;
+        EXPECT_EQ(Vezes(linha), 1);
+        for (const std::string& l : Log())
+            if (l.find(linha) != l.npos) {
+                EXPECT_NE(l.find("confirmado ao cofre sem gravar: "), l.npos) << l;
+                EXPECT_NE(l.find(" - conexao de 127.0.0.1"), l.npos) << l;
+            }
+        const std::string lido = text::Utf8OuCp1252(r.registro);
+        EXPECT_EQ(Spoolados(text::TrechoLog(lido, lido.size(), true)), 1);
+    }
+    // A record of another type is no deposit, short or not; a record too short to hold a type holds none.
+    LadoCofre outro(Porta());
+    outro.Enviar(Registro("02").substr(0, 70) + "BRL");
+    outro.Enviar("lixoBRL");
+    EXPECT_EQ(outro.Terminar(), Acks(2));
+    EXPECT_EQ(spool.size(), ruins.size() + 1);
+    EXPECT_EQ(Vezes("ERRO->EConvertError: Cofre PERTO terminal (vazio) Deposito:(fora do leiaute) ilegivel - "
+                    "tipo: '': nao e de dois digitos (registro de 7 caracteres)"),
+              1);
 }
 
 TEST_F(PertoRegistroTest, AFailureThatMayPassGetsNoAcknowledgementAndTheSafeSendsItAgain) {
@@ -764,7 +853,7 @@ TEST_F(PertoTest, AtMostSixteenConnectionsAtOnce) {
 
 TEST_F(PertoTest, AtMostFourKiBWithoutBRL) {
     {
-        // 4096 bytes may wait for their end; the record they make is handled (it is no deposit).
+        // 4096 bytes may wait for their end; the record they make is handled (it fits no layout: spooled).
         LadoCofre c(Porta());
         c.Enviar(std::string(4096, 'x'));
         c.Enviar("BRL");

@@ -117,6 +117,8 @@ TEST_F(SmartSafeTest, FailuresAndDebugSettings) {
     }
     EXPECT_EQ(fake.Last().Header("Authorization"), "Basic t");
     EXPECT_EQ(Contar("deposito_cofre", "dec_ds_terminal = '77'"), 1);
+    // The test day is the window that pass asked for, and its line says so.
+    EXPECT_EQ(Log("Cofre SMARTSAFE cofre 77: depositos pedidos de 2024-06-14 a 2024-06-14").size(), 1u);
     EXPECT_EQ(TSmartSafeBusiness::FormataData("01022025T0907"), "01/02/2025 09:07:00");
 }
 
@@ -219,6 +221,13 @@ TEST_F(SmartSafeTest, AnEntryOfTheSafeListThatNamesNoSafeOrHasNoValueIsSaid) {
         Log("ERRO->Cofre SMARTSAFE cofre 10; ;20: importacao interrompida neste passo - EListError: "
             "COFRE_CHAVE_ACESSO nao tem o valor do cofre 20 (posicao 3 de COFRE_TERMINAL)");
     EXPECT_EQ(linhas.size(), 1u);
+
+    // A list left empty is an entry that names no safe, and said as one.
+    Cofre({{"COFRE_TERMINAL", ""}});
+    const size_t pedidosAntes = fake.Requests().size();
+    ASSERT_NO_THROW(Passo());
+    EXPECT_EQ(fake.Requests().size(), pedidosAntes);
+    EXPECT_EQ(Vezes("Cofre SMARTSAFE: posicao 1 de COFRE_TERMINAL sem cofre, passada"), 1);
 }
 
 // An outage of days: every day from the safe's newest stored movement on is asked, so what the safe took in
