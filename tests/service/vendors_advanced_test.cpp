@@ -104,12 +104,13 @@ TEST_F(AdvancedTest, DebugModeSendsTheTestKeyAndTerminal) {
     EXPECT_NE(fake.Last().body.find(R"("keyId":"k-teste","TerminalNumber":"T-TESTE")"), std::string::npos);
 }
 
+// The other terminal's row is of today's midnight, never later than the pass whatever the hour of the run.
 TEST_F(AdvancedTest, ANewerRowOfAnotherTerminalDoesNotMoveTheWindowPastYesterday) {
     testsupport::FusoHorario fuso("America/Sao_Paulo");
     Exec(
         "INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal) "
         "VALUES (1, '" +
-        Hoje("yyyy-mm-dd") + " 10:00:00', 'X', 'OUTRO')");
+        Hoje("yyyy-mm-dd") + " 00:00:00', 'X', 'OUTRO')");
     Responde("[]");
     TAdvancedBusiness(Con(), kPdv).IncluirDepositos();
     EXPECT_EQ(fake.Last().body.substr(0, 32), R"({"dataini":")" + Hoje("yyyy-mm-dd", -1) + "T00:00:01\"");

@@ -172,6 +172,7 @@ TEST_F(SafeIntelTest, DebugModeSendsTheTestKeyForTheConfiguredSafe) {
     EXPECT_EQ(fake.Last().path, "/API/ObterColetas/S1");
 }
 
+// The other terminal's rows are of today's midnight, never later than the pass whatever the hour of the run.
 TEST_F(SafeIntelTest, ANewerRowOfAnotherTerminalDoesNotMoveTheWindowPastYesterday) {
     // Another terminal's safe (or the point-of-sale) stored rows today; this safe's last pass may be older.
     testsupport::FusoHorario fuso("America/Sao_Paulo");
@@ -179,10 +180,10 @@ TEST_F(SafeIntelTest, ANewerRowOfAnotherTerminalDoesNotMoveTheWindowPastYesterda
     Exec(
         "INSERT INTO deposito_cofre (dec_vl_deposito, dec_ts_deposito, dec_ds_ref_deposito, dec_ds_terminal) "
         "VALUES (1, '" +
-        hoje + " 10:00:00', 'X', 'OUTRO')");
+        hoje + " 00:00:00', 'X', 'OUTRO')");
     Exec("INSERT INTO saque_cofre (saq_vl_saque, saq_ts_saque, saq_ds_ref_saque, saq_ds_terminal) VALUES (1, "
          "'" +
-         hoje + " 10:00:00', 'X', 'OUTRO')");
+         hoje + " 00:00:00', 'X', 'OUTRO')");
     Responde("[]", "[]");
     TSafeIntelBusiness(Con(), kPdv).IncluirDepositos();
     ASSERT_EQ(fake.Count(), 2u);

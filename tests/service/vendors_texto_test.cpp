@@ -126,7 +126,7 @@ TEST_F(TextoDosFornecedoresTest, AJsonVendor) {
             for (const std::string& ref : refs)
                 json += std::string(json.empty() ? "[" : ",") + R"({"DepositId":")" + ref +
                         R"(","TerminalNumber":"A9","Amount":10.5,"UserReg":")" + Nome(refs, ref) +
-                        R"(","DepositDate":")" + Hoje("yyyy-mm-dd") + R"(T09:00:00"})";
+                        R"(","DepositDate":")" + Hoje("yyyy-mm-dd", -1) + R"(T09:00:00"})";
             return json + "]";
         },
         [&] { TAdvancedBusiness(Con(), kPdv).IncluirDepositos(); });
