@@ -7,6 +7,7 @@
 // Files are UTF-8; a file that is not valid UTF-8 is read as Windows-1252 and written back the same way.
 // Each write puts the whole file in place at once (files::WriteWhole): a link at the name is never
 // followed but refused, and a file that holds a password is 0600.
+// Tests: tests/platform/core_test.cpp and files_test.cpp.
 #include <filesystem>
 #include <functional>
 #include <memory>

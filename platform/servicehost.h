@@ -1,6 +1,7 @@
 #pragma once
 // The system's service manager (systemd): the unit file of a service, and systemctl run with an argument
 // vector, never through a shell.
+// Tests: tests/foundation/ucGlobal_test.cpp and tests/service_forms/ucGerenciadorServico_test.cpp.
 #include <filesystem>
 #include <string>
 #include <utility>

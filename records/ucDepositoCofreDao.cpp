@@ -94,7 +94,6 @@ namespace {
 // The program's record of which installation stored a deposit: its terminal's pdv_cd_pdv by the deposit's
 // key. No foreign key: a constraint would put triggers of ours on the point-of-sale's table.
 constexpr const char* kTabelaInstalacao = "tavernel_instalacao_deposito";
-constexpr const char* kCriarInstalacao = "criar a tabela tavernel_instalacao_deposito";
 constexpr const char* kCriaInstalacao = R"(CREATE TABLE IF NOT EXISTS tavernel_instalacao_deposito (
   tid_cd_deposito_cofre integer NOT NULL,
   tid_cd_pdv integer NOT NULL,
@@ -102,32 +101,67 @@ constexpr const char* kCriaInstalacao = R"(CREATE TABLE IF NOT EXISTS tavernel_i
   CONSTRAINT tavernel_instalacao_deposito_pkey PRIMARY KEY (tid_cd_deposito_cofre)
 ))";
 
-// The table, made when it is missing. Looked up first, so that a user who may not create tables in the
-// schema still reads and writes the table once it is there; a process that made it at the same moment
-// leaves it made (the loser's insert into the catalogue clashes after the winner's commit, or the loser
-// finds the winner's row type already there). False when it is missing and this login may not create it
-// (the schema is another role's), with the server's words in psCausa: no deposit then has a record, and each
-// is settled as before the record existed.
-bool GarantirTabelaInstalacao(db::Connection& conexao, std::string& psCausa) {
-    if (!conexao.Query(std::string("select to_regclass('") + kTabelaInstalacao + "') is null")
-             .Fields(0)
-             .AsBoolean())
-        return true;
+// The report a stored sangria owes, by the sangria's key, with its deposit and the installation that stored
+// it: written in the sangria's own transaction, deleted once the report is printed or written to its file.
+constexpr const char* kTabelaRelatorio = "tavernel_relatorio_devido";
+constexpr const char* kCriaRelatorio = R"(CREATE TABLE IF NOT EXISTS tavernel_relatorio_devido (
+  trd_cd_sangria integer NOT NULL,
+  trd_cd_deposito_cofre integer NOT NULL,
+  trd_cd_pdv integer NOT NULL,
+  trd_ts_gravacao timestamp without time zone NOT NULL DEFAULT now(),
+  CONSTRAINT tavernel_relatorio_devido_pkey PRIMARY KEY (trd_cd_sangria)
+))";
+
+bool TabelaExiste(db::Connection& conexao, const char* psTabela) {
+    return !conexao.Query(std::string("select to_regclass('") + psTabela + "') is null")
+                .Fields(0)
+                .AsBoolean();
+}
+
+// A table of the program's own, made when it is missing. Looked up first, so that a user who may not create
+// tables in the schema still reads and writes the table once it is there; a process that made it at the
+// same moment leaves it made (the loser's insert into the catalogue clashes after the winner's commit, or the
+// loser finds the winner's row type already there). False when it is missing and this login may not create
+// it (the schema is another role's), with the server's words in psCausa; a refusal is told once per run
+// and not asked again.
+bool GarantirTabelaPropria(db::Connection& conexao, const char* psTabela, const char* psCria,
+                           std::string& psCausa) {
+    if (TabelaExiste(conexao, psTabela)) return true;
     // Refused once in this run, it is not asked for again until the next start.
-    if (UtilsDB::CriacaoRecusada(conexao, kCriarInstalacao, &psCausa)) return false;
+    const std::string acao = std::string("criar a tabela ") + psTabela;
+    if (UtilsDB::CriacaoRecusada(conexao, acao, &psCausa)) return false;
     try {
-        IsoladoDaTransacao(conexao, [&] { conexao.Execute(kCriaInstalacao); });
+        IsoladoDaTransacao(conexao, [&] { conexao.Execute(psCria); });
     } catch (const db::EKeyClash&) {
     } catch (const std::exception& e) {
         const std::string estado = db::SqlState(e);
-        if (estado == "42501") {
-            UtilsDB::RecusaDeCriacao(conexao, kCriarInstalacao, e);
+        if (estado == db::sqlstate::kInsufficientPrivilege) {
+            UtilsDB::RecusaDeCriacao(conexao, acao, e);
             psCausa = e.what();
             return false;
         }
-        if (estado != "42P07" && estado != "42710") throw;
+        if (estado != db::sqlstate::kDuplicateTable && estado != db::sqlstate::kDuplicateObject) throw;
     }
     return true;
+}
+
+// Without the table no deposit has a record, and each is settled as before the record existed.
+bool GarantirTabelaInstalacao(db::Connection& conexao, std::string& psCausa) {
+    return GarantirTabelaPropria(conexao, kTabelaInstalacao, kCriaInstalacao, psCausa);
+}
+
+// A row of a table of the program's own, inside the caller's transaction under a save point: a table this
+// login may not write leaves that transaction as it was, with the server's words.
+std::string GravarLinhaPropria(db::Connection& conexao, const std::string& psSql, const db::Params& pParams) {
+    try {
+        TPontoSalvamento ponto(conexao);
+        conexao.Execute(psSql, pParams);
+        ponto.Confirmar();
+    } catch (const std::exception& e) {
+        if (db::SqlState(e) != db::sqlstate::kInsufficientPrivilege) throw;
+        return e.what();
+    }
+    return {};
 }
 
 // The deposits of the installation of terminal $2 (the one parameter the callers put second): its own and
@@ -230,19 +264,83 @@ std::string TDepositoCofreDao::RegistrarInstalacao(int32_t pCdDeposito, int32_t 
     std::string causa;
     if (!GarantirTabelaInstalacao(conexao, causa)) return causa;
     // A key drawn again (the point of sale removed the deposit that held it) belongs to the deposit now
-    // stored under it. A table this login may not write leaves the deposit stored without its record, under
-    // a save point: the deposit's own transaction goes on.
-    try {
-        TPontoSalvamento ponto(conexao);
-        conexao.Execute(std::string("insert into ") + kTabelaInstalacao +
-                            " (tid_cd_deposito_cofre, tid_cd_pdv) values ($1, $2) on conflict "
-                            "(tid_cd_deposito_cofre) do update set tid_cd_pdv = excluded.tid_cd_pdv, "
-                            "tid_ts_gravacao = now()",
-                        {db::Param(pCdDeposito), db::Param(pCdPdv)});
-        ponto.Confirmar();
-    } catch (const std::exception& e) {
-        if (db::SqlState(e) != "42501") throw;
-        return e.what();
-    }
-    return {};
+    // stored under it.
+    return GravarLinhaPropria(conexao,
+                              std::string("insert into ") + kTabelaInstalacao +
+                                  " (tid_cd_deposito_cofre, tid_cd_pdv) values ($1, $2) on conflict "
+                                  "(tid_cd_deposito_cofre) do update set tid_cd_pdv = excluded.tid_cd_pdv, "
+                                  "tid_ts_gravacao = now()",
+                              {db::Param(pCdDeposito), db::Param(pCdPdv)});
+}
+
+std::vector<TDepositoDeOutraInstalacao>
+TDepositoCofreDao::consultaDepositoDeOutraInstalacao(TDateTime pDesde, int32_t pCdPdv, int piLimite) {
+    std::vector<TDepositoDeOutraInstalacao> lista;
+    if (!TabelaExiste(conexao, kTabelaInstalacao)) return lista;
+    db::Params params = ParametrosJanela(pDesde, pCdPdv);
+    params.emplace_back(piLimite);
+    db::Result r = conexao.Query(
+        std::string("select d.dec_cd_deposito_cofre, d.dec_ds_ref_deposito, d.dec_vl_deposito, "
+                    "d.dec_ts_deposito, i.tid_cd_pdv, p.codpdv, count(*) over () from "
+                    "deposito_cofre d join ") +
+            kTabelaInstalacao +
+            " i on i.tid_cd_deposito_cofre = d.dec_cd_deposito_cofre and i.tid_cd_pdv <> $2 left join pdv p "
+            "on p.idq = i.tid_cd_pdv where d.dec_cd_sangria is null and d.dec_ts_deposito < $1 and " +
+            kDataLegivel + " order by d.dec_ts_deposito desc, d.dec_cd_deposito_cofre desc limit $3",
+        params);
+    for (r.First(); !r.Eof(); r.Next())
+        lista.push_back({r.Fields(0).AsInteger(), r.Fields(1).AsString(), r.Fields(2).AsFloat(),
+                         r.Fields(3).AsDateTime(), r.Fields(4).AsInteger(),
+                         r.Fields(5).IsNull() ? std::string() : r.Fields(5).AsString(),
+                         r.Fields(6).AsLargeInt()});
+    return lista;
+}
+
+std::string TDepositoCofreDao::RegistrarRelatorioDevido(int32_t pCdSangria, int32_t pCdDeposito,
+                                                        int32_t pCdPdv) {
+    std::string causa;
+    if (!GarantirTabelaPropria(conexao, kTabelaRelatorio, kCriaRelatorio, causa)) return causa;
+    // A sangria key drawn again (the point of sale removed the sangria that held it) owes the new report.
+    return GravarLinhaPropria(
+        conexao,
+        std::string("insert into ") + kTabelaRelatorio +
+            " (trd_cd_sangria, trd_cd_deposito_cofre, trd_cd_pdv) values ($1, $2, $3) on "
+            "conflict (trd_cd_sangria) do update set trd_cd_deposito_cofre = "
+            "excluded.trd_cd_deposito_cofre, trd_cd_pdv = excluded.trd_cd_pdv, "
+            "trd_ts_gravacao = now()",
+        {db::Param(pCdSangria), db::Param(pCdDeposito), db::Param(pCdPdv)});
+}
+
+std::vector<TRelatorioDevido> TDepositoCofreDao::consultaRelatorioDevido(int32_t pCdPdv, int piLimite) {
+    std::vector<TRelatorioDevido> lista;
+    if (!TabelaExiste(conexao, kTabelaRelatorio)) return lista;
+    db::Result r = conexao.Query(
+        std::string("select r.trd_cd_sangria, s.san_ds_coo, s.controle is not null, d.dec_ds_ref_deposito, "
+                    "coalesce(s.dinheiro, d.dec_vl_deposito, 0) from ") +
+            kTabelaRelatorio +
+            " r left join sangria_caixa s on s.controle = r.trd_cd_sangria left join deposito_cofre d on "
+            "d.dec_cd_deposito_cofre = r.trd_cd_deposito_cofre where r.trd_cd_pdv = $1 order by "
+            "r.trd_cd_sangria limit $2",
+        {db::Param(pCdPdv), db::Param(piLimite)});
+    for (r.First(); !r.Eof(); r.Next())
+        lista.push_back(
+            {r.Fields(0).AsInteger(), r.Fields(1).IsNull() ? std::string() : r.Fields(1).AsString(),
+             r.Fields(2).AsBoolean(), r.Fields(3).IsNull() ? std::string() : r.Fields(3).AsString(),
+             r.Fields(4).AsFloat()});
+    return lista;
+}
+
+bool TDepositoCofreDao::RelatorioDevido(int32_t pCdSangria) {
+    if (!TabelaExiste(conexao, kTabelaRelatorio)) return false;
+    return conexao
+        .Query(std::string("select count(*) > 0 from ") + kTabelaRelatorio + " where trd_cd_sangria = $1",
+               {db::Param(pCdSangria)})
+        .Fields(0)
+        .AsBoolean();
+}
+
+void TDepositoCofreDao::QuitarRelatorioDevido(int32_t pCdSangria) {
+    if (!TabelaExiste(conexao, kTabelaRelatorio)) return;
+    conexao.Execute(std::string("delete from ") + kTabelaRelatorio + " where trd_cd_sangria = $1",
+                    {db::Param(pCdSangria)});
 }

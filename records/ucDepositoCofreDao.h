@@ -1,6 +1,7 @@
 #pragma once
 // What every import relies on: the time of the last stored deposit (where to start asking the vendor), the
 // duplicate test, and the deposits still waiting for their sangria.
+// Tests: tests/records/ucCofre_test.cpp and tests/plans/indices_planos_test.cpp.
 #include "persistence/ucGenericDao.h"
 #include "records/ucDepositoCofre.h"
 
@@ -22,6 +23,29 @@ struct TDepositoDataIlegivel {
     std::string referencia;
     double valor = 0;
     std::string data;
+};
+
+// A deposit without a sangria recorded for another installation than the running one: the deposit, that
+// installation's pdv_cd_pdv and its terminal (empty when no terminal has that code any more), and how many
+// such deposits there are in all.
+struct TDepositoDeOutraInstalacao {
+    int32_t chave = 0;
+    std::string referencia;
+    double valor = 0;
+    TDateTime data;
+    int32_t pdv = 0;
+    std::string terminal;
+    int64_t total = 0;
+};
+
+// A sangria's report still owed: the sangria's key and printed number (empty when the sangria is no longer
+// in sangria_caixa), and its deposit's vendor id and amount.
+struct TRelatorioDevido {
+    int32_t sangria = 0;
+    std::string numero;
+    bool existe = false;
+    std::string referencia;
+    double valor = 0;
 };
 
 // The newest row of a terminal's movements: its time, the vendor's id and the terminal it is stored under.
@@ -71,6 +95,22 @@ public:
     // missing. A table this login may neither create nor write records nothing and leaves the deposit's
     // transaction as it was: the server's words, empty when the record is written.
     std::string RegistrarInstalacao(int32_t pCdDeposito, int32_t pCdPdv);
+    // The deposits without a sangria dated before pDesde that another installation than pCdPdv's recorded:
+    // the newest piLimite, newest first. None when the table is missing.
+    std::vector<TDepositoDeOutraInstalacao> consultaDepositoDeOutraInstalacao(TDateTime pDesde,
+                                                                              int32_t pCdPdv, int piLimite);
+
+    // The report a sangria owes, recorded inside the transaction that stores the sangria (so that the two
+    // stand or fall together), under a save point, in a table of the program's own made when missing. A
+    // table this login may neither create nor write records nothing: the server's words, empty when the
+    // record is written.
+    std::string RegistrarRelatorioDevido(int32_t pCdSangria, int32_t pCdDeposito, int32_t pCdPdv);
+    // The reports pCdPdv's installation still owes, oldest sangria first; none when the table is missing.
+    std::vector<TRelatorioDevido> consultaRelatorioDevido(int32_t pCdPdv, int piLimite);
+    // Whether the sangria of that key still owes its report (read in the caller's transaction).
+    bool RelatorioDevido(int32_t pCdSangria);
+    // The report of that sangria printed or written to its file: nothing is owed any more.
+    void QuitarRelatorioDevido(int32_t pCdSangria);
 };
 
 // The queries shared with the withdrawals: the latest time of a terminal's rows and the duplicate test.

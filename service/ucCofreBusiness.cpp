@@ -29,11 +29,19 @@
 #include "service/vendors/ucSafeIntelBusiness.h"
 #include "service/vendors/ucSmartSafeBusiness.h"
 
+#include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
 namespace {
+
+// A deposit whose row another session keeps locked past the bound: the pass goes on with the next one.
+class EDepositoBloqueado : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 struct TAdaptador {
     std::string modelo;
@@ -75,6 +83,9 @@ const char* const kPendente = " - deposito fica pendente, tentado de novo no pro
 
 // The deposits past the window that a pass names one by one.
 constexpr int kForaDaJanelaNomeados = 20;
+
+// The reports owed from before that a pass prints first; the rest follow at the next passes.
+constexpr int kDevidosPorPasso = 50;
 
 // Width of sangria_caixa.san_ds_numero_documento.
 constexpr int kColunaNumeroDocumento = 20;
@@ -178,6 +189,7 @@ std::string TCofreBusiness::AlvoDoCofre() const {
 }
 
 void TCofreBusiness::EmitirSangria() {
+    ImprimirRelatoriosDevidos();
     // One window for the pass, on the station's clock: what it leaves out is named, what it holds is tried.
     const TDateTime desde = TDepositoCofreDao::InicioJanelaSangria();
     if (!ChaveSim(vConfig->COFRE_SANGRIA_AUTOMATICA)) {
@@ -201,12 +213,16 @@ void TCofreBusiness::EmitirSangria() {
         return;
     }
     NomearForaDaJanela(desde);
+    NomearDeOutraInstalacao(desde);
     TObjectList<TDepositoCofre> pendentes =
         vDepositoDao->consultaDepositoPendenteSangria(desde, vPdv->pdv_cd_pdv);
     for (auto& deposito : pendentes) {
         int32_t controle = 0;
         try {
             controle = EmitirSangriaDeposito(*deposito);
+        } catch (const EDepositoBloqueado& e) {
+            EscreverLog(e.what());
+            continue;
         } catch (const EPassoAdiado&) {
             throw;
         } catch (const std::exception& e) {
@@ -224,15 +240,63 @@ void TCofreBusiness::EmitirSangria() {
                         "atras da tabela): ",
                     [&](const std::exception& x) {
                         cofre::RegistrarRecusa("Sangria\x1f" + IntToStr(deposito->dec_cd_deposito_cofre), x,
-                                               "Deposito:" + ref +
-                                                   " sangria recusada pelo banco de dados (SQLSTATE " +
-                                                   db::SqlState(x) + "): " + text::TrechoLog(x.what()));
+                                               "Deposito:" + ref + " sangria " +
+                                                   db::RefusalText(x, {}, true));
                     }))
                 throw;
             continue;
         }
-        if (controle > 0) ImprimirSangria(controle, *deposito);
+        if (controle > 0)
+            ImprimirSangria(controle, deposito->dec_ds_ref_deposito, deposito->dec_vl_deposito,
+                            vNumeroEmitido, false);
     }
+}
+
+void TCofreBusiness::ImprimirRelatoriosDevidos() {
+    // What a process that ended between a sangria's commit and its report left owed, and what a pass could
+    // not print nor write: before anything else, the oldest first. A copy may so be printed twice, none is
+    // lost.
+    for (const TRelatorioDevido& r :
+         vDepositoDao->consultaRelatorioDevido(vPdv->pdv_cd_pdv, kDevidosPorPasso)) {
+        if (!r.existe) {
+            EscreverLogErro("Sangria (controle " + IntToStr(r.sangria) + ") do deposito " +
+                            text::TrechoLog(r.referencia) +
+                            " nao existe mais em sangria_caixa: seu relatorio, devido desde uma interrupcao, "
+                            "nao sera impresso");
+            vDepositoDao->QuitarRelatorioDevido(r.sangria);
+            continue;
+        }
+        ImprimirSangria(r.sangria, r.referencia, r.valor, r.numero, true);
+    }
+}
+
+void TCofreBusiness::NomearDeOutraInstalacao(TDateTime pDesde) {
+    // A deposit waiting for an installation that no longer runs here (the terminal renumbered, the service
+    // moved or removed) is settled by none: named here once it is past the window, each once per pass; the
+    // README says how a station hands it to the terminal that now serves the safe.
+    const std::vector<TDepositoDeOutraInstalacao> outros =
+        vDepositoDao->consultaDepositoDeOutraInstalacao(pDesde, vPdv->pdv_cd_pdv, kForaDaJanelaNomeados);
+    for (const TDepositoDeOutraInstalacao& d : outros) {
+        const std::string terminal =
+            d.terminal.empty()
+                ? "de um terminal que nao existe mais (pdv_cd_pdv " + IntToStr(d.pdv) + ")"
+                : "do terminal " + text::TrechoLog(d.terminal) + " (pdv_cd_pdv " + IntToStr(d.pdv) + ")";
+        cofre::RegistrarRecusa(
+            "OutraInstalacao\x1f" + IntToStr(d.chave), "TCofreBusiness",
+            "Deposito:" + text::TrechoLog(d.referencia) + " Valor:" + FormatFloat("0.00", d.valor) +
+                " Data Hora:" + DateTimeToStr(d.data) + " sem sangria, gravado pela instalacao " + terminal +
+                ", e anterior a janela da sangria automatica (desde " + DateTimeToStr(pDesde) +
+                "): nenhuma instalacao emitira sua sangria (deposito_cofre "
+                "dec_cd_deposito_cofre " +
+                IntToStr(d.chave) + ")");
+    }
+    if (!outros.empty() && outros.front().total > static_cast<int64_t>(outros.size()))
+        cofre::RegistrarRecusa(
+            "OutraInstalacao\x1fresumo", "TCofreBusiness",
+            IntToStr(outros.front().total) +
+                " depositos sem sangria de outras instalacoes anteriores a janela: nomeados "
+                "acima os " +
+                IntToStr(static_cast<int64_t>(outros.size())) + " mais recentes");
 }
 
 void TCofreBusiness::NomearForaDaJanela(TDateTime pDesde) {
@@ -292,7 +356,17 @@ int32_t TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
     // printed number are read after the last one stored.
     TTransacao transacao(*vConexao);
     UtilsDB::BloquearGravacao(*vConexao);
-    auto atual = vDepositoDao->ReadBloqueado(deposito.dec_cd_deposito_cofre);
+    // A point-of-sale transaction may keep the row locked: the wait is bounded as the program's others are,
+    // and past it this deposit alone waits for the next pass.
+    std::unique_ptr<TDepositoCofre> atual;
+    try {
+        db::LockWait espera(*vConexao, kEsperaBloqueioSegundos, db::SettingScope::Transaction);
+        atual = vDepositoDao->ReadBloqueado(deposito.dec_cd_deposito_cofre);
+    } catch (const db::ELockTimeout&) {
+        throw EDepositoBloqueado(
+            "Deposito:" + refLog + " bloqueado por outra sessao do banco de dados (bloqueio nao obtido em " +
+            IntToStr(kEsperaBloqueioSegundos) + " s): sua sangria fica para o proximo passo");
+    }
     if (atual->dec_cd_deposito_cofre == 0 || atual->dec_cd_sangria != 0) {
         EscreverLog("Deposito:" + refLog + " ja possui sangria, nenhuma sangria emitida");
         return 0;
@@ -392,6 +466,18 @@ int32_t TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
     // it, to the fraction of a second.
     atual->dec_cd_sangria = sangria.Controle;
     vDepositoDao->alterarColunas(*atual, {"dec_cd_sangria"}, false);
+    // The report is owed from this commit on, until it is printed or written to its file.
+    const std::string semDevido = vDepositoDao->RegistrarRelatorioDevido(
+        sangria.Controle, atual->dec_cd_deposito_cofre, vPdv->pdv_cd_pdv);
+    vDevidoRegistrado = semDevido.empty();
+    if (!vDevidoRegistrado && !vAvisoSemDevido) {
+        vAvisoSemDevido = true;
+        EscreverLogErro(
+            "Cofre: relatorios devidos sem registro: a tabela tavernel_relatorio_devido nao pode "
+            "ser criada nem gravada por este usuario do banco (" +
+            text::TrechoLog(semDevido) +
+            "): o relatorio de uma sangria interrompida antes de impresso nao e impresso de novo");
+    }
     try {
         transacao.Confirmar();
     } catch (const db::ECommitUnknown& e) {
@@ -410,26 +496,37 @@ bool TCofreBusiness::SangriaGravadaAposPerda(const db::ECommitUnknown& e, const 
                                 IntToStr(piControle) + ")";
     EscreverLog(sangria + ": a resposta do COMMIT nao chegou (" + text::TrechoLog(e.what()) +
                 "); a situacao e consultada em nova conexao");
+    // The transaction's number tells nothing sure: a server restarted inside the COMMIT gives it again to
+    // another session, whose outcome it then reports. Asking still ends the lost session's process when it
+    // waits at the server; then the sangria's own rows tell, read under the deposit's row lock, which waits
+    // for the lost transaction to end: the deposit linked to a stored sangria of this key, or the report
+    // that sangria owes, were written by the lost transaction alone.
     db::CommitVerdict v = db::OutcomeOfLostCommit(*vConexao, e);
-    if (v.Outcome == db::CommitOutcome::Unknown) {
-        // Without the transaction's status the deposit's link tells, read under its row lock: the lock waits
-        // for the lost transaction to end, so what the row then holds is what it left.
-        try {
-            TTransacao leitura(*vConexao);
-            db::LockWait espera(*vConexao, kEsperaBloqueioSegundos, db::SettingScope::Transaction);
-            const int32_t ligacao =
-                vDepositoDao->ReadBloqueado(deposito.dec_cd_deposito_cofre)->dec_cd_sangria;
-            leitura.Cancelar();
-            const std::string como = v.How + "; o deposito, lido sob bloqueio, ";
-            if (ligacao == piControle)
-                v = {db::CommitOutcome::Committed, como + "leva a chave da sangria"};
-            else
-                v = {db::CommitOutcome::Aborted,
-                     como + (ligacao == 0 ? "segue sem sangria"
-                                          : "leva outra sangria (controle " + IntToStr(ligacao) + ")")};
-        } catch (const std::exception& x) {
-            v.How += "; o deposito nao pode ser lido: " + text::TrechoLog(x.what());
-        }
+    try {
+        TTransacao leitura(*vConexao);
+        db::LockWait espera(*vConexao, kEsperaBloqueioSegundos, db::SettingScope::Transaction);
+        const int32_t ligacao = vDepositoDao->ReadBloqueado(deposito.dec_cd_deposito_cofre)->dec_cd_sangria;
+        const bool existe =
+            vConexao
+                ->Query("select count(*) > 0 from sangria_caixa where controle = $1", {db::Param(piControle)})
+                .Fields(0)
+                .AsBoolean();
+        const bool devido = vDepositoDao->RelatorioDevido(piControle);
+        leitura.Cancelar();
+        const std::string como = v.How + "; o deposito, lido sob bloqueio, ";
+        if ((ligacao == piControle && existe) || devido)
+            v = {db::CommitOutcome::Committed, como + "leva a chave da sangria gravada"};
+        else
+            v = {db::CommitOutcome::Aborted,
+                 como + (ligacao == 0 ? "segue sem sangria"
+                         : ligacao == piControle
+                             ? "leva a chave de uma sangria que nao existe em sangria_caixa"
+                             : "leva outra sangria (controle " + IntToStr(ligacao) + ")")};
+    } catch (const std::exception& x) {
+        // Only an undone transaction is sure from its number: had this one committed, the number would be
+        // its own for good. A report owed by a stored sangria is printed at the next pass all the same.
+        if (v.Outcome != db::CommitOutcome::Aborted) v.Outcome = db::CommitOutcome::Unknown;
+        v.How += "; o deposito nao pode ser lido: " + text::TrechoLog(x.what());
     }
     switch (v.Outcome) {
     case db::CommitOutcome::Committed: EscreverLog(sangria + " gravada (" + v.How + ")"); return true;
@@ -438,48 +535,57 @@ bool TCofreBusiness::SangriaGravadaAposPerda(const db::ECommitUnknown& e, const 
         return false;
     case db::CommitOutcome::Unknown: break;
     }
-    EscreverLogErro(sangria + ": nao se sabe se foi gravada (" + v.How +
-                    "); confira em sangria_caixa: gravada, o relatorio nao sera impresso pelo programa; nao "
-                    "gravada, o deposito fica pendente e e tentado de novo no proximo passo");
+    EscreverLogErro(sangria + ": nao se sabe se foi gravada (" + v.How + "); confira em sangria_caixa: " +
+                    (vDevidoRegistrado ? "gravada, o relatorio e impresso no proximo passo"
+                                       : "gravada, o relatorio nao sera impresso pelo programa") +
+                    "; nao gravada, o deposito fica pendente e e tentado de novo no proximo passo");
     return false;
 }
 
-void TCofreBusiness::ImprimirSangria(int32_t piControle, const TDepositoCofre& deposito) {
-    const std::string linha = "Sangria emitida: Deposito:" + text::TrechoLog(deposito.dec_ds_ref_deposito) +
-                              " Valor:" + FormatFloat("0.00", deposito.dec_vl_deposito) +
-                              " Numero:" + text::TrechoLog(vNumeroEmitido) + " (controle " +
-                              IntToStr(piControle) + ") - relatorio ";
+void TCofreBusiness::ImprimirSangria(int32_t piControle, const std::string& psReferencia, double pValor,
+                                     const std::string& psNumero, bool pbAposInterrupcao) {
+    const std::string linha =
+        std::string(pbAposInterrupcao ? "Sangria de passo anterior (interrompido ou sem impressao): "
+                                      : "Sangria emitida: ") +
+        "Deposito:" + text::TrechoLog(psReferencia) + " Valor:" + FormatFloat("0.00", pValor) +
+        " Numero:" + text::TrechoLog(psNumero) + " (controle " + IntToStr(piControle) + ") - relatorio ";
+    // A report owed stays owed until a copy reached the paper or its file: the next pass prints it.
+    const bool devido = pbAposInterrupcao || vDevidoRegistrado;
+    const std::string deNovo = devido ? " - impresso no proximo passo" : " - nao sera impresso de novo";
     std::unique_ptr<TSangriaBusiness> relatorio;
     try {
         relatorio = std::make_unique<TSangriaBusiness>(*vConexao, piControle);
         relatorio->ImprimirRelatorioSangria();
     } catch (const std::exception& e) {
-        // The sangria is stored and is never printed again: its deposit's line says so before the failure
-        // goes on as any other of the pass (a lost connection ends it).
-        EscreverLogErro(linha + "NAO impresso: " + text::TrechoLog(e.what()) +
-                        " - nao sera impresso de novo; o texto do relatorio nao foi montado");
+        // Its deposit's line says so before the failure goes on as any other of the pass (a lost connection
+        // ends it).
+        EscreverLogErro(linha + "NAO impresso: " + text::TrechoLog(e.what()) + deNovo +
+                        "; o texto do relatorio nao foi montado");
         throw;
     }
     const TImpressaoSangria& r = relatorio->Impressao();
     const std::string vias = IntToStr(r.vias) + (r.vias == 1 ? " via" : " vias");
+    // The line first, then nothing owed: a process that dies between the two prints the report again, with
+    // its line, and never leaves a printed report without one.
     if (r.vias == 0) {
         EscreverLog(linha + "nao pedido (PDV_QUANTIDADE_VIA_SANGRIA do terminal: 0)");
-        return;
-    }
-    if (r.Completa()) {
+    } else if (r.Completa()) {
         std::string destino;
         if (r.impressas > 0) destino = "impresso (" + IntToStr(r.impressas) + " de " + vias + ")";
         if (r.arquivos > 0)
             destino += std::string(destino.empty() ? "" : ", ") + "gravado em arquivo (" +
                        IntToStr(r.arquivos) + " de " + vias + ") em " + r.pasta;
         EscreverLog(linha + destino);
-        return;
+    } else {
+        // Printed in part or not at all: the line says so, and where the report's text waits to be printed
+        // by hand; with no such file the report stays owed.
+        EscreverLogErro(linha + "NAO impresso (impresso " + IntToStr(r.impressas + r.arquivos) + " de " +
+                        vias + "): " + text::TrechoLog(r.falha) +
+                        (r.arquivoFalha.empty()
+                             ? deNovo + "; o texto tambem nao pode ser gravado em " +
+                                   TNaoFiscalBusiness::PastaRelatorios() + ": " +
+                                   text::TrechoLog(r.causaArquivo)
+                             : " - nao sera impresso de novo; texto do relatorio em " + r.arquivoFalha));
     }
-    // Printed once or never: the line says so, and where the report's text waits to be printed by hand.
-    EscreverLogErro(linha + "NAO impresso (impresso " + IntToStr(r.impressas + r.arquivos) + " de " + vias +
-                    "): " + text::TrechoLog(r.falha) + " - nao sera impresso de novo; " +
-                    (r.arquivoFalha.empty()
-                         ? "o texto tambem nao pode ser gravado em " + TNaoFiscalBusiness::PastaRelatorios() +
-                               ": " + text::TrechoLog(r.causaArquivo)
-                         : "texto do relatorio em " + r.arquivoFalha));
+    if (r.Completa() || !r.arquivoFalha.empty()) vDepositoDao->QuitarRelatorioDevido(piControle);
 }

@@ -46,7 +46,8 @@ public:
     // vendor, the safe or account, the request and the cause; a failure of the database is raised. A
     // terminal without COFRE_MODELO, or with a value no vendor serves, is told with a line at every pass.
     void ImportarDepositos();
-    // When COFRE_SANGRIA_AUTOMATICA is on (ChaveSim): names the deposits no window holds, then issues and
+    // First prints the reports owed from before (a sangria stored before an interruption), then, when
+    // COFRE_SANGRIA_AUTOMATICA is on (ChaveSim): names the deposits no window holds, then issues and
     // prints one sangria per pending deposit of the window, each in a unit of work of its own. A deposit
     // whose values the database refuses is logged and spooled and the others go on; a sangria key that
     // still clashes postpones the rest of the pass (EPassoAdiado); any other failure is raised.
@@ -80,16 +81,28 @@ private:
     // The deposits this installation settles dated where the program's calendar does not reach (infinity, a
     // year past 9999 or before 1), which no window holds: one "ERRO->" line each, the same way.
     void NomearDataIlegivel();
+    // The deposits without a sangria that another installation recorded, past the window: one "ERRO->" line
+    // each with that installation's terminal, the amount, date and key (the newest, within a bound, then a
+    // count), at every pass.
+    void NomearDeOutraInstalacao(TDateTime pDesde);
+    // The reports this installation still owes from before (a process ended between a sangria's commit and
+    // its report, or no copy reached the paper nor a file), each with its deposit's line.
+    void ImprimirRelatoriosDevidos();
     // The safe or account of the terminal's settings, for the vendor failure lines.
     std::string AlvoDoCofre() const;
     // The stored sangria's report, in the copies the terminal's settings ask for, and the deposit's one line
     // that tells its id, amount, the sangria's printed number and what became of the report ("ERRO->" when
-    // a copy was not printed).
-    void ImprimirSangria(int32_t piControle, const TDepositoCofre& deposito);
+    // a copy was not printed), and whether it was owed from before an interruption. Once a copy is printed
+    // or written to its file, nothing is owed.
+    void ImprimirSangria(int32_t piControle, const std::string& psReferencia, double pValor,
+                         const std::string& psNumero, bool pbAposInterrupcao);
 
     db::Connection* vConexao;
     // The printed number of the sangria that EmitirSangriaDeposito stored last.
     std::string vNumeroEmitido;
+    // Whether that sangria's report is recorded as owed, and whether the pass said that it cannot be.
+    bool vDevidoRegistrado = false;
+    bool vAvisoSemDevido = false;
     std::unique_ptr<TPdv> vPdv;
     std::unique_ptr<TConfigPistaCofre> vConfig;
     std::unique_ptr<TSangriaDao> vSangriaDao;

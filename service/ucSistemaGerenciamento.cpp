@@ -5,8 +5,8 @@
 #include "foundation/ucLogs.h"
 #include "foundation/ucSistemaScriptBusiness.h"
 #include "foundation/ucUtilsDB.h"
-#include "foundation/ucUtilsDB_AcertaBanco.h"
 #include "foundation/ucUtilsXE.h"
+#include "persistence/ucGenericDao.h"
 #include "platform/files.h"
 #include "platform/format.h"
 #include "platform/json.h"
@@ -325,6 +325,8 @@ void TSistemaGerenciamento::RegistrarSistema(bool pbAplicacao) {
         }
         std::string app = text::Trim(Aplicacao->AppDef.InternalName).empty() ? NomeExecutavel()
                                                                              : Aplicacao->AppDef.InternalName;
+        DizerFimNaoRegistrado(text::Copy(NomeComputador(), 1, kColunaNomeIp), text::Copy(app, 1, kColunaApp),
+                              pbAplicacao);
         for (int tentativa = 0; tentativa < 5; ++tentativa) {
             int chave =
                 UtilsDB::ExecutarSqlConteudoCampo(
@@ -347,6 +349,30 @@ void TSistemaGerenciamento::RegistrarSistema(bool pbAplicacao) {
         FRegistraException = Aplicacao->CodigoRegistroSistema > 0;
         GravarExceptionLOGs();
     } catch (...) {
+    }
+}
+
+void TSistemaGerenciamento::DizerFimNaoRegistrado(const std::string& psNomeIp, const std::string& psApp,
+                                                  bool pbAplicacao) {
+    // The last run of this program on this computer (in this mode) without its end time ended without its
+    // end: killed, the machine down, or the power gone. Other computers' runs go on meanwhile.
+    try {
+        db::Result r = FConexao->Query(
+            "select sre_cd_registro, sre_ts_inicio, sre_ts_fim is null from sistema_registro where "
+            "sre_ds_nomeip = $1 and sre_ds_app = $2 and sre_bl_aplicacao = $3 order by sre_cd_registro desc "
+            "limit 1",
+            {db::Param(psNomeIp, db::ParamType::Text), db::Param(psApp, db::ParamType::Text),
+             db::Param(pbAplicacao)});
+        if (r.IsEmpty() || !r.Fields(2).AsBoolean()) return;
+        EscreverLog(
+            "SistemaGerenciamento - a execucao anterior deste programa neste computador "
+            "(sistema_registro " +
+            r.Fields(0).AsString() + ", iniciada em " +
+            (r.Fields(1).IsNull() ? std::string("data ignorada") : DateTimeToStr(r.Fields(1).AsDateTime())) +
+            ") terminou sem registrar seu fim: foi interrompida (processo encerrado ou reiniciado apos uma "
+            "falha, maquina desligada ou sem energia); o que ficou devido e retomado nesta execucao");
+    } catch (const std::exception&) {
+        // The run's row is written all the same.
     }
 }
 
@@ -484,29 +510,6 @@ private:
 
 } // namespace
 
-bool TSistemaGerenciamento::SequenciaDoSpoolReparada() {
-    try {
-        db::Result r =
-            FConexao->Query("select pg_get_serial_sequence('sistema_exception', 'sie_cd_exception')");
-        if (r.Fields(0).IsNull()) return false;
-        const std::string sequencia = r.Fields(0).AsString();
-        const bool movida =
-            SequenciaAposMaiorChave(*FConexao, sequencia, "sistema_exception", "sie_cd_exception");
-        EscreverLogSistema("SistemaGerenciamento - sistema_exception - chave gerada ja existente (SQLSTATE "
-                           "23505): sequencia " +
-                           sequencia +
-                           (movida ? " posta apos a maior chave" : " ja reparada por outro processo") +
-                           ", gravacao repetida com a proxima chave");
-        return true;
-    } catch (const std::exception& e) {
-        EscreverLogSistema(
-            "ERRO->SistemaGerenciamento - sistema_exception - sequencia da chave atras da tabela "
-            "nao reparada: " +
-            text::TrechoLog(e.what()));
-        return false;
-    }
-}
-
 void TSistemaGerenciamento::GravarExceptionLOGs() {
     std::lock_guard<std::recursive_mutex> trava(FMutex);
 
@@ -545,20 +548,12 @@ void TSistemaGerenciamento::GravarExceptionLOGs() {
                                    Cortar200(l.Formulario, e), Cortar200(l.Componente, e), l.Descricao});
             };
             try {
-                try {
-                    gravar();
-                } catch (const std::exception& e) {
-                    // A key sequence behind the rows of the table clashes at every draw: put after the
-                    // largest key, the row is tried once more.
-                    if (!db::ClashOnPrimaryKey(e, *FConexao) || !SequenciaDoSpoolReparada()) throw;
-                    gravar();
-                }
+                IncluirComChaveReparada(*FConexao, "sistema_exception", "sie_cd_exception", "", gravar);
             } catch (const std::exception& e) {
                 // The file is the failure's only copy: it is removed once its row is there, never before.
                 if (db::RefusedForItsValues(e, *FConexao)) {
-                    EscreverLogSistema("ERRO->SistemaGerenciamento - sistema_exception - " + nome +
-                                       " recusado pelo banco de dados (SQLSTATE " + db::SqlState(e) +
-                                       "), fica no spool " + PastaSpool() + ": " + text::TrechoLog(e.what()));
+                    EscreverLogSistema("ERRO->SistemaGerenciamento - sistema_exception - " + nome + " " +
+                                       db::RefusalText(e, ", fica no spool " + PastaSpool()));
                     continue;
                 }
                 // The database is gone (a restart, a dropped network) or cannot take any row: this file and

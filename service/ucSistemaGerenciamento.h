@@ -67,6 +67,8 @@ public:
     // The same steps for an interactive program of the family.
     bool AplicacaoIniciar();
     bool AplicacaoFinalizar();
+    // One line when the last run of this program on this computer, in this mode, has no end time.
+    void DizerFimNaoRegistrado(const std::string& psNomeIp, const std::string& psApp, bool pbAplicacao);
     void GravaEmcerramentoAplicacao();
     void RegistrarUsuario(const std::string& psUsuario);
 
@@ -92,9 +94,6 @@ public:
 
 private:
     void RegistrarSistema(bool pbAplicacao);
-    // After a replay's row clashed on the table's key: its sequence put after the largest key, with its line.
-    // False (with its line) when the sequence cannot be found or set.
-    bool SequenciaDoSpoolReparada();
     // The device row refreshed and sent, at most once per device interval; failures are logged and swallowed.
     void RegistrarSistemaDispositivo();
     // Sends the stored row to the back-office service and keeps the id it answers.

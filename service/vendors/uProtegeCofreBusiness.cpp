@@ -5,6 +5,7 @@
 #include "persistence/ucConfiguracaoIlegivel.h"
 #include "platform/http.h"
 #include "platform/json.h"
+#include "platform/sigilo.h"
 #include "platform/text.h"
 #include "records/ucConfigPistaCofre.h"
 #include "records/ucDepositoCofreDao.h"
@@ -73,11 +74,15 @@ std::string TProtegeCofreBusiness::getDadosDM(const std::string& psUrl, bool pbP
         udmCofre->RESTRequest.Method = pbPost ? TRESTRequestMethod::rmPOST : TRESTRequestMethod::rmGET;
         udmCofre->RESTRequest.Execute();
         const TRESTResponse& resposta = *udmCofre->RESTResponse();
-        EscreverLog(nome + " - StatusCode: " + IntToStr(resposta.StatusCode));
-        EscreverLog(nome + " - Resposta: " + text::TrechoLog(resposta.Content));
-        return resposta.Content;
+        cofre::TRespostaCofre r;
+        r.status = resposta.StatusCode;
+        r.texto = resposta.Content;
+        cofre::RegistrarTroca(nome, r);
+        return r.texto;
     } catch (const std::exception& e) {
-        EscreverLogErro("Falha T" + nome + " \r" + text::TrechoLog(e.what()));
+        // As a request of its own would: the passwords it sent never reach the line.
+        EscreverLogErro("Falha T" + nome + " \r" +
+                        text::TrechoLog(sigilo::OcultarValores(e.what(), {Senha, Proxy().password})));
         return "";
     }
 }

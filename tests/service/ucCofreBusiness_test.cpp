@@ -10,16 +10,20 @@
 #include "service/vendors/ucCofreAdapter.h"
 #include "service/vendors/ucGunneboBusiness.h"
 #include "service/vendors/ucRecusaBanco.h"
+#include "tests/fakes/ImpressoraRede.h"
 #include "tests/fakes/PgProxy.h"
 #include "tests/service/ServiceDbTest.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FusoHorario.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <regex>
 #include <thread>
 #include <unistd.h>
 
@@ -549,6 +553,57 @@ TEST_F(CofreBusinessTest, ASangriaTakesTheAmountTheDepositHoldsWhenItIsLocked) {
     }
 }
 
+// A point-of-sale transaction that keeps a deposit's row locked holds back that deposit alone, for the
+// program's own bound whatever statement_timeout the session has: the pass settles the next one, says which
+// waits, and a later pass settles it once the row is free.
+TEST_F(CofreBusinessTest, ADepositRowHeldByThePointOfSaleWaitsItsBoundAndHoldsBackNoOther) {
+    const std::pair<const char*, const char*> casos[] = {{"no limit", "0"}, {"statement_timeout 2s", "2s"}};
+    int n = 0;
+    for (const auto& [nome, limite] : casos) {
+        SCOPED_TRACE(nome);
+        const std::string preso = "PRESO" + std::to_string(n), livre = "LIVRE" + std::to_string(n++);
+        Deposito(preso, "USR07", "now() - interval '1 minute'");
+        Deposito(livre, "USR07", "now()");
+        auto pdv = NovaConexao();
+        pdv->Execute("BEGIN");
+        pdv->Execute("UPDATE deposito_cofre SET dec_ds_tipo = dec_ds_tipo WHERE dec_ds_ref_deposito = '" +
+                     preso + "'");
+        const size_t antes = Log().size();
+        std::string falha;
+        const auto inicio = std::chrono::steady_clock::now();
+        std::thread passo([&] {
+            try {
+                auto conexao = NovaConexao();
+                conexao->Execute(std::string("SET statement_timeout = '") + limite + "'");
+                TCofreBusiness(*conexao, 1).EmitirSangria();
+            } catch (const std::exception& e) {
+                falha = e.what();
+            }
+        });
+        // Were the wait unbounded, the point of sale ends it here.
+        for (int i = 0; i < 200 && std::chrono::steady_clock::now() - inicio < std::chrono::seconds(20) &&
+                        Sangria(livre) == "<null>";
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        pdv->Execute("COMMIT");
+        passo.join();
+        const auto espera = std::chrono::steady_clock::now() - inicio;
+        EXPECT_EQ(falha, "");
+        EXPECT_LT(espera, std::chrono::seconds(15));
+        EXPECT_EQ(Sangria(preso), "<null>");
+        EXPECT_NE(Sangria(livre), "<null>");
+        const std::string log = Log().substr(antes);
+        EXPECT_EQ(
+            testsupport::Occurrences(log, "Deposito:" + preso +
+                                              " bloqueado por outra sessao do banco de dados (bloqueio "
+                                              "nao obtido em 5 s): sua sangria fica para o proximo passo"),
+            1u)
+            << log;
+        Emitir();
+        EXPECT_NE(Sangria(preso), "<null>");
+    }
+}
+
 // The sangria table's key sequence 50 keys behind its rows (a restored database, the point of sale's own
 // inserts): the clash is not the deposit's fault. The insert puts the sequence past the largest key and the
 // deposit is settled in that pass. A clash that no new key mends ends the step for the pass without a
@@ -735,9 +790,48 @@ TEST_F(InstalacaoTest, ALoginWithoutRightsIsToldOnceAndNothingIsTriedAgainWithin
     Exec("DROP OWNED BY " + papel + "; DROP ROLE " + papel);
 }
 
+// The statements that the README's section named by the refusal line gives the schema's owner, run as
+// written for a login that owns nothing: the service's start and its pass then store and settle a deposit,
+// and no failure of theirs says the login was refused.
+TEST_F(InstalacaoTest, TheReadmesRightsLetALoginThatOwnsNothingSettleADeposit) {
+    std::ifstream leia(std::string(TAVERNEL_SOURCE_DIR) + "/README.md");
+    std::string linha, secao;
+    bool dentro = false;
+    while (std::getline(leia, linha)) {
+        if (linha.rfind("#", 0) == 0)
+            dentro = linha.find("\"Direitos do banco de dados\"") != std::string::npos;
+        else if (dentro)
+            secao += linha + " ";
+    }
+    const std::string papel = "sem_nada_" + Scalar("SELECT current_database()");
+    Exec("CREATE ROLE " + papel + " NOLOGIN; REVOKE CREATE ON SCHEMA public FROM PUBLIC");
+    const std::regex comando("`(GRANT [^`]*) TO tavernel;`");
+    int concedidos = 0;
+    for (std::sregex_iterator i(secao.begin(), secao.end(), comando), fim; i != fim; ++i, ++concedidos)
+        Exec(std::regex_replace((*i)[1].str(), std::regex("\\s+"), " ") + " TO " + papel);
+    ASSERT_GT(concedidos, 0) << secao;
+    auto conectar = [&] {
+        auto c = NovaConexao();
+        c->Execute("SET ROLE " + papel);
+        return c;
+    };
+    const size_t antes = Log().size();
+    TSistemaGerenciamento(conectar()).ServicoIniciar(false);
+    {
+        auto conexao = conectar();
+        Importado("LEIAME", Now(), 1, *conexao);
+        TCofreBusiness(*conexao, 1).EmitirSangria();
+    }
+    EXPECT_NE(Sangria("LEIAME"), "<null>");
+    const std::string log = Log().substr(antes);
+    EXPECT_EQ(testsupport::Occurrences(log, "ERRO->permission denied"), 0u) << log;
+    Exec("DROP OWNED BY " + papel + "; DROP ROLE " + papel);
+}
+
 // A deposit that left the window (the station's yesterday and today) without a sangria is never tried
-// again: each pass names it, its amount and time, and the exception log has it once per run. One settled,
-// one of another installation and one inside the window are not named; past twenty, a count says the rest.
+// again: each pass names it, its amount and time, and the exception log has it once per run. One settled and
+// one inside the window are not named, one of another installation is named with that installation's
+// terminal; past twenty, a count says the rest.
 TEST_F(InstalacaoTest, ADepositPastTheWindowIsNamedAtEveryPass) {
     testsupport::StationLocale locale;
     testsupport::FusoHorario fuso("America/Sao_Paulo");
@@ -767,7 +861,15 @@ TEST_F(InstalacaoTest, ADepositPastTheWindowIsNamedAtEveryPass) {
     EXPECT_EQ(testsupport::Occurrences(Log(), "ERRO->" + linha), 2u) << Log();
     EXPECT_EQ(testsupport::Occurrences(Log(), "fora da janela"), 2u) << Log();
     EXPECT_NE(Sangria("DENTRO"), "<null>");
-    EXPECT_EQ(spool, std::vector<std::string>{linha});
+    const std::string alheio =
+        "Deposito:ALHEIO Valor:100,00 Data Hora:" + DateTimeToStr(antes) +
+        " sem sangria, gravado pela instalacao do terminal 002 (pdv_cd_pdv 2), e anterior a janela da sangria "
+        "automatica (desde " +
+        FormatDateTime("dd/mm/yyyy", desde) +
+        "): nenhuma instalacao emitira sua sangria (deposito_cofre "
+        "dec_cd_deposito_cofre " +
+        Scalar("SELECT dec_cd_deposito_cofre FROM deposito_cofre WHERE dec_ds_ref_deposito = 'ALHEIO'") + ")";
+    EXPECT_EQ(spool, (std::vector<std::string>{linha, alheio}));
 
     // Years of deposits without a sangria: the newest twenty by name, and how many there are.
     for (int i = 1; i <= 24; ++i)
@@ -783,6 +885,47 @@ TEST_F(InstalacaoTest, ADepositPastTheWindowIsNamedAtEveryPass) {
                        DateTimeToStr(IncDay(antes, -24)) + ": nomeados acima os 20 mais recentes"),
               std::string::npos)
         << log;
+}
+
+// The service now runs as terminal 002 (001 renumbered, or the service moved to 002's computer), or the
+// installation that stored a deposit belongs to a terminal that is gone: its deposit is never settled here,
+// and once it is past the window each pass names it once, with that installation's terminal, its amount,
+// date and key.
+TEST_F(InstalacaoTest, ADepositOfAnInstallationThatNoLongerRunsIsNamedOncePastTheWindow) {
+    testsupport::StationLocale locale;
+    testsupport::FusoHorario fuso("America/Sao_Paulo");
+    SegundaInstalacao();
+    const TDateTime antes = IncSecond(TDepositoCofreDao::InicioJanelaSangria(), -1);
+    struct Caso {
+        const char* ref;
+        int32_t pdv;
+        const char* instalacao;
+    } casos[] = {
+        {"RENUMERADO", 1, "do terminal 001 (pdv_cd_pdv 1)"},
+        {"REMOVIDO", 9, "de um terminal que nao existe mais (pdv_cd_pdv 9)"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ref);
+        Importado(c.ref, Now(), c.pdv, Con());
+        TCofreBusiness(Con(), 2).EmitirSangria();
+        const std::string nomeado = std::string("ERRO->Deposito:") + c.ref + " Valor:100,00 Data Hora:";
+        EXPECT_EQ(testsupport::Occurrences(Log(), nomeado), 0u) << "inside the window it waits for its own";
+        Exec("UPDATE deposito_cofre SET dec_ts_deposito = " + Sql(antes) + " WHERE dec_ds_ref_deposito = '" +
+             c.ref + "'");
+        TCofreBusiness(Con(), 2).EmitirSangria();
+        TCofreBusiness(Con(), 2).EmitirSangria();
+        const std::string chave =
+            Scalar("SELECT dec_cd_deposito_cofre FROM deposito_cofre WHERE dec_ds_ref_deposito = '" +
+                   std::string(c.ref) + "'");
+        EXPECT_EQ(testsupport::Occurrences(Log(), nomeado + DateTimeToStr(antes) +
+                                                      " sem sangria, gravado pela instalacao " +
+                                                      c.instalacao + ", e anterior a janela"),
+                  2u)
+            << Log();
+        EXPECT_EQ(testsupport::Occurrences(Log(), "(deposito_cofre dec_cd_deposito_cofre " + chave + ")"),
+                  2u);
+        EXPECT_EQ(Sangria(c.ref), "<null>");
+    }
 }
 
 // The point of sale (or a hand) dated deposits where no calendar of the program reaches: infinity, a year of
@@ -1069,6 +1212,10 @@ TEST_F(CofreBusinessTest, ASettingOfAWrongShapeStopsNoPassAndIsToldOncePerPass) 
 
 namespace {
 
+// The child mode of printer_talker_test.cpp: one pass's sangrias on the database named by its first argument,
+// in a process of its own that a test kills (the arguments after it are the program's, SEM_IMPRESSAO say).
+const char* const kModoSangria = "sangria-impressora-falante";
+
 // The station's terminal prints on the port of its settings, two copies of each sangria.
 class SeguirDepositoTest : public CofreBusinessTest {
 protected:
@@ -1235,7 +1382,7 @@ TEST_F(SeguirDepositoTest, AReportThatCanBeNeitherPrintedNorWrittenSaysWhyAndNam
     ASSERT_EQ(linhas.size(), 1u) << Log();
     const std::string pasta = (Raiz().Path() / "bin" / "Relatorios").string();
     const std::string dito =
-        " - nao sera impresso de novo; o texto tambem nao pode ser gravado em " + pasta + ": ";
+        " - impresso no proximo passo; o texto tambem nao pode ser gravado em " + pasta + ": ";
     const size_t p = linhas[0].find(dito);
     ASSERT_NE(p, std::string::npos) << linhas[0];
     EXPECT_GT(linhas[0].size(), p + dito.size()) << "the cause\n" << linhas[0];
@@ -1245,23 +1392,36 @@ TEST_F(SeguirDepositoTest, AReportThatCanBeNeitherPrintedNorWrittenSaysWhyAndNam
 // The network drops (or the server restarts) while the sangria's COMMIT is at the server. A new session
 // learns whether the sangria was stored: a stored one gets its report, once, and its line, and the pass goes
 // on; one that was not stored leaves its deposit pending and the loss ends the pass as before; and when
-// nothing can be learnt, one error line names the deposit and the sangria's printed number.
+// nothing can be learnt, one error line names the deposit and the sangria's printed number. A server
+// restarted inside the COMMIT hands the transaction's number to another session and answers for that one:
+// its "committed" stores nothing, and the deposit's own rows say so.
 TEST_F(SeguirDepositoTest, ASangriaWhoseCommitAnswerIsLostGetsItsReportOnceOrALineNamesIt) {
     using Perda = fakes::PgProxy::Perda;
     struct Caso {
         const char* nome;
         Perda perda;
-        bool semStatus; // a server without txid_status: the deposit's link tells
-        int recusaMs;   // the server takes no session for that long once the answer is lost (-1: never)
+        // Where the program asks for the transaction's status: a server without it (txid_statux), or one
+        // that answers for another session's transaction that took the number (txid_statuy); empty: asked.
+        const char* status;
+        int recusaMs; // the server takes no session for that long once the answer is lost (-1: never)
         bool gravada;
     };
     const Caso casos[] = {
-        {"answer lost", Perda::Resposta, false, 0, true},
-        {"commit lost", Perda::Commit, false, 0, false},
-        {"answer lost, no transaction status", Perda::Resposta, true, 0, true},
-        {"answer lost, server restarting", Perda::Resposta, false, 1500, true},
-        {"answer lost, server out of reach", Perda::Resposta, false, -1, true},
+        {"answer lost", Perda::Resposta, "", 0, true},
+        {"commit lost", Perda::Commit, "", 0, false},
+        {"answer lost, no transaction status", Perda::Resposta, "txid_statux", 0, true},
+        {"commit lost, its number another session's", Perda::Commit, "txid_statuy", 0, false},
+        {"answer lost, server restarting", Perda::Resposta, "", 1500, true},
+        {"answer lost, server out of reach", Perda::Resposta, "", -1, true},
     };
+    // The restarted server: the lost session is gone with the restart, and its number went to another
+    // session, which committed.
+    Exec(
+        "CREATE FUNCTION txid_statuy(x bigint) RETURNS text LANGUAGE plpgsql AS $$ BEGIN "
+        "PERFORM pg_terminate_backend(pid) FROM pg_stat_activity WHERE backend_xid::text = (x % "
+        "4294967296)::text; "
+        "WHILE EXISTS (SELECT 1 FROM pg_stat_activity WHERE backend_xid::text = (x % 4294967296)::text) LOOP "
+        "PERFORM pg_sleep(0.05); PERFORM pg_stat_clear_snapshot(); END LOOP; RETURN 'committed'; END $$");
     int n = 0;
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -1280,7 +1440,7 @@ TEST_F(SeguirDepositoTest, ASangriaWhoseCommitAnswerIsLostGetsItsReportOnceOrALi
         bool falhou = false;
         {
             fakes::PgProxy proxy(Con().Settings().Host, Con().Settings().Port);
-            if (caso.semStatus) proxy.Trocar("txid_status", "txid_statux");
+            if (*caso.status) proxy.Trocar("txid_status", caso.status);
             db::ConnectionSettings s = Con().Settings();
             s.Port = std::to_string(proxy.Port());
             db::Connection conexao(s);
@@ -1308,6 +1468,13 @@ TEST_F(SeguirDepositoTest, ASangriaWhoseCommitAnswerIsLostGetsItsReportOnceOrALi
                               controle + "): nao se sabe se foi gravada"),
                       1u)
                 << Log();
+            // Stored, it owes its report: the next pass prints it, saying so.
+            Emitir();
+            EXPECT_EQ(impressos() - antes, 2u);
+            EXPECT_EQ(comecam("Sangria de passo anterior (interrompido ou sem impressao): Deposito:" + ref +
+                              " Valor:75,00 Numero:" + numero),
+                      1u)
+                << Log();
             continue;
         }
         EXPECT_EQ(Linhas("ERRO->").size(), erros) << Log();
@@ -1326,4 +1493,112 @@ TEST_F(SeguirDepositoTest, ASangriaWhoseCommitAnswerIsLostGetsItsReportOnceOrALi
         EXPECT_EQ(impressos() - antes, 2u);
         EXPECT_EQ(comecam(emitida), 1u) << Log();
     }
+}
+
+// The process dies between a sangria's commit and its report (here while the report waits for the company's
+// row, which another session holds locked), for a network printer and for a station that writes its reports
+// to files: the next pass prints what was owed, first, once, saying so, and nothing is owed after it.
+TEST_F(SeguirDepositoTest, AProcessKilledBetweenTheCommitAndTheReportLeavesTheReportToTheNextPass) {
+    fakes::ImpressoraRede rede(0x12, 0x12, 0x12);
+    struct Caso {
+        const char* ref;
+        bool semImpressao; // reports written to files (SEM_IMPRESSAO)
+    } casos[] = {{"MORTO-REDE", false}, {"MORTO-ARQUIVO", true}};
+    const auto exe = testsupport::CopyOfSelf(Raiz().Path(), "sangria_morta_" + std::to_string(getpid()));
+    // The report files of the killed process (beside its copy) and of the next pass.
+    auto arquivos = [&](const std::string& numero) {
+        size_t n = 0;
+        for (const auto& pasta : {Raiz().Path() / "Relatorios", Raiz().Path() / "bin" / "Relatorios"}) {
+            std::error_code ec;
+            for (auto& e : std::filesystem::directory_iterator(pasta, ec))
+                n += testsupport::Occurrences(testsupport::ReadFile(e.path()), numero);
+        }
+        return n;
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ref);
+        Porta(rede.Porta());
+        Deposito(c.ref, "USR07", "current_date + time '10:15:00'", "C", "", 75);
+        const std::string numero = "0000004" + std::to_string(2 + n++);
+        {
+            auto trava = NovaConexao();
+            trava->Execute("BEGIN");
+            trava->Execute("LOCK TABLE empresa IN ACCESS EXCLUSIVE MODE");
+            std::vector<std::string> args{Scalar("SELECT current_database()")};
+            if (c.semImpressao) args.push_back("SEM_IMPRESSAO");
+            testsupport::ChildProcess filho(exe, kModoSangria, args);
+            bool esperando = false;
+            for (int i = 0; i < 600 && !esperando; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                esperando = Scalar("SELECT count(*) FROM pg_locks WHERE NOT granted AND relation = "
+                                   "'empresa'::regclass") != "0";
+            }
+            ASSERT_TRUE(esperando) << Log();
+            ASSERT_NE(Sangria(c.ref), "<null>") << "the sangria is stored before its report";
+            kill(filho.Pid(), SIGKILL);
+            ASSERT_TRUE(filho.WaitEnd(10000));
+            trava->Execute("ROLLBACK");
+        }
+        EXPECT_EQ(testsupport::Occurrences(rede.Recebido(), numero), 0u);
+        EXPECT_EQ(arquivos(numero), 0u);
+        // The next pass, of the service as the station runs it.
+        if (c.semImpressao) paths::SetCommandLine(std::vector<std::string>{"test", "SEM_IMPRESSAO"});
+        Emitir();
+        paths::SetCommandLine(std::vector<std::string>{"test"});
+        if (c.semImpressao) {
+            EXPECT_EQ(arquivos(numero), 2u) << Log();
+        } else {
+            ASSERT_TRUE(rede.Recebeu(numero, 5000)) << Log();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            EXPECT_EQ(testsupport::Occurrences(rede.Recebido(), numero), 2u);
+        }
+        EXPECT_EQ(Linhas("Sangria de passo anterior (interrompido ou sem impressao): Deposito:" +
+                         std::string(c.ref) + " Valor:75,00 Numero:" + numero + " (controle " +
+                         Sangria(c.ref) + ") - relatorio ")
+                      .size(),
+                  1u)
+            << Log();
+        // Printed, nothing is owed: a pass after prints it no more.
+        Emitir();
+        EXPECT_EQ(testsupport::Occurrences(Log(), "Numero:" + numero), 1u) << Log();
+    }
+}
+
+// The process dies after the report reached the paper, while it clears what was owed (here held by a
+// trigger that waits): the report's line is already written, and the next pass prints the report again,
+// saying so, rather than leave a printed report without its line or a report unprinted.
+TEST_F(SeguirDepositoTest, AProcessKilledAfterTheReportHasWrittenItsLineAndLeavesItOwed) {
+    Deposito("ANTES", "USR07", "current_date + time '10:14:00'", "C", "", 75);
+    Emitir(); // makes the program's tables
+    Exec("CREATE FUNCTION espera() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_sleep(60); RETURN "
+         "OLD; END $$; CREATE TRIGGER espera BEFORE DELETE ON tavernel_relatorio_devido FOR EACH ROW EXECUTE "
+         "FUNCTION espera()");
+    Deposito("IMPRESSO", "USR07", "current_date + time '10:15:00'", "C", "", 75);
+    const auto exe = testsupport::CopyOfSelf(Raiz().Path(), "sangria_morta_" + std::to_string(getpid()));
+    {
+        testsupport::ChildProcess filho(exe, kModoSangria, {Scalar("SELECT current_database()")});
+        bool esperando = false;
+        for (int i = 0; i < 600 && !esperando; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            esperando =
+                Scalar(
+                    "SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND query LIKE 'delete from "
+                    "tavernel_relatorio_devido%'") != "0";
+        }
+        ASSERT_TRUE(esperando) << Log();
+        EXPECT_EQ(Linhas("Sangria emitida: Deposito:IMPRESSO Valor:75,00 Numero:00000043").size(), 1u)
+            << Log();
+        kill(filho.Pid(), SIGKILL);
+        ASSERT_TRUE(filho.WaitEnd(10000));
+    }
+    Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE query LIKE 'delete from "
+         "tavernel_relatorio_devido%'");
+    Exec("DROP TRIGGER espera ON tavernel_relatorio_devido");
+    EXPECT_EQ(testsupport::Occurrences(testsupport::ReadFile(impressora), "00000043"), 2u);
+    Emitir();
+    EXPECT_EQ(testsupport::Occurrences(testsupport::ReadFile(impressora), "00000043"), 4u);
+    EXPECT_EQ(Linhas("Sangria de passo anterior (interrompido ou sem impressao): Deposito:IMPRESSO").size(),
+              1u)
+        << Log();
 }

@@ -84,6 +84,24 @@ TEST_F(SistemaGerenciamentoTest, RunRowOfTheServiceAndItsCleanEnd) {
               std::string::npos);
 }
 
+// A run that ended without its end (killed: nothing wrote its end time) is told by the next start of the
+// program on that computer, in one line; a clean end and another computer's run are not.
+TEST_F(SistemaGerenciamentoTest, AStartAfterARunThatEndedWithoutItsEndSaysSoInOneLine) {
+    const std::string dito = "terminou sem registrar seu fim";
+    Gerenciamento()->ServicoIniciar(false);
+    Exec("insert into sistema_registro (sre_cd_registro, sre_ds_nomeip, sre_ds_app, sre_bl_aplicacao) values "
+         "(7, 'outro-computador', 'x', false)");
+    EXPECT_EQ(testsupport::Occurrences(Log(), dito), 0u) << Log();
+    auto g = Gerenciamento();
+    g->ServicoIniciar(false);
+    EXPECT_EQ(testsupport::Occurrences(Log(), dito), 1u) << Log();
+    EXPECT_NE(Log().find("(sistema_registro 1, iniciada em "), std::string::npos) << Log();
+    g->ServicoFinalizar();
+    auto limpo = Gerenciamento();
+    limpo->ServicoIniciar(false);
+    EXPECT_EQ(testsupport::Occurrences(Log(), dito), 1u) << Log();
+}
+
 TEST_F(SistemaGerenciamentoTest, LongHostAndProgramNamesAreCutToTheirColumns) {
     // A host name of 64 characters, the most Linux allows, seen only by one thread of its own: the host's
     // name stays as it is.
@@ -304,6 +322,11 @@ TEST_F(SistemaGerenciamentoTest, AReplayBehindTheTablesKeySequenceWritesEveryFil
                "where sie_cd_exception > 5"),
         "registro 1,registro 2");
     EXPECT_EQ(Log().find("gravacao do spool interrompida"), std::string::npos) << Log();
+    // Said as every insert of the program says it.
+    EXPECT_NE(Log().find("Chave gerada ja existente na tabela sistema_exception (SQLSTATE 23505): sequencia "
+                         "public.sistema_exception_sie_cd_exception_seq posta apos a maior chave"),
+              std::string::npos)
+        << Log();
 }
 
 TEST(LinhaSpool, ReadsBackWhatItWritesAndNothingElse) {
