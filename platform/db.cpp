@@ -770,15 +770,14 @@ struct Connection::Impl {
         PQsetErrorVerbosity(c, PQERRORS_DEFAULT);
         const char* codificacao = PQparameterStatus(c, "server_encoding");
         const text::DbEncoding doServidor = text::DbEncodingOf(codificacao ? codificacao : "");
-        if (doServidor != text::DbEncoding::Utf8 && PQsetClientEncoding(c, codificacao) != 0) {
+        if (!text::SpokenInUtf8(doServidor) && PQsetClientEncoding(c, codificacao) != 0) {
             std::string msg = OneLine(PQerrorMessage(c));
             PQfinish(c);
             throw EDatabaseError(
                 msg.empty() ? std::string("the client encoding ") + codificacao + " could not be set" : msg);
         }
         encoding = doServidor;
-        convertido =
-            doServidor == text::DbEncoding::Utf8 && codificacao && std::string_view(codificacao) != "UTF8";
+        convertido = doServidor == text::DbEncoding::Converted;
         farewell.clear();
         PQsetNoticeProcessor(c, &Impl::Notice, this);
         conn = c;
@@ -804,7 +803,7 @@ struct Connection::Impl {
         // character; one it cannot hold keeps its UTF-8 bytes, so that nothing is lost or turned into '?'.
         std::string noBanco;
         auto paraOBanco = [&](const std::string& t) -> const std::string& {
-            if (encoding == text::DbEncoding::Utf8) return t;
+            if (text::SpokenInUtf8(encoding)) return t;
             noBanco = text::ToDb(t, encoding);
             return noBanco;
         };

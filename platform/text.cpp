@@ -329,6 +329,17 @@ std::string SqlTrimBlanks(std::string_view sqlExpr, DbEncoding e) {
         "|(?<![\\u00c2-\\u00df]|[\\u00e0-\\u00ef][\\u0080-\\u00bf]|[\\u00f0-\\u00f4][\\u0080-\\u00bf]{2})";
     blank += e == DbEncoding::Latin1 ? "[\\u0085\\u00a0])" : "\\u00a0)";
     const std::string padrao = "^" + blank + "+|" + blank + "+$";
+    if (e == DbEncoding::Converted) {
+        static const char kHex[] = "0123456789abcdef";
+        std::string escapes = "(?:[\\u0001-\\u0020]";
+        for (char32_t cp : kBlanks) {
+            escapes += "|\\u";
+            for (int d = 12; d >= 0; d -= 4)
+                escapes += kHex[(cp >> d) & 15];
+        }
+        escapes += ")";
+        return "regexp_replace(" + std::string(sqlExpr) + ", '^" + escapes + "+|" + escapes + "+$', '', 'g')";
+    }
     if (e == DbEncoding::Utf8)
         return "regexp_replace(" + std::string(sqlExpr) + ", '" + padrao + "', '', 'g')";
     // The same bytes as an escaped literal: backslashes doubled, each byte past ASCII as \xHH.
@@ -544,7 +555,8 @@ DbEncoding DbEncodingOf(std::string_view serverEncoding) {
     if (serverEncoding == "SQL_ASCII") return DbEncoding::SqlAscii;
     if (serverEncoding == "WIN1252") return DbEncoding::Win1252;
     if (serverEncoding == "LATIN1") return DbEncoding::Latin1;
-    return DbEncoding::Utf8;
+    if (serverEncoding.empty() || serverEncoding == "UTF8") return DbEncoding::Utf8;
+    return DbEncoding::Converted;
 }
 
 namespace {
@@ -563,7 +575,8 @@ bool TryUtf8ToLatin1(std::string_view s, std::string& out) {
 
 bool TryToDb(std::string_view s, DbEncoding e, std::string& out) {
     switch (e) {
-    case DbEncoding::Utf8: return false;
+    case DbEncoding::Utf8:
+    case DbEncoding::Converted: return false;
     case DbEncoding::Latin1: return TryUtf8ToLatin1(s, out);
     default: return TryUtf8ToCp1252(s, out);
     }
@@ -577,12 +590,12 @@ std::string ToDb(std::string_view s, DbEncoding e) {
 }
 
 std::string FromDb(std::string_view bytes, DbEncoding e) {
-    if (e == DbEncoding::Utf8) return std::string(bytes);
+    if (SpokenInUtf8(e)) return std::string(bytes);
     return Utf8OuByte(bytes, e == DbEncoding::Latin1);
 }
 
 int DbLength(std::string_view s, DbEncoding e) {
-    if (e != DbEncoding::Utf8) return static_cast<int>(ToDb(s, e).size());
+    if (!SpokenInUtf8(e)) return static_cast<int>(ToDb(s, e).size());
     int n = 0;
     for (size_t i = 0; i < s.size(); ++n)
         NextCodePoint(s, i);

@@ -42,10 +42,14 @@ std::string TrimBlanks(std::string_view s);
 // Windows-1252, WIN1252, LATIN1) is spoken to in its own bytes: a text goes in the code page when it holds
 // all of it, and as its UTF-8 bytes otherwise, so that nothing is lost or turned into '?'; what is read is
 // UTF-8 where its bytes are, and the code page's characters elsewhere. Any other encoding is spoken to in
-// UTF-8 and converted by the server.
-enum class DbEncoding { Utf8, SqlAscii, Win1252, Latin1 };
-// The encoding of a server_encoding name (any other is read as Utf8).
+// UTF-8 and converted by the server (Converted): a character that encoding lacks is refused there.
+enum class DbEncoding { Utf8, SqlAscii, Win1252, Latin1, Converted };
+// The encoding of a server_encoding name (an unknown or empty one is read as Utf8).
 DbEncoding DbEncodingOf(std::string_view serverEncoding);
+// True where the session speaks UTF-8 (a UTF-8 database, or one the server converts to).
+inline bool SpokenInUtf8(DbEncoding e) {
+    return e == DbEncoding::Utf8 || e == DbEncoding::Converted;
+}
 // The bytes a text goes to the database in; a text the code page cannot hold whole keeps its UTF-8 bytes.
 std::string ToDb(std::string_view s, DbEncoding e);
 // What bytes read from the database say: UTF-8 where they are valid UTF-8, each other byte a character of
@@ -66,6 +70,9 @@ std::string CutToColumn(std::string_view s, int width, DbEncoding e);
 // UTF-8 lead. The statement's text is ASCII there: every other byte is written as an escape, so no
 // character of it depends on the code page. Immutable, so an index can be made on it; the query and the
 // index must be written by this one function, for the same database, for the index to serve the query.
+// On a database the server converts to, the statement's text is ASCII too (a blank that encoding lacks
+// would make the server refuse the statement): each blank is a regular-expression escape of its code
+// point, which matches the server's character of that number.
 std::string SqlTrimBlanks(std::string_view sqlExpr, DbEncoding e);
 
 // Case mapping of the letters A to Z only (the rule for names of fields, members and switches).

@@ -97,3 +97,43 @@ TEST(IdEmBranco, TheSqlTrimsAsTheReadersDoOnEveryEncoding) {
         EXPECT_EQ(banco.Scalar("SELECT count(*) FROM ids WHERE " + aparar + " = '12'"), "1");
     }
 }
+
+// A database of an encoding the server converts to (LATIN9, WIN1250) holds only its own characters: the
+// expression is accepted there, index included, and trims the blanks that encoding has as the readers do.
+TEST(IdEmBranco, TheSqlRunsOnADatabaseTheServerConvertsTo) {
+    for (const char* nome : {"LATIN9", "WIN1250"}) {
+        SCOPED_TRACE(nome);
+        const testsupport::PgTestDb banco({},
+                                          std::string("ENCODING '") + nome + "' LC_COLLATE 'C' LC_CTYPE 'C'");
+        const text::DbEncoding codificacao = text::DbEncodingOf(nome);
+        const std::string aparar = text::SqlTrimBlanks("ref", codificacao);
+        banco.Exec("CREATE TABLE ids (ref varchar NOT NULL); CREATE INDEX ids_ref_idx ON ids ((" + aparar +
+                   "))");
+        // The texts go as UTF-8 bytes, converted by the server, so the statement stays ASCII.
+        auto hex = [](const std::string& t) {
+            static const char kHex[] = "0123456789abcdef";
+            std::string h;
+            for (unsigned char c : t)
+                h += std::string{kHex[c >> 4], kHex[c & 15]};
+            return h;
+        };
+        auto doUtf8 = [&](const std::string& t) {
+            return "convert_from(decode('" + hex(t) + "', 'hex'), 'UTF8')";
+        };
+        for (const Caso& c : kCasos) {
+            if (!Utf8(c.texto)) continue;
+            try { // only the texts the encoding holds
+                banco.Scalar("SELECT length(" + doUtf8(c.texto) + ")");
+            } catch (const std::exception&) {
+                continue;
+            }
+            SCOPED_TRACE(text::TrechoLog(c.texto, 200, true));
+            EXPECT_EQ(banco.Scalar("SELECT encode(convert_to(" +
+                                   text::SqlTrimBlanks(doUtf8(c.texto) + "::varchar", codificacao) +
+                                   ", 'UTF8'), 'hex')"),
+                      hex(c.aparado));
+            banco.Exec("INSERT INTO ids VALUES (" + doUtf8(c.texto) + ")");
+        }
+        EXPECT_EQ(banco.Scalar("SELECT count(*) FROM ids WHERE " + aparar + " = '12'"), "1");
+    }
+}

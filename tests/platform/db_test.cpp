@@ -172,7 +172,7 @@ TEST(DbWindows1252, ADatabaseKeptInWindows1252IsReadAndWrittenAsTheStationSpells
 TEST(DbWindows1252, ACharacterTheServerLacksInTheStatementsOwnTextIsNoRefusalOfItsValues) {
     PgTestDb t({}, "ENCODING 'LATIN9' LC_COLLATE 'C' LC_CTYPE 'C'");
     db::Connection c{SettingsFor(t)};
-    EXPECT_EQ(c.Encoding(), text::DbEncoding::Utf8);
+    EXPECT_EQ(c.Encoding(), text::DbEncoding::Converted);
     const std::string sql = "SELECT count(*) FROM pg_class WHERE relname = $1 OR relname = '\u1680'";
     try {
         c.Query(sql, {"x"});
