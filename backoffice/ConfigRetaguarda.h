@@ -2,6 +2,7 @@
 // Build settings of the back-office link: the addresses of the product family's services and the caption
 // of the service's question boxes. A build may give its own values with -D (the macros in
 // ConfigRetaguarda.cpp); tests point them at loopback fakes.
+// Tests: tests/backoffice/JsonConnection_test.cpp and ujsonUtils_test.cpp.
 #include <string>
 
 struct TConfigRetaguarda {

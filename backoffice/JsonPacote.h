@@ -1,5 +1,6 @@
 #pragma once
 // The packet component: sends a routine name, a function name and a JSON body through a connection.
+// Tests: tests/backoffice/ujsonUtils_test.cpp.
 #include <string>
 
 class TJsonConnection;

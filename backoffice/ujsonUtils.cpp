@@ -9,6 +9,7 @@
 #include "platform/ini.h"
 #include "platform/json.h"
 #include "platform/paths.h"
+#include "platform/sigilo.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "records/ucEmpresa.h"
@@ -191,13 +192,13 @@ void RequisitarWeb(const std::string& rotina, const std::string& funcao, const s
     VirgulaAoFim virgula;
     EscreverLogWeb("Rotina:" + rotina);
     EscreverLogWeb("Função:" + funcao);
-    EscreverLogWeb("Pacote:" + MascararSegredosJson(pacote));
+    EscreverLogWeb("Pacote:" + sigilo::OcultarPorPadrao(pacote));
     std::string atual = pacote;
     for (int rodada = 1; rodada <= kMaxRodadasPergunta; ++rodada) {
         if (comToken) ObterTokenPdv(kTentativasToken, kEsperaTokenSegundos);
         FormatSettings().DecimalSeparator = '.';
         EnviarPacoteWeb(rotina, funcao, atual, retorno);
-        EscreverLogWeb("Retorno:" + text::TrechoLog(MascararSegredosJson(retorno)));
+        EscreverLogWeb("Retorno:" + text::TrechoLog(sigilo::OcultarPorPadrao(retorno)));
         if (semTratamento) return;
         auto resposta = json::TryParse(retorno);
         if (!resposta || !resposta->IsObject()) return;

@@ -2,6 +2,7 @@
 // The built-in structure catalogues: the SQL texts kept under foundation/scripts/ and built into the
 // executable. An entry's number is its position in its catalogue and never changes, since the counters in
 // the database record how far each station has got.
+// Tests: tests/foundation/AcertaBanco_test.cpp (CatalogoScripts.*) and AcertaBancoPdv_test.cpp.
 #include <string>
 #include <vector>
 

@@ -87,7 +87,7 @@ TAdiamento MotivoAdiamento(const std::exception& e, const db::Connection& pConex
     if (db::SessionEnded(e, pConexao)) return TAdiamento::SessaoEncerrada;
     // A deadlock or a serialization failure, or a statement cancelled (57014 query_canceled): the same
     // statement may pass at another time.
-    if (db::Is<db::ESerializationFailure>(e) || db::SqlState(e) == "57014")
+    if (db::Is<db::ESerializationFailure>(e) || db::Is<db::ECancelled>(e))
         return TAdiamento::ComandoInterrompido;
     return TAdiamento::Nenhum;
 }

@@ -3,6 +3,8 @@
 // waits for a lock they hold makes every later statement of theirs on that table, reads included, queue
 // behind it: so the updaters' statements wait at most kEsperaBloqueioSegundos, and what did not get its lock
 // is left for the next start.
+// Tests: through its callers, tests/foundation/ucIndicesServico_test.cpp, ucEntradaEstrutura_test.cpp and
+// ucUtilsDB_test.cpp.
 #include "platform/db.h"
 #include "platform/exceptions.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 // Global helpers that work on connections, and the text scrambler.
+// Tests: tests/foundation/ucUtilsDB_test.cpp.
 #include "platform/db.h"
 
 #include <string>

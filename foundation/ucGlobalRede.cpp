@@ -6,6 +6,7 @@
 #include "platform/ini.h"
 #include "platform/json.h"
 #include "platform/paths.h"
+#include "platform/sigilo.h"
 #include "platform/text.h"
 
 #include <arpa/inet.h>
@@ -34,27 +35,6 @@ std::string LerLinha(const fs::path& p) {
     std::string s;
     std::getline(in, s);
     return text::Trim(s);
-}
-
-bool NomeSigiloso(const std::string& nome) {
-    std::string n = text::UpperCase(nome);
-    for (const char* w : {"SENHA", "PASSWORD", "TOKEN", "SECRET", "CHAVE"})
-        if (n.find(w) != std::string::npos) return true;
-    return false;
-}
-
-void Mascarar(json::Value& v) {
-    if (v.IsObject()) {
-        for (auto& m : v.Members()) {
-            if (NomeSigiloso(m.name) && !m.value.IsNull() && !m.value.IsObject() && !m.value.IsArray())
-                m.value = json::Value::String("****");
-            else
-                Mascarar(m.value);
-        }
-    } else if (v.IsArray()) {
-        for (auto& e : v.Items())
-            Mascarar(e);
-    }
 }
 
 } // namespace
@@ -181,7 +161,7 @@ void RegistrarEnviarRequisicaoWeb(TEnviarRequisicaoWeb enviar) {
 
 std::string EnviarPacoteJson(const std::string& psResource, const json::Value& pJson) {
     std::string vPacote;
-    EscreverLog("EnviarPacoteJson: " + MascararSegredosJson(pJson.ToJson()));
+    EscreverLog("EnviarPacoteJson: " + sigilo::OcultarPorPadrao(pJson.ToJson()));
     const TEnviarRequisicaoWeb& enviar = EnviadorRegistrado();
     if (!enviar) throw Exception("Serviço de retaguarda não disponível neste programa.");
     enviar(
@@ -194,11 +174,4 @@ std::string EnviarPacoteJson(const std::string& psResource, const json::Value& p
             if (resp.StatusCode >= 200 && resp.StatusCode <= 299) vPacote = resp.Content;
         });
     return vPacote;
-}
-
-std::string MascararSegredosJson(const std::string& psJson) {
-    auto v = json::TryParse(psJson);
-    if (!v) return psJson;
-    Mascarar(*v);
-    return v->ToJson();
 }

@@ -46,7 +46,3 @@ void RegistrarEnviarRequisicaoWeb(TEnviarRequisicaoWeb enviar);
 // service; the answer's body when its status is 200-299, else "". Failures of the request reach the
 // caller, and so does a program that registered no back-office link. The caller keeps pJson.
 std::string EnviarPacoteJson(const std::string& psResource, const json::Value& pJson);
-
-// A JSON text for a log line: values of members whose names speak of secrets (SENHA, PASSWORD, TOKEN,
-// SECRET, CHAVE) written as "****", at any depth. A text that is not JSON comes back as it is.
-std::string MascararSegredosJson(const std::string& psJson);

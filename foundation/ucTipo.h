@@ -1,5 +1,6 @@
 #pragma once
 // Kinds of card of a payment term, and their one-letter codes by ordinal.
+// Tests: tests/foundation/ucEnumConverts_test.cpp.
 #include "foundation/ucEnumConverts.h"
 
 #include <string>

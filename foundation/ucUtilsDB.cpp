@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/paths.h"
+#include "platform/sigilo.h"
 #include "platform/text.h"
 
 #include <atomic>
@@ -97,9 +98,9 @@ ConfigBanco LerConfigBanco(const std::string& caminho) {
             ini.ReadString(kSecaoBanco, "SENHA", "")};
 }
 
-// The server's message, with the password in its place as "****" should it ever carry it.
+// The server's message, with the password hidden should it ever carry it.
 std::string SemSenha(std::string mensagem, const std::string& senha) {
-    return senha.empty() ? mensagem : text::ReplaceAll(mensagem, senha, "****");
+    return sigilo::OcultarValores(std::move(mensagem), {senha});
 }
 
 // Makes and opens a connection; why it did not open (empty when it did) in motivo, whether the server
@@ -258,13 +259,16 @@ std::unique_ptr<db::Connection> UtilsDB::getConexaoServidor(bool& conectado, std
         // The next database only where the server refused this one: it does not exist (3D000), this user
         // may not open it (42501) or it takes no connections (55000). A refused login, a server that does
         // not answer or any other failure is the answer.
-        if (conectado || (sqlstate != "3D000" && sqlstate != "42501" && sqlstate != "55000")) break;
+        if (conectado || (sqlstate != db::sqlstate::kInvalidCatalogName &&
+                          sqlstate != db::sqlstate::kInsufficientPrivilege &&
+                          sqlstate != db::sqlstate::kObjectNotInPrerequisiteState))
+            break;
     }
     return conexao;
 }
 
 bool UtilsDB::AcessoRecusado(const std::exception& e) {
-    return db::SqlState(e).rfind("28", 0) == 0 || dynamic_cast<const EAcessoRecusado*>(&e) != nullptr;
+    return db::Is<db::ELoginRefused>(e) || dynamic_cast<const EAcessoRecusado*>(&e) != nullptr;
 }
 
 std::string UtilsDB::OndeEstaoUsuarioESenha(const std::string& psCaminhoIni) {
@@ -368,7 +372,7 @@ void UtilsDB::BloquearGravacao(db::Connection& pConexao) {
     } catch (const db::EServerError& e) {
         // Cancelled by an administrator (or by a limit past the program's own): the step waits its turn at
         // the next pass as it would behind the lock.
-        if (db::SqlState(e) != "57014") throw;
+        if (!db::Is<db::ECancelled>(e)) throw;
         throw EPassoAdiado("A espera pelo bloqueio dos gravadores foi interrompida pelo servidor (" +
                            text::TrechoLog(e.what()) + ")");
     }
@@ -531,7 +535,7 @@ bool UtilsDB::CriacaoRecusada(db::Connection& pConexao, const std::string& psObj
 
 bool UtilsDB::RecusaDeCriacao(db::Connection& pConexao, const std::string& psObjeto, const std::exception& e,
                               bool pbEscrever) {
-    if (db::SqlState(e) != "42501") return false;
+    if (db::SqlState(e) != db::sqlstate::kInsufficientPrivilege) return false;
     const std::string chave = ChaveRecusa(pConexao, psObjeto);
     {
         std::lock_guard<std::mutex> l(TravaRecusas());

@@ -287,7 +287,9 @@ void AtualizaScriptsServicos(db::Connection& pConexao) {
                              " SET timezone TO '" + FusoHorarioGmt() + "'");
         } catch (const std::exception& e) {
             // A login that does not own the database: said once, and the point-of-sale catalogue goes on.
-            if (!UtilsDB::RecusaDeCriacao(pConexao, fuso, e) && db::SqlState(e) != "42501") throw;
+            if (!UtilsDB::RecusaDeCriacao(pConexao, fuso, e) &&
+                db::SqlState(e) != db::sqlstate::kInsufficientPrivilege)
+                throw;
         }
     }
 

@@ -2,6 +2,7 @@
 // The catalogue updater behind UtilsDB::AcertaBanco: the service catalogue, the point-of-sale catalogue with
 // the registry list, and the repairs of sequences and stale pre-sales. Each step runs on the caller's
 // connection, and each statement commits by itself.
+// Tests: tests/foundation/AcertaBanco_test.cpp and AcertaBancoPdv_test.cpp.
 #include "platform/db.h"
 
 #include <string>

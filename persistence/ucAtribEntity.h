@@ -7,6 +7,7 @@
 // Sigiloso marks a column whose value is a secret: statement log lines show it as "****".
 // Texts are stored lower-cased (A to Z only) when the attribute is made, so names always reach the
 // database in lower case and compare exactly.
+// Tests: tests/persistence/rtti_test.cpp and ucGenericDao_test.cpp.
 #include "platform/rtti.h"
 
 #include <string>

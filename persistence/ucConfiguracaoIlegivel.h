@@ -2,6 +2,7 @@
 // A setting of the point of sale whose value has a shape its key's type does not take ("abc", "1,5" or an
 // empty text for a whole number). The settings packet loader reads such a key as its default, or as its
 // type's zero when the default has no better shape, and tells it here; nothing stops on it.
+// Tests: tests/persistence/ucEntity_test.cpp and tests/records/ucConfigPistaPDV_test.cpp.
 #include <cstdint>
 #include <optional>
 #include <string>

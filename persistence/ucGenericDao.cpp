@@ -9,9 +9,11 @@
 #include "platform/dataset.h"
 #include "platform/dataset_db.h"
 #include "platform/exceptions.h"
+#include "platform/sigilo.h"
 #include "platform/text.h"
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <regex>
@@ -221,7 +223,9 @@ TValor Renderizar(const TColuna& c, const rtti::TObject& o, bool estrangeira, bo
         default: TipoNaoSuportado();
         }
     }
-    if (c.sigiloso) v.texto = p.Kind() == rtti::TTypeKind::tkUString ? "'****'" : "****";
+    if (c.sigiloso)
+        v.texto = p.Kind() == rtti::TTypeKind::tkUString ? std::string("'") + sigilo::kOculto + "'"
+                                                         : sigilo::kOculto;
     return v;
 }
 
@@ -532,46 +536,16 @@ std::string NomeSemEsquema(const std::string& psTabela) {
 
 } // namespace
 
-bool TGenericDaoBase::SequenciaReparada(const std::exception& e, const std::string& psSequencia) {
-    const TMapeamento& mapa = Mapeamento(classe_);
-    auto* servidor = dynamic_cast<const db::EKeyClash*>(&e);
-    // Only this table's own key: a trigger's insert into another table that clashes is not this key's.
-    if (!servidor || !text::SameText(servidor->Table(), NomeSemEsquema(mapa.tabela)) ||
-        !db::ClashOnPrimaryKey(e, conexao))
-        return false;
-    const auto reparar = [&] {
-        return SequenciaAposMaiorChave(conexao, psSequencia, mapa.tabela, mapa.chave);
-    };
-    bool movida = false;
-    try {
-        // A repair that fails leaves the transaction as it was: the clash is what the caller sees.
-        IsoladoDaTransacao(conexao, [&] { movida = reparar(); });
-    } catch (const std::exception& x) {
-        EscreverLogErro("Sequencia " + psSequencia + " atras da tabela " + mapa.tabela +
-                        " nao reparada: " + text::TrechoLog(x.what()));
-        return false;
-    }
-    EscreverLog("Chave gerada ja existente na tabela " + mapa.tabela + " (SQLSTATE 23505): sequencia " +
-                psSequencia + (movida ? " posta apos a maior chave" : " ja reparada por outro processo") +
-                ", inclusao repetida com a proxima chave");
-    return true;
-}
-
 bool TGenericDaoBase::incluir(rtti::TObject& Obj, bool pValorZeroComoNull) {
-    const std::string sequencia = SequenciaDaGeradora(Mapeamento(classe_).geradora);
-    if (!sequencia.empty() && !Mapeamento(classe_).chave.empty()) {
-        try {
-            bool incluido = false;
-            IsoladoDaTransacao(conexao, [&] {
-                incluido = ExecutarAlteracao("SQL-INSERT", getSqlInsert(Obj, pValorZeroComoNull, ""), true);
-            });
-            return incluido;
-        } catch (const std::exception& e) {
-            // The savepoint is rolled back by now: the transaction is usable again.
-            if (!SequenciaReparada(e, sequencia)) throw;
-        }
-    }
-    return ExecutarAlteracao("SQL-INSERT", getSqlInsert(Obj, pValorZeroComoNull, ""), true);
+    const TMapeamento& mapa = Mapeamento(classe_);
+    const std::string sequencia = SequenciaDaGeradora(mapa.geradora);
+    if (sequencia.empty() || mapa.chave.empty())
+        return ExecutarAlteracao("SQL-INSERT", getSqlInsert(Obj, pValorZeroComoNull, ""), true);
+    bool incluido = false;
+    IncluirComChaveReparada(conexao, mapa.tabela, mapa.chave, sequencia, [&] {
+        incluido = ExecutarAlteracao("SQL-INSERT", getSqlInsert(Obj, pValorZeroComoNull, ""), true);
+    });
+    return incluido;
 }
 
 bool TGenericDaoBase::alterar(rtti::TObject& Obj, bool pValorZeroComoNull) {
@@ -1005,4 +979,43 @@ void IsoladoDaTransacao(db::Connection& conexao, const std::function<void()>& pT
     TPontoSalvamento ponto(conexao);
     pTrabalho();
     ponto.Confirmar();
+}
+
+void IncluirComChaveReparada(db::Connection& conexao, const std::string& psTabela, const std::string& psChave,
+                             const std::string& psSequencia, const std::function<void()>& pIncluir) {
+    try {
+        IsoladoDaTransacao(conexao, pIncluir);
+        return;
+    } catch (const std::exception& e) {
+        const std::exception_ptr choque = std::current_exception();
+        // The save point is rolled back by now: the transaction is usable again. Only this table's own key:
+        // a trigger's insert into another table that clashes is not this key's.
+        auto* servidor = dynamic_cast<const db::EKeyClash*>(&e);
+        if (!servidor || !text::SameText(servidor->Table(), NomeSemEsquema(psTabela)) ||
+            !db::ClashOnPrimaryKey(e, conexao))
+            throw;
+        std::string sequencia = psSequencia;
+        bool movida = false;
+        try {
+            // A repair that fails leaves the transaction as it was: the clash is what the caller sees.
+            IsoladoDaTransacao(conexao, [&] {
+                if (sequencia.empty()) {
+                    db::Result r =
+                        conexao.Query("select pg_get_serial_sequence($1, $2)", {psTabela, psChave});
+                    if (r.Fields(0).IsNull())
+                        throw EDatabaseError("a coluna " + psChave + " nao tem sequencia propria");
+                    sequencia = r.Fields(0).AsString();
+                }
+                movida = SequenciaAposMaiorChave(conexao, sequencia, psTabela, psChave);
+            });
+        } catch (const std::exception& x) {
+            EscreverLogErro("Sequencia " + (sequencia.empty() ? "da chave " + psChave : sequencia) +
+                            " atras da tabela " + psTabela + " nao reparada: " + text::TrechoLog(x.what()));
+            std::rethrow_exception(choque);
+        }
+        EscreverLog("Chave gerada ja existente na tabela " + psTabela + " (SQLSTATE 23505): sequencia " +
+                    sequencia + (movida ? " posta apos a maior chave" : " ja reparada por outro processo") +
+                    ", inclusao repetida com a proxima chave");
+    }
+    pIncluir();
 }

@@ -159,9 +159,6 @@ private:
                                           const char* sufixo);
     std::string TabelaInformada(const std::string& psNomeTabela);
     bool ExecutarAlteracao(const char* operacao, const TComandoSql& comando, bool completo);
-    // After a failed insert whose key came from psSequencia: when it clashed on this table's primary key,
-    // puts the sequence past the largest key; true when the insert is worth one more try.
-    bool SequenciaReparada(const std::exception& e, const std::string& psSequencia);
 
     const rtti::TRttiClass& classe_;
     bool FValorZeradoComoNull;
@@ -293,3 +290,15 @@ private:
 // a save point within the open transaction (its work then commits with it), as it stands outside one (each
 // statement committing by itself).
 void IsoladoDaTransacao(db::Connection& conexao, const std::function<void()>& pTrabalho);
+
+// Runs pIncluir, the insert of one row into psTabela whose key psChave the table's sequence draws
+// (psSequencia; empty: the sequence that owns the column). A sequence behind the table's rows (a restored
+// database, another program's inserts) clashes at every draw: when the insert clashed on the table's own
+// primary key, the sequence is put past the largest key, the line "Chave gerada ja existente na tabela
+// <table> (SQLSTATE 23505): sequencia <name> posta apos a maior chave, inclusao repetida com a proxima
+// chave" says so ("ja reparada por outro processo" when another got there first), and pIncluir runs once
+// more. A repair that fails says why in an "ERRO->" line and the clash reaches the caller, as every other
+// failure does. The first try and the repair run isolated (IsoladoDaTransacao): the caller's transaction
+// stays usable.
+void IncluirComChaveReparada(db::Connection& conexao, const std::string& psTabela, const std::string& psChave,
+                             const std::string& psSequencia, const std::function<void()>& pIncluir);

@@ -1,5 +1,6 @@
 #pragma once
 // Filling an in-memory dataset from the rows of a database query.
+// Tests: tests/platform/dataset_test.cpp.
 #include "platform/dataset.h"
 #include "platform/db.h"
 

@@ -2,6 +2,7 @@
 // An in-memory dataset whose rows read as JSON objects, with a guard against walks over it that never move.
 // The back-office link's dataset builds on it; the foundation's JSON helpers need no more of that dataset
 // than what stands here.
+// Tests: tests/platform/dataset_test.cpp and tests/foundation/JsonClientDataSet_test.cpp.
 #include "platform/dataset.h"
 #include "platform/datetime.h"
 #include "platform/json.h"

@@ -1,6 +1,7 @@
 #pragma once
 // Data packets of the in-memory dataset: the XML form (DATAPACKET/METADATA/FIELDS/FIELD, ROWDATA/ROW with
 // one attribute per field) and a compact binary form of our own. Internal to the dataset.
+// Tests: tests/platform/dataset_test.cpp and outside_bytes_test.cpp.
 #include "platform/dataset.h"
 
 #include <string>

@@ -1,6 +1,7 @@
 #pragma once
 // Date-time value: days since 30 December 1899 with the time of day as fraction, so that zero is the
 // "empty" date the records and statements test for, and date arithmetic works in days.
+// Tests: tests/platform/core_test.cpp, datetime_zone_test.cpp and locale_test.cpp.
 #include "platform/format.h"
 
 #include <cstdint>

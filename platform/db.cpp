@@ -1226,6 +1226,8 @@ void RaiseServerError(std::string message, std::string sqlstate, std::string sch
     if (classe == "22" || classe == "23" || classe == "54") raise.operator()<EValuesRefused>();
     if (sqlstate == "55P03") raise.operator()<ELockTimeout>();
     if (sqlstate == "40001" || sqlstate == "40P01") raise.operator()<ESerializationFailure>();
+    if (sqlstate == "57014") raise.operator()<ECancelled>();
+    if (classe == "28") raise.operator()<ELoginRefused>();
     raise.operator()<EServerError>();
     __builtin_unreachable();
 }
@@ -1237,6 +1239,11 @@ bool SessionEnded(const std::exception& e, const Connection& conn) {
 std::string SqlState(const std::exception& e) {
     auto* server = dynamic_cast<const EServerError*>(&e);
     return server ? server->SqlState() : std::string();
+}
+
+std::string RefusalText(const std::exception& e, std::string_view where, bool feminine) {
+    return std::string(feminine ? "recusada" : "recusado") + " pelo banco de dados (SQLSTATE " + SqlState(e) +
+           ")" + std::string(where) + ": " + text::TrechoLog(e.what(), text::kMaxTrechoLog, true);
 }
 
 bool RefusedForItsValues(const std::exception& e, Connection& conn) {

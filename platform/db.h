@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -338,6 +339,18 @@ class ESerializationFailure : public EServerError {
 public:
     using EServerError::EServerError;
 };
+// The statement was cancelled (57014 query_canceled: the statement_timeout a DBA set, a cancel request):
+// the same statement may pass at another time.
+class ECancelled : public EServerError {
+public:
+    using EServerError::EServerError;
+};
+// The server refused the login (class 28: 28P01 a wrong password, 28000 a user it does not know or that its
+// access rules turn away).
+class ELoginRefused : public EServerError {
+public:
+    using EServerError::EServerError;
+};
 // The session is gone: the statement failed with it (a terminated backend, a restart, a network that
 // dropped: the connection is closed after the failure, whatever the server's code or none), the transaction
 // it belonged to went with an earlier loss, or a statement inside a SessionBound scope found the scope's
@@ -371,6 +384,16 @@ class ECommitRefused : public EDatabaseError {
 public:
     using EDatabaseError::EDatabaseError;
 };
+
+// Codes that a caller tells apart where no type above decides its path; every other code is compared only
+// in RaiseServerError.
+namespace sqlstate {
+inline constexpr std::string_view kInvalidCatalogName = "3D000";           // no database of that name
+inline constexpr std::string_view kInsufficientPrivilege = "42501";        // this login may not
+inline constexpr std::string_view kObjectNotInPrerequisiteState = "55000"; // a database taking no connections
+inline constexpr std::string_view kDuplicateTable = "42P07";
+inline constexpr std::string_view kDuplicateObject = "42710";
+} // namespace sqlstate
 
 // Whether e is a failure of type E: for a caller that sorts the failures of one catch by their kind.
 template <class E> bool Is(const std::exception& e) {
@@ -409,6 +432,11 @@ std::string SqlState(const std::exception& e);
 // True when the server refused a statement for the values it was given (EValuesRefused), but a clash on a
 // table's primary key (below).
 bool RefusedForItsValues(const std::exception& e, Connection& conn);
+// How every line says that the server refused a statement for its values (RefusedForItsValues), after the
+// name of what was refused: "recusado pelo banco de dados (SQLSTATE nnnnn)<where>: <the server's message>"
+// ("recusada" after a feminine name), the message quoted as a line quotes outside text: escaped, the
+// backslash too, within its bound.
+std::string RefusalText(const std::exception& e, std::string_view where = {}, bool feminine = false);
 // True when a key clash (EKeyClash) fell on the primary key of its table. The rows this program inserts
 // draw that key from the table's sequence, so such a clash says the sequence is behind the table, not that
 // the row's values are wrong. Asks the server which constraint it was; the connection must be usable (out of

@@ -1,6 +1,7 @@
 #pragma once
 // Exception hierarchy of the program. Log lines show the class name of the exception they report,
 // so each class carries the name that those lines print ("Exception", "EDatabaseError", ...).
+// Tests: tests/platform/core_test.cpp.
 #include <exception>
 #include <string>
 

@@ -1,6 +1,7 @@
 #pragma once
 // Field types of query columns and dataset fields, named as the old platform named them, so that the rules
 // that go by field type (integers, large integers, BCD, floats, texts, memos, dates, ...) read as written.
+// Tests: tests/platform/db_test.cpp and dataset_test.cpp.
 #include <string>
 
 enum class TFieldType {

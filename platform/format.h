@@ -3,6 +3,7 @@
 // One object for the whole process, read and changed without locks, like the locale settings it replaces.
 // No conversion here depends on the C locale: stations run pt_BR.UTF-8, whose comma the C library's number
 // routines would otherwise read and write.
+// Tests: tests/platform/locale_test.cpp and core_test.cpp.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -2,6 +2,7 @@
 // REST requests over the HTTP client: a client with a base address, a request whose resource template
 // ("{rotina}/{funcao}") is filled from URL-segment parameters, parameters of the kinds URL segment, HTTP
 // header, form field and body, and a reply with its status, headers, text and parsed JSON.
+// Tests: tests/platform/http_test.cpp and tests/backoffice/JsonConnection_test.cpp.
 #include "platform/http.h"
 #include "platform/json.h"
 

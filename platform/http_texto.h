@@ -2,6 +2,7 @@
 // The text of an HTTP answer. Answers come in the character set they name, and often name none or the
 // wrong one: stations' peers write Windows-1252. Everything the program reads of an answer goes through
 // here first, so that what it parses and stores is UTF-8.
+// Tests: tests/platform/peer_text_test.cpp.
 #include "platform/http.h"
 
 #include <string>

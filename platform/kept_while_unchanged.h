@@ -4,6 +4,8 @@
 // A file or folder changed within the last two seconds is worked out anew each time, since a change within
 // the file system's clock tick leaves the times as they were; so is anything but a regular file or folder.
 // The results are those of working it out every time.
+// Tests: through its callers, tests/platform/core_test.cpp and files_test.cpp (INI files, folders searched without
+// case).
 #include <ctime>
 #include <filesystem>
 #include <map>

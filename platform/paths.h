@@ -1,5 +1,6 @@
 #pragma once
 // Where things are: the station root, the executable's folder, the command line.
+// Tests: tests/platform/core_test.cpp and files_test.cpp.
 #include <filesystem>
 #include <string>
 #include <vector>

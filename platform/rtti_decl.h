@@ -15,6 +15,7 @@
 // int32_t "Integer", int64_t "Int64", double "Real", bool "Boolean", std::string "string", TDateTime,
 // TDate, TTime, Variant "Variant", enumerations (give their name with rtti::TypeName), pointers to objects
 // (class references). rtti::TypeName("Double") names a floating property "Double" instead of "Real".
+// Tests: tests/persistence/rtti_test.cpp.
 #include "platform/rtti.h"
 
 #include <memory>

@@ -3,6 +3,7 @@
 // information: one member per property, named after the property with its first letter in lower case.
 // The records write and read their packets with rules of their own (persistence/ucEntity); these serve
 // the conversions for objects in general.
+// Tests: through its callers, tests/foundation/ucUtilsJson_test.cpp and ucUtilsXE_test.cpp.
 #include "platform/json.h"
 #include "platform/rtti.h"
 

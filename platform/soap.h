@@ -3,6 +3,7 @@
 // wrapper element in the service's namespace, one child per parameter), posted over platform/http with its
 // SOAPAction, and the answer's body read back with its faults. The service address is given, or taken from
 // the WSDL's port address the first time an operation is called.
+// Tests: tests/service/vendors_soap_test.cpp and tests/platform/outside_bytes_test.cpp.
 #include "platform/datetime.h"
 #include "platform/exceptions.h"
 #include "platform/http.h"

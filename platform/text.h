@@ -1,6 +1,7 @@
 #pragma once
 // Text helpers over UTF-8 std::string. Lengths and positions that the program counts are UTF-16 code
 // units from 1, as on the old platform: use these helpers, never size(), where a length matters.
+// Tests: tests/platform/core_test.cpp, blank_ids_test.cpp, peer_text_test.cpp and outside_bytes_test.cpp.
 #include <string>
 #include <string_view>
 #include <vector>

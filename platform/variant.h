@@ -1,6 +1,7 @@
 #pragma once
 // A value of any simple type (empty, null, Boolean, integer, floating, text, date-time), as the old
 // platform's variants: used for bound parameters, dataset field values and the helpers that pick values.
+// Tests: tests/platform/locale_test.cpp, db_test.cpp and dataset_test.cpp.
 #include "platform/datetime.h"
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #pragma once
 // Loading XML that comes from outside: the document is refused when its elements nest deeper than the
 // readers can walk, as the JSON reader refuses deep nesting.
+// Tests: tests/platform/outside_bytes_test.cpp and peer_text_test.cpp.
 #include "platform/exceptions.h"
 
 #include <pugixml.hpp>

@@ -1,6 +1,7 @@
 #pragma once
 // A register shift ("turno") of a terminal (table FECHACAIXA), identified by movement date, terminal and
 // shift text; its number (CAI_CD_CAIXA) grows with every new shift. Flags are "S" and "N".
+// Tests: tests/records/ucPdvCaixa_test.cpp.
 #include "persistence/ucEntity.h"
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // Lookups of register shifts: the open shift of a terminal (or of its master terminal), and the shift an
 // employee had open, or had closed, at a moment. "Latest" is always the highest shift number. Every lookup
 // returns a new record, empty (number 0) when nothing matches.
+// Tests: tests/records/ucPdvCaixa_test.cpp.
 #include "persistence/ucGenericDao.h"
 #include "records/ucCaixa.h"
 

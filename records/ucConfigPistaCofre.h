@@ -2,6 +2,7 @@
 // The safe settings of one terminal: the keys of group "COFRE" of configpista, as texts named like the
 // keys. No key has a built-in default; a key the terminal lacks stays empty. A flag is on when its value,
 // without the blanks around it, is "SIM" (ChaveSim, the terminal's rule).
+// Tests: tests/records/ucCofre_test.cpp and ucConfigPistaPDV_test.cpp.
 #include "persistence/ucEntity.h"
 
 #include <string>

@@ -1,6 +1,7 @@
 #pragma once
 // Reads a terminal's safe settings (group "COFRE") in one query. A terminal without any row of the group
 // reads as settings whose keys are all empty: no vendor matches and no sangria is issued.
+// Tests: tests/records/ucCofre_test.cpp and ucConfigPistaPDV_test.cpp.
 #include "persistence/ucGenericDao.h"
 #include "records/ucConfigPistaCofre.h"
 

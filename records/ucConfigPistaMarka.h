@@ -2,6 +2,7 @@
 // The settings of the loyalty partner Marka for one terminal: the keys of group "MARKA" of configpista, as
 // texts named like the keys. No key has a built-in default. Its flags accept "SIM" in any letter case and
 // with blanks around it.
+// Tests: tests/records/ucVendaProduto_test.cpp.
 #include "persistence/ucEntity.h"
 
 #include <string>

@@ -1,6 +1,7 @@
 #pragma once
 // Reads a terminal's settings of the loyalty partner Marka (group "MARKA") in one query. A terminal
 // without any key of the group reads as settings whose keys are all empty.
+// Tests: tests/records/ucVendaProduto_test.cpp.
 #include "persistence/ucGenericDao.h"
 #include "records/ucConfigPistaMarka.h"
 

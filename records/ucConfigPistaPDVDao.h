@@ -1,6 +1,7 @@
 #pragma once
 // Reads a terminal's settings: every key of the terminal's groups in one query, aggregated by the
 // database into one settings packet, then loaded into a TConfigPistaPDV. Read anew at every use.
+// Tests: tests/records/ucConfigPistaPDV_test.cpp.
 #include "persistence/ucGenericDao.h"
 #include "records/ucConfigPistaPDV.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 // An account of the station (table CONTA); one of them receives the safe's automatic sangrias.
+// Tests: tests/records/ucFuncionarioConta_test.cpp.
 #include "persistence/ucEntity.h"
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #pragma once
 // Lookups of accounts: the one that receives the safe's sangrias, by reference, by bank key.
+// Tests: tests/records/ucFuncionarioConta_test.cpp.
 #include "persistence/ucGenericDao.h"
 #include "records/ucConta.h"
 

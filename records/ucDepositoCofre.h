@@ -1,6 +1,7 @@
 #pragma once
 // One deposit into the station's smart safe as its vendor reported it (table deposito_cofre). A deposit is
 // pending until dec_cd_sangria holds the key of the sangria made from it.
+// Tests: tests/records/ucCofre_test.cpp.
 #include "persistence/ucEntity.h"
 
 #include <cstdint>

@@ -135,12 +135,12 @@ bool GarantirTabelaPropria(db::Connection& conexao, const char* psTabela, const 
     } catch (const db::EKeyClash&) {
     } catch (const std::exception& e) {
         const std::string estado = db::SqlState(e);
-        if (estado == "42501") {
+        if (estado == db::sqlstate::kInsufficientPrivilege) {
             UtilsDB::RecusaDeCriacao(conexao, acao, e);
             psCausa = e.what();
             return false;
         }
-        if (estado != "42P07" && estado != "42710") throw;
+        if (estado != db::sqlstate::kDuplicateTable && estado != db::sqlstate::kDuplicateObject) throw;
     }
     return true;
 }
@@ -158,7 +158,7 @@ std::string GravarLinhaPropria(db::Connection& conexao, const std::string& psSql
         conexao.Execute(psSql, pParams);
         ponto.Confirmar();
     } catch (const std::exception& e) {
-        if (db::SqlState(e) != "42501") throw;
+        if (db::SqlState(e) != db::sqlstate::kInsufficientPrivilege) throw;
         return e.what();
     }
     return {};

@@ -1,6 +1,7 @@
 #pragma once
 // What every import relies on: the time of the last stored deposit (where to start asking the vendor), the
 // duplicate test, and the deposits still waiting for their sangria.
+// Tests: tests/records/ucCofre_test.cpp and tests/plans/indices_planos_test.cpp.
 #include "persistence/ucGenericDao.h"
 #include "records/ucDepositoCofre.h"
 

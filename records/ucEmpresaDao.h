@@ -1,6 +1,7 @@
 #pragma once
 // Reads the company row: the generic Read (any key; the class has none, so the first row), and three
 // queries of its own.
+// Tests: tests/records/ucEmpresa_test.cpp.
 #include "persistence/ucGenericDao.h"
 #include "records/ucEmpresa.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 // An employee of the station (table FUNCIONARIOS), found by registration (MATR) or by the user id the
 // safe vendor knows the employee by (fun_ds_ref_cofre).
+// Tests: tests/records/ucFuncionarioConta_test.cpp.
 #include "persistence/ucEntity.h"
 
 #include <cstdint>

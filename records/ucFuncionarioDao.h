@@ -1,6 +1,7 @@
 #pragma once
 // Lookups of employees. Every value is bound as a parameter; a lookup that finds nothing gives an empty
 // record, an empty list, an empty text, 0 or false.
+// Tests: tests/records/ucFuncionarioConta_test.cpp.
 #include "persistence/ucGenericDao.h"
 #include "records/ucFuncionario.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 // Approximate tax-burden rates (national, import, state, municipal) of one NCM code (table ibpt).
+// Tests: tests/records/ucVendaProduto_test.cpp.
 #include "persistence/ucEntity.h"
 
 #include <string>

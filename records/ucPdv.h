@@ -1,6 +1,7 @@
 #pragma once
 // A point-of-sale terminal of the station (table PDV). The service only reads terminals: by numeric code
 // (IDQ), by reference (CODPDV, the three-character code that keys settings, shifts and sangrias) and by kind.
+// Tests: tests/records/ucPdvCaixa_test.cpp.
 #include "persistence/ucEntity.h"
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #pragma once
 // Data access of the terminals: the generic reads by code and by reference, and the lookups below.
+// Tests: tests/records/ucPdvCaixa_test.cpp.
 #include "persistence/ucGenericDao.h"
 #include "records/ucPdv.h"
 

@@ -3,6 +3,7 @@
 // inputs, with prices, stock quantity, tax classification and the codes partners use for it. Keyed by IDQ,
 // referenced by CODPRO. Some setters normalise what they are given (see ucProduto.cpp); a row loads
 // through them in declaration order, so the derived flags follow the type and the discount rate.
+// Tests: tests/records/ucProdutoDao_test.cpp and ucVendaProduto_test.cpp.
 #include "persistence/ucEntity.h"
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #pragma once
 // Data access of the sangrias: the shift's totals that a new sangria carries, the next printed sangria
 // number, the duplicate test and the sum of one kind of register movement.
+// Tests: tests/records/ucSangria_test.cpp and ucSangriaResumo_test.cpp.
 #include "persistence/ucGenericDao.h"
 #include "records/ucSangria.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 // One withdrawal or collection taken out of the safe, as its vendor reported it (table saque_cofre).
+// Tests: tests/records/ucCofre_test.cpp.
 #include "persistence/ucEntity.h"
 
 #include <cstdint>

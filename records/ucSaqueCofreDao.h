@@ -1,5 +1,6 @@
 #pragma once
 // The withdrawals' time query and duplicate test, apart from the deposits'.
+// Tests: tests/records/ucCofre_test.cpp.
 #include "persistence/ucGenericDao.h"
 #include "records/ucDepositoCofreDao.h"
 #include "records/ucSaqueCofre.h"

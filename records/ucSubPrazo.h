@@ -1,6 +1,7 @@
 #pragma once
 // A sub-term of a payment term (table SUBPRAZO): the days of sale it covers and its due day. Keyed by the
 // payment term, so the read by key gives the term's first sub-term.
+// Tests: tests/records/ucVendaProduto_test.cpp.
 #include "persistence/ucEntity.h"
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #pragma once
 // An operator's login at a point of sale: operator, terminal, date, shift and the codes of what it works
 // with. No table: the calling code fills it, or it loads from JSON by property name.
+// Tests: tests/records/ucVendaProduto_test.cpp.
 #include "persistence/ucEntity.h"
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // A sale of the station's point of sale: one row of table PEDIDO, keyed by CODI. Besides the stored
 // columns it carries the working state of a sale being rung up (totals, payment choices), which no
 // statement reads or writes.
+// Tests: tests/records/ucVendaProduto_test.cpp and ucVendaDao_test.cpp.
 #include "persistence/ucEntity.h"
 
 #include <cstdint>

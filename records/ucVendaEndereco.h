@@ -1,6 +1,7 @@
 #pragma once
 // The delivery address and customer data typed in for a sale (table pedido_endereco), keyed by the sale's
 // CODI.
+// Tests: tests/records/ucVendaProduto_test.cpp.
 #include "persistence/ucEntity.h"
 
 #include <cstdint>

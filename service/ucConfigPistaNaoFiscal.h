@@ -1,6 +1,7 @@
 #pragma once
 // The receipt printer settings of a terminal (groups "NAO_FISCAL" and "ECF" of configpista), and the printer
 // object they describe.
+// Tests: tests/service/ucSangriaBusiness_test.cpp.
 #include "persistence/ucEntity.h"
 #include "persistence/ucGenericDao.h"
 

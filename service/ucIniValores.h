@@ -1,6 +1,7 @@
 #pragma once
 // Single values of an INI file, each call opening the file anew (nothing cached): the reads of the station's
 // settings files, with their defaults, and the writes that keep the rest of the file.
+// Tests: tests/service/ucIniAplicacao_test.cpp.
 #include <string>
 
 class TIniValores {

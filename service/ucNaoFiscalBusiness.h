@@ -2,6 +2,7 @@
 // Texts that are not fiscal documents (the sangria report) printed on the station terminal's receipt
 // printer as management reports, with the company's header and a date line when asked; with the switch
 // "SEM_IMPRESSAO" each text goes to a file in Relatorios beside the executable instead.
+// Tests: tests/service/ucSangriaBusiness_test.cpp and printer_talker_test.cpp.
 #include "platform/db.h"
 
 #include <memory>

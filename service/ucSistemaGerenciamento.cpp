@@ -5,8 +5,8 @@
 #include "foundation/ucLogs.h"
 #include "foundation/ucSistemaScriptBusiness.h"
 #include "foundation/ucUtilsDB.h"
-#include "foundation/ucUtilsDB_AcertaBanco.h"
 #include "foundation/ucUtilsXE.h"
+#include "persistence/ucGenericDao.h"
 #include "platform/files.h"
 #include "platform/format.h"
 #include "platform/json.h"
@@ -510,29 +510,6 @@ private:
 
 } // namespace
 
-bool TSistemaGerenciamento::SequenciaDoSpoolReparada() {
-    try {
-        db::Result r =
-            FConexao->Query("select pg_get_serial_sequence('sistema_exception', 'sie_cd_exception')");
-        if (r.Fields(0).IsNull()) return false;
-        const std::string sequencia = r.Fields(0).AsString();
-        const bool movida =
-            SequenciaAposMaiorChave(*FConexao, sequencia, "sistema_exception", "sie_cd_exception");
-        EscreverLogSistema("SistemaGerenciamento - sistema_exception - chave gerada ja existente (SQLSTATE "
-                           "23505): sequencia " +
-                           sequencia +
-                           (movida ? " posta apos a maior chave" : " ja reparada por outro processo") +
-                           ", gravacao repetida com a proxima chave");
-        return true;
-    } catch (const std::exception& e) {
-        EscreverLogSistema(
-            "ERRO->SistemaGerenciamento - sistema_exception - sequencia da chave atras da tabela "
-            "nao reparada: " +
-            text::TrechoLog(e.what()));
-        return false;
-    }
-}
-
 void TSistemaGerenciamento::GravarExceptionLOGs() {
     std::lock_guard<std::recursive_mutex> trava(FMutex);
 
@@ -571,20 +548,12 @@ void TSistemaGerenciamento::GravarExceptionLOGs() {
                                    Cortar200(l.Formulario, e), Cortar200(l.Componente, e), l.Descricao});
             };
             try {
-                try {
-                    gravar();
-                } catch (const std::exception& e) {
-                    // A key sequence behind the rows of the table clashes at every draw: put after the
-                    // largest key, the row is tried once more.
-                    if (!db::ClashOnPrimaryKey(e, *FConexao) || !SequenciaDoSpoolReparada()) throw;
-                    gravar();
-                }
+                IncluirComChaveReparada(*FConexao, "sistema_exception", "sie_cd_exception", "", gravar);
             } catch (const std::exception& e) {
                 // The file is the failure's only copy: it is removed once its row is there, never before.
                 if (db::RefusedForItsValues(e, *FConexao)) {
-                    EscreverLogSistema("ERRO->SistemaGerenciamento - sistema_exception - " + nome +
-                                       " recusado pelo banco de dados (SQLSTATE " + db::SqlState(e) +
-                                       "), fica no spool " + PastaSpool() + ": " + text::TrechoLog(e.what()));
+                    EscreverLogSistema("ERRO->SistemaGerenciamento - sistema_exception - " + nome + " " +
+                                       db::RefusalText(e, ", fica no spool " + PastaSpool()));
                     continue;
                 }
                 // The database is gone (a restart, a dropped network) or cannot take any row: this file and

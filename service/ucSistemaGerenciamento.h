@@ -94,9 +94,6 @@ public:
 
 private:
     void RegistrarSistema(bool pbAplicacao);
-    // After a replay's row clashed on the table's key: its sequence put after the largest key, with its line.
-    // False (with its line) when the sequence cannot be found or set.
-    bool SequenciaDoSpoolReparada();
     // The device row refreshed and sent, at most once per device interval; failures are logged and swallowed.
     void RegistrarSistemaDispositivo();
     // Sends the stored row to the back-office service and keeps the id it answers.

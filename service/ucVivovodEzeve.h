@@ -2,6 +2,7 @@
 // The service "VivovodEzeve" (systemd unit VivovodEzeve.service, shown as "Tavernel"): its start handler
 // creates and starts the worker, its stop handler (SIGTERM or SIGINT) stops it, and "/INSTALL" and
 // "/UNINSTALL" put the unit in place or take it away.
+// Tests: tests/service/uVivovodEzeveThread_test.cpp and tests/app/Tavernel_test.cpp.
 #include <memory>
 #include <string>
 

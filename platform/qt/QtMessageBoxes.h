@@ -1,6 +1,7 @@
 #pragma once
 // Qt Widgets message and input boxes, modal and above every other window (the configuration program's).
 // Needs a QApplication.
+// Tests: tests/platform/ui_test.cpp.
 #include "platform/ui.h"
 
 #include <memory>

@@ -2,6 +2,7 @@
 // Named looks for the program's forms: a skin painter holds a Qt style sheet loaded from the program's
 // skin resources, and the process's painters manager lists the registered skins by name, so that a form
 // can pick one. The manager owns what is registered with it.
+// Tests: tests/service_forms/Brisolt_test.cpp.
 #include <memory>
 #include <string>
 #include <vector>

@@ -5,6 +5,7 @@
 #include "persistence/ucConfiguracaoIlegivel.h"
 #include "platform/http.h"
 #include "platform/json.h"
+#include "platform/sigilo.h"
 #include "platform/text.h"
 #include "records/ucConfigPistaCofre.h"
 #include "records/ucDepositoCofreDao.h"
@@ -55,7 +56,13 @@ std::string TProtegeCofreBusiness::getDados(const std::string& psUrl, bool pbPos
 
 http::Proxy TProtegeCofreBusiness::Proxy() const {
     http::Proxy p;
-    p.host = Instalacao("PROXY_HOST");
+    p.host = text::Trim(Instalacao("PROXY_HOST"));
+    // Asked for, the proxy is the only way out: without its address nothing goes straight to the safe.
+    if (p.host.empty())
+        throw cofre::EFalhaCofre(
+            "Falha TProtegeCofreBusiness.Cofre_Listar: COFRE_USA_PROXY=SIM sem PROXY_HOST "
+            "na seção [" +
+            Modelo() + "] de Conf/Instalacao.ini: a requisição não foi enviada sem o proxy");
     p.port = StrToIntDef(Instalacao("PROXY_PORTA", "3128"), 3128);
     p.user = Instalacao("PROXY_USUARIO", "proxy-user");
     p.password = Instalacao("PROXY_SENHA");
@@ -73,11 +80,15 @@ std::string TProtegeCofreBusiness::getDadosDM(const std::string& psUrl, bool pbP
         udmCofre->RESTRequest.Method = pbPost ? TRESTRequestMethod::rmPOST : TRESTRequestMethod::rmGET;
         udmCofre->RESTRequest.Execute();
         const TRESTResponse& resposta = *udmCofre->RESTResponse();
-        EscreverLog(nome + " - StatusCode: " + IntToStr(resposta.StatusCode));
-        EscreverLog(nome + " - Resposta: " + text::TrechoLog(resposta.Content));
-        return resposta.Content;
+        cofre::TRespostaCofre r;
+        r.status = resposta.StatusCode;
+        r.texto = resposta.Content;
+        cofre::RegistrarTroca(nome, r);
+        return r.texto;
     } catch (const std::exception& e) {
-        EscreverLogErro("Falha T" + nome + " \r" + text::TrechoLog(e.what()));
+        // As a request of its own would: the passwords it sent never reach the line.
+        EscreverLogErro("Falha T" + nome + " \r" +
+                        text::TrechoLog(sigilo::OcultarValores(e.what(), {Senha, Proxy().password})));
         return "";
     }
 }

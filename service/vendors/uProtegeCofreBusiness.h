@@ -2,6 +2,7 @@
 // ProtegeCofre safes: a GET with the equipment id, the company's CNPJ and a 180-day window, under basic
 // authentication and optionally through an HTTP proxy, answers the deposits as a JSON array. Withdrawals are
 // not imported.
+// Tests: tests/service/vendors_protegecofre_test.cpp.
 #include "service/vendors/ucCofreAdapter.h"
 
 #include <memory>

@@ -1,6 +1,7 @@
 #pragma once
 // Advanced safes: a POST whose JSON body carries the date window, the access key and the safe's terminal
 // number answers the deposits as a JSON array. Withdrawals are not imported.
+// Tests: tests/service/vendors_advanced_test.cpp.
 #include "service/vendors/ucCofreAdapter.h"
 
 #include <string>

@@ -1,6 +1,7 @@
 #pragma once
 // Brinks safes: the vendor's web service answers the safe's deposits from the date of its newest stored one
 // as rows of an XML element.
+// Tests: tests/service/vendors_brinks_test.cpp.
 #include "service/vendors/ucBrinksWsdl.h"
 #include "service/vendors/ucCofreAdapter.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 // The Brinks web service (interface ServiceSoap, document/literal SOAP 1.1): the operations this program
 // calls, with their results. An XML result holds the one element inside its result element.
+// Tests: tests/service/vendors_brinks_test.cpp.
 #include "platform/soap.h"
 
 #include <memory>

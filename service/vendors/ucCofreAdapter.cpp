@@ -10,6 +10,7 @@
 #include "platform/ini.h"
 #include "platform/json.h"
 #include "platform/paths.h"
+#include "platform/sigilo.h"
 #include "platform/text.h"
 #include "records/ucConfigPistaCofreDao.h"
 #include "records/ucDepositoCofreDao.h"
@@ -133,11 +134,10 @@ std::string OcultarSegredos(std::string psMensagem, const http::Request& r) {
     if (r.bearerToken) segredos.push_back("Bearer " + *r.bearerToken);
     for (const http::Header& h : r.headers)
         segredos.push_back(h.value);
-    for (const std::string& v : segredos) {
-        for (const std::string& parte : {v, v.substr(0, v.find_first_of("\r\n"))})
-            if (!parte.empty()) psMensagem = text::ReplaceAll(psMensagem, parte, kOculto);
-    }
-    return psMensagem;
+    // A header value is also refused up to its line break, which the message may quote alone.
+    for (size_t n = 0, total = segredos.size(); n < total; ++n)
+        segredos.push_back(segredos[n].substr(0, segredos[n].find_first_of("\r\n")));
+    return sigilo::OcultarValores(std::move(psMensagem), segredos);
 }
 
 } // namespace
@@ -156,6 +156,12 @@ std::string EnderecoDoPedido(const std::string& psUrl) {
 
 // The first bytes of an answer, for a failure line.
 constexpr size_t kInicioResposta = 512;
+
+// The answer's text as a line quotes it, its secrets hidden (no copy of an answer that has none to hide).
+std::string Visivel(const TRespostaCofre& r, size_t maxBytes = text::kMaxTrechoLog) {
+    if (sigilo::Vazia(r.sigilo)) return text::TrechoLog(r.texto, maxBytes);
+    return text::TrechoLog(sigilo::Ocultar(r.texto, r.sigilo), maxBytes);
+}
 
 struct TAlvos {
     std::vector<std::string> pilha;
@@ -219,8 +225,7 @@ bool ImportarCofre(const std::string& psCofre, const std::string& psAlvo,
 }
 
 TRespostaCofre Requisitar(const std::string& psClasse, const std::string& psRotina,
-                          const http::Request& pRequest,
-                          const std::function<std::string(const std::string&)>& pMascarar) {
+                          const http::Request& pRequest, const sigilo::TRegra& pSigilo) {
     TRespostaCofre r;
     const std::string nome = psClasse + "." + psRotina;
     r.pedido = nome + " " + text::TrechoLog(EnderecoDoPedido(pRequest.url));
@@ -232,70 +237,29 @@ TRespostaCofre Requisitar(const std::string& psClasse, const std::string& psRoti
         throw EFalhaCofre("Falha T" + nome + " (" + text::TrechoLog(EnderecoDoPedido(pRequest.url)) + ") \r" +
                           text::TrechoLog(OcultarSegredos(e.what(), pRequest)));
     }
-    EscreverLog(nome + " - StatusCode: " + IntToStr(r.status));
-    EscreverLog(nome + " - Resposta: " + text::TrechoLog(pMascarar ? pMascarar(r.texto) : r.texto));
+    r.sigilo = pSigilo;
+    RegistrarTroca(nome, r);
     return r;
+}
+
+void RegistrarTroca(const std::string& psNome, const TRespostaCofre& pResposta) {
+    EscreverLog(psNome + " - StatusCode: " + IntToStr(pResposta.status));
+    EscreverLog(psNome + " - Resposta: " + Visivel(pResposta));
 }
 
 const std::string& Corpo(const TRespostaCofre& pResposta) {
     if (pResposta.status < 200 || pResposta.status > 299)
         throw EFalhaCofre(pResposta.pedido + " - StatusCode: " + IntToStr(pResposta.status) +
-                          " - Resposta: " + text::TrechoLog(pResposta.texto, kInicioResposta));
+                          " - Resposta: " + Visivel(pResposta, kInicioResposta));
     return pResposta.texto;
 }
 
 void RespostaIlegivel(const TRespostaCofre& pResposta, const std::exception& e) {
+    // The reader's message may quote what it read last: a secret of the answer among it.
     throw EFalhaCofre(pResposta.pedido + " - resposta ilegivel: " + ExceptionClassName(e) + ": " +
-                      text::TrechoLog(e.what()) +
-                      " - Resposta: " + text::TrechoLog(pResposta.texto, kInicioResposta));
-}
-
-namespace {
-
-void Ocultar(json::Value& v, const std::string& membro) {
-    if (v.IsObject()) {
-        for (json::Member& m : v.Members()) {
-            if (m.name == membro && !m.value.IsNull())
-                m.value = json::Value::String(kOculto);
-            else
-                Ocultar(m.value, membro);
-        }
-    } else if (v.IsArray()) {
-        for (json::Value& e : v.Items())
-            Ocultar(e, membro);
-    }
-}
-
-} // namespace
-
-std::string OcultarMembroJson(const std::string& psJson, const std::string& psMembro) {
-    if (auto v = json::TryParse(psJson)) {
-        Ocultar(*v, psMembro);
-        return v->ToJson();
-    }
-    // Not JSON: hide every quoted value that follows the quoted name.
-    const std::string chave = "\"" + psMembro + "\"";
-    std::string saida;
-    size_t i = 0;
-    while (true) {
-        size_t p = psJson.find(chave, i);
-        if (p == std::string::npos) break;
-        size_t q = p + chave.size();
-        while (q < psJson.size() && (psJson[q] == ' ' || psJson[q] == ':'))
-            ++q;
-        saida.append(psJson, i, q - i);
-        if (q < psJson.size() && psJson[q] == '"') {
-            size_t fim = q + 1;
-            while (fim < psJson.size() && psJson[fim] != '"')
-                fim += psJson[fim] == '\\' ? 2 : 1;
-            saida += std::string("\"") + kOculto + "\"";
-            i = std::min(fim + 1, psJson.size());
-        } else {
-            i = q;
-        }
-    }
-    saida.append(psJson, i, std::string::npos);
-    return saida;
+                      text::TrechoLog(sigilo::OcultarValores(
+                          e.what(), sigilo::Segredos(pResposta.texto, pResposta.sigilo))) +
+                      " - Resposta: " + Visivel(pResposta, kInicioResposta));
 }
 
 namespace {
@@ -923,9 +887,8 @@ bool GravarMovimento(const std::string& psCofre, const std::string& psTipo, cons
     return GravarRecusavel(pConexao, pGravar, [&](const std::exception& e) {
         // One key per movement of a safe: the vendor's id is unique only per terminal.
         RegistrarRecusa("Movimento\x1f" + psCofre + "\x1f" + psTipo + "\x1f" + psTerminal + "\x1f" + psId, e,
-                        "Cofre " + psCofre + " " + psTipo + ":" + text::TrechoLog(psId) +
-                            " recusado pelo banco de dados (SQLSTATE " + db::SqlState(e) +
-                            "): " + text::TrechoLog(e.what()));
+                        "Cofre " + psCofre + " " + psTipo + ":" + text::TrechoLog(psId) + " " +
+                            db::RefusalText(e));
     });
 }
 

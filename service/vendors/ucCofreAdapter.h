@@ -4,9 +4,12 @@
 // vendor's import for the pass, never the pass), the window a pass asks for, the readers of the vendors'
 // date, amount and member texts, and the read-then-store step that leaves out alone a movement that cannot
 // be read.
+// Tests: tests/service/vendors_leitura_test.cpp, vendors_recusa_test.cpp, vendors_passos_test.cpp,
+// vendors_texto_test.cpp and credential_redirects_test.cpp, and each vendor's vendors_<name>_test.cpp.
 #include "platform/datetime.h"
 #include "platform/db.h"
 #include "platform/exceptions.h"
+#include "platform/sigilo.h"
 #include "records/ucConfigPistaCofre.h"
 
 #include <cstdint>
@@ -43,9 +46,6 @@ bool InstalacaoLida(const std::string& psSecao, const std::string& psChave, std:
 // The vendor's base address (key URL), without a trailing "/".
 std::string UrlBase(const std::string& psSecao);
 
-// How a secret is written wherever it would show.
-inline constexpr const char* kOculto = "****";
-
 // A vendor's failure: a request that failed, a status other than a success, an answer that cannot be read
 // as a whole. Its message names the request and the cause (the status, the reader's message, the first
 // bytes of the answer).
@@ -79,13 +79,15 @@ bool ImportarCofre(const std::string& psCofre, const std::string& psAlvo,
                    const std::function<void()>& pImportar);
 
 // One exchange with a vendor. Logs "<classe>.<rotina> - StatusCode: <status>" and
-// "<classe>.<rotina> - Resposta: <answer>" (the answer through pMascarar when given). A failure to exchange
+// "<classe>.<rotina> - Resposta: <answer>" (the members pSigilo marks hidden). A failure to exchange
 // raises EFalhaCofre "Falha T<classe>.<rotina> (<address without its query>) " CR <message>. Any status is
 // an answer; Corpo tells a success from the rest.
 struct TRespostaCofre {
     int status = 0;
     std::string texto;
     std::string pedido; // "<classe>.<rotina> <address without its query>", for the failure lines
+    // The members that the lines quoting the text hide, when it may carry a secret (a token answered).
+    sigilo::TRegra sigilo;
 };
 // The answer's text when its status is a success (200 to 299); EFalhaCofre "<pedido> - StatusCode: <n> -
 // Resposta: <its first bytes>" otherwise.
@@ -104,12 +106,11 @@ inline constexpr int kTempoLimitePedidoMs = 10000;
 http::Request Pedido(bool pbPost, const std::string& psUrl, bool pbGzip, const std::string& psCorpoJson = "",
                      bool pbCredenciais = true);
 TRespostaCofre Requisitar(const std::string& psClasse, const std::string& psRotina,
-                          const http::Request& pRequest,
-                          const std::function<std::string(const std::string&)>& pMascarar = {});
-
-// The value of a JSON text's member (at any depth) replaced by kOculto wherever the name appears;
-// a text that is not JSON comes back with "name":"..." pairs hidden all the same.
-std::string OcultarMembroJson(const std::string& psJson, const std::string& psMembro);
+                          const http::Request& pRequest, const sigilo::TRegra& pSigilo = {});
+// The two lines of one exchange, also for an adapter whose request goes another way (the back-office relay,
+// a shared client): "<psNome> - StatusCode: <status>" and "<psNome> - Resposta: <answer>", the answer
+// with its secrets hidden.
+void RegistrarTroca(const std::string& psNome, const TRespostaCofre& pResposta);
 
 // The one reader of a vendor's date and time, whatever its layout, for every adapter and the Perto link: the
 // parts as the layout places them, read whole or not at all. A year of four digits; a month, day, hour and

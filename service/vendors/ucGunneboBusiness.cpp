@@ -6,6 +6,7 @@
 #include "platform/format.h"
 #include "platform/http.h"
 #include "platform/json.h"
+#include "platform/sigilo.h"
 #include "platform/text.h"
 #include "records/ucConfigPistaCofre.h"
 #include "records/ucConfigPistaPDVDao.h"
@@ -37,12 +38,11 @@ std::string TGunneboBusiness::getToken() {
     corpo.Add("email", json::Value::String(Usuario));
     corpo.Add("password", json::Value::String(Senha));
     const std::string envio = corpo.ToJson();
-    EscreverLog("GunneboBusiness.getToken - Envio: " + cofre::OcultarMembroJson(envio, "password"));
+    EscreverLog("GunneboBusiness.getToken - Envio: " + sigilo::OcultarMembro(envio, "password"));
 
     const http::Request r = cofre::Pedido(true, HOST_TOKEN, true, envio);
     cofre::TRespostaCofre resposta =
-        cofre::Requisitar("GunneboBusiness", "getToken", r,
-                          [](const std::string& t) { return cofre::OcultarMembroJson(t, "token"); });
+        cofre::Requisitar("GunneboBusiness", "getToken", r, sigilo::TRegra{{"token"}, false});
     if (resposta.status != 200) return "";
     try {
         return UtilsXE::getStringJson(UtilsXE::getStringJson(resposta.texto, "usuario"), "token", false, true,

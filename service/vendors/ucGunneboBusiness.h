@@ -2,6 +2,7 @@
 // Gunnebo safes: the vendor's hosted service lists the account's safes and each safe's deposits and
 // withdrawals between two times, behind a login that answers a bearer token. Also the account's car-wash
 // automation (list the devices, switch one on for some minutes).
+// Tests: tests/service/vendors_gunnebo_test.cpp.
 #include "service/vendors/ucCofreAdapter.h"
 
 #include <memory>

@@ -3,6 +3,7 @@
 #include "foundation/ucGlobal.h"
 #include "platform/http.h"
 #include "platform/json.h"
+#include "platform/sigilo.h"
 #include "records/ucConfigPistaCofre.h"
 #include "records/ucDepositoCofreDao.h"
 #include "service/vendors/ucXmlCofre.h"
@@ -86,7 +87,7 @@ std::string TMaxiCofreBusiness::getDadosURL() {
     corpo.Add("usr", json::Value::String(Usuario));
     corpo.Add("psw", json::Value::String(Senha));
     const std::string envio = corpo.ToJson();
-    EscreverLog("MaxiCofreBusiness.getToken - Envio: " + cofre::OcultarMembroJson(envio, "psw"));
+    EscreverLog("MaxiCofreBusiness.getToken - Envio: " + sigilo::OcultarMembro(envio, "psw"));
     cofre::TRespostaCofre resposta =
         cofre::Requisitar("MaxiCofreBusiness", "getToken", cofre::Pedido(true, HOST_COFRE, true, envio));
     return resposta.status == 200 ? resposta.texto : "";

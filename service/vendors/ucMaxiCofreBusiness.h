@@ -1,6 +1,7 @@
 #pragma once
 // MaxiCofre safes: one GET of the vendor's XML interface with the window, the login and the safe's code in
 // the query answers one element per deposit. Withdrawals are not imported.
+// Tests: tests/service/vendors_maxicofre_test.cpp.
 #include "service/vendors/ucCofreAdapter.h"
 
 #include <string>

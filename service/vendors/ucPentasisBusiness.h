@@ -1,6 +1,7 @@
 #pragma once
 // Pentasis safes: the vendor's web service lists the terminals of the station's access key and answers each
 // terminal's deposits since its newest stored one. Collections are not imported.
+// Tests: tests/service/vendors_pentasis_test.cpp.
 #include "service/vendors/ucCofreAdapter.h"
 #include "service/vendors/ucPentasisWsdl.h"
 

@@ -2,6 +2,7 @@
 // The Pentasis web service (interface ITerminais, document/literal SOAP 1.1): its three operations and the
 // types of their answers. Every field of a type is optional: a field whose element the answer lacks holds
 // no value.
+// Tests: tests/service/vendors_pentasis_test.cpp.
 #include "platform/datetime.h"
 #include "platform/soap.h"
 

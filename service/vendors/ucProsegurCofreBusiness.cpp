@@ -4,6 +4,7 @@
 #include "foundation/ucGlobal.h"
 #include "platform/format.h"
 #include "platform/json.h"
+#include "platform/sigilo.h"
 #include "platform/text.h"
 #include "records/ucConfigPistaCofre.h"
 #include "records/ucDepositoCofreDao.h"
@@ -32,6 +33,8 @@ void TProsegurCofreBusiness::DefinePeriodo() {
 cofre::TRespostaCofre TProsegurCofreBusiness::Dados(int32_t pFilial, TDateTime pDataHora) {
     cofre::TRespostaCofre resultado;
     resultado.pedido = "ProsegurCofreBusiness.Cofre_Listar PROSEGUR/" + IntToStr(pFilial) + "/DEPOSITOS";
+    // The back office's answer, whatever it relays, may carry its own tokens.
+    resultado.sigilo.padrao = true;
     try {
         if (!udmCofre) throw Exception("Modulo de integracao com a retaguarda nao criado");
         udmCofre->EnviarPacote(
@@ -44,17 +47,14 @@ cofre::TRespostaCofre TProsegurCofreBusiness::Dados(int32_t pFilial, TDateTime p
                                FormatDateTime("yyyy'-'mm'-'dd'T'hh':'nn':'ss'.'zzz'Z'", pDataHora));
             },
             [&](TRESTResponse& resposta) {
-                EscreverLog("ProsegurCofreBusiness.Cofre_Listar - StatusCode: " +
-                            IntToStr(resposta.StatusCode));
-                EscreverLog("ProsegurCofreBusiness.Cofre_Listar - Resposta: " +
-                            text::TrechoLog(resposta.Content));
                 resultado.status = resposta.StatusCode;
                 resultado.texto = resposta.Content;
+                cofre::RegistrarTroca("ProsegurCofreBusiness.Cofre_Listar", resultado);
             });
     } catch (const std::exception& e) {
         if (cofre::FalhaDoBanco(e)) throw;
         throw cofre::EFalhaCofre(std::string("Falha ProsegurCofreBusiness.Cofre_Listar \r") +
-                                 text::TrechoLog(e.what()));
+                                 text::TrechoLog(sigilo::OcultarPorPadrao(e.what())));
     }
     return resultado;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Prosegur safes: the product family's back-office service relays the request to the vendor and answers the
 // deposits already shaped as rows of deposito_cofre, for the last 179 days.
+// Tests: tests/service/vendors_prosegur_test.cpp.
 #include "service/vendors/ucCofreAdapter.h"
 
 #include <memory>

@@ -4,6 +4,7 @@
 // past what an index row holds) is left out alone: its statements are undone, the refusal is logged each time
 // it happens and spooled for the exception log once per run, and the caller goes on with the next one. The
 // station keeps working while one vendor movement or one deposit waits for someone to look at it.
+// Tests: tests/service/vendors_recusa_test.cpp, and the Perto link's in vendors_perto_test.cpp.
 #include "platform/db.h"
 
 #include <exception>

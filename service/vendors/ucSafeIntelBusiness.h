@@ -1,6 +1,7 @@
 #pragma once
 // SafeIntel safes: POSTs with a date window and an access key in the header "Token" answer the safe's
 // deposits and its collections (stored as withdrawals) as JSON arrays.
+// Tests: tests/service/vendors_safeintel_test.cpp.
 #include "service/vendors/ucCofreAdapter.h"
 
 #include <string>

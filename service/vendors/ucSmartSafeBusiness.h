@@ -2,6 +2,7 @@
 // SmartSafe safes: for each configured safe, a GET with the safe's own Authorization value answers the
 // movements of a day as XML elements without a common root; each day from the safe's newest stored movement
 // (at most a month back), yesterday and today are asked. Collections are not imported.
+// Tests: tests/service/vendors_smartsafe_test.cpp.
 #include "service/vendors/ucCofreAdapter.h"
 
 #include <string>

@@ -1,5 +1,6 @@
 #pragma once
 // The XML answers of the vendors: one document loaded from the answer's text, and its elements' texts.
+// Tests: through its callers, tests/service/vendors_smartsafe_test.cpp and vendors_maxicofre_test.cpp.
 #include "service/vendors/ucCofreAdapter.h"
 
 #include <pugixml.hpp>

@@ -526,10 +526,6 @@ bool Tdm_socket::IncluirDepositoPerto(const std::string& psRegistro) {
     bool copiado = true;
     cofre::GravarRecusavel(
         *conexao, [&] { cofre::IncluirDepositoNovo(dao, d, pdvInstalacao_); },
-        [&](const std::exception& e) {
-            copiado = RegistroNuncaGravado(psRegistro, e,
-                                           "recusado pelo banco de dados (SQLSTATE " + db::SqlState(e) +
-                                               "): " + ParaLog(e.what()));
-        });
+        [&](const std::exception& e) { copiado = RegistroNuncaGravado(psRegistro, e, db::RefusalText(e)); });
     return copiado;
 }

@@ -10,6 +10,7 @@
 // all the same, so the safe goes on with the next one; a failure that may pass gets no acknowledgement.
 // Only the addresses of Instalacao.ini's [PERTO] ENDERECOS_PERMITIDOS may connect (with no list, those of
 // the station's own networks); every line about a connection or a record names its peer.
+// Tests: tests/service/vendors_perto_test.cpp.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>

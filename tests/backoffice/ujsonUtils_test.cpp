@@ -332,3 +332,25 @@ TEST_F(BackofficeWebTest, ProductionProfileTravelsInTheHeader) {
     EXPECT_EQ(c.Servico, TServidor::servicoRemoto);
     c.Servidor = producao;
 }
+
+// An answer cut short, or followed by other bytes, is no JSON the reader takes: its tokens stay out of the
+// log all the same.
+TEST_F(BackofficeWebTest, AReplyThatIsNotWholeJsonKeepsItsTokensOutOfTheLog) {
+    WithBusinessUnit();
+    for (const std::string corpo : {R"({"RET":"0","TOK_TX_REFRESH_TOKEN":"SEGREDO-1","OBJ":{"a")",
+                                    R"({"RET":"0","access_token":"SEGREDO-2"}<html>fim</html>)"}) {
+        server.ReplyWith({Json(200, corpo)});
+        std::string retorno;
+        RequisitarWeb("MORAVEN_PDV", "ENVIO", "{}", false, false, retorno);
+        EXPECT_EQ(retorno, corpo);
+    }
+    const auto log = Log();
+    for (const auto& line : log)
+        EXPECT_EQ(line.find("SEGREDO"), std::string::npos) << line;
+    EXPECT_FALSE(
+        testsupport::StartingWith(log, R"(Retorno:{"RET":"0","TOK_TX_REFRESH_TOKEN":"****","OBJ":{"a")")
+            .empty());
+    EXPECT_FALSE(
+        testsupport::StartingWith(log, R"(Retorno:{"RET":"0","access_token":"****"}<html>fim</html>)")
+            .empty());
+}

@@ -123,11 +123,3 @@ TEST(JsonSender, PostsTheObjectAndKeepsTheAnswerOfASuccess) {
     RegistrarEnviarRequisicaoWeb(nullptr);
     EXPECT_THROW(EnviarPacoteJson("x", obj), Exception);
 }
-
-TEST(JsonSender, SecretsAreMaskedForTheLog) {
-    EXPECT_EQ(
-        MascararSegredosJson(
-            R"({"SENHA":"x","A":{"access_token":"t","n":1},"L":[{"TOK_TX_REFRESH_TOKEN":"r"}],"B":null})"),
-        R"({"SENHA":"****","A":{"access_token":"****","n":1},"L":[{"TOK_TX_REFRESH_TOKEN":"****"}],"B":null})");
-    EXPECT_EQ(MascararSegredosJson("texto"), "texto");
-}

@@ -91,6 +91,7 @@ TEST(DbConnect, FailureRaisesTheServerMessageWithoutThePassword) {
             EXPECT_EQ(m.find('\n'), std::string::npos) << m;
             EXPECT_EQ(m.find("LOCATION"), std::string::npos) << m;
             EXPECT_EQ(db::SqlState(e), k.sqlstate) << m;
+            EXPECT_EQ(db::Is<db::ELoginRefused>(e), std::string(k.what) == "user") << m;
         }
         EXPECT_FALSE(c.Connected());
     }
@@ -433,15 +434,16 @@ TEST_F(DbTest, TransactionsAndSavePointsAreNeverTakenOneForTheOther) {
 // point of sale's trigger may raise a connection failure's code, and the server answers a statement given the
 // wrong number of values with a protocol violation (08P01), on a session that stays open.
 TEST_F(DbTest, EachServerFailureIsRaisedAsTheTypeOfItsKind) {
-    enum Tipo { Valores, Chave, Bloqueio, Serializacao, Outro };
+    enum Tipo { Valores, Chave, Bloqueio, Serializacao, Cancelado, Login, Outro };
     const struct {
         const char* sqlstate;
         Tipo tipo;
     } casos[] = {
-        {"22003", Valores},      {"22P02", Valores}, {"23502", Valores},  {"23514", Valores},
-        {"54000", Valores},      {"23505", Chave},   {"55P03", Bloqueio}, {"40001", Serializacao},
-        {"40P01", Serializacao}, {"08006", Outro},   {"08P01", Outro},    {"57P01", Outro},
-        {"57P03", Outro},        {"57014", Outro},   {"42P01", Outro},    {"P0001", Outro},
+        {"22003", Valores},      {"22P02", Valores},   {"23502", Valores},  {"23514", Valores},
+        {"54000", Valores},      {"23505", Chave},     {"55P03", Bloqueio}, {"40001", Serializacao},
+        {"40P01", Serializacao}, {"08006", Outro},     {"08P01", Outro},    {"57P01", Outro},
+        {"57P03", Outro},        {"57014", Cancelado}, {"28P01", Login},    {"28000", Login},
+        {"42P01", Outro},        {"P0001", Outro},
     };
     Scalar("SELECT 1");
     const uint64_t sessao = c.Session();
@@ -456,6 +458,8 @@ TEST_F(DbTest, EachServerFailureIsRaisedAsTheTypeOfItsKind) {
             EXPECT_EQ(db::Is<db::EKeyClash>(e), tipo == Chave);
             EXPECT_EQ(db::Is<db::ELockTimeout>(e), tipo == Bloqueio);
             EXPECT_EQ(db::Is<db::ESerializationFailure>(e), tipo == Serializacao);
+            EXPECT_EQ(db::Is<db::ECancelled>(e), tipo == Cancelado);
+            EXPECT_EQ(db::Is<db::ELoginRefused>(e), tipo == Login);
             EXPECT_FALSE(db::Is<db::ESessionLost>(e)) << "the session is still open";
             EXPECT_FALSE(db::SessionEnded(e, c));
             EXPECT_EQ(db::RefusedForItsValues(e, c), tipo == Valores || tipo == Chave);

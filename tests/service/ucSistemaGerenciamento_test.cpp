@@ -322,6 +322,11 @@ TEST_F(SistemaGerenciamentoTest, AReplayBehindTheTablesKeySequenceWritesEveryFil
                "where sie_cd_exception > 5"),
         "registro 1,registro 2");
     EXPECT_EQ(Log().find("gravacao do spool interrompida"), std::string::npos) << Log();
+    // Said as every insert of the program says it.
+    EXPECT_NE(Log().find("Chave gerada ja existente na tabela sistema_exception (SQLSTATE 23505): sequencia "
+                         "public.sistema_exception_sie_cd_exception_seq posta apos a maior chave"),
+              std::string::npos)
+        << Log();
 }
 
 TEST(LinhaSpool, ReadsBackWhatItWritesAndNothingElse) {

@@ -102,3 +102,33 @@ TEST_F(ProsegurTest, RowsOfTheWrongShapeAreLeftOutAlone) {
     EXPECT_TRUE(Logou("Cofre PROSEGUR Deposito:B ilegivel - dec_ds_ref_funcionario: ''"));
     EXPECT_TRUE(Logou("Cofre PROSEGUR Deposito:C ilegivel - dec_ts_deposito: '13/06/2025': "));
 }
+
+// The relay's answer is the back office's, whatever the vendor said: its tokens stay out of the exchange
+// lines and of the failure lines, in an answer refused, cut short, or in the back office's own refusal of
+// a token renewal.
+TEST_F(ProsegurTest, TheBackOfficesTokensStayOutOfItsLines) {
+    struct Caso {
+        int status;
+        std::string corpo, erro;
+    };
+    const Caso casos[] = {
+        {403, R"({"MEN":"negado","access_token":"SEGREDO-1"})", R"("access_token":"****")"},
+        {200, R"({"RET":"0","TOK_DS_REFRESH_TOKEN":"SEGREDO-2)", R"("TOK_DS_REFRESH_TOKEN":"****")"},
+        {401, R"({"MEN":"vencido"})", R"("refresh_token":"****")"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.corpo);
+        fake.SetHandler([&](const fakes::RecordedRequest& r) {
+            // A renewal of the access the back office refuses, quoting its own refresh token.
+            if (r.path == "/access_token") return Resposta(200, R"({"refresh_token":"SEGREDO-3"})");
+            return Resposta(c.status, c.corpo);
+        });
+        const std::string erro = ErroDe([&] { TProsegurCofreBusiness(Con(), kPdv).IncluirDepositos(); });
+        EXPECT_THAT(erro, ::testing::HasSubstr(c.erro));
+        EXPECT_THAT(erro, ::testing::Not(::testing::HasSubstr("SEGREDO")));
+    }
+    EXPECT_TRUE(
+        Logou(R"(ProsegurCofreBusiness.Cofre_Listar - Resposta: {"MEN":"negado","access_token":"****"})"));
+    for (const std::string& l : Log())
+        EXPECT_EQ(l.find("SEGREDO"), std::string::npos) << l;
+}
