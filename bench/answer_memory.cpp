@@ -2,7 +2,7 @@
 // movement reader passes over, of each shape, sent by a loopback HTTP server and read on the adapters' road
 // (the request and its answer's text, the JSON values, the movement's members).
 //
-//   answer_memory [--shape numbers|texts|objects|nesting] [MiB ...]      (1, 4 and 15 by default)
+//   answer_memory [--shape numbers|texts|objects|nesting|movements] [MiB ...]      (1, 4 and 15 by default)
 //
 // Each case runs in a process of its own, so that one case's peak is not the next one's floor; the growth is
 // the peak resident size less the resident size just before the request.
@@ -33,7 +33,7 @@ extern char** environ;
 
 namespace {
 
-const char* const kShapes[] = {"numbers", "texts", "objects", "nesting"};
+const char* const kShapes[] = {"numbers", "texts", "objects", "nesting", "movements"};
 
 const char kMovimento[] =
     "[{\"id\":\"D-1\",\"data\":\"13/06/2025 14:05:09\",\"tipo\":\"D\",\"operador\":\"Ana\","
@@ -49,8 +49,33 @@ std::string Elemento(const std::string& shape, size_t i) {
     return "[[[[[[[[" + d + "]]]]]]]]"; // nesting
 }
 
+// One movement of an answer that is nothing but movements, every one of them read.
+const char kUmMovimento[] =
+    "{\"id\":\"D-1\",\"data\":\"13/06/2025 14:05:09\",\"tipo\":\"D\",\"operador\":\"Ana\","
+    "\"caixas_id\":\"3\",\"depositos_id\":\"77\",\"valor\":150.25}";
+
+// How many movements the answer holds: "movements" is an array of many small ones, the other shapes one
+// movement beside a wide member.
+size_t Movimentos(const std::string& shape, size_t bytes) {
+    if (shape != "movements") return 1;
+    return (bytes - 1) / (sizeof kUmMovimento); // each movement and its comma or closing bracket
+}
+
 // The answer in pieces, to the callback: no whole copy of it is kept by the server.
 void Gerar(const std::string& shape, size_t bytes, const std::function<void(const std::string&)>& out) {
+    if (shape == "movements") {
+        std::string bloco = "[";
+        for (size_t i = 0, n = Movimentos(shape, bytes); i < n; ++i) {
+            if (i) bloco += ',';
+            bloco += kUmMovimento;
+            if (bloco.size() >= 64 * 1024) {
+                out(bloco);
+                bloco.clear();
+            }
+        }
+        out(bloco + "]");
+        return;
+    }
     std::string bloco = kMovimento;
     const size_t passo = Elemento(shape, 0).size() + 1;
     size_t total = bloco.size() + sizeof kFim - 1;
@@ -222,10 +247,10 @@ int main(int argc, char** argv) {
                 continue;
             }
             const double razao = cresceu * 1024.0 / static_cast<double>(tamanho);
-            acima = acima || razao > 8 || lidos != 1;
+            acima = acima || razao > 8 || lidos != Movimentos(shape, tamanho);
             std::printf("%-8s %5zu MiB %8.1f MiB %6.1f MiB %6.1fx %9zu\n", nome, m, cresceu / 1024.0,
                         pico / 1024.0, razao, lidos);
         }
-    std::printf("goal: growth at most 8x the answer, its one movement read: %s\n", acima ? "MISSED" : "met");
+    std::printf("goal: growth at most 8x the answer, its movements read: %s\n", acima ? "MISSED" : "met");
     return acima ? 1 : 0;
 }

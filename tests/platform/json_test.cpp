@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <malloc.h>
 #include <random>
@@ -202,6 +203,221 @@ TEST(Json, LargeTextsReadToTheValuesTheyWereWrittenFrom) {
         EXPECT_EQ(lido.Get("b")->ToJson(), built.Get("b")->ToJson());
         EXPECT_EQ(lido.Members().back().value.ToJson(), built.Members().back().value.ToJson());
         EXPECT_EQ(copia.ToJson(), text);
+    }
+}
+
+// The tokens of a value, as the token reader gives those of its text (paths are checked through FindValue).
+struct Tok {
+    TokenType type;
+    std::string text, path;
+};
+
+void Walk(const Value& v, const std::string& path, std::vector<Tok>& out) {
+    switch (v.kind()) {
+    case json::Kind::Null: out.push_back({TokenType::Null, "(empty)", path}); break;
+    case json::Kind::True: out.push_back({TokenType::Boolean, "true", path}); break;
+    case json::Kind::False: out.push_back({TokenType::Boolean, "false", path}); break;
+    case json::Kind::Number:
+        out.push_back({v.IsInteger() ? TokenType::Integer : TokenType::Float, v.Literal(), path});
+        break;
+    case json::Kind::String: out.push_back({TokenType::String, v.AsString(), path}); break;
+    case json::Kind::Array:
+        out.push_back({TokenType::StartArray, "(empty)", path});
+        for (size_t i = 0; i < v.Count(); ++i)
+            Walk(v[i], path + "[" + std::to_string(i) + "]", out);
+        out.push_back({TokenType::EndArray, "(empty)", path});
+        break;
+    case json::Kind::Object:
+        out.push_back({TokenType::StartObject, "(empty)", path});
+        for (const auto& m : v.Members()) {
+            std::string p = path + "." + m.name;
+            out.push_back({TokenType::PropertyName, m.name, p});
+            Walk(m.value, p, out);
+        }
+        out.push_back({TokenType::EndObject, "(empty)", path});
+        break;
+    }
+}
+bool SameNumber(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    long long x, y;
+    auto r1 = std::from_chars(a.data(), a.data() + a.size(), x);
+    auto r2 = std::from_chars(b.data(), b.data() + b.size(), y);
+    return r1.ec == std::errc() && r2.ec == std::errc() && r1.ptr == a.data() + a.size() &&
+           r2.ptr == b.data() + b.size() && x == y;
+}
+
+// Texts as a peer may write them: blanks anywhere, every escape, numbers of every form, repeated names, long
+// strings and containers around the size at which a container is kept as text.
+struct Gen {
+    std::mt19937 rnd;
+    explicit Gen(unsigned s) : rnd(s) {}
+    unsigned r(unsigned n) { return rnd() % n; }
+    void ws(std::string& o) {
+        static const char* w[] = {"", "", "", " ", "\n", "\r\n\t ", "  "};
+        o += w[r(7)];
+    }
+    void str(std::string& o, size_t len) {
+        o += '"';
+        static const char* pieces[] = {"a",
+                                       "Z",
+                                       "\\\"",
+                                       "\\\\",
+                                       "\\/",
+                                       "\\b",
+                                       "\\f",
+                                       "\\n",
+                                       "\\r",
+                                       "\\t",
+                                       "\\u0041",
+                                       "\\u00e9",
+                                       "\\u00E9",
+                                       "\\ud83d\\ude00",
+                                       "\\uD83D\\uDE00",
+                                       "\xC3\xA9",
+                                       "\xF0\x9F\x98\x80",
+                                       "\\u0000",
+                                       "\\u001f",
+                                       "{",
+                                       "}",
+                                       "[",
+                                       "]",
+                                       ",",
+                                       ":",
+                                       "'",
+                                       "."};
+        size_t start = o.size();
+        while (o.size() - start < len)
+            o += pieces[r(std::size(pieces))];
+        o += '"';
+    }
+    void num(std::string& o) {
+        static const char* n[] = {"0",
+                                  "-0",
+                                  "0.1",
+                                  "-0.0",
+                                  "1e400",
+                                  "-1E+400",
+                                  "1e-400",
+                                  "2.5E-3",
+                                  "123456789012345678901234567890",
+                                  "9223372036854775807",
+                                  "-9223372036854775808",
+                                  "18446744073709551616",
+                                  "7",
+                                  "1.50",
+                                  "0e0"};
+        o += n[r(std::size(n))];
+    }
+    void val(std::string& o, int depth) {
+        unsigned k = r(depth > 5 ? 5 : 9);
+        switch (k) {
+        case 0: o += "null"; break;
+        case 1: o += r(2) ? "true" : "false"; break;
+        case 2: num(o); break;
+        case 3:
+        case 4: str(o, r(16) == 0 ? 4000 + r(200) : r(12)); break;
+        default: {
+            bool obj = k % 2;
+            o += obj ? '{' : '[';
+            ws(o);
+            unsigned n = (depth < 2 && r(6) == 0) ? 20 + r(40) : r(depth < 3 ? 8 : 4);
+            for (unsigned i = 0; i < n; ++i) {
+                if (i) {
+                    o += ',';
+                    ws(o);
+                }
+                if (obj) {
+                    static const char* nm[] = {"a", "A",   "b",    "id",      "ID",      "a.b",
+                                               "",  "x y", "it's", "\\u0041", "l\\u00e9"};
+                    o += '"';
+                    o += nm[r(std::size(nm))];
+                    o += '"';
+                    ws(o);
+                    o += ':';
+                    ws(o);
+                }
+                val(o, depth + 1);
+                ws(o);
+            }
+            o += obj ? '}' : ']';
+        }
+        }
+    }
+};
+
+// A text read into a tree gives the parser's own tokens, and every operation agrees on it before and after
+// anything is looked into.
+void CheckAgainstTokens(const std::string& text) {
+    json::TokenReader tr(text);
+    std::vector<Tok> ref;
+    while (tr.Read())
+        ref.push_back({tr.Type(), tr.Text(), tr.Path()});
+    Value v = json::Parse(text);
+    const Value copy = v; // before anything is looked into
+    Value moved = json::Parse(text);
+    Value taken = std::move(moved);
+    Value assigned;
+    assigned = copy;
+    std::vector<Tok> got;
+    Walk(v, "", got);
+    ASSERT_EQ(got.size(), ref.size()) << text.substr(0, 200);
+    for (size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(int(got[i].type), int(ref[i].type)) << i << " " << ref[i].path;
+        if (got[i].type == TokenType::Integer) {
+            ASSERT_TRUE(SameNumber(got[i].text, ref[i].text)) << got[i].text << " vs " << ref[i].text;
+        } else
+            ASSERT_EQ(got[i].text, ref[i].text) << i << " " << ref[i].path;
+    }
+    ASSERT_EQ(copy, v);
+    ASSERT_EQ(taken, v);
+    ASSERT_EQ(assigned, v);
+    const std::string compact = v.ToJson();
+    ASSERT_EQ(copy.ToJson(), compact);
+    ASSERT_EQ(json::Parse(text).ToJson(), compact);
+    ASSERT_EQ(json::Parse(compact), v);
+    ASSERT_EQ(json::Parse(v.Format(2)), v);
+    ASSERT_EQ(json::Parse(v.ToJson(json::Escapes::Ascii)), v);
+    ASSERT_EQ(json::Parse(text).Format(3), v.Format(3));
+    // lookups on a fresh parse vs on an expanded one
+    Value fresh = json::Parse(text);
+    if (v.IsObject())
+        for (const char* n : {"a", "A", "b", "id", "ID", "a.b", "", "x y", "zz", "l\xC3\xA9"}) {
+            for (bool ignoreCase : {false, true}) {
+                const Value unread = json::Parse(text);
+                const Value* e1 = v.Get(n, ignoreCase);
+                const Value* e2 = unread.Get(n, ignoreCase);
+                ASSERT_EQ(e1 == nullptr, e2 == nullptr) << n;
+                if (e1) {
+                    ASSERT_EQ(*e1, *e2) << n;
+                }
+            }
+        }
+    for (size_t k = 0; k < ref.size(); k += 1 + ref.size() / 50) {
+        const auto& t = ref[k];
+        if (t.type == TokenType::PropertyName || t.type == TokenType::EndObject ||
+            t.type == TokenType::EndArray)
+            continue;
+        const Value* a = fresh.FindValue(t.path);
+        const Value* b = v.FindValue(t.path);
+        ASSERT_EQ(a == nullptr, b == nullptr) << t.path;
+        if (a) {
+            ASSERT_EQ(*a, *b) << t.path;
+        }
+    }
+}
+
+TEST(Json, ATextReadsToTheParsersTokens) {
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        Gen g(seed);
+        std::string text;
+        if (seed % 7 == 0) text = "\xEF\xBB\xBF";
+        g.ws(text);
+        g.val(text, 0);
+        g.ws(text);
+        SCOPED_TRACE(seed);
+        CheckAgainstTokens(text);
+        if (HasFatalFailure()) return;
     }
 }
 
