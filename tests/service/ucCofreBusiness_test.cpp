@@ -1582,9 +1582,8 @@ TEST_F(SeguirDepositoTest, AProcessKilledAfterTheReportHasWrittenItsLineAndLeave
         for (int i = 0; i < 600 && !esperando; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             esperando =
-                Scalar(
-                    "SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND query LIKE 'delete from "
-                    "tavernel_relatorio_devido%'") != "0";
+                Scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND state = "
+                       "'active' AND query LIKE 'delete from tavernel_relatorio_devido%'") != "0";
         }
         ASSERT_TRUE(esperando) << Log();
         EXPECT_EQ(Linhas("Sangria emitida: Deposito:IMPRESSO Valor:75,00 Numero:00000043").size(), 1u)
@@ -1592,8 +1591,10 @@ TEST_F(SeguirDepositoTest, AProcessKilledAfterTheReportHasWrittenItsLineAndLeave
         kill(filho.Pid(), SIGKILL);
         ASSERT_TRUE(filho.WaitEnd(10000));
     }
-    Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE query LIKE 'delete from "
-         "tavernel_relatorio_devido%'");
+    // This database's session only: the tests beside this one run in other databases of the same server.
+    Exec(
+        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND query "
+        "LIKE 'delete from tavernel_relatorio_devido%'");
     Exec("DROP TRIGGER espera ON tavernel_relatorio_devido");
     EXPECT_EQ(testsupport::Occurrences(testsupport::ReadFile(impressora), "00000043"), 2u);
     Emitir();
