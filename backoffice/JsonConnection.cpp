@@ -4,6 +4,7 @@
 #include "platform/exceptions.h"
 #include "platform/format.h"
 #include "platform/mainthread.h"
+#include "platform/sigilo.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
@@ -200,12 +201,17 @@ TAccessToken TJsonConnection::RenovarToken() {
         }
     }
     const TRESTResponse& resp = *req.Response();
-    // The message is logged by the callers: a huge or multi-line reply is cut and escaped.
-    if (resp.StatusCode != 200) throw Exception(text::TrechoLog(resp.Content));
+    // The message is logged by the callers: a huge or multi-line reply is cut and escaped, and the tokens it
+    // may quote (the code sent back, which holds the refresh token, or tokens of its own) are hidden.
+    const auto recusa = [&] {
+        return Exception(text::TrechoLog(
+            sigilo::OcultarValores(sigilo::OcultarPorPadrao(resp.Content), {Token->refresh_token})));
+    };
+    if (resp.StatusCode != 200) throw recusa();
     const json::Value* v = resp.JSONValue();
     const json::Value* token = v ? v->Get("access_token") : nullptr;
     // A 200 without a token cannot be used: it fails as the other refusals do, with the reply's content.
-    if (!token || token->IsNull()) throw Exception(text::TrechoLog(resp.Content));
+    if (!token || token->IsNull()) throw recusa();
     result.FAccessToken = token->ValueText();
     const json::Value* expires = v->Get("expires_in");
     int32_t secs = 0;
