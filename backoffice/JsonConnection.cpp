@@ -3,6 +3,7 @@
 #include "backoffice/ConfigRetaguarda.h"
 #include "platform/exceptions.h"
 #include "platform/format.h"
+#include "platform/http.h"
 #include "platform/mainthread.h"
 #include "platform/sigilo.h"
 #include "platform/text.h"
@@ -186,20 +187,8 @@ TAccessToken TJsonConnection::RenovarToken() {
     req.Credenciais = true; // the token text holds the refresh token
     AjustarTimeout(req);
     client->BaseURL = UrlBase(req);
-    for (int retries = 0;;) {
-        try {
-            req.Execute();
-            break;
-        } catch (const EHttpRespostaGrande&) {
-            throw; // refused by this program, not a failure of the transport
-        } catch (const EHttpRedirecionamento&) {
-            throw;
-        } catch (const EHttpError&) {
-            if (retries >= TentativaRequisicao) throw;
-            ++retries;
-            Aguardar(retries * 1000);
-        }
-    }
+    int retries = 0;
+    Executar(req, retries);
     const TRESTResponse& resp = *req.Response();
     // The message is logged by the callers: a huge or multi-line reply is cut and escaped, and the tokens it
     // may quote (the code sent back, which holds the refresh token, or tokens of its own) are hidden.
@@ -240,32 +229,33 @@ void TJsonConnection::ExecutarComTentativas(TRESTRequest& req) {
     int renewals = 0;
     if (OnBeforeRequest) OnBeforeRequest(req);
     for (;;) {
+        Executar(req, retries);
+        if (renewals > 3) throw Exception(kLoopMessage);
+        const TRESTResponse& resp = *req.Response();
+        if (resp.StatusCode == 401) {
+            TAccessToken novo = RenovarToken();
+            Token->access_token = novo;
+            req.BearerToken = novo.FAccessToken;
+            ++renewals;
+            continue;
+        }
+        if (resp.StatusCode >= 500 && retries < TentativaRequisicao &&
+            !resp.HasHeader("X-Brisolt-Erro-Codigo")) {
+            ++retries;
+            Aguardar(retries * 1000);
+            continue;
+        }
+        return;
+    }
+}
+
+void TJsonConnection::Executar(TRESTRequest& req, int& retries) {
+    for (;;) {
         try {
             req.Execute();
-            if (renewals > 3) throw Exception(kLoopMessage);
-            const TRESTResponse& resp = *req.Response();
-            if (resp.StatusCode == 401) {
-                TAccessToken novo = RenovarToken();
-                Token->access_token = novo;
-                req.BearerToken = novo.FAccessToken;
-                ++renewals;
-                continue;
-            }
-            if (resp.StatusCode >= 500 && retries < TentativaRequisicao &&
-                !resp.HasHeader("X-Brisolt-Erro-Codigo")) {
-                ++retries;
-                Aguardar(retries * 1000);
-                continue;
-            }
             return;
-        } catch (const EHttpTimeout&) {
-            throw; // the reply did not come in time: asking again would only wait as long once more
-        } catch (const EHttpRespostaGrande&) {
-            throw; // refused by this program: the same answer would be refused again
-        } catch (const EHttpRedirecionamento&) {
-            throw;
-        } catch (const EHttpError&) {
-            if (retries >= TentativaRequisicao) throw;
+        } catch (const EHttpError& e) {
+            if (!http::ValeTentarDeNovo(e) || retries >= TentativaRequisicao) throw;
             ++retries;
             Aguardar(retries * 1000);
         }

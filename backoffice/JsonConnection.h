@@ -135,6 +135,9 @@ private:
     void AjustarTimeout(TRESTRequest& RestRequest) const;
     TAccessToken RenovarToken();
     void ExecutarComTentativas(TRESTRequest& RestRequest);
+    // Every exchange with the service, the token's renewal included: one send, and again after a failure of
+    // the transport that http::ValeTentarDeNovo admits, while retries (counted with the caller's) remain.
+    void Executar(TRESTRequest& RestRequest, int& retries);
     TDesfecho Interpretar(TRESTRequest& RestRequest, bool ultimaRodada);
     bool TratarErro(const TRESTResponse& Resposta);
     TDesfecho TratarOpcao(TRESTRequest& RestRequest);

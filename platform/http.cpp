@@ -102,6 +102,25 @@ void CheckHeaderText(const std::string& name, const std::string& s) {
 
 constexpr int kMaxRedirecionamentos = 5;
 
+// "host:port" of the proxy for a message: a user or password written into its host is left out.
+std::string ProxyTexto(const Proxy& proxy) {
+    std::string host = proxy.host;
+    if (size_t at = host.rfind('@'); at != std::string::npos) {
+        size_t esquema = host.find("://");
+        host.erase(esquema == std::string::npos ? 0 : esquema + 3,
+                   at + 1 - (esquema == std::string::npos ? 0 : esquema + 3));
+    }
+    return proxy.port > 0 ? host + ":" + std::to_string(proxy.port) : host;
+}
+
+// The proxy's answer in a message: its status, its reason and the start of its page.
+std::string RespostaDoProxy(long status, const Response& resp) {
+    std::string s = std::to_string(status);
+    if (!resp.statusText.empty()) s += " " + resp.statusText;
+    if (!resp.body.empty()) s += " - " + text::TrechoLog(resp.body, 300);
+    return s;
+}
+
 int TempoLimite(const Request& request) {
     return request.timeoutMs > 0 ? request.timeoutMs : kTempoLimitePadraoMs;
 }
@@ -261,18 +280,47 @@ Response Send(const Request& request) {
         throw EHttpRespostaGrande("A resposta de " + EnderecoSeguro(request.url) + " passou do limite de " +
                                   TamanhoTexto(t.limite) + " e foi descartada");
     }
+    const bool viaProxy = !request.proxy.host.empty();
     if (rc != CURLE_OK) {
         std::string why = error[0] ? std::string(error) : curl_easy_strerror(rc);
         while (!why.empty() && (why.back() == '\n' || why.back() == '\r'))
             why.pop_back();
+        if (viaProxy) {
+            const std::string proxy = ProxyTexto(request.proxy);
+            long tunel = 0;
+            curl_easy_getinfo(c, CURLINFO_HTTP_CONNECTCODE, &tunel);
+            if (tunel >= 400 && tunel < 500)
+                throw EHttpProxyRecusa("O proxy " + proxy + " recusou o túnel até " + Origem(request.url) +
+                                       ": " + RespostaDoProxy(tunel, resp));
+            if (tunel >= 300)
+                throw EHttpError("O proxy " + proxy + " não abriu o túnel até " + Origem(request.url) + ": " +
+                                 RespostaDoProxy(tunel, resp));
+            if (rc == CURLE_COULDNT_RESOLVE_PROXY)
+                throw EHttpError("Falha na comunicação HTTP: o proxy " + proxy +
+                                 " não foi encontrado: " + why);
+            // With a proxy the only connection made is the proxy's.
+            if (rc == CURLE_COULDNT_CONNECT)
+                throw EHttpError("Falha na comunicação HTTP: sem conexão com o proxy " + proxy + ": " + why);
+            why += " (pelo proxy " + proxy + ")";
+        }
         if (rc == CURLE_OPERATION_TIMEDOUT)
             throw EHttpTimeout("Tempo esgotado aguardando a resposta: " + why);
         throw EHttpError("Falha na comunicação HTTP: " + why);
     }
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    // A 407 comes from the proxy, never from the peer behind it.
+    if (viaProxy && status == 407)
+        throw EHttpProxyRecusa("O proxy " + ProxyTexto(request.proxy) + " recusou a autenticação" +
+                               (request.proxy.user.empty() ? "" : " do usuário " + request.proxy.user) +
+                               ": " + RespostaDoProxy(status, resp));
     resp.status = static_cast<int>(status);
     return resp;
+}
+
+bool ValeTentarDeNovo(const EHttpError& e) {
+    return !dynamic_cast<const EHttpTimeout*>(&e) && !dynamic_cast<const EHttpRespostaGrande*>(&e) &&
+           !dynamic_cast<const EHttpRedirecionamento*>(&e) && !dynamic_cast<const EHttpProxyRecusa*>(&e);
 }
 
 bool LevaCredenciais(const Request& request) {

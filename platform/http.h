@@ -17,6 +17,9 @@ TAVERNEL_EXCEPTION(EHttpTimeout, EHttpError)
 TAVERNEL_EXCEPTION(EHttpRespostaGrande, EHttpError)
 // A request that carries credentials was redirected to another scheme, host or port.
 TAVERNEL_EXCEPTION(EHttpRedirecionamento, EHttpError)
+// The proxy on the way refused the request (its 407, or its refusal of the tunnel with a 4xx); the message
+// names the proxy and its answer, never its password.
+TAVERNEL_EXCEPTION(EHttpProxyRecusa, EHttpError)
 
 namespace http {
 
@@ -34,7 +37,8 @@ struct Header {
     std::string value;
 };
 
-// A proxy on the way (HTTP proxy); no host: a direct connection.
+// A proxy on the way (HTTP proxy); no host: a direct connection. A failure at the proxy (it cannot be found
+// or reached, it answers 407, it refuses the tunnel) is told as the proxy's, "host:port", with its answer.
 struct Proxy {
     std::string host;
     int port = 0;
@@ -81,6 +85,11 @@ struct Response {
 // past the cap, EHttpRedirecionamento for a request with credentials sent elsewhere, EHttpError for every
 // other failure to exchange, EArgumentException for a header with a line break. Any status is a reply.
 Response Send(const Request& request);
+
+// Whether a failed exchange may be sent again: a failure of the transport (no connection, a broken transfer,
+// a proxy that cannot be reached) may; a time-out (it would only wait as long once more), an answer past the
+// cap, a refused redirect and a proxy's refusal (the same request gets the same answer) may not.
+bool ValeTentarDeNovo(const EHttpError& e);
 
 // Whether the request carries credentials (see Request::credenciais).
 bool LevaCredenciais(const Request& request);

@@ -219,7 +219,9 @@ void TIniFile::Save(const Content& c) const {
     std::string out;
     for (const auto& l : c.lines)
         out += l + "\n";
-    if (c.cp1252) out = text::Utf8ToCp1252(out);
+    // Every byte that was read comes back as it was: the writes take no value the code page cannot hold.
+    if (std::string bytes; c.cp1252)
+        out = text::TryUtf8ToCp1252(out, bytes) ? std::move(bytes) : text::Utf8ToCp1252(out);
     std::error_code ec;
     const bool ok = (path_.parent_path().empty() || files::CreateFolders(path_.parent_path(), ec)) &&
                     files::WriteWhole(path_, out, ec,
@@ -361,7 +363,7 @@ void TIniFile::WriteStrings(const std::vector<Value>& values) {
     for (const Value& v : values) {
         // A file kept in Windows-1252 holds only what that code page can: anything else would come back
         // as "?", a password that is no longer the one typed. The value itself is not told: it may be one.
-        if (c.cp1252 && text::Cp1252ToUtf8(text::Utf8ToCp1252(v.value)) != v.value)
+        if (std::string bytes; c.cp1252 && !text::TryUtf8ToCp1252(v.value, bytes))
             throw EInOutError("Não foi possível gravar " + path_.string() + ": o valor da chave " + v.key +
                               " da seção [" + v.section +
                               "] tem caracteres que a codificação do arquivo (Windows-1252) não guarda");

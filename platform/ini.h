@@ -4,7 +4,8 @@
 // a missing file or key giving the default, and writes that keep every other line of the file. A file that
 // exists but cannot be read (a folder, no permission, an I/O error) reads as empty too, but is said: every
 // read tells the report below, and a write refuses, so that what the file holds is never lost.
-// Files are UTF-8; a file that is not valid UTF-8 is read as Windows-1252 and written back the same way.
+// Files are UTF-8; a file that is not valid UTF-8 is read as Windows-1252 and written back the same way,
+// every byte of a line not written to as it was (the five bytes the code page leaves undefined included).
 // Each write puts the whole file in place at once (files::WriteWhole): a link at the name is never
 // followed but refused, and a file that holds a password is 0600.
 // Tests: tests/platform/core_test.cpp and files_test.cpp.

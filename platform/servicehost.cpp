@@ -88,7 +88,17 @@ bool WriteUnit(const UnitSettings& settings, std::string& error) {
     return false;
 }
 
+std::string SystemctlAusente() {
+    if (!process::FindProgram("systemctl").empty()) return "";
+    const char* path = std::getenv("PATH");
+    return std::string("o programa systemctl não foi encontrado no PATH (") + (path ? path : "") +
+           "): sem o systemd o serviço não é instalado, iniciado nem parado";
+}
+
 int Systemctl(const std::vector<std::string>& args, std::string& output, std::string& errors) {
+    output.clear();
+    errors = SystemctlAusente();
+    if (!errors.empty()) return -1;
     std::vector<std::string> argv = {"systemctl"};
     argv.insert(argv.end(), args.begin(), args.end());
     const int rc = process::RunAndCapture(argv, 60000, output, &errors);

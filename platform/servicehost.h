@@ -38,8 +38,12 @@ bool WriteUnit(const UnitSettings& settings);
 // The same, with why it could not be written: the file's path and the system's reason.
 bool WriteUnit(const UnitSettings& settings, std::string& error);
 
+// "" when "systemctl" is found on PATH; else the cause for a message: systemctl missing, with the PATH
+// searched (a machine without systemd, or a PATH without its folder).
+std::string SystemctlAusente();
+
 // Runs "systemctl" (found on PATH) with the arguments and waits for it, at most 60 s: its exit code, -1 when
-// it could not run, ended by a signal or did not end. What it wrote goes to the caller's standard output
+// it could not run (without it on PATH its errors are SystemctlAusente's), ended by a signal or did not end. What it wrote goes to the caller's standard output
 // and errors once it has ended.
 int Systemctl(const std::vector<std::string>& args);
 // The same, with its standard output captured into output (errors still go to the caller's).

@@ -29,11 +29,19 @@
 #include "service/vendors/ucSafeIntelBusiness.h"
 #include "service/vendors/ucSmartSafeBusiness.h"
 
+#include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
 namespace {
+
+// A deposit whose row another session keeps locked past the bound: the pass goes on with the next one.
+class EDepositoBloqueado : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 struct TAdaptador {
     std::string modelo;
@@ -212,6 +220,9 @@ void TCofreBusiness::EmitirSangria() {
         int32_t controle = 0;
         try {
             controle = EmitirSangriaDeposito(*deposito);
+        } catch (const EDepositoBloqueado& e) {
+            EscreverLog(e.what());
+            continue;
         } catch (const EPassoAdiado&) {
             throw;
         } catch (const std::exception& e) {
@@ -345,7 +356,17 @@ int32_t TCofreBusiness::EmitirSangriaDeposito(TDepositoCofre& deposito) {
     // printed number are read after the last one stored.
     TTransacao transacao(*vConexao);
     UtilsDB::BloquearGravacao(*vConexao);
-    auto atual = vDepositoDao->ReadBloqueado(deposito.dec_cd_deposito_cofre);
+    // A point-of-sale transaction may keep the row locked: the wait is bounded as the program's others are,
+    // and past it this deposit alone waits for the next pass.
+    std::unique_ptr<TDepositoCofre> atual;
+    try {
+        db::LockWait espera(*vConexao, kEsperaBloqueioSegundos, db::SettingScope::Transaction);
+        atual = vDepositoDao->ReadBloqueado(deposito.dec_cd_deposito_cofre);
+    } catch (const db::ELockTimeout&) {
+        throw EDepositoBloqueado(
+            "Deposito:" + refLog + " bloqueado por outra sessao do banco de dados (bloqueio nao obtido em " +
+            IntToStr(kEsperaBloqueioSegundos) + " s): sua sangria fica para o proximo passo");
+    }
     if (atual->dec_cd_deposito_cofre == 0 || atual->dec_cd_sangria != 0) {
         EscreverLog("Deposito:" + refLog + " ja possui sangria, nenhuma sangria emitida");
         return 0;

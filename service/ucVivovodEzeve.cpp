@@ -251,7 +251,8 @@ bool TVivovodEzeve::Instalar(bool pbSilencioso) {
     if (!Systemctl({"daemon-reload"}, causa) ||
         !Systemctl({"enable", std::string(Name) + ".service"}, causa)) {
         Avisar(pbSilencioso, false,
-               "Não foi possível habilitar o serviço " + std::string(Name) + " (" + causa + ")");
+               "Não foi possível habilitar o serviço " + std::string(Name) + " (" + causa +
+                   "); feito: arquivo " + arquivo + " escrito");
         return false;
     }
     Avisar(pbSilencioso, true, "Serviço " + std::string(Name) + " instalado com sucesso: " + arquivo);
@@ -260,19 +261,31 @@ bool TVivovodEzeve::Instalar(bool pbSilencioso) {
 
 bool TVivovodEzeve::Desinstalar(bool pbSilencioso) {
     const std::string unidade = std::string(Name) + ".service";
-    std::vector<std::string> causas;
+    // What was done is told beside what could not be: a half-done removal is finished by hand.
+    std::vector<std::string> causas, feitos;
     std::string causa;
-    if (!Systemctl({"disable", unidade}, causa)) causas.push_back(causa);
+    if (Systemctl({"disable", unidade}, causa))
+        feitos.push_back(unidade + " desabilitado");
+    else
+        causas.push_back(causa);
     std::error_code ec;
     const std::filesystem::path arquivo = servicehost::UnitPath(Name);
-    std::filesystem::remove(arquivo, ec);
-    if (ec) causas.push_back(arquivo.string() + ": " + ec.message());
-    Systemctl({"daemon-reload"}, causa);
+    if (std::filesystem::remove(arquivo, ec))
+        feitos.push_back("arquivo " + arquivo.string() + " removido");
+    else if (ec)
+        causas.push_back(arquivo.string() + ": " + ec.message());
+    else
+        feitos.push_back("arquivo " + arquivo.string() + " já não existia");
+    // Without systemctl the reload fails as the disable did: told once.
+    if (servicehost::SystemctlAusente().empty()) Systemctl({"daemon-reload"}, causa);
     if (!causas.empty()) {
         std::string texto = "Não foi possível remover o serviço " + std::string(Name);
         for (size_t i = 0; i < causas.size(); ++i)
             texto += (i == 0 ? " (" : "; ") + causas[i];
-        Avisar(pbSilencioso, false, texto + ")");
+        texto += ")";
+        for (size_t i = 0; i < feitos.size(); ++i)
+            texto += (i == 0 ? "; feito: " : "; ") + feitos[i];
+        Avisar(pbSilencioso, false, texto);
         return false;
     }
     Avisar(pbSilencioso, true, "Serviço " + std::string(Name) + " removido com sucesso");

@@ -9,7 +9,10 @@ namespace {
 
 class TGerenciadorSystemd : public TGerenciadorServico {
 public:
-    bool AbrirGerenciador() override { return geteuid() == 0 && !process::FindProgram("systemctl").empty(); }
+    bool AbrirGerenciador(std::string& psCausa) override {
+        psCausa = servicehost::SystemctlAusente();
+        return psCausa.empty() && geteuid() == 0;
+    }
     int Systemctl(const std::vector<std::string>& args, std::string& saida, std::string& erros) override {
         return servicehost::Systemctl(args, saida, erros);
     }

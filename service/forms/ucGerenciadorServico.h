@@ -10,8 +10,9 @@
 class TGerenciadorServico {
 public:
     virtual ~TGerenciadorServico() = default;
-    // Whether this process may manage the system's services: systemctl is at hand and we run as root.
-    virtual bool AbrirGerenciador() = 0;
+    // Whether this process may manage the system's services: systemctl is at hand and we run as root. When
+    // not, psCausa says why when it is more than the missing rights (systemctl missing), else it is "".
+    virtual bool AbrirGerenciador(std::string& psCausa) = 0;
     // systemctl with the arguments, waited for: its exit code (-1 when it could not run), its standard
     // output and its errors (what it says when it refuses).
     virtual int Systemctl(const std::vector<std::string>& args, std::string& saida, std::string& erros) = 0;

@@ -266,12 +266,15 @@ void Tform_configuracao_cofre::FormShow() {
 }
 
 void Tform_configuracao_cofre::VerificaServico() {
-    schSCManager = FGerenciador->AbrirGerenciador();
+    std::string causa;
+    schSCManager = FGerenciador->AbrirGerenciador(causa);
     if (!schSCManager) {
         ui::ActiveMessageBoxes().Show(
             "Erro",
-            "Não foi possível abrir o gerenciador de serviços do sistema com os direitos de administração.\n"
-            "Favor executar como Administrador",
+            causa.empty()
+                ? "Não foi possível abrir o gerenciador de serviços do sistema com os direitos de administração.\n"
+                  "Favor executar como Administrador"
+                : "Não foi possível abrir o gerenciador de serviços do sistema: " + causa,
             ui::Icon::Error);
         EncerrarAplicacao();
     }
@@ -580,7 +583,8 @@ int ExecutarCorrecaoConexao(int argc, char** argv, const std::string& psMotivo, 
 }
 
 int ExecutarFormConfiguracao(int argc, char** argv, const std::function<void()>& pAoIniciar,
-                             const std::function<void()>& pAoEncerrar) {
+                             const std::function<void()>& pAoEncerrar,
+                             std::unique_ptr<TGerenciadorServico> pGerenciador) {
     QApplication app(argc, argv);
     UseCNumericLocale();
     ui::SetMessageBoxes(ui::MakeQtMessageBoxes());
@@ -589,7 +593,7 @@ int ExecutarFormConfiguracao(int argc, char** argv, const std::function<void()>&
     RegistrarSkinsBrisolt();
     if (pAoIniciar) pAoIniciar();
     {
-        Tform_configuracao_cofre form(NovoGerenciadorSystemd());
+        Tform_configuracao_cofre form(pGerenciador ? std::move(pGerenciador) : NovoGerenciadorSystemd());
         form_exibe_erro = new Tform_exibe_erro(&form);
         form.setModal(true);
         QObject::connect(&form, &QDialog::finished, &app, &QCoreApplication::quit);

@@ -4,6 +4,7 @@
 // connection, shows the current hour's log and can run the worker inside this process ("Simular Leitura").
 // Showing it brings the database structure up to date.
 #include "platform/db.h"
+#include "service/forms/ucGerenciadorServico.h"
 
 #include <QDialog>
 
@@ -20,7 +21,6 @@ class QPushButton;
 class QStatusBar;
 class QTabWidget;
 class QTimer;
-class TGerenciadorServico;
 class TServicoThread;
 
 // The service's state as the last query saw it.
@@ -143,9 +143,10 @@ std::vector<std::unique_ptr<TServicoThread>>& LeiturasSimuladas();
 // look skins; then pAoIniciar (the start-up makes the Perto link's module there, inactive); this form and
 // the warnings window, the form shown modally until it closes; then pAoEncerrar, before the application
 // goes. The process's exit code. When simulated workers run, the process ends at once when the form
-// closes, without pAoEncerrar.
+// closes, without pAoEncerrar. The service manager is systemd's unless one is given.
 int ExecutarFormConfiguracao(int argc, char** argv, const std::function<void()>& pAoIniciar = {},
-                             const std::function<void()>& pAoEncerrar = {});
+                             const std::function<void()>& pAoEncerrar = {},
+                             std::unique_ptr<TGerenciadorServico> pGerenciador = nullptr);
 
 // The configuration mode when the start cannot reach its database: the reason (psMotivo, the server's
 // message), the connection file and the log in an error box, then the connection dialog on the connection

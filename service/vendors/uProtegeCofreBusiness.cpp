@@ -56,7 +56,13 @@ std::string TProtegeCofreBusiness::getDados(const std::string& psUrl, bool pbPos
 
 http::Proxy TProtegeCofreBusiness::Proxy() const {
     http::Proxy p;
-    p.host = Instalacao("PROXY_HOST");
+    p.host = text::Trim(Instalacao("PROXY_HOST"));
+    // Asked for, the proxy is the only way out: without its address nothing goes straight to the safe.
+    if (p.host.empty())
+        throw cofre::EFalhaCofre(
+            "Falha TProtegeCofreBusiness.Cofre_Listar: COFRE_USA_PROXY=SIM sem PROXY_HOST "
+            "na seção [" +
+            Modelo() + "] de Conf/Instalacao.ini: a requisição não foi enviada sem o proxy");
     p.port = StrToIntDef(Instalacao("PROXY_PORTA", "3128"), 3128);
     p.user = Instalacao("PROXY_USUARIO", "proxy-user");
     p.password = Instalacao("PROXY_SENHA");

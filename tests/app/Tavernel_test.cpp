@@ -812,8 +812,10 @@ TEST_F(TavernelTest, AFailedInstallOrUninstallSaysWhy) {
                   {{"PATH", path}, {"TAVERNEL_SYSTEMD_DIR", (raiz_->Path() / "units").string()}});
         ASSERT_TRUE(t.Esperar(60000));
         EXPECT_TRUE(t.SaiuCom(1));
-        EXPECT_EQ(t.Saida(), "Não foi possível habilitar o serviço VivovodEzeve (systemctl daemon-reload "
-                             "terminou com o status 1: Failed to daemon-reload: Access denied)\n");
+        EXPECT_EQ(t.Saida(),
+                  "Não foi possível habilitar o serviço VivovodEzeve (systemctl daemon-reload "
+                  "terminou com o status 1: Failed to daemon-reload: Access denied); feito: arquivo " +
+                      (raiz_->Path() / "units" / "VivovodEzeve.service").string() + " escrito\n");
     }
     {
         Tavernel t(pasta_, nome_);
@@ -823,8 +825,46 @@ TEST_F(TavernelTest, AFailedInstallOrUninstallSaysWhy) {
         EXPECT_TRUE(t.SaiuCom(1));
         EXPECT_EQ(t.Saida(),
                   "Não foi possível remover o serviço VivovodEzeve (systemctl disable "
-                  "VivovodEzeve.service terminou com o status 1: Failed to disable: Access denied)\n");
+                  "VivovodEzeve.service terminou com o status 1: Failed to disable: Access denied); "
+                  "feito: arquivo " +
+                      (raiz_->Path() / "units" / "VivovodEzeve.service").string() + " removido\n");
     }
+    // A PATH without systemctl (a machine without systemd): each says what it did and that systemctl is
+    // missing, and the unit file still goes.
+    const fs::path vazio = raiz_->Path() / "sem-systemctl";
+    fs::create_directories(vazio);
+    const std::string semSystemctl =
+        "não pôde ser executado: o programa systemctl não foi encontrado no PATH (" + vazio.string() + ")";
+    const fs::path arquivoUnidade = raiz_->Path() / "units" / "VivovodEzeve.service";
+    struct Caso {
+        const char* chave;
+        std::string saida, feito;
+    };
+    for (const Caso& c : std::vector<Caso>{
+             {"/INSTALL",
+              "Não foi possível habilitar o serviço VivovodEzeve (systemctl daemon-reload " + semSystemctl,
+              "; feito: arquivo " + arquivoUnidade.string() + " escrito"},
+             {"/UNINSTALL",
+              "Não foi possível remover o serviço VivovodEzeve (systemctl disable VivovodEzeve.service " +
+                  semSystemctl,
+              "; feito: arquivo " + arquivoUnidade.string() + " removido"},
+         }) {
+        Tavernel t(pasta_, nome_);
+        t.Iniciar({c.chave, "/SILENT"},
+                  {{"PATH", vazio.string()}, {"TAVERNEL_SYSTEMD_DIR", (raiz_->Path() / "units").string()}});
+        ASSERT_TRUE(t.Esperar(60000));
+        EXPECT_TRUE(t.SaiuCom(1)) << c.chave;
+        EXPECT_EQ(t.Saida().rfind(c.saida, 0), 0u) << t.Saida();
+        EXPECT_NE(t.Saida().find(c.feito), std::string::npos) << t.Saida();
+    }
+    EXPECT_FALSE(fs::exists(arquivoUnidade));
+    Tavernel t(pasta_, nome_);
+    t.Iniciar({"/UNINSTALL", "/SILENT"},
+              {{"PATH", vazio.string()}, {"TAVERNEL_SYSTEMD_DIR", (raiz_->Path() / "units").string()}});
+    ASSERT_TRUE(t.Esperar(60000));
+    EXPECT_NE(t.Saida().find("; feito: arquivo " + arquivoUnidade.string() + " já não existia"),
+              std::string::npos)
+        << t.Saida();
 }
 
 // Started under umask 000, which a unit or a shell may have, the program keeps what it writes its own: the

@@ -45,6 +45,11 @@ struct JsonConnectionTest : ::testing::Test {
         req.Resource = "dados";
         return c.Request(req);
     }
+    // An address where nothing listens.
+    static std::string SemServidor() {
+        FakeHttpServer closed;
+        return closed.Url();
+    }
     std::vector<RecordedRequest> Requests(const std::string& path) const {
         std::vector<RecordedRequest> out;
         for (auto& r : server.Requests())
@@ -283,12 +288,7 @@ TEST_F(JsonConnectionTest, TransportFailuresRetriedTimeOutsNot) {
     EXPECT_EQ(server.Count(), 1u);
     EXPECT_TRUE(pausas.empty());
 
-    std::string gone;
-    {
-        FakeHttpServer closed;
-        gone = closed.Url();
-    }
-    c.Local = gone;
+    c.Local = SemServidor();
     TRESTRequest refused;
     EXPECT_THROW(Get(refused), EHttpError);
     EXPECT_EQ(pausas, (std::vector<int>{1000, 2000, 3000}));
@@ -297,6 +297,27 @@ TEST_F(JsonConnectionTest, TransportFailuresRetriedTimeOutsNot) {
     TRESTRequest single;
     EXPECT_THROW(Get(single), EHttpError);
     EXPECT_TRUE(pausas.empty());
+}
+
+// The token's renewal follows the rule of every other exchange: a renewal that times out is asked once,
+// one that meets no server is tried again.
+TEST_F(JsonConnectionTest, TheTokensRenewalIsRetriedAsEveryExchangeIs) {
+    Reply slow = Json(200, R"({"access_token":"T","expires_in":600})");
+    slow.delayMs = 1500;
+    server.SetHandler(
+        [&](const RecordedRequest& r) { return r.path == "/access_token" ? slow : Json(200, ""); });
+    c.Token->refresh_token = "REFRESH";
+    c.ReadTimeout = 1;
+    TRESTRequest req;
+    EXPECT_THROW(Get(req), EHttpTimeout);
+    EXPECT_EQ(Requests("/access_token").size(), 1u);
+    EXPECT_TRUE(Requests("/dados").empty());
+    EXPECT_TRUE(pausas.empty());
+
+    c.Local = SemServidor();
+    TRESTRequest refused;
+    EXPECT_THROW(Get(refused), EHttpError);
+    EXPECT_EQ(pausas, (std::vector<int>{1000, 2000, 3000}));
 }
 
 TEST_F(JsonConnectionTest, ReplyPacketsDecideTheResult) {

@@ -130,6 +130,29 @@ TEST(Ini, ReadsWindows1252FilesAndKeepsTheirEncoding) {
     EXPECT_EQ(testsupport::ReadFile(ini.FileName()), "[CONFIGURA\xC7\xC3O]\nPDV=8\n");
 }
 
+// Rewritten, a Windows-1252 file keeps every byte of the lines that were not written to, the five bytes
+// the code page leaves undefined among them, and so still reads as Windows-1252; so does a file that says
+// nothing but those five.
+TEST(Ini, AWindows1252FileRewrittenKeepsTheBytesOfItsOtherLines) {
+    std::string todos;
+    for (int b = 0x80; b <= 0xFF; ++b)
+        todos += static_cast<char>(b);
+    for (const std::string& outra : {todos, std::string("\x81\x8D\x8F\x90\x9D")}) {
+        testsupport::TempStationRoot root;
+        const std::string antes = "; " + outra + "\n[PDV]\nNOME=" + outra + "\nPDV=7\n";
+        root.WriteFile("Conf/Pdv.ini", antes);
+        TIniFile ini(paths::StationPath("Conf/Pdv.ini"));
+        ini.WriteString("PDV", "PDV", "8");
+        EXPECT_EQ(testsupport::ReadFile(ini.FileName()),
+                  "; " + outra + "\n[PDV]\nNOME=" + outra + "\nPDV=8\n");
+        EXPECT_EQ(ini.ReadString("PDV", "NOME", ""), text::Cp1252ToUtf8(outra));
+        // The value read is written back byte for byte.
+        ini.WriteString("PDV", "NOME", ini.ReadString("PDV", "NOME", ""));
+        EXPECT_EQ(testsupport::ReadFile(ini.FileName()),
+                  "; " + outra + "\n[PDV]\nNOME=" + outra + "\nPDV=8\n");
+    }
+}
+
 // A value typed into a Windows-1252 file (a password above all) is read back as it was typed; one with a
 // character that code page cannot hold is refused, naming the file and the key but not the value, and the
 // file stays as it was, instead of holding a "?" that no server accepts.

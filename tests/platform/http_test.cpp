@@ -2,6 +2,7 @@
 #include "platform/http_rest.h"
 #include "platform/text.h"
 #include "tests/fakes/FakeHttpServer.h"
+#include "tests/fakes/FakeProxy.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -176,6 +177,59 @@ TEST(Http, ThroughAProxyWithItsCredentials) {
     fakes::RecordedRequest got = proxy.Last();
     EXPECT_EQ(got.Header("Proxy-Authorization"), "Basic cHJveHktdXNlcjpzZWdyZWRv");
     EXPECT_NE(got.target.find("/cofre/deposito"), std::string::npos);
+}
+
+// A failure at the proxy is the proxy's: its address and its answer, never its password, and only a
+// proxy that cannot be reached is worth asking again.
+TEST(Http, AFailureAtTheProxyNamesTheProxy) {
+    fakes::FakeProxy squid(fakes::FakeProxy::Resposta407("<html><body>Cache Access Denied</body></html>"));
+    int fechado = 0;
+    {
+        FakeHttpServer morto;
+        fechado = morto.Port();
+    }
+    struct Case {
+        const char* nome;
+        std::string url;
+        int porta;
+        bool recusa; // EHttpProxyRecusa, else a failure of the transport
+        std::vector<std::string> diz;
+    };
+    const std::string proxy = "127.0.0.1:" + std::to_string(squid.Port());
+    const std::string parado = "127.0.0.1:" + std::to_string(fechado);
+    for (const Case& c : std::vector<Case>{
+             {"407 over http",
+              "http://127.0.0.1:9/cofre/deposito",
+              squid.Port(),
+              true,
+              {"O proxy " + proxy + " recusou a autenticação do usuário proxy-user: 407",
+               "Cache Access Denied"}},
+             {"407 to the tunnel",
+              "https://127.0.0.1:9/cofre/deposito",
+              squid.Port(),
+              true,
+              {"O proxy " + proxy + " recusou o túnel até https://127.0.0.1:9: 407"}},
+             {"proxy down",
+              "http://127.0.0.1:9/cofre/deposito",
+              fechado,
+              false,
+              {"sem conexão com o proxy " + parado}},
+         }) {
+        SCOPED_TRACE(c.nome);
+        http::Request req = Get(c.url);
+        req.proxy = {"127.0.0.1", c.porta, "proxy-user", "segredo"};
+        try {
+            http::Send(req);
+            ADD_FAILURE() << "the proxy's failure came back as the peer's reply";
+        } catch (const EHttpError& e) {
+            const std::string m = e.what();
+            for (const std::string& parte : c.diz)
+                EXPECT_NE(m.find(parte), std::string::npos) << m;
+            EXPECT_EQ(m.find("segredo"), std::string::npos) << m;
+            EXPECT_EQ(dynamic_cast<const EHttpProxyRecusa*>(&e) != nullptr, c.recusa) << m;
+            EXPECT_EQ(http::ValeTentarDeNovo(e), !c.recusa) << m;
+        }
+    }
 }
 
 TEST(Http, UrlAndFormEncoding) {

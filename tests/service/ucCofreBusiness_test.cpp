@@ -21,7 +21,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <regex>
 #include <thread>
 #include <unistd.h>
 
@@ -551,6 +553,57 @@ TEST_F(CofreBusinessTest, ASangriaTakesTheAmountTheDepositHoldsWhenItIsLocked) {
     }
 }
 
+// A point-of-sale transaction that keeps a deposit's row locked holds back that deposit alone, for the
+// program's own bound whatever statement_timeout the session has: the pass settles the next one, says which
+// waits, and a later pass settles it once the row is free.
+TEST_F(CofreBusinessTest, ADepositRowHeldByThePointOfSaleWaitsItsBoundAndHoldsBackNoOther) {
+    const std::pair<const char*, const char*> casos[] = {{"no limit", "0"}, {"statement_timeout 2s", "2s"}};
+    int n = 0;
+    for (const auto& [nome, limite] : casos) {
+        SCOPED_TRACE(nome);
+        const std::string preso = "PRESO" + std::to_string(n), livre = "LIVRE" + std::to_string(n++);
+        Deposito(preso, "USR07", "now() - interval '1 minute'");
+        Deposito(livre, "USR07", "now()");
+        auto pdv = NovaConexao();
+        pdv->Execute("BEGIN");
+        pdv->Execute("UPDATE deposito_cofre SET dec_ds_tipo = dec_ds_tipo WHERE dec_ds_ref_deposito = '" +
+                     preso + "'");
+        const size_t antes = Log().size();
+        std::string falha;
+        const auto inicio = std::chrono::steady_clock::now();
+        std::thread passo([&] {
+            try {
+                auto conexao = NovaConexao();
+                conexao->Execute(std::string("SET statement_timeout = '") + limite + "'");
+                TCofreBusiness(*conexao, 1).EmitirSangria();
+            } catch (const std::exception& e) {
+                falha = e.what();
+            }
+        });
+        // Were the wait unbounded, the point of sale ends it here.
+        for (int i = 0; i < 200 && std::chrono::steady_clock::now() - inicio < std::chrono::seconds(20) &&
+                        Sangria(livre) == "<null>";
+             ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        pdv->Execute("COMMIT");
+        passo.join();
+        const auto espera = std::chrono::steady_clock::now() - inicio;
+        EXPECT_EQ(falha, "");
+        EXPECT_LT(espera, std::chrono::seconds(15));
+        EXPECT_EQ(Sangria(preso), "<null>");
+        EXPECT_NE(Sangria(livre), "<null>");
+        const std::string log = Log().substr(antes);
+        EXPECT_EQ(
+            testsupport::Occurrences(log, "Deposito:" + preso +
+                                              " bloqueado por outra sessao do banco de dados (bloqueio "
+                                              "nao obtido em 5 s): sua sangria fica para o proximo passo"),
+            1u)
+            << log;
+        Emitir();
+        EXPECT_NE(Sangria(preso), "<null>");
+    }
+}
+
 // The sangria table's key sequence 50 keys behind its rows (a restored database, the point of sale's own
 // inserts): the clash is not the deposit's fault. The insert puts the sequence past the largest key and the
 // deposit is settled in that pass. A clash that no new key mends ends the step for the pass without a
@@ -734,6 +787,44 @@ TEST_F(InstalacaoTest, ALoginWithoutRightsIsToldOnceAndNothingIsTriedAgainWithin
         EXPECT_EQ(proxy.Enviados(comando), 1u);
     }
     EXPECT_EQ(testsupport::Occurrences(log, "delphi"), 0u);
+    Exec("DROP OWNED BY " + papel + "; DROP ROLE " + papel);
+}
+
+// The statements that the README's section named by the refusal line gives the schema's owner, run as
+// written for a login that owns nothing: the service's start and its pass then store and settle a deposit,
+// and no failure of theirs says the login was refused.
+TEST_F(InstalacaoTest, TheReadmesRightsLetALoginThatOwnsNothingSettleADeposit) {
+    std::ifstream leia(std::string(TAVERNEL_SOURCE_DIR) + "/README.md");
+    std::string linha, secao;
+    bool dentro = false;
+    while (std::getline(leia, linha)) {
+        if (linha.rfind("#", 0) == 0)
+            dentro = linha.find("\"Direitos do banco de dados\"") != std::string::npos;
+        else if (dentro)
+            secao += linha + " ";
+    }
+    const std::string papel = "sem_nada_" + Scalar("SELECT current_database()");
+    Exec("CREATE ROLE " + papel + " NOLOGIN; REVOKE CREATE ON SCHEMA public FROM PUBLIC");
+    const std::regex comando("`(GRANT [^`]*) TO tavernel;`");
+    int concedidos = 0;
+    for (std::sregex_iterator i(secao.begin(), secao.end(), comando), fim; i != fim; ++i, ++concedidos)
+        Exec(std::regex_replace((*i)[1].str(), std::regex("\\s+"), " ") + " TO " + papel);
+    ASSERT_GT(concedidos, 0) << secao;
+    auto conectar = [&] {
+        auto c = NovaConexao();
+        c->Execute("SET ROLE " + papel);
+        return c;
+    };
+    const size_t antes = Log().size();
+    TSistemaGerenciamento(conectar()).ServicoIniciar(false);
+    {
+        auto conexao = conectar();
+        Importado("LEIAME", Now(), 1, *conexao);
+        TCofreBusiness(*conexao, 1).EmitirSangria();
+    }
+    EXPECT_NE(Sangria("LEIAME"), "<null>");
+    const std::string log = Log().substr(antes);
+    EXPECT_EQ(testsupport::Occurrences(log, "ERRO->permission denied"), 0u) << log;
     Exec("DROP OWNED BY " + papel + "; DROP ROLE " + papel);
 }
 

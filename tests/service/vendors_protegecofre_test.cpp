@@ -76,6 +76,13 @@ TEST_F(ProtegeCofreTest, ProxyOnlyWhenTheSettingIsExactlySim) {
     EXPECT_EQ(r.Header("Proxy-Authorization"), "Basic cHJveHktdXNlcjpweA=="); // proxy-user:px
     EXPECT_EQ(r.Header("Authorization"), "Basic cG9zdG8wMTpzM2NyM3Q=");
     EXPECT_EQ(r.Param("idEquipamento"), "EQ1");
+
+    // Asked for without its address, the proxy is not gone around: the pass says what is missing.
+    Instalacao("PROTEGE", fake.Url(), {{"PROXY_HOST", " "}, {"PROXY_PORTA", "3128"}});
+    EXPECT_THAT(
+        ErroDe([&] { TProtegeCofreBusiness(Con(), kPdv).IncluirDepositos(); }),
+        ::testing::HasSubstr("COFRE_USA_PROXY=SIM sem PROXY_HOST na seção [PROTEGE] de Conf/Instalacao.ini"));
+    EXPECT_EQ(fake.Count(), 0u);
 }
 
 TEST_F(ProtegeCofreTest, ABadDepositIsLeftOutAlone) {

@@ -5,6 +5,7 @@
 #include "service/forms/Brisolt.h"
 #include "service/forms/uform_configuracao_cofre.h"
 #include "service/vendors/udm_socket.h"
+#include "tests/service_forms/FormConfiguracaoSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ namespace {
 bool gResponderJanelas = false;
 bool gViuFormulario = false;
 std::vector<std::string> gSkinsDuranteOForm;
+std::vector<std::string> gCaixas; // the text of every box answered
 
 // Runs when the application is made: a timer that closes what the program shows.
 void ResponderJanelas() {
@@ -27,6 +29,7 @@ void ResponderJanelas() {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (!w->isVisible()) continue;
             if (auto* caixa = qobject_cast<QMessageBox*>(w)) {
+                gCaixas.push_back(caixa->text().toStdString());
                 caixa->done(QMessageBox::Ok);
             } else if (auto* conexao = dynamic_cast<Tform_configura_conexao*>(w)) {
                 conexao->done(0);
@@ -66,7 +69,9 @@ TEST(ExecutarFormConfiguracao, ShowsTheFormModallyUntilItClosesAndCleansUp) {
         passos.push_back(QApplication::instance() && gViuFormulario ? "encerrar" : "encerrar fora de hora");
         dm_socket.reset();
     };
-    EXPECT_EQ(ExecutarFormConfiguracao(argc, argv, iniciar, encerrar), 0);
+    // A service manager of its own: what the machine has of systemd changes nothing here.
+    EXPECT_EQ(ExecutarFormConfiguracao(argc, argv, iniciar, encerrar, std::make_unique<GerenciadorFalso>()),
+              0);
     EXPECT_EQ(passos, (std::vector<std::string>{"iniciar", "encerrar"}));
     gResponderJanelas = false;
 
@@ -76,6 +81,39 @@ TEST(ExecutarFormConfiguracao, ShowsTheFormModallyUntilItClosesAndCleansUp) {
     EXPECT_FALSE(dm_socket);
     EXPECT_TRUE(dynamic_cast<ui::HeadlessMessageBoxes*>(&ui::ActiveMessageBoxes()));
     EXPECT_FALSE(QCoreApplication::instance());
+}
+
+// On a machine without systemctl the program says so, whoever runs it, and ends. The database is reached:
+// the connection dialog's close would end the program before the box is seen.
+TEST(ExecutarFormConfiguracao, WithoutSystemctlTheBoxSaysSoAndTheProgramEnds) {
+    if (QCoreApplication::instance()) GTEST_SKIP() << "needs a process without an application yet";
+    testsupport::PgTestDb banco;
+    testsupport::TempStationRoot root;
+    root.WriteFile("Conf/PDVService.ini",
+                   "[BANCO DE DADOS]\nIP=" + testsupport::PgHost() + "\nPORTA=" + testsupport::PgPort() +
+                       "\nNOME_BASE=" + banco.Name() + "\nUSUARIO=" + testsupport::PgUser() + "\n");
+    const std::filesystem::path vazio = testsupport::MakeTempDir("sem-systemctl");
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", vazio.c_str(), 1);
+    gResponderJanelas = true;
+    gCaixas.clear();
+    static int argc = 2;
+    static char nome[] = "test_service_forms", modo[] = "CONFIG";
+    static char* argv[] = {nome, modo, nullptr};
+    const int codigo = ExecutarFormConfiguracao(argc, argv);
+    gResponderJanelas = false;
+    setenv("PATH", path.c_str(), 1);
+    std::filesystem::remove_all(vazio);
+    EXPECT_EQ(codigo, 0);
+    const std::string esperado = "Não foi possível abrir o gerenciador de serviços do sistema: o programa "
+                                 "systemctl não foi encontrado no PATH (" +
+                                 vazio.string() + ")";
+    bool disse = false;
+    for (const std::string& c : gCaixas) {
+        disse = disse || c.rfind(esperado, 0) == 0;
+        EXPECT_EQ(c.find("Administrador"), std::string::npos) << c;
+    }
+    EXPECT_TRUE(disse) << testing::PrintToString(gCaixas);
 }
 
 } // namespace

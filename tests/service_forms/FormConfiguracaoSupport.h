@@ -42,7 +42,11 @@ public:
     int rcExecutar = 0;
     std::string saidaExecutar;
 
-    bool AbrirGerenciador() override { return direitos; }
+    std::string causa; // why it may not manage services, beside the missing rights
+    bool AbrirGerenciador(std::string& psCausa) override {
+        psCausa = direitos ? "" : causa;
+        return direitos;
+    }
     int Systemctl(const Argv& args, std::string& saida, std::string& erros) override {
         chamadas.push_back(args);
         saida.clear();
