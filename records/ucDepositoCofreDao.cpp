@@ -311,23 +311,44 @@ std::string TDepositoCofreDao::RegistrarRelatorioDevido(int32_t pCdSangria, int3
         {db::Param(pCdSangria), db::Param(pCdDeposito), db::Param(pCdPdv)});
 }
 
-std::vector<TRelatorioDevido> TDepositoCofreDao::consultaRelatorioDevido(int32_t pCdPdv, int piLimite) {
+namespace {
+
+// The reports owed that psFiltro keeps ($1 the running installation's pdv_cd_pdv, $2 the bound), oldest
+// sangria first, with their sangria's printed number and their deposit's id and amount.
+std::vector<TRelatorioDevido> LerRelatoriosDevidos(db::Connection& conexao, const std::string& psFiltro,
+                                                   int32_t pCdPdv, int piLimite) {
     std::vector<TRelatorioDevido> lista;
     if (!TabelaExiste(conexao, kTabelaRelatorio)) return lista;
     db::Result r = conexao.Query(
         std::string("select r.trd_cd_sangria, s.san_ds_coo, s.controle is not null, d.dec_ds_ref_deposito, "
-                    "coalesce(s.dinheiro, d.dec_vl_deposito, 0) from ") +
+                    "coalesce(s.dinheiro, d.dec_vl_deposito, 0), r.trd_cd_pdv, p.codpdv, r.trd_ts_gravacao, "
+                    "count(*) over () from ") +
             kTabelaRelatorio +
             " r left join sangria_caixa s on s.controle = r.trd_cd_sangria left join deposito_cofre d on "
-            "d.dec_cd_deposito_cofre = r.trd_cd_deposito_cofre where r.trd_cd_pdv = $1 order by "
-            "r.trd_cd_sangria limit $2",
+            "d.dec_cd_deposito_cofre = r.trd_cd_deposito_cofre left join pdv p on p.idq = r.trd_cd_pdv where " +
+            psFiltro + " order by r.trd_cd_sangria limit $2",
         {db::Param(pCdPdv), db::Param(piLimite)});
+    auto texto = [&](int i) { return r.Fields(i).IsNull() ? std::string() : r.Fields(i).AsString(); };
     for (r.First(); !r.Eof(); r.Next())
-        lista.push_back(
-            {r.Fields(0).AsInteger(), r.Fields(1).IsNull() ? std::string() : r.Fields(1).AsString(),
-             r.Fields(2).AsBoolean(), r.Fields(3).IsNull() ? std::string() : r.Fields(3).AsString(),
-             r.Fields(4).AsFloat()});
+        lista.push_back({r.Fields(0).AsInteger(), texto(1), r.Fields(2).AsBoolean(), texto(3),
+                         r.Fields(4).AsFloat(), r.Fields(5).AsInteger(), texto(6), r.Fields(7).AsDateTime(),
+                         r.Fields(8).AsLargeInt()});
     return lista;
+}
+
+} // namespace
+
+std::vector<TRelatorioDevido> TDepositoCofreDao::consultaRelatorioDevido(int32_t pCdPdv, int piLimite) {
+    return LerRelatoriosDevidos(conexao, "r.trd_cd_pdv = $1", pCdPdv, piLimite);
+}
+
+std::vector<TRelatorioDevido> TDepositoCofreDao::consultaRelatorioDevidoDeOutraInstalacao(int32_t pCdPdv,
+                                                                                          int piLimite) {
+    // An installation that runs prints what it owes at its next pass: one owed for an hour is named by the
+    // others too.
+    return LerRelatoriosDevidos(
+        conexao, "r.trd_cd_pdv <> $1 and r.trd_ts_gravacao < localtimestamp - interval '1 hour'", pCdPdv,
+        piLimite);
 }
 
 bool TDepositoCofreDao::RelatorioDevido(int32_t pCdSangria) {

@@ -46,6 +46,12 @@ struct TRelatorioDevido {
     bool existe = false;
     std::string referencia;
     double valor = 0;
+    // The installation that owes it, its terminal's codpdv (empty when the terminal is gone), since when,
+    // and how many the query found in all.
+    int32_t pdv = 0;
+    std::string terminal;
+    TDateTime gravacao;
+    int64_t total = 0;
 };
 
 // The newest row of a terminal's movements: its time, the vendor's id and the terminal it is stored under.
@@ -107,6 +113,9 @@ public:
     std::string RegistrarRelatorioDevido(int32_t pCdSangria, int32_t pCdDeposito, int32_t pCdPdv);
     // The reports pCdPdv's installation still owes, oldest sangria first; none when the table is missing.
     std::vector<TRelatorioDevido> consultaRelatorioDevido(int32_t pCdPdv, int piLimite);
+    // The reports another installation than pCdPdv's has owed for more than an hour (the terminal
+    // renumbered, the service moved or removed): the oldest piLimite; none when the table is missing.
+    std::vector<TRelatorioDevido> consultaRelatorioDevidoDeOutraInstalacao(int32_t pCdPdv, int piLimite);
     // Whether the sangria of that key still owes its report (read in the caller's transaction).
     bool RelatorioDevido(int32_t pCdSangria);
     // The report of that sangria printed or written to its file: nothing is owed any more.

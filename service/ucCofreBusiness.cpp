@@ -87,6 +87,13 @@ constexpr int kForaDaJanelaNomeados = 20;
 // The reports owed from before that a pass prints first; the rest follow at the next passes.
 constexpr int kDevidosPorPasso = 50;
 
+// Another installation by its terminal's codpdv, empty when the terminal is gone, and its pdv_cd_pdv.
+std::string TerminalDaInstalacao(int32_t piPdv, const std::string& psTerminal) {
+    return (psTerminal.empty() ? std::string("de um terminal que nao existe mais")
+                               : "do terminal " + text::TrechoLog(psTerminal)) +
+           " (pdv_cd_pdv " + IntToStr(piPdv) + ")";
+}
+
 // Width of sangria_caixa.san_ds_numero_documento.
 constexpr int kColunaNumeroDocumento = 20;
 
@@ -190,6 +197,7 @@ std::string TCofreBusiness::AlvoDoCofre() const {
 
 void TCofreBusiness::EmitirSangria() {
     ImprimirRelatoriosDevidos();
+    NomearRelatoriosDeOutraInstalacao();
     // One window for the pass, on the station's clock: what it leaves out is named, what it holds is tried.
     const TDateTime desde = TDepositoCofreDao::InicioJanelaSangria();
     if (!ChaveSim(vConfig->COFRE_SANGRIA_AUTOMATICA)) {
@@ -266,8 +274,46 @@ void TCofreBusiness::ImprimirRelatoriosDevidos() {
             vDepositoDao->QuitarRelatorioDevido(r.sangria);
             continue;
         }
-        ImprimirSangria(r.sangria, r.referencia, r.valor, r.numero, true);
+        // One that cannot be built (its rows hold what the report cannot read) has said so in its line and
+        // stays owed; it holds up neither the others nor the pass's own sangrias. A lost session or a lock
+        // not had ends the pass as anywhere else.
+        try {
+            ImprimirSangria(r.sangria, r.referencia, r.valor, r.numero, true);
+        } catch (const db::ESessionLost&) {
+            throw;
+        } catch (const db::ELockTimeout&) {
+            throw;
+        } catch (const EPassoAdiado&) {
+            throw;
+        } catch (const std::exception&) {
+            if (!vConexao->Connected()) throw;
+        }
     }
+}
+
+void TCofreBusiness::NomearRelatoriosDeOutraInstalacao() {
+    // A report owed by an installation that no longer runs here (the terminal renumbered, the service moved
+    // or removed) would be printed by none: each pass names it once, with what to do; the README says how a
+    // station hands it to the terminal that now serves the safe.
+    const std::vector<TRelatorioDevido> outros =
+        vDepositoDao->consultaRelatorioDevidoDeOutraInstalacao(vPdv->pdv_cd_pdv, kForaDaJanelaNomeados);
+    for (const TRelatorioDevido& r : outros) {
+        const std::string terminal = TerminalDaInstalacao(r.pdv, r.terminal);
+        cofre::RegistrarRecusa(
+            "RelatorioOutraInstalacao\x1f" + IntToStr(r.sangria), "TCofreBusiness",
+            "Sangria Numero:" + (r.existe ? text::TrechoLog(r.numero) : std::string("(removida)")) +
+                " (controle " + IntToStr(r.sangria) + ") do Deposito:" + text::TrechoLog(r.referencia) +
+                " Valor:" + FormatFloat("0.00", r.valor) + " - relatorio NAO impresso, devido desde " +
+                DateTimeToStr(r.gravacao) + " pela instalacao " + terminal +
+                ": nenhuma instalacao o imprimira enquanto nao for passado ao terminal que serve o cofre "
+                "(tavernel_relatorio_devido trd_cd_sangria " +
+                IntToStr(r.sangria) + ", trd_cd_pdv)");
+    }
+    if (!outros.empty() && outros.front().total > static_cast<int64_t>(outros.size()))
+        cofre::RegistrarRecusa("RelatorioOutraInstalacao\x1fresumo", "TCofreBusiness",
+                               IntToStr(outros.front().total) +
+                                   " relatorios devidos por outras instalacoes: nomeados acima os " +
+                                   IntToStr(static_cast<int64_t>(outros.size())) + " mais antigos");
 }
 
 void TCofreBusiness::NomearDeOutraInstalacao(TDateTime pDesde) {
@@ -277,10 +323,7 @@ void TCofreBusiness::NomearDeOutraInstalacao(TDateTime pDesde) {
     const std::vector<TDepositoDeOutraInstalacao> outros =
         vDepositoDao->consultaDepositoDeOutraInstalacao(pDesde, vPdv->pdv_cd_pdv, kForaDaJanelaNomeados);
     for (const TDepositoDeOutraInstalacao& d : outros) {
-        const std::string terminal =
-            d.terminal.empty()
-                ? "de um terminal que nao existe mais (pdv_cd_pdv " + IntToStr(d.pdv) + ")"
-                : "do terminal " + text::TrechoLog(d.terminal) + " (pdv_cd_pdv " + IntToStr(d.pdv) + ")";
+        const std::string terminal = TerminalDaInstalacao(d.pdv, d.terminal);
         cofre::RegistrarRecusa(
             "OutraInstalacao\x1f" + IntToStr(d.chave), "TCofreBusiness",
             "Deposito:" + text::TrechoLog(d.referencia) + " Valor:" + FormatFloat("0.00", d.valor) +

@@ -85,6 +85,9 @@ private:
     // each with that installation's terminal, the amount, date and key (the newest, within a bound, then a
     // count), at every pass.
     void NomearDeOutraInstalacao(TDateTime pDesde);
+    // The reports another installation has owed for more than an hour: one "ERRO->" line each (the oldest,
+    // within a bound, then a count) with that installation's terminal, at every pass.
+    void NomearRelatoriosDeOutraInstalacao();
     // The reports this installation still owes from before (a process ended between a sangria's commit and
     // its report, or no copy reached the paper nor a file), each with its deposit's line.
     void ImprimirRelatoriosDevidos();

@@ -87,8 +87,9 @@ std::string TProtegeCofreBusiness::getDadosDM(const std::string& psUrl, bool pbP
         return r.texto;
     } catch (const std::exception& e) {
         // As a request of its own would: the passwords it sent never reach the line.
-        EscreverLogErro("Falha T" + nome + " \r" +
-                        text::TrechoLog(sigilo::OcultarValores(e.what(), {Senha, Proxy().password})));
+        EscreverLogErro(
+            "Falha T" + nome + " \r" +
+            text::TrechoLog(sigilo::OcultarValores(e.what(), {Senha, Instalacao("PROXY_SENHA")})));
         return "";
     }
 }

@@ -598,8 +598,10 @@ TEST(JsonConnectionFuso, OffsetOfTheLocalZone) {
         const char* tz;
         const char* text;
     };
-    // The second zone is UTC-3 with its daylight time (UTC-2) in force all year.
-    for (const Case& k : {Case{"UTC0", "+0000"}, Case{"<-03>3<-02>,0/0,J365/25", "-0200"},
+    // The second zone is UTC-3 with its daylight time (UTC-2) in force all year. Its rule starts a day before
+    // the year and ends a day after it: with the rule of a year exactly ("0/0,J365/25") the C library reads
+    // the first three hours of a year in UTC as standard time, so the case would fail late on 31 December.
+    for (const Case& k : {Case{"UTC0", "+0000"}, Case{"<-03>3<-02>,0/-24,J365/48", "-0200"},
                           Case{"<+0530>-5:30", "+0530"}, Case{"<-03>3", "-0300"}}) {
         setenv("TZ", k.tz, 1);
         tzset();

@@ -1602,3 +1602,80 @@ TEST_F(SeguirDepositoTest, AProcessKilledAfterTheReportHasWrittenItsLineAndLeave
               1u)
         << Log();
 }
+
+// A report owed from before that cannot be built (the point of sale rewrote its sangria with a date the
+// program does not read) stops no pass: its line says it is not printed and is tried again, and the deposits
+// that came after it get their sangrias and their reports.
+TEST_F(SeguirDepositoTest, AnOwedReportThatCannotBeBuiltStopsNoPass) {
+    Deposito("DEVIDO", "USR07", "current_date + time '10:14:00'", "C", "", 75);
+    Emitir();
+    const std::string controle = Sangria("DEVIDO");
+    ASSERT_NE(controle, "<null>");
+    // As a process killed before the report leaves it.
+    Exec("INSERT INTO tavernel_relatorio_devido (trd_cd_sangria, trd_cd_deposito_cofre, trd_cd_pdv) SELECT " +
+         controle + ", dec_cd_deposito_cofre, 1 FROM deposito_cofre WHERE dec_ds_ref_deposito = 'DEVIDO'");
+    Exec("UPDATE sangria_caixa SET dataemissao = 'infinity' WHERE controle = " + controle);
+    for (int passo = 1; passo <= 2; ++passo) {
+        SCOPED_TRACE(passo);
+        const std::string ref = "DEPOIS" + std::to_string(passo);
+        Deposito(ref, "USR07", "current_date + time '10:1" + std::to_string(4 + passo) + ":00'", "C", "", 20);
+        EXPECT_NO_THROW(Emitir()) << Log();
+        EXPECT_NE(Sangria(ref), "<null>") << Log();
+        EXPECT_EQ(Linhas("Sangria emitida: Deposito:" + ref + " Valor:20,00").size(), 1u) << Log();
+        EXPECT_EQ(Linhas("ERRO->Sangria de passo anterior (interrompido ou sem impressao): Deposito:DEVIDO "
+                         "Valor:75,00")
+                      .size(),
+                  static_cast<size_t>(passo))
+            << Log();
+    }
+    EXPECT_EQ(Scalar("SELECT count(*) FROM tavernel_relatorio_devido WHERE trd_cd_sangria = " + controle),
+              "1");
+}
+
+// A report owed by the installation of terminal 001 (killed before it printed, then renumbered, moved or
+// removed) would be printed by none: once it has been owed for an hour, each pass of the running
+// installation names it, with that installation's terminal, and what is fresh is left to its own.
+TEST_F(InstalacaoTest, AReportOwedByAnInstallationThatNoLongerRunsIsNamed) {
+    SegundaInstalacao();
+    struct Caso {
+        const char* ref;
+        int32_t pdv;
+        const char* instalacao;
+    } casos[] = {
+        {"DEVIDO-RENUMERADO", 1, "do terminal 001 (pdv_cd_pdv 1)"},
+        {"DEVIDO-REMOVIDO", 9, "de um terminal que nao existe mais (pdv_cd_pdv 9)"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ref);
+        Importado(c.ref, Now(), 1, Con());
+        TCofreBusiness(Con(), 1).EmitirSangria();
+        const std::string controle = Sangria(c.ref);
+        ASSERT_NE(controle, "<null>") << Log();
+        Exec(
+            "INSERT INTO tavernel_relatorio_devido (trd_cd_sangria, trd_cd_deposito_cofre, trd_cd_pdv) SELECT " +
+            controle + ", dec_cd_deposito_cofre, " + std::to_string(c.pdv) +
+            " FROM deposito_cofre WHERE dec_ds_ref_deposito = '" + c.ref + "'");
+        const std::string nomeado = "(tavernel_relatorio_devido trd_cd_sangria " + controle + ", trd_cd_pdv)";
+        TCofreBusiness(Con(), 2).EmitirSangria();
+        EXPECT_EQ(testsupport::Occurrences(Log(), nomeado), 0u) << "a fresh one waits for its own";
+        Exec("UPDATE tavernel_relatorio_devido SET trd_ts_gravacao = localtimestamp - interval '2 hours'");
+        TCofreBusiness(Con(), 2).EmitirSangria();
+        TCofreBusiness(Con(), 2).EmitirSangria();
+        const auto linhas =
+            testsupport::StartingWith(testsupport::LogMessages(Raiz().Path()), "ERRO->Sangria Numero:");
+        size_t n = 0;
+        for (const std::string& l : linhas)
+            if (l.find(nomeado) != std::string::npos) {
+                ++n;
+                EXPECT_NE(l.find(std::string("(controle ") + controle + ") do Deposito:" + c.ref +
+                                 " Valor:100,00 - relatorio NAO impresso, devido desde "),
+                          std::string::npos)
+                    << l;
+                EXPECT_NE(l.find(std::string(" pela instalacao ") + c.instalacao + ": nenhuma instalacao"),
+                          std::string::npos)
+                    << l;
+            }
+        EXPECT_EQ(n, 2u) << Log();
+        Exec("DELETE FROM tavernel_relatorio_devido");
+    }
+}

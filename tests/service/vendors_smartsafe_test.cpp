@@ -122,16 +122,17 @@ TEST_F(SmartSafeTest, FailuresAndDebugSettings) {
     EXPECT_EQ(TSmartSafeBusiness::FormataData("01022025T0907"), "01/02/2025 09:07:00");
 }
 
+// Today's deposit is of midnight, never later than the pass whatever the hour of the run.
 TEST_F(SmartSafeTest, ADepositMadeLateYesterdayIsImportedByTodaysFirstPass) {
     testsupport::FusoHorario fuso("America/Sao_Paulo");
     Cofre({{"COFRE_TERMINAL", "10"}, {"COFRE_CHAVE_ACESSO", "Bearer a"}});
     respostas["/smartsafe/api/movimento/10/" + Hoje("yyyymmdd", -1)] =
         Movimento("L1", "10", "5", "DEPOSITO", Hoje("ddmmyyyy", -1) + " 2350");
     respostas["/smartsafe/api/movimento/10/" + Hoje("yyyymmdd")] =
-        Movimento("L2", "10", "6", "DEPOSITO", Hoje("ddmmyyyy") + " 0010");
+        Movimento("L2", "10", "6", "DEPOSITO", Hoje("ddmmyyyy") + " 0000");
     TSmartSafeBusiness(Con(), kPdv).incluirDepositos();
     EXPECT_EQ(Deposito("L1"), "5.00|" + Hoje("dd/mm/yyyy", -1) + " 23:50:00|USR07|10|<null>|C|<null>");
-    EXPECT_EQ(Deposito("L2"), "6.00|" + Hoje("dd/mm/yyyy") + " 00:10:00|USR07|10|<null>|C|<null>");
+    EXPECT_EQ(Deposito("L2"), "6.00|" + Hoje("dd/mm/yyyy") + " 00:00:00|USR07|10|<null>|C|<null>");
 }
 
 // Yesterday's request of a safe fails (an error page, an answer cut short, a refusal): today's request of the
