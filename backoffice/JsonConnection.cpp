@@ -5,6 +5,7 @@
 #include "platform/format.h"
 #include "platform/http.h"
 #include "platform/mainthread.h"
+#include "platform/sigilo.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
@@ -189,12 +190,17 @@ TAccessToken TJsonConnection::RenovarToken() {
     int retries = 0;
     Executar(req, retries);
     const TRESTResponse& resp = *req.Response();
-    // The message is logged by the callers: a huge or multi-line reply is cut and escaped.
-    if (resp.StatusCode != 200) throw Exception(text::TrechoLog(resp.Content));
+    // The message is logged by the callers: a huge or multi-line reply is cut and escaped, and the tokens it
+    // may quote (the code sent back, which holds the refresh token, or tokens of its own) are hidden.
+    const auto recusa = [&] {
+        return Exception(text::TrechoLog(
+            sigilo::OcultarValores(sigilo::OcultarPorPadrao(resp.Content), {Token->refresh_token})));
+    };
+    if (resp.StatusCode != 200) throw recusa();
     const json::Value* v = resp.JSONValue();
     const json::Value* token = v ? v->Get("access_token") : nullptr;
     // A 200 without a token cannot be used: it fails as the other refusals do, with the reply's content.
-    if (!token || token->IsNull()) throw Exception(text::TrechoLog(resp.Content));
+    if (!token || token->IsNull()) throw recusa();
     result.FAccessToken = token->ValueText();
     const json::Value* expires = v->Get("expires_in");
     int32_t secs = 0;

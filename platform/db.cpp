@@ -761,6 +761,9 @@ struct Connection::Impl {
         if (PQstatus(c) != CONNECTION_OK) {
             std::string sqlstate;
             std::string msg = ConnectionError(PQerrorMessage(c), sqlstate);
+            // A server that asks a password of a login given none is refused by the client, without a code:
+            // it is the same refused login as a wrong password.
+            if (sqlstate.empty() && PQconnectionNeedsPassword(c)) sqlstate = sqlstate::kInvalidPassword;
             PQfinish(c);
             // The server's code says what refused the session (28P01 a password, 28000 a user or the
             // server's access rules, 3D000 a database that does not exist).

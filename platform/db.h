@@ -393,6 +393,8 @@ inline constexpr std::string_view kInsufficientPrivilege = "42501";        // th
 inline constexpr std::string_view kObjectNotInPrerequisiteState = "55000"; // a database taking no connections
 inline constexpr std::string_view kDuplicateTable = "42P07";
 inline constexpr std::string_view kDuplicateObject = "42710";
+inline constexpr std::string_view kInvalidPassword =
+    "28P01"; // also a password the server asked and none given
 } // namespace sqlstate
 
 // Whether e is a failure of type E: for a caller that sorts the failures of one catch by their kind.

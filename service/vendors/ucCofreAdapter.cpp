@@ -126,18 +126,24 @@ http::Request Pedido(bool pbPost, const std::string& psUrl, bool pbGzip, const s
 
 namespace {
 
-// A failure's message may quote a header it refused (a value holding a line break): the request's header
-// values, passwords and token never reach the log. The token is looked for as its header's value, "Bearer "
-// and the token, so that a short token does not blot out the same letters everywhere in the message.
-std::string OcultarSegredos(std::string psMensagem, const http::Request& r) {
+constexpr const char* kCabecalhosAbertos[] = {"Accept", "Accept-Encoding", "Accept-Language", "Content-Type",
+                                              "User-Agent"};
+
+// The request's secrets as a failure's message or the answer may quote them: its passwords, its token and
+// the values of its headers (a vendor's key may go in a header of any name), but for the few that say only
+// what is sent or accepted ("Accept: application/json"). The token is looked for as its header's value,
+// "Bearer " and the token, so that a short token does not blot out the same letters everywhere.
+std::vector<std::string> SegredosDoPedido(const http::Request& r) {
     std::vector<std::string> segredos{r.basicPassword, r.proxy.password};
     if (r.bearerToken) segredos.push_back("Bearer " + *r.bearerToken);
     for (const http::Header& h : r.headers)
-        segredos.push_back(h.value);
+        if (std::none_of(std::begin(kCabecalhosAbertos), std::end(kCabecalhosAbertos),
+                         [&](const char* n) { return text::SameText(h.name, n); }))
+            segredos.push_back(h.value);
     // A header value is also refused up to its line break, which the message may quote alone.
     for (size_t n = 0, total = segredos.size(); n < total; ++n)
         segredos.push_back(segredos[n].substr(0, segredos[n].find_first_of("\r\n")));
-    return sigilo::OcultarValores(std::move(psMensagem), segredos);
+    return segredos;
 }
 
 } // namespace
@@ -159,8 +165,8 @@ constexpr size_t kInicioResposta = 512;
 
 // The answer's text as a line quotes it, its secrets hidden (no copy of an answer that has none to hide).
 std::string Visivel(const TRespostaCofre& r, size_t maxBytes = text::kMaxTrechoLog) {
-    if (sigilo::Vazia(r.sigilo)) return text::TrechoLog(r.texto, maxBytes);
-    return text::TrechoLog(sigilo::Ocultar(r.texto, r.sigilo), maxBytes);
+    if (sigilo::Vazia(r.sigilo) && r.segredos.empty()) return text::TrechoLog(r.texto, maxBytes);
+    return text::TrechoLog(sigilo::OcultarValores(sigilo::Ocultar(r.texto, r.sigilo), r.segredos), maxBytes);
 }
 
 struct TAlvos {
@@ -235,9 +241,10 @@ TRespostaCofre Requisitar(const std::string& psClasse, const std::string& psRoti
         r.texto = http::TextoDaResposta(resposta);
     } catch (const std::exception& e) {
         throw EFalhaCofre("Falha T" + nome + " (" + text::TrechoLog(EnderecoDoPedido(pRequest.url)) + ") \r" +
-                          text::TrechoLog(OcultarSegredos(e.what(), pRequest)));
+                          text::TrechoLog(sigilo::OcultarValores(e.what(), SegredosDoPedido(pRequest))));
     }
     r.sigilo = pSigilo;
+    r.segredos = SegredosDoPedido(pRequest);
     RegistrarTroca(nome, r);
     return r;
 }
@@ -256,10 +263,12 @@ const std::string& Corpo(const TRespostaCofre& pResposta) {
 
 void RespostaIlegivel(const TRespostaCofre& pResposta, const std::exception& e) {
     // The reader's message may quote what it read last: a secret of the answer among it.
-    throw EFalhaCofre(pResposta.pedido + " - resposta ilegivel: " + ExceptionClassName(e) + ": " +
-                      text::TrechoLog(sigilo::OcultarValores(
-                          e.what(), sigilo::Segredos(pResposta.texto, pResposta.sigilo))) +
-                      " - Resposta: " + Visivel(pResposta, kInicioResposta));
+    throw EFalhaCofre(
+        pResposta.pedido + " - resposta ilegivel: " + ExceptionClassName(e) + ": " +
+        text::TrechoLog(sigilo::OcultarValores(
+            sigilo::OcultarValores(e.what(), sigilo::Segredos(pResposta.texto, pResposta.sigilo)),
+            pResposta.segredos)) +
+        " - Resposta: " + Visivel(pResposta, kInicioResposta));
 }
 
 namespace {

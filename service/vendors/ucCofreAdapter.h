@@ -79,7 +79,7 @@ bool ImportarCofre(const std::string& psCofre, const std::string& psAlvo,
                    const std::function<void()>& pImportar);
 
 // One exchange with a vendor. Logs "<classe>.<rotina> - StatusCode: <status>" and
-// "<classe>.<rotina> - Resposta: <answer>" (the members pSigilo marks hidden). A failure to exchange
+// "<classe>.<rotina> - Resposta: <answer>" (the members pSigilo marks and the request's secrets hidden). A failure to exchange
 // raises EFalhaCofre "Falha T<classe>.<rotina> (<address without its query>) " CR <message>. Any status is
 // an answer; Corpo tells a success from the rest.
 struct TRespostaCofre {
@@ -88,6 +88,8 @@ struct TRespostaCofre {
     std::string pedido; // "<classe>.<rotina> <address without its query>", for the failure lines
     // The members that the lines quoting the text hide, when it may carry a secret (a token answered).
     sigilo::TRegra sigilo;
+    // The request's own secrets (its password, token, key headers), hidden wherever the answer echoes them.
+    std::vector<std::string> segredos;
 };
 // The answer's text when its status is a success (200 to 299); EFalhaCofre "<pedido> - StatusCode: <n> -
 // Resposta: <its first bytes>" otherwise.

@@ -187,6 +187,40 @@ TEST_F(JsonConnectionTest, RefusedTokenRequestFailsWithItsContent) {
     EXPECT_TRUE(pausas.empty());
 }
 
+// A refused renewal fails with the reply's content, which the callers log: a reply that echoes the code
+// sent (it holds the refresh token) or hands back tokens without the access token quotes none of them, and
+// keeps what says why.
+TEST_F(JsonConnectionTest, RefusedRenewalQuotesNoToken) {
+    struct Caso {
+        int status;
+        std::string corpo;
+    };
+    const std::vector<Caso> casos{
+        {400, R"({"error":"invalid_grant","code":"{\"TOK_DS_REFRESH_TOKEN\":\"R-SECRETO\"}"})"},
+        {200, R"({"error":"invalid_grant","access_token":null,"refresh_token":"N-SECRETO"})"},
+        {200, R"({"error":"invalid_grant","Access_Token":"A-SECRETO"})"},
+        {502,
+         "<html>invalid_grant: code=%7B%22TOK_DS_REFRESH_TOKEN%22%3A%22R-SECRETO%22%7D R-SECRETO</html>"},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.corpo);
+        server.SetHandler([&](const RecordedRequest& r) {
+            return r.path == "/access_token" ? Json(k.status, k.corpo) : Json(401, "");
+        });
+        c.Token->refresh_token = "R-SECRETO";
+        c.Token->access_token = {};
+        TRESTRequest req;
+        try {
+            Get(req);
+            FAIL();
+        } catch (const Exception& e) {
+            const std::string m = e.what();
+            EXPECT_EQ(m.find("SECRETO"), std::string::npos) << m;
+            EXPECT_NE(m.find("invalid_grant"), std::string::npos) << m;
+        }
+    }
+}
+
 TEST_F(JsonConnectionTest, RepeatedUnauthorisedRepliesEndInTheLoopFailure) {
     server.SetHandler([](const RecordedRequest& r) {
         return r.path == "/access_token" ? Json(200, R"({"access_token":"X","expires_in":600})")

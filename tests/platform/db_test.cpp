@@ -76,10 +76,20 @@ TEST(DbConnect, FailureRaisesTheServerMessageWithoutThePassword) {
     auto wrongUser = good;
     wrongUser.User = "no_such_user_here";
     wrongUser.Password = "pw-hidden";
+    // The role whose password the server checks (scripts/with-postgres), whether it exists or not: a wrong
+    // password, and none at all (which the client itself gives up on, without a code from the server), are
+    // both a refused login.
+    auto wrongPassword = good;
+    wrongPassword.User = "tavernel_senha_scram";
+    wrongPassword.Password = "pw-hidden";
+    auto noPassword = wrongPassword;
+    noPassword.Password.clear();
     for (const auto& k :
          {Case{"database", wrongDb, "FATAL: database \"no_such_database_here\" does not exist", "3D000"},
           Case{"port", closedPort, "failed", ""},
-          Case{"user", wrongUser, "failed: FATAL: role \"no_such_user_here\" does not exist", "28000"}}) {
+          Case{"user", wrongUser, "failed: FATAL: role \"no_such_user_here\" does not exist", "28000"},
+          Case{"password", wrongPassword, "tavernel_senha_scram", "28P01"},
+          Case{"no password", noPassword, "", "28P01"}}) {
         db::Connection c(k.s);
         try {
             c.Open();
@@ -91,7 +101,7 @@ TEST(DbConnect, FailureRaisesTheServerMessageWithoutThePassword) {
             EXPECT_EQ(m.find('\n'), std::string::npos) << m;
             EXPECT_EQ(m.find("LOCATION"), std::string::npos) << m;
             EXPECT_EQ(db::SqlState(e), k.sqlstate) << m;
-            EXPECT_EQ(db::Is<db::ELoginRefused>(e), std::string(k.what) == "user") << m;
+            EXPECT_EQ(db::Is<db::ELoginRefused>(e), std::string(k.sqlstate).rfind("28", 0) == 0) << m;
         }
         EXPECT_FALSE(c.Connected());
     }

@@ -194,6 +194,22 @@ TEST_F(SmartSafeTest, ARefusingSafeIsNamedAndTheOtherStillAsked) {
     EXPECT_EQ(Contar("deposito_cofre", "dec_ds_ref_deposito = 'OK2'"), 1);
 }
 
+// A vendor's answer may echo what it was sent: the safe's Authorization value is hidden from the answer's
+// line and from the failure line that quotes it, whatever the status, and the rest of the answer stays.
+TEST_F(SmartSafeTest, AnAnswerEchoingTheAuthorizationHidesIt) {
+    for (const int status : {401, 200}) {
+        SCOPED_TRACE(status);
+        fake.SetHandler([&](const fakes::RecordedRequest& r) {
+            return Resposta(status, "chave recusada: " + r.Header("Authorization") + " (text/xml)",
+                            "text/plain");
+        });
+        TSmartSafeBusiness(Con(), kPdv).incluirDepositos();
+        EXPECT_TRUE(Logou("chave recusada: **** (text/xml)"));
+        EXPECT_FALSE(Logou("Bearer a"));
+        EXPECT_FALSE(Logou("Bearer b"));
+    }
+}
+
 TEST_F(SmartSafeTest, ADatabaseFailureWhileStoringEndsThePass) {
     Exec("CREATE FUNCTION recusa() RETURNS trigger AS $$ BEGIN IF NEW.dec_ds_ref_deposito = 'RUIM' THEN "
          "RAISE EXCEPTION 'deposito recusado'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql; "
