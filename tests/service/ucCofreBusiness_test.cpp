@@ -559,7 +559,11 @@ TEST_F(CofreBusinessTest, ASangriaTakesTheAmountTheDepositHoldsWhenItIsLocked) {
 TEST_F(CofreBusinessTest, ADepositRowHeldByThePointOfSaleWaitsItsBoundAndHoldsBackNoOther) {
     const std::pair<const char*, const char*> casos[] = {{"no limit", "0"}, {"statement_timeout 2s", "2s"}};
     int n = 0;
-    for (const auto& [nome, limite] : casos) {
+    for (const auto& caso : casos) {
+        // Named, not bound: the pass's thread takes the limit, and Clang before 16 lets no lambda take a
+        // structured binding.
+        const char* const nome = caso.first;
+        const char* const limite = caso.second;
         SCOPED_TRACE(nome);
         const std::string preso = "PRESO" + std::to_string(n), livre = "LIVRE" + std::to_string(n++);
         Deposito(preso, "USR07", "now() - interval '1 minute'");
