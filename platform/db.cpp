@@ -1140,7 +1140,7 @@ void LockWait::Set(int seconds) {
              "lk AS MATERIALIZED (SELECT set_config('lock_timeout', $1, $3) FROM st) "
              "SELECT set_config('statement_timeout', CASE WHEN st.ms = 0 OR st.ms > $2 THEN "
              "current_setting('statement_timeout') ELSE ($2 + 1000) || 'ms' END, $3) FROM st, lk",
-             {std::to_string(lockMs) + "ms", lockMs, scope_ == SettingScope::Transaction});
+             {IntToStr(lockMs) + "ms", lockMs, scope_ == SettingScope::Transaction});
     seconds_ = seconds;
 }
 

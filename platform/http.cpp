@@ -1,5 +1,6 @@
 #include "platform/http.h"
 
+#include "platform/format.h"
 #include "platform/text.h"
 
 #include <curl/curl.h>
@@ -110,12 +111,12 @@ std::string ProxyTexto(const Proxy& proxy) {
         host.erase(esquema == std::string::npos ? 0 : esquema + 3,
                    at + 1 - (esquema == std::string::npos ? 0 : esquema + 3));
     }
-    return proxy.port > 0 ? host + ":" + std::to_string(proxy.port) : host;
+    return proxy.port > 0 ? host + ":" + IntToStr(proxy.port) : host;
 }
 
 // The proxy's answer in a message: its status, its reason and the start of its page.
 std::string RespostaDoProxy(long status, const Response& resp) {
-    std::string s = std::to_string(status);
+    std::string s = IntToStr(status);
     if (!resp.statusText.empty()) s += " " + resp.statusText;
     if (!resp.body.empty()) s += " - " + text::TrechoLog(resp.body, 300);
     return s;

@@ -415,7 +415,7 @@ bool Tdm_socket::TratarRegistro(QTcpSocket* Socket, const std::string& psBytes) 
     if (text::Pos("BRL", lido) == 0) {
         if (text::Trim(lido).empty()) return true;
         const std::string causa =
-            "sem BRL: " + std::to_string(text::Length(lido)) + " caracteres sem o fim do registro";
+            "sem BRL: " + IntToStr(text::Length(lido)) + " caracteres sem o fim do registro";
         return RegistroNuncaGravado(lido, EConvertError(causa), "ilegivel - " + causa);
     }
     // A record whose fields are not where its layout puts them would be read with others' characters.
@@ -445,10 +445,10 @@ std::optional<std::string> Tdm_socket::ForaDoLeiaute(const std::string& psRegist
     const std::string tipo = text::Copy(psRegistro, 57, 2);
     if (!DoisDigitos(tipo))
         return "tipo: '" + ParaLog(tipo) + "': nao e de dois digitos (registro de " +
-               std::to_string(text::Length(psRegistro)) + " caracteres)";
+               IntToStr(text::Length(psRegistro)) + " caracteres)";
     if (tipo == "01" && text::Length(psRegistro) < kTamanhoDeposito)
-        return "tamanho: " + std::to_string(text::Length(psRegistro)) +
-               " caracteres, um deposito tem ao menos " + std::to_string(kTamanhoDeposito);
+        return "tamanho: " + IntToStr(text::Length(psRegistro)) + " caracteres, um deposito tem ao menos " +
+               IntToStr(kTamanhoDeposito);
     return {};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // A network receipt printer for the tests.
+#include "tests/support/TestSupport.h"
+
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -18,15 +20,7 @@ class ImpressoraRede {
 public:
     ImpressoraRede(unsigned char impressora, unsigned char offline, unsigned char papel)
         : respostas_{impressora, offline, papel} {
-        escuta_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(escuta_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(escuta_, 8);
-        socklen_t n = sizeof a;
-        getsockname(escuta_, reinterpret_cast<sockaddr*>(&a), &n);
-        porta_ = ntohs(a.sin_port);
+        escuta_ = testsupport::ListenLocal(porta_);
         thread_ = std::thread([this] { Atender(); });
     }
     ~ImpressoraRede() {
